@@ -1,0 +1,72 @@
+#!/usr/bin/env bash
+# Prepares a machine for building Mirelta: the Debian build tools and a Python
+# virtual environment holding ROOT (the PyPI wheel) and uproot.
+#
+#   MIRELTA_VENV   where the environment lives (default: ~/.cache/mirelta/venv),
+#                  outside the checkout so that fresh clones reuse it.
+#
+# Prints the ROOT prefix (ROOTSYS) on its last line.
+set -euo pipefail
+
+ROOT_WHEEL_VERSION=0.1a12      # ROOT 6.40.00; verified with this project
+UPROOT_VERSION=5.7.9
+VENV=${MIRELTA_VENV:-$HOME/.cache/mirelta/venv}
+
+log() { echo "[setup] $*" >&2; }
+
+# --- Debian packages the build and the tests need -------------------------
+need=()
+for pkg in cmake g++ make googletest libgtest-dev libgmock-dev libbenchmark-dev python3-venv; do
+  dpkg -s "$pkg" >/dev/null 2>&1 || need+=("$pkg")
+done
+if [ ${#need[@]} -gt 0 ]; then
+  log "installing Debian packages: ${need[*]}"
+  SUDO=""; [ "$(id -u)" -ne 0 ] && SUDO=sudo
+  $SUDO apt-get update -qq >&2
+  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq "${need[@]}" >&2
+fi
+
+# --- Python environment with ROOT -----------------------------------------
+PY=${MIRELTA_PYTHON:-python3}
+if [ ! -x "$VENV/bin/python" ]; then
+  log "creating virtual environment $VENV"
+  mkdir -p "$(dirname "$VENV")"
+  "$PY" -m venv "$VENV" >&2
+fi
+installed=$("$VENV/bin/python" -m pip list --format=freeze --disable-pip-version-check 2>/dev/null || true)
+if ! grep -qix "root==$ROOT_WHEEL_VERSION" <<<"$installed" ||
+   ! grep -qix "uproot==$UPROOT_VERSION" <<<"$installed"; then
+  log "installing ROOT==$ROOT_WHEEL_VERSION and uproot==$UPROOT_VERSION (about 250 MB)"
+  "$VENV/bin/python" -m pip install -q --disable-pip-version-check \
+      "ROOT==$ROOT_WHEEL_VERSION" "uproot==$UPROOT_VERSION" >&2
+fi
+
+ROOTSYS=$("$VENV/bin/python" - <<'PY'
+import importlib.util, os
+spec = importlib.util.find_spec("ROOT")
+print(os.path.dirname(spec.origin))
+PY
+)
+
+# --- Fix-up of the wheel's relocated paths --------------------------------
+# The wheel was configured for a prefix with ROOT in mock_site_packages/ROOT.
+# Two places still point there: the CMake package files, which look for
+# <site-packages>/../mock_site_packages/ROOT, and the directories compiled
+# into libCore, root-config and system.rootrc, which name
+# $ROOTSYS/mock_site_packages/ROOT. Links from both back to the real
+# installation make every one of those paths valid.
+SITE=$(dirname "$ROOTSYS")
+link_root() {  # link_root <dir that should hold ROOT> <link target>
+  if [ ! -e "$1/ROOT/lib/libCore.so" ]; then
+    log "linking $1 -> $2"
+    mkdir -p "$(dirname "$1")"
+    ln -sfn "$2" "$1"
+  fi
+  [ -e "$1/ROOT/lib/libCore.so" ] || { log "fix-up of $1 failed"; exit 1; }
+}
+mkdir -p "$ROOTSYS/mock_site_packages"
+[ -e "$ROOTSYS/mock_site_packages/ROOT/lib/libCore.so" ] || ln -sfn .. "$ROOTSYS/mock_site_packages/ROOT"
+[ -e "$ROOTSYS/mock_site_packages/ROOT/lib/libCore.so" ] || { log "fix-up of $ROOTSYS failed"; exit 1; }
+link_root "$(dirname "$SITE")/mock_site_packages" "$(basename "$SITE")"
+
+echo "$ROOTSYS"

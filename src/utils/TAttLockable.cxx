@@ -1,0 +1,3 @@
+#include "utils/TAttLockable.h"
+
+ClassImp(lcme::TAttLockable)

@@ -1,0 +1,74 @@
+// Registration of the library's classes with ROOT's type system.
+
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "TClass.h"
+#include "TDictionary.h"
+
+namespace {
+
+struct ClassEntry {
+   const char *name;
+   const char *title;
+   bool defaultConstructible;
+};
+
+const ClassEntry kClasses[] = {
+   {"lcme::TAttLockable", "Base class for lockable objects", true},
+   {"ANL4DVector", "Lockable Lorentz vector class", true},
+};
+
+class Dictionary : public testing::TestWithParam<ClassEntry> {};
+
+} // namespace
+
+TEST_P(Dictionary, ClassIsRegisteredWithVersionAndTitle)
+{
+   const ClassEntry &e = GetParam();
+   TClass *cl = TClass::GetClass(e.name);
+   ASSERT_NE(cl, nullptr) << e.name;
+   EXPECT_TRUE(cl->HasDictionary()) << e.name;
+   EXPECT_EQ(cl->GetClassVersion(), 1) << e.name;
+   EXPECT_STREQ(cl->GetTitle(), e.title) << e.name;
+}
+
+TEST_P(Dictionary, DefaultConstructionHooks)
+{
+   const ClassEntry &e = GetParam();
+   TClass *cl = TClass::GetClass(e.name);
+   ASSERT_NE(cl, nullptr);
+   if (!e.defaultConstructible) {
+      EXPECT_EQ(cl->GetNew(), nullptr) << e.name << " must not be default-constructible by ROOT";
+      EXPECT_NE(cl->GetDelete(), nullptr);
+      EXPECT_NE(cl->GetDestructor(), nullptr);
+      return;
+   }
+   ASSERT_NE(cl->GetNew(), nullptr) << e.name;
+   EXPECT_NE(cl->GetNewArray(), nullptr);
+   EXPECT_NE(cl->GetDeleteArray(), nullptr);
+   void *obj = cl->New();
+   ASSERT_NE(obj, nullptr) << e.name;
+   cl->Destructor(obj);
+   void *arr = cl->NewArray(3);
+   ASSERT_NE(arr, nullptr);
+   cl->DeleteArray(arr);
+}
+
+INSTANTIATE_TEST_SUITE_P(AllClasses, Dictionary, testing::ValuesIn(kClasses),
+                         [](const testing::TestParamInfo<ClassEntry> &info) {
+                            std::string n = info.param.name;
+                            for (char &c : n)
+                               if (c == ':') c = '_';
+                            return n;
+                         });
+
+TEST(DictionaryHooks, FourVectorHasExplicitStreamerFunction)
+{
+   TClass *cl = TClass::GetClass("ANL4DVector");
+   ASSERT_NE(cl, nullptr);
+   EXPECT_NE(cl->GetStreamerFunc(), nullptr);
+   EXPECT_TRUE(cl->InheritsFrom("TLorentzVector"));
+   EXPECT_NE(cl->GetBaseClass("lcme::TAttLockable"), nullptr);
+}
