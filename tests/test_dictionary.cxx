@@ -18,6 +18,13 @@ struct ClassEntry {
 const ClassEntry kClasses[] = {
    {"lcme::TAttLockable", "Base class for lockable objects", true},
    {"ANL4DVector", "Lockable Lorentz vector class", true},
+   {"GENDecayMode", "Decay mode class", true},
+   {"GENModePicker", "Decay mode picker class", true},
+   {"GENPDTEntry", "PD table entry class", true},
+   {"GENPDTWBoson", "W boson class", true},
+   {"GENPDTZBoson", "Z boson class", true},
+   {"GENPDTPhoton", "Photon class", true},
+   {"GENPDTGluon", "Gluon class", true},
 };
 
 class Dictionary : public testing::TestWithParam<ClassEntry> {};
@@ -71,4 +78,15 @@ TEST(DictionaryHooks, FourVectorHasExplicitStreamerFunction)
    EXPECT_NE(cl->GetStreamerFunc(), nullptr);
    EXPECT_TRUE(cl->InheritsFrom("TLorentzVector"));
    EXPECT_NE(cl->GetBaseClass("lcme::TAttLockable"), nullptr);
+}
+
+TEST(DictionaryHooks, ObjArrayBasedClassesMergeThroughTheirCollection)
+{
+   for (const char *name : {"GENDecayMode", "GENModePicker", "GENPDTEntry", "GENPDTWBoson", "GENPDTZBoson",
+                            "GENPDTPhoton", "GENPDTGluon"}) {
+      TClass *cl = TClass::GetClass(name);
+      ASSERT_NE(cl, nullptr) << name;
+      EXPECT_NE(cl->GetMerge(), nullptr) << name;
+      EXPECT_TRUE(cl->InheritsFrom("TObjArray")) << name;
+   }
 }

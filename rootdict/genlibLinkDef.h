@@ -1,0 +1,13 @@
+#ifdef __CLING__
+#pragma link off all globals;
+#pragma link off all classes;
+#pragma link off all functions;
+
+#pragma link C++ class GENDecayMode+;
+#pragma link C++ class GENModePicker+;
+#pragma link C++ class GENPDTEntry+;
+#pragma link C++ class GENPDTWBoson+;
+#pragma link C++ class GENPDTZBoson+;
+#pragma link C++ class GENPDTPhoton+;
+#pragma link C++ class GENPDTGluon+;
+#endif

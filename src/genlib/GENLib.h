@@ -1,0 +1,186 @@
+#ifndef MIRELTA_GENLIB_H
+#define MIRELTA_GENLIB_H
+//*************************************************************************
+//* GENLib: particle data and two-body phase space for event generation
+//*
+//*   GENDecayMode   one decay mode: its daughters and partial width
+//*   GENModePicker  a decay table: total width, branching ratios, picking
+//*   GENPDTEntry    a particle: its properties, decay table and
+//*                  Breit-Wigner sampling of its virtual mass
+//*   GENPDTWBoson, GENPDTZBoson, GENPDTPhoton, GENPDTGluon
+//*                  ready-made gauge bosons with tree-level decay tables
+//*   GENBranch      the kinematic choices of one two-body decay
+//*   GENFrame       the axes in which a decay's angles are measured
+//*   GENPhase2      two-body decay kinematics in chained frames
+//*************************************************************************
+
+#include "TObjArray.h"
+#include "TString.h"
+#include "TVector3.h"
+#include "anlib/ANL4DVector.h"
+#include "genlib/GENNumCon.h"
+#include "utils/TAttLockable.h"
+
+class GENPDTEntry;
+
+//_________________________________________________________________________
+// GENDecayMode: the daughters (GENPDTEntry objects, not owned) of one decay
+// mode, in the order they were added, with the mode's partial width. The
+// branching ratio and the running sum used for picking are filled in by the
+// GENModePicker that holds the mode.
+class GENDecayMode : public TObjArray, public lcme::TAttLockable {
+   friend class GENModePicker;
+
+public:
+   GENDecayMode(Double_t gm = 0.);
+   virtual ~GENDecayMode() {}
+
+   Double_t GetGamma() const { return fGamma; }
+   Double_t GetBR() const { return fBR; }
+   void SetGamma(Double_t gm) { fGamma = gm; }
+   void SetBR(Double_t br) { fBR = br; }
+
+   // One line on standard error: width, branching ratio, on/off, daughters.
+   void DebugPrint(Option_t *opt = "") const;
+
+private:
+   Double_t fGamma; // partial width [GeV]
+   Double_t fBR;    // branching ratio: fGamma over the total width
+   Double_t fCumBR; // sum of the branching ratios of the unlocked modes up to this one
+
+   ClassDef(GENDecayMode, 1) // Decay mode class
+};
+
+//_________________________________________________________________________
+// GENModePicker: a decay table. Locked modes count in the total width but
+// are never picked. The sums are recomputed lazily: Add() and the mutable
+// GetMode() mark the table stale, so a mode locked through the mutable
+// GetMode() is taken into account at the next GetWidth() or PickMode().
+class GENModePicker : public TObjArray {
+public:
+   GENModePicker();
+   virtual ~GENModePicker() {}
+
+   virtual void Add(GENDecayMode *mp);
+
+   // Mode number m counts from 1; null if there is no such mode.
+   const GENDecayMode *GetMode(Int_t m) const;
+   GENDecayMode *GetMode(Int_t m); // also marks the table stale
+
+   Double_t GetWidth()
+   {
+      if (!fDone) Update();
+      return fGamma;
+   }
+
+   // Picks an unlocked mode with probability BR/BRsum from a uniform x in
+   // [0, 1]. weight = BRsum/BR (the inverse of that probability); mode = the
+   // 0-based position of the picked mode. Null if no mode is pickable.
+   GENDecayMode *PickMode(Double_t x, Double_t &weight, Int_t &mode);
+
+protected:
+   virtual void Update();
+
+   Double_t fGamma; // total width: all modes, locked or not [GeV]
+   Double_t fBRsum; // sum of the branching ratios of the unlocked modes
+   Bool_t   fDone;  // sums up to date
+
+   ClassDef(GENModePicker, 1) // Decay mode picker class
+};
+
+//_________________________________________________________________________
+// GENPDTEntry: one particle with its decay table. It owns its decay modes
+// and, through them, the daughter entries of every mode.
+class GENPDTEntry : public GENModePicker {
+public:
+   GENPDTEntry();
+   GENPDTEntry(const Char_t *name, Int_t pid, Double_t charge, Double_t spin, Double_t mass,
+               Int_t gen = 0, Double_t ispin = 0., Double_t color = 1.);
+   virtual ~GENPDTEntry();
+
+   TString    &GetName() { return fName; }
+   const char *GetName() const override { return fName.Data(); }
+   Int_t    GetPID() const { return fPID; }
+   Double_t GetCharge() const { return fCharge; }
+   Double_t GetSpin() const { return fSpin; }
+   Double_t GetMass() const { return fMass; }
+   Int_t    GetGenNo() const { return fGen; }
+   Double_t GetISpin() const { return fIsoSpin; }
+   Double_t GetColor() const { return fColor; }
+
+   // Breit-Wigner mapping of a uniform x to q^2 between qmin^2 and qmax^2
+   // (qmin, qmax are masses in GeV); weight = dq^2/dx, the Jacobian.
+   Double_t GetQ2BW(Double_t qmin, Double_t qmax, Double_t x, Double_t &weight);
+   // The same Jacobian for a given q^2.
+   void SetQ2BW(Double_t qmin, Double_t qmax, Double_t q2, Double_t &weight);
+
+   // The entry and its decay table on standard error.
+   void DebugPrint(Option_t *opt = "");
+
+protected:
+   TString  fName;    // particle name
+   Int_t    fPID;     // PDG code; negative for antiparticles
+   Double_t fCharge;  // electric charge [e]
+   Double_t fSpin;    // spin
+   Double_t fMass;    // mass [GeV]
+   Int_t    fGen;     // generation, 1 to 3 for fermions
+   Double_t fIsoSpin; // third component of weak isospin
+   Double_t fColor;   // colour factor, QCD correction included for decay daughters
+
+   ClassDefOverride(GENPDTEntry, 1) // PD table entry class
+};
+
+//_________________________________________________________________________
+// The positively charged W with its decays into a neutrino or up-type quark
+// and a charged antilepton or anti-down-type quark.
+class GENPDTWBoson : public GENPDTEntry {
+public:
+   GENPDTWBoson();
+   virtual ~GENPDTWBoson() {}
+
+private:
+   void Initialize();
+   Double_t GamToFF(Double_t m1, Double_t m2, Double_t vff, Double_t color);
+
+   ClassDef(GENPDTWBoson, 1) // W boson class
+};
+
+//_________________________________________________________________________
+// The Z with its decays into fermion-antifermion pairs.
+class GENPDTZBoson : public GENPDTEntry {
+public:
+   GENPDTZBoson();
+   virtual ~GENPDTZBoson() {}
+
+private:
+   void Initialize();
+   Double_t GamToFF(Double_t t3, Double_t qf, Double_t cf, Double_t m);
+
+   ClassDef(GENPDTZBoson, 1) // Z boson class
+};
+
+//_________________________________________________________________________
+class GENPDTPhoton : public GENPDTEntry {
+public:
+   GENPDTPhoton();
+   virtual ~GENPDTPhoton() {}
+
+private:
+   void Initialize();
+
+   ClassDef(GENPDTPhoton, 1) // Photon class
+};
+
+//_________________________________________________________________________
+class GENPDTGluon : public GENPDTEntry {
+public:
+   GENPDTGluon();
+   virtual ~GENPDTGluon() {}
+
+private:
+   void Initialize();
+
+   ClassDef(GENPDTGluon, 1) // Gluon class
+};
+
+#endif
