@@ -10,4 +10,7 @@
 #pragma link C++ class GENPDTZBoson+;
 #pragma link C++ class GENPDTPhoton+;
 #pragma link C++ class GENPDTGluon+;
+#pragma link C++ class GENBranch+;
+#pragma link C++ class GENFrame+;
+#pragma link C++ class GENPhase2+;
 #endif

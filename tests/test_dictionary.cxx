@@ -25,6 +25,9 @@ const ClassEntry kClasses[] = {
    {"GENPDTZBoson", "Z boson class", true},
    {"GENPDTPhoton", "Photon class", true},
    {"GENPDTGluon", "Gluon class", true},
+   {"GENBranch", "Branch class", true},
+   {"GENFrame", "Reference frame class", true},
+   {"GENPhase2", "2-body phase space class", true},
 };
 
 class Dictionary : public testing::TestWithParam<ClassEntry> {};

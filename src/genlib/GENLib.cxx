@@ -12,6 +12,9 @@ ClassImp(GENPDTWBoson)
 ClassImp(GENPDTZBoson)
 ClassImp(GENPDTPhoton)
 ClassImp(GENPDTGluon)
+ClassImp(GENBranch)
+ClassImp(GENFrame)
+ClassImp(GENPhase2)
 
 //*************************************************************************
 //* GENDecayMode
@@ -304,4 +307,204 @@ void GENPDTGluon::Initialize()
    fSpin   = 1.;
    fMass   = 0.;
    fColor  = 8.;
+}
+
+//*************************************************************************
+//* GENBranch
+//*************************************************************************
+
+GENBranch::GENBranch()
+   : fQ2(0.), fCosTheta(0.), fPhi(0.), fM12(0.), fM22(0.), fBR1Ptr(nullptr), fBR2Ptr(nullptr), fBetaBar(0.)
+{
+}
+
+GENBranch::GENBranch(Double_t q2, Double_t costh, Double_t phi, Double_t m12, Double_t m22)
+   : fQ2(q2), fCosTheta(costh), fPhi(phi), fM12(m12), fM22(m22), fBR1Ptr(nullptr), fBR2Ptr(nullptr)
+{
+   UpdateBetaBar();
+}
+
+namespace {
+// Mass squared of a daughter taken from its branch. A missing branch is a
+// caller error: it is reported and the daughter taken as massless.
+Double_t DaughterQ2(const GENBranch *br)
+{
+   if (br) return br->GetQ2();
+   std::cerr << "GENBranch: daughter branch is null; its mass squared is taken as 0" << std::endl;
+   return 0.;
+}
+} // namespace
+
+GENBranch::GENBranch(Double_t q2, Double_t costh, Double_t phi, GENBranch *br1p, GENBranch *br2p)
+   : fQ2(q2), fCosTheta(costh), fPhi(phi), fM12(DaughterQ2(br1p)), fM22(DaughterQ2(br2p)), fBR1Ptr(br1p),
+     fBR2Ptr(br2p)
+{
+   UpdateBetaBar();
+}
+
+GENBranch::GENBranch(Double_t q2, Double_t costh, Double_t phi, GENBranch *br1p, Double_t m22)
+   : fQ2(q2), fCosTheta(costh), fPhi(phi), fM12(DaughterQ2(br1p)), fM22(m22), fBR1Ptr(br1p), fBR2Ptr(nullptr)
+{
+   UpdateBetaBar();
+}
+
+GENBranch::GENBranch(Double_t q2, Double_t costh, Double_t phi, Double_t m12, GENBranch *br2p)
+   : fQ2(q2), fCosTheta(costh), fPhi(phi), fM12(m12), fM22(DaughterQ2(br2p)), fBR1Ptr(nullptr), fBR2Ptr(br2p)
+{
+   UpdateBetaBar();
+}
+
+void GENBranch::UpdateBetaBar()
+{
+   Double_t x1 = fM12 / fQ2;
+   Double_t x2 = fM22 / fQ2;
+   fBetaBar = TMath::Sqrt(1. - 2. * (x1 + x2) + (x1 - x2) * (x1 - x2));
+}
+
+//*************************************************************************
+//* GENFrame
+//*************************************************************************
+
+namespace {
+// v/|v|, component by component; the zero vector stays zero.
+TVector3 Direction(const TVector3 &v)
+{
+   Double_t mag = v.Mag();
+   if (mag == 0.) return v;
+   return TVector3(v.X() / mag, v.Y() / mag, v.Z() / mag);
+}
+} // namespace
+
+GENFrame::GENFrame()
+{
+   fEV[0].SetXYZ(1., 0., 0.);
+   fEV[1].SetXYZ(0., 1., 0.);
+   fEV[2].SetXYZ(0., 0., 1.);
+}
+
+GENFrame::GENFrame(const ANL4DVector &q, const GENFrame &eb)
+{
+   TVector3 ez = Direction(q.Vect());
+   TVector3 ey = eb.fEV[2].Cross(ez);
+   if (ey.Mag() < 1.e-12) {
+      // Along the parent's z axis or at rest: the parent's axes. A system
+      // moving against that axis gets them turned by pi about the parent's y
+      // axis, so that its z axis still follows its momentum.
+      *this = eb;
+      if (ez.Dot(eb.fEV[2]) < 0.) {
+         fEV[0] = -eb.fEV[0];
+         fEV[2] = -eb.fEV[2];
+      }
+      return;
+   }
+   ey = Direction(ey);
+   fEV[0] = Direction(ey.Cross(ez));
+   fEV[1] = ey;
+   fEV[2] = ez;
+}
+
+ANL4DVector GENFrame::Transform(const ANL4DVector &pb) const
+{
+   TVector3 v = pb(1) * fEV[0] + pb(2) * fEV[1] + pb(3) * fEV[2];
+   return ANL4DVector(pb(0), v.X(), v.Y(), v.Z());
+}
+
+const TVector3 &GENFrame::GetAxis(Int_t i) const
+{
+   if (i < 0 || i > 2) {
+      std::cerr << "GENFrame::GetAxis: axis index " << i << " is outside 0 to 2; returning the z axis"
+                << std::endl;
+      return fEV[2];
+   }
+   return fEV[i];
+}
+
+//*************************************************************************
+//* GENPhase2
+//*************************************************************************
+
+GENPhase2::GENPhase2()
+   : fQ(), fM12(0.), fM22(0.), fEb(), fEa(), fCosTheta(0.), fPhi(0.), fP1(), fP2(), fBetaBar(0.), fMode(0),
+     fDone(kFALSE)
+{
+}
+
+GENPhase2::GENPhase2(const ANL4DVector &q, Double_t m12, Double_t m22, const GENFrame &eb, Double_t costh,
+                     Double_t phi, Int_t mode)
+   : fQ(q), fM12(m12), fM22(m22), fEb(eb), fEa(eb), fCosTheta(costh), fPhi(phi), fP1(), fP2(), fBetaBar(0.),
+     fMode(mode), fDone(kFALSE)
+{
+}
+
+ANL4DVector GENPhase2::GetFourMomentum(Int_t i)
+{
+   Update();
+   return i == 0 ? fP1 : fP2;
+}
+
+GENFrame GENPhase2::GetFrame(Int_t i)
+{
+   Update();
+   return i == 0 ? fEb : fEa;
+}
+
+Double_t GENPhase2::GetBetaBar()
+{
+   Update();
+   return fBetaBar;
+}
+
+Double_t GENPhase2::Beta2(Double_t x1, Double_t x2)
+{
+   return 1. - 2. * (x1 + x2) + (x1 - x2) * (x1 - x2);
+}
+
+void GENPhase2::Update()
+{
+   if (fDone) return;
+   fDone = kTRUE;
+
+   Double_t q2 = fQ.Mag2();
+   if (q2 <= 0.) {
+      std::cerr << " >>>>> Error in GENPhase2::GENPhase2() >>>>>>>> " << std::endl
+                << " q = (" << fQ.E() << ", " << fQ.Px() << ", " << fQ.Py() << ", " << fQ.Pz() << ")" << std::endl
+                << " q2  = " << q2 << " m12 = " << fM12 << " m22 = " << fM22 << std::endl;
+      fBetaBar = 0.;
+      return;
+   }
+   Double_t q = TMath::Sqrt(q2);
+   Double_t b = Beta2(fM12 / q2, fM22 / q2);
+   if (b < 0.) { // below threshold
+      fBetaBar = 0.;
+      return;
+   }
+   fBetaBar = TMath::Sqrt(b);
+
+   // The daughters in the parent rest frame.
+   Double_t p     = (q / 2.) * fBetaBar;
+   Double_t sinth = TMath::Sqrt((1. - fCosTheta) * (1. + fCosTheta));
+   Double_t e1    = TMath::Sqrt(p * p + fM12);
+   Double_t px    = p * sinth * TMath::Cos(fPhi);
+   Double_t py    = p * sinth * TMath::Sin(fPhi);
+   Double_t pz    = p * fCosTheta;
+   fP1 = ANL4DVector(e1, px, py, pz);
+   fP2 = ANL4DVector(q - e1, -px, -py, -pz);
+
+   if (fMode == 0) {
+      fEa = fEb;
+   } else {
+      fEa = GENFrame(fQ, fEb);
+      fP1 = fEa.Transform(fP1);
+      fP2 = fEa.Transform(fP2);
+      TVector3 boost = fQ.BoostVector();
+      fP1.Boost(boost);
+      fP2.Boost(boost);
+   }
+   if (fP1.E() <= 0. || fP2.E() <= 0.) {
+      fBetaBar = 0.;
+      return;
+   }
+   // Boosts can leave |p| a rounding error above E; restore the mass shell.
+   if (fP1.Vect().Mag() > fP1.E()) fP1.E() = TMath::Sqrt(fP1.Vect().Mag2() + fM12);
+   if (fP2.Vect().Mag() > fP2.E()) fP2.E() = TMath::Sqrt(fP2.Vect().Mag2() + fM22);
 }

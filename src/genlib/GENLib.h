@@ -183,4 +183,116 @@ private:
    ClassDef(GENPDTGluon, 1) // Gluon class
 };
 
+//_________________________________________________________________________
+// GENBranch: one node of a decay tree, the system of mass squared fQ2
+// decaying into two daughters whose masses squared are given directly or
+// taken from their own branches (not owned). fBetaBar is the two-body
+// velocity factor; below threshold it is not a number.
+class GENBranch {
+public:
+   GENBranch();
+   GENBranch(Double_t q2, Double_t costh, Double_t phi, Double_t m12, Double_t m22);
+   GENBranch(Double_t q2, Double_t costh, Double_t phi, GENBranch *br1p, GENBranch *br2p);
+   GENBranch(Double_t q2, Double_t costh, Double_t phi, GENBranch *br1p, Double_t m22);
+   GENBranch(Double_t q2, Double_t costh, Double_t phi, Double_t m12, GENBranch *br2p);
+   virtual ~GENBranch() {}
+
+   Double_t GetQ2() const { return fQ2; }
+   Double_t GetCosTheta() const { return fCosTheta; }
+   Double_t GetPhi() const { return fPhi; }
+   Double_t GetM12() const { return fM12; }
+   Double_t GetM22() const { return fM22; }
+   Double_t GetBetaBar() const { return fBetaBar; }
+   // 0: the first daughter's branch; any other value: the second's.
+   GENBranch *GetBranchPtr(Int_t i) const { return i == 0 ? fBR1Ptr : fBR2Ptr; }
+
+   // A new mass also gives a new velocity factor.
+   void SetQ2(Double_t q2)
+   {
+      fQ2 = q2;
+      UpdateBetaBar();
+   }
+   void SetCosTheta(Double_t c) { fCosTheta = c; }
+   void SetPhi(Double_t phi) { fPhi = phi; }
+
+private:
+   void UpdateBetaBar();
+
+   Double_t   fQ2;       // invariant mass squared of the system [GeV^2]
+   Double_t   fCosTheta; // cos(theta) of the first daughter in the system's rest frame
+   Double_t   fPhi;      // phi of the first daughter
+   Double_t   fM12;      // mass squared of the first daughter [GeV^2]
+   Double_t   fM22;      // mass squared of the second daughter [GeV^2]
+   GENBranch *fBR1Ptr;   // branch of the first daughter, or null for a final particle
+   GENBranch *fBR2Ptr;   // branch of the second daughter, or null
+   Double_t   fBetaBar;  // two-body velocity factor
+
+   ClassDef(GENBranch, 1) // Branch class
+};
+
+//_________________________________________________________________________
+// GENFrame: three orthonormal axes, given in laboratory coordinates, in
+// which a decay's angles are measured. The frame of a system built from its
+// parent's frame is its helicity frame: z along the system's momentum, y
+// normal to the plane of that momentum and the parent's z axis.
+class GENFrame {
+public:
+   GENFrame();
+   GENFrame(const ANL4DVector &q, const GENFrame &eb);
+   GENFrame(const GENFrame &) = default;
+   GENFrame &operator=(const GENFrame &) = default;
+   virtual ~GENFrame() {}
+
+   // A four-vector given by its components in this frame, in laboratory
+   // coordinates.
+   ANL4DVector Transform(const ANL4DVector &pb) const;
+   // Axis 0, 1 or 2 (x, y, z).
+   const TVector3 &GetAxis(Int_t i) const;
+
+private:
+   TVector3 fEV[3]; // unit x, y, z axes in laboratory coordinates
+
+   ClassDef(GENFrame, 1) // Reference frame class
+};
+
+//_________________________________________________________________________
+// GENPhase2: one two-body decay. Given the parent's four-momentum and frame,
+// the daughters' masses squared and the first daughter's decay angles, it
+// returns the daughters' four-momenta, the frame for the daughters' own
+// decays and the velocity factor. Computed once, on the first request.
+//   mode 0: the daughters stay in the parent rest frame, along the parent
+//           frame's axes;
+//   mode 1 (any non-zero value): they are rotated into the parent's helicity
+//           frame and boosted to the frame in which the parent is given.
+class GENPhase2 {
+public:
+   GENPhase2();
+   GENPhase2(const ANL4DVector &q, Double_t m12, Double_t m22, const GENFrame &eb, Double_t costh,
+             Double_t phi, Int_t mode);
+   virtual ~GENPhase2() {}
+
+   ANL4DVector GetFourMomentum(Int_t i); // 0: first daughter; any other value: second
+   GENFrame    GetFrame(Int_t i = 1);     // 0: the parent's frame; any other value: this decay's
+   Double_t    GetBetaBar();
+
+private:
+   Double_t Beta2(Double_t x1, Double_t x2);
+   void     Update();
+
+   ANL4DVector fQ;        // parent four-momentum
+   Double_t    fM12;      // mass squared of daughter 1 [GeV^2]
+   Double_t    fM22;      // mass squared of daughter 2 [GeV^2]
+   GENFrame    fEb;       // parent's frame
+   GENFrame    fEa;       // frame of this decay
+   Double_t    fCosTheta; // cos(theta) of daughter 1 in the parent rest frame
+   Double_t    fPhi;      // phi of daughter 1 in the parent rest frame
+   ANL4DVector fP1;       // daughter 1
+   ANL4DVector fP2;       // daughter 2
+   Double_t    fBetaBar;  // two-body velocity factor
+   Int_t       fMode;     // 0: parent rest frame; otherwise helicity frame and boost
+   Bool_t      fDone;     // results computed
+
+   ClassDef(GENPhase2, 1) // 2-body phase space class
+};
+
 #endif

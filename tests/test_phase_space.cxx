@@ -1,0 +1,340 @@
+// Decay branches, helicity frames and two-body phase space.
+
+#include <cmath>
+#include <random>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "genlib/GENLib.h"
+#include "support/Capture.h"
+
+using mirelta_test::CaptureStderr;
+
+namespace {
+
+void ExpectVector(const TVector3 &v, double x, double y, double z, double tol = 1e-15)
+{
+   EXPECT_NEAR(v.X(), x, tol);
+   EXPECT_NEAR(v.Y(), y, tol);
+   EXPECT_NEAR(v.Z(), z, tol);
+}
+
+void ExpectFourVector(const ANL4DVector &p, double e, double x, double y, double z, double tol = 1e-12)
+{
+   EXPECT_NEAR(p.E(), e, tol);
+   EXPECT_NEAR(p.Px(), x, tol);
+   EXPECT_NEAR(p.Py(), y, tol);
+   EXPECT_NEAR(p.Pz(), z, tol);
+}
+
+void ExpectSameFrame(const GENFrame &a, const GENFrame &b)
+{
+   for (int i = 0; i < 3; ++i) EXPECT_EQ(a.GetAxis(i), b.GetAxis(i)) << "axis " << i;
+}
+
+// Orthonormal and right-handed: x . y = 0, |x| = 1, ..., x cross y = z.
+void ExpectRightHanded(const GENFrame &f, double tol = 1e-12)
+{
+   const TVector3 &x = f.GetAxis(0), &y = f.GetAxis(1), &z = f.GetAxis(2);
+   EXPECT_NEAR(x.Mag(), 1., tol);
+   EXPECT_NEAR(y.Mag(), 1., tol);
+   EXPECT_NEAR(z.Mag(), 1., tol);
+   EXPECT_NEAR(x.Dot(y), 0., tol);
+   EXPECT_NEAR(y.Dot(z), 0., tol);
+   EXPECT_NEAR(z.Dot(x), 0., tol);
+   EXPECT_NEAR((x.Cross(y) - z).Mag(), 0., tol);
+}
+
+} // namespace
+
+//_________________________________________________________________________
+TEST(Branch, VelocityFactor)
+{
+   struct Case { double m12, m22, beta; };
+   for (Case c : {Case{0., 0., 1.}, Case{25., 25., 0.}, Case{36., 0., 0.64}}) {
+      GENBranch b(100., 0.5, 1., c.m12, c.m22);
+      EXPECT_NEAR(b.GetBetaBar(), c.beta, 1e-15) << c.m12 << " " << c.m22;
+      EXPECT_EQ(b.GetQ2(), 100.);
+      EXPECT_EQ(b.GetCosTheta(), 0.5);
+      EXPECT_EQ(b.GetPhi(), 1.);
+      EXPECT_EQ(b.GetM12(), c.m12);
+      EXPECT_EQ(b.GetM22(), c.m22);
+      EXPECT_EQ(b.GetBranchPtr(0), nullptr);
+      EXPECT_EQ(b.GetBranchPtr(1), nullptr);
+   }
+   EXPECT_TRUE(std::isnan(GENBranch(100., 0., 0., 36., 36.).GetBetaBar())) << "below threshold";
+}
+
+TEST(Branch, DaughterBranchesGiveTheirMassesAtConstruction)
+{
+   GENBranch z(91. * 91., 0.1, 0.2, 0.01, 0.01);
+   GENBranch h(125. * 125., -0.3, 2.0, 20., 20.);
+   GENBranch zh(500. * 500., 0.4, 1.0, &z, &h);
+   EXPECT_EQ(zh.GetM12(), z.GetQ2());
+   EXPECT_EQ(zh.GetM22(), h.GetQ2());
+   EXPECT_EQ(zh.GetBranchPtr(0), &z);
+   EXPECT_EQ(zh.GetBranchPtr(1), &h);
+   EXPECT_EQ(zh.GetBranchPtr(7), &h);
+   const double beta = zh.GetBetaBar();
+   z.SetQ2(95. * 95.);
+   EXPECT_EQ(zh.GetM12(), 91. * 91.) << "stored values do not follow the daughter";
+   EXPECT_EQ(zh.GetBetaBar(), beta);
+
+   GENBranch zonly(500. * 500., 0., 0., &z, 125. * 125.);
+   EXPECT_EQ(zonly.GetM12(), 95. * 95.);
+   EXPECT_EQ(zonly.GetBranchPtr(0), &z);
+   EXPECT_EQ(zonly.GetBranchPtr(1), nullptr);
+   GENBranch honly(500. * 500., 0., 0., 91. * 91., &h);
+   EXPECT_EQ(honly.GetM22(), h.GetQ2());
+   EXPECT_EQ(honly.GetBranchPtr(0), nullptr);
+   EXPECT_EQ(honly.GetBranchPtr(1), &h);
+}
+
+TEST(Branch, SetQ2RecomputesTheVelocityFactor)
+{
+   GENBranch b(100., 0.5, 1., 36., 0.);
+   b.SetQ2(400.);
+   EXPECT_NEAR(b.GetBetaBar(), 1. - 36. / 400., 1e-15);
+   b.SetCosTheta(-0.25);
+   b.SetPhi(3.);
+   EXPECT_EQ(b.GetCosTheta(), -0.25);
+   EXPECT_EQ(b.GetPhi(), 3.);
+}
+
+TEST(Branch, NullDaughterBranchIsReportedNotDereferenced)
+{
+   std::string err;
+   err = CaptureStderr([] {
+      GENBranch b(100., 0., 0., static_cast<GENBranch *>(nullptr), 36.);
+      EXPECT_NEAR(b.GetBetaBar(), 0.64, 1e-15);
+   });
+   EXPECT_NE(err.find("GENBranch"), std::string::npos);
+   EXPECT_NE(err.find("null"), std::string::npos);
+}
+
+//_________________________________________________________________________
+TEST(Frame, BaseFrameAndTransform)
+{
+   GENFrame base;
+   ExpectVector(base.GetAxis(0), 1, 0, 0, 0);
+   ExpectVector(base.GetAxis(1), 0, 1, 0, 0);
+   ExpectVector(base.GetAxis(2), 0, 0, 1, 0);
+   ANL4DVector p(7, 1, -2, 3);
+   p.Lock();
+   ANL4DVector t = base.Transform(p);
+   EXPECT_EQ(t.E(), 7.);
+   EXPECT_EQ(t.Px(), 1.);
+   EXPECT_EQ(t.Py(), -2.);
+   EXPECT_EQ(t.Pz(), 3.);
+   EXPECT_FALSE(t.IsLocked());
+}
+
+TEST(Frame, HelicityFrameOfASystemAlongX)
+{
+   GENFrame f(ANL4DVector(10, 5, 0, 0), GENFrame());
+   ExpectVector(f.GetAxis(2), 1, 0, 0);
+   ExpectVector(f.GetAxis(1), 0, 1, 0);
+   ExpectVector(f.GetAxis(0), 0, 0, -1);
+   ExpectRightHanded(f);
+}
+
+TEST(Frame, AtRestOrAlongTheParentAxisCopiesTheParent)
+{
+   GENFrame tilted(ANL4DVector(10, 1, 2, 3), GENFrame());
+   for (const ANL4DVector &q : {ANL4DVector(10, 0, 0, 0), ANL4DVector(10, 0, 0, 4)}) {
+      ExpectSameFrame(GENFrame(q, GENFrame()), GENFrame());
+   }
+   // Along the tilted frame's z axis.
+   TVector3 z = tilted.GetAxis(2);
+   ExpectSameFrame(GENFrame(ANL4DVector(10, 2 * z.X(), 2 * z.Y(), 2 * z.Z()), tilted), tilted);
+}
+
+TEST(Frame, AgainstTheParentAxisTurnsTheFrame)
+{
+   GENFrame f(ANL4DVector(10, 0, 0, -4), GENFrame());
+   ExpectVector(f.GetAxis(2), 0, 0, -1);
+   ExpectVector(f.GetAxis(1), 0, 1, 0);
+   ExpectVector(f.GetAxis(0), -1, 0, 0);
+   ExpectRightHanded(f);
+}
+
+TEST(Frame, GeneralFramesAreRightHandedWithZAlongTheMomentum)
+{
+   std::mt19937_64 rng(7);
+   std::uniform_real_distribution<double> u(-1., 1.);
+   GENFrame parent(ANL4DVector(10, 0.3, -0.7, 0.2), GENFrame());
+   for (int i = 0; i < 100; ++i) {
+      ANL4DVector q(20, 5 * u(rng), 5 * u(rng), 5 * u(rng));
+      GENFrame f(q, parent);
+      ExpectRightHanded(f);
+      EXPECT_NEAR((f.GetAxis(2) - q.Vect().Unit()).Mag(), 0., 1e-14);
+      EXPECT_NEAR(f.GetAxis(1).Dot(parent.GetAxis(2)), 0., 1e-14) << "y normal to the parent's z axis";
+   }
+}
+
+TEST(Frame, AxisIndexOutsideTheFrameIsReported)
+{
+   GENFrame f;
+   std::string err = CaptureStderr([&] { EXPECT_EQ(&f.GetAxis(3), &f.GetAxis(2)); });
+   EXPECT_NE(err.find("GENFrame::GetAxis"), std::string::npos);
+   EXPECT_NE(err.find("3"), std::string::npos);
+}
+
+//_________________________________________________________________________
+TEST(Phase2, DecayAtRest)
+{
+   GENPhase2 ph(ANL4DVector(100, 0, 0, 0), 0., 0., GENFrame(), 1., 0., 0);
+   ExpectFourVector(ph.GetFourMomentum(0), 50, 0, 0, 50, 0);
+   ExpectFourVector(ph.GetFourMomentum(1), 50, 0, 0, -50, 0);
+   ExpectFourVector(ph.GetFourMomentum(5), 50, 0, 0, -50, 0);
+   EXPECT_EQ(ph.GetBetaBar(), 1.);
+   ExpectSameFrame(ph.GetFrame(1), GENFrame());
+   ExpectSameFrame(ph.GetFrame(0), GENFrame());
+}
+
+TEST(Phase2, ExactlyAtThreshold)
+{
+   GENPhase2 ph(ANL4DVector(100, 0, 0, 0), 2500., 2500., GENFrame(), 1., 0., 0);
+   EXPECT_EQ(ph.GetBetaBar(), 0.);
+   ExpectFourVector(ph.GetFourMomentum(0), 50, 0, 0, 0, 0);
+   ExpectFourVector(ph.GetFourMomentum(1), 50, 0, 0, 0, 0);
+}
+
+TEST(Phase2, BelowThresholdIsSilent)
+{
+   std::string err = CaptureStderr([] {
+      GENPhase2 ph(ANL4DVector(100, 0, 0, 0), 3600., 3600., GENFrame(), 0.3, 0.2, 1);
+      EXPECT_EQ(ph.GetBetaBar(), 0.);
+      ExpectFourVector(ph.GetFourMomentum(0), 0, 0, 0, 0, 0);
+   });
+   EXPECT_EQ(err, "");
+}
+
+TEST(Phase2, SpacelikeParentIsReportedOnce)
+{
+   GENPhase2 ph(ANL4DVector(10, 0, 0, 20), 0., 0., GENFrame(), 0.5, 0.5, 1);
+   std::string err = CaptureStderr([&] {
+      EXPECT_EQ(ph.GetBetaBar(), 0.);
+      EXPECT_EQ(ph.GetBetaBar(), 0.);
+      ExpectFourVector(ph.GetFourMomentum(0), 0, 0, 0, 0, 0);
+      ExpectSameFrame(ph.GetFrame(1), GENFrame());
+   });
+   EXPECT_EQ(err, " >>>>> Error in GENPhase2::GENPhase2() >>>>>>>> \n"
+                  " q = (10, 0, 0, 20)\n"
+                  " q2  = -300 m12 = 0 m22 = 0\n");
+}
+
+TEST(Phase2, ModesAgreeForAParentAtRest)
+{
+   for (double c : {-1., -0.4, 0., 0.9, 1.}) {
+      GENPhase2 rest(ANL4DVector(300, 0, 0, 0), 91. * 91., 125. * 125., GENFrame(), c, 2.1, 0);
+      GENPhase2 hel(ANL4DVector(300, 0, 0, 0), 91. * 91., 125. * 125., GENFrame(), c, 2.1, 1);
+      for (int i = 0; i < 2; ++i) {
+         ANL4DVector a = rest.GetFourMomentum(i), b = hel.GetFourMomentum(i);
+         for (int k = 0; k < 4; ++k) EXPECT_NEAR(a(k), b(k), 1e-12) << c << " " << i << " " << k;
+      }
+      EXPECT_EQ(rest.GetBetaBar(), hel.GetBetaBar());
+   }
+}
+
+TEST(Phase2, AlongZTheDaughtersAreBoostedRestFrameDaughters)
+{
+   ANL4DVector q(200, 0, 0, 120);
+   GENPhase2 hel(q, 900., 400., GENFrame(), 0.3, 1.1, 1);
+   ExpectSameFrame(hel.GetFrame(1), GENFrame());
+   GENPhase2 rest(ANL4DVector(q.GetMass(), 0, 0, 0), 900., 400., GENFrame(), 0.3, 1.1, 0);
+   for (int i = 0; i < 2; ++i) {
+      ANL4DVector expected = rest.GetFourMomentum(i);
+      expected.Boost(q.BoostVector());
+      ANL4DVector got = hel.GetFourMomentum(i);
+      for (int k = 0; k < 4; ++k) EXPECT_NEAR(got(k), expected(k), 1e-12);
+   }
+   ANL4DVector sum = hel.GetFourMomentum(0) + hel.GetFourMomentum(1);
+   for (int k = 0; k < 4; ++k) EXPECT_NEAR(sum(k), q(k), 1e-12);
+}
+
+TEST(Phase2, DaughtersAddUpToTheParentInEveryDirection)
+{
+   const double p = 150.;
+   const TVector3 dirs[] = {{1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}, {0, 0, -1}, {0.3, -0.5, 0.8}};
+   for (const TVector3 &d : dirs) {
+      TVector3 pv = p * d.Unit();
+      ANL4DVector q(std::sqrt(p * p + 250. * 250.), pv.X(), pv.Y(), pv.Z());
+      for (double c : {-1., -0.3, 0.6, 1.}) {
+         GENPhase2 ph(q, 91.188 * 91.188, 125. * 125., GENFrame(), c, 0.7, 1);
+         ANL4DVector sum = ph.GetFourMomentum(0) + ph.GetFourMomentum(1);
+         for (int k = 0; k < 4; ++k) EXPECT_NEAR(sum(k), q(k), 1e-9 * q.E()) << d.X() << d.Y() << d.Z();
+         ExpectRightHanded(ph.GetFrame(1));
+         EXPECT_NEAR((ph.GetFrame(1).GetAxis(2) - d.Unit()).Mag(), 0., 1e-14);
+      }
+   }
+}
+
+//_________________________________________________________________________
+// A complete decay chain: e+e- (500 GeV) -> Z H, Z -> mu+ mu-, H -> b bbar.
+namespace {
+
+struct Angles { double cosTheta, phi; };
+
+// cos(theta) and phi of p (laboratory) in the rest frame of its parent q,
+// measured along the axes of the parent's helicity frame.
+Angles DecayAngles(ANL4DVector p, const ANL4DVector &q, const GENFrame &frame)
+{
+   p.Boost(-q.BoostVector());
+   TVector3 v = p.Vect();
+   return {v.Dot(frame.GetAxis(2)) / v.Mag(), std::atan2(v.Dot(frame.GetAxis(1)), v.Dot(frame.GetAxis(0)))};
+}
+
+void ExpectConserved(const ANL4DVector &parent, const ANL4DVector &a, const ANL4DVector &b)
+{
+   ANL4DVector sum = a + b;
+   for (int k = 0; k < 4; ++k) EXPECT_NEAR(sum(k), parent(k), 1e-9 * parent.E()) << "component " << k;
+}
+
+} // namespace
+
+TEST(Phase2, ZHChainConservesMomentumAndRecoversTheAngles)
+{
+   GENPDTZBoson zboson;
+   const double mmu = 0.10566, mb = 4.7, mh = 125.;
+   std::mt19937_64 rng(2026);
+   std::uniform_real_distribution<double> u(0., 1.);
+   for (int event = 0; event < 200; ++event) {
+      double w = 0;
+      double q2z = zboson.GetQ2BW(60., 120., u(rng), w);
+      const Angles prod{2 * u(rng) - 1, k2Pi * u(rng) - kPi};
+      const Angles zdec{2 * u(rng) - 1, k2Pi * u(rng) - kPi};
+      const Angles hdec{2 * u(rng) - 1, k2Pi * u(rng) - kPi};
+
+      const ANL4DVector cms(500., 0., 0., 0.);
+      GENPhase2 zh(cms, q2z, mh * mh, GENFrame(), prod.cosTheta, prod.phi, 1);
+      ANL4DVector pz = zh.GetFourMomentum(0), ph = zh.GetFourMomentum(1);
+      GENFrame frame = zh.GetFrame(1);
+      GENPhase2 zmm(pz, mmu * mmu, mmu * mmu, frame, zdec.cosTheta, zdec.phi, 1);
+      GENPhase2 hbb(ph, mb * mb, mb * mb, frame, hdec.cosTheta, hdec.phi, 1);
+      ANL4DVector mu1 = zmm.GetFourMomentum(0), mu2 = zmm.GetFourMomentum(1);
+      ANL4DVector b1 = hbb.GetFourMomentum(0), b2 = hbb.GetFourMomentum(1);
+
+      ExpectConserved(cms, pz, ph);
+      ExpectConserved(pz, mu1, mu2);
+      ExpectConserved(ph, b1, b2);
+      EXPECT_NEAR(pz.Mag2(), q2z, 1e-9 * q2z);
+      EXPECT_NEAR(ph.M(), mh, 1e-9 * mh);
+      EXPECT_NEAR(mu1.M(), mmu, 1e-6);
+      EXPECT_NEAR(b2.M(), mb, 1e-8);
+      ExpectRightHanded(zmm.GetFrame(1));
+      ExpectRightHanded(hbb.GetFrame(1));
+
+      Angles a = DecayAngles(pz, cms, zh.GetFrame(1));
+      EXPECT_NEAR(a.cosTheta, prod.cosTheta, 1e-10);
+      EXPECT_NEAR(std::remainder(a.phi - prod.phi, k2Pi), 0., 1e-8);
+      a = DecayAngles(mu1, pz, zmm.GetFrame(1));
+      EXPECT_NEAR(a.cosTheta, zdec.cosTheta, 1e-10);
+      EXPECT_NEAR(std::remainder(a.phi - zdec.phi, k2Pi), 0., 1e-8);
+      a = DecayAngles(b1, ph, hbb.GetFrame(1));
+      EXPECT_NEAR(a.cosTheta, hdec.cosTheta, 1e-10);
+      EXPECT_NEAR(std::remainder(a.phi - hdec.phi, k2Pi), 0., 1e-8);
+      EXPECT_GT(zh.GetBetaBar() * zmm.GetBetaBar() * hbb.GetBetaBar(), 0.);
+   }
+}
