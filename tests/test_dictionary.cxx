@@ -28,6 +28,11 @@ const ClassEntry kClasses[] = {
    {"GENBranch", "Branch class", true},
    {"GENFrame", "Reference frame class", true},
    {"GENPhase2", "2-body phase space class", true},
+   {"TVectorC", "Complex vector class", true},
+   {"HELFermion", "Incoming fermion class", true},
+   {"HELVector", "Vector boson class", true},
+   {"HELScalar", "Scalar boson class", false},
+   {"HELVertex", "Vertex class", true},
 };
 
 class Dictionary : public testing::TestWithParam<ClassEntry> {};
