@@ -1,0 +1,302 @@
+#include "Processes.h"
+
+#include <cmath>
+#include <sstream>
+
+#include "LCME/LCMEEEH.h"
+#include "LCME/LCMEEEZ.h"
+#include "LCME/LCMENNH.h"
+#include "LCME/LCMENNHH.h"
+#include "LCME/LCMEWW.h"
+#include "LCME/LCMEZH.h"
+#include "LCME/LCMEZHH.h"
+#include "LCME/LCMEZZ.h"
+#include "LCME/LCMEZZH.h"
+#include "LCME/LCMEZZZ.h"
+#include "genlib/GENLib.h"
+
+namespace xsec {
+
+namespace {
+
+const double kMH = 125.;
+
+// Names and masses of a decay mode's daughters, from a fresh boson table.
+struct Daughters {
+   double m1, m2;
+   std::string name1, name2;
+};
+
+Daughters DaughtersOf(GENPDTEntry &boson, int mode)
+{
+   GENDecayMode *m = boson.GetMode(mode);
+   if (!m) return {0., 0., "?", "?"};
+   auto *d1 = static_cast<GENPDTEntry *>(m->At(0));
+   auto *d2 = static_cast<GENPDTEntry *>(m->At(1));
+   return {d1->GetMass(), d2->GetMass(), d1->GetName().Data(), d2->GetName().Data()};
+}
+
+std::string ZChannel(const char *z, int mode)
+{
+   GENPDTZBoson table;
+   Daughters d = DaughtersOf(table, mode);
+   std::string n = d.name1;
+   bool lepton = mode <= 6;
+   std::ostringstream os;
+   os << z << "->" << n << (lepton && mode > 3 ? "+" : "") << " " << n << (lepton && mode > 3 ? "-" : "bar");
+   return os.str();
+}
+
+std::string WChannel(const char *w, int mode, bool minus)
+{
+   GENPDTWBoson table;
+   Daughters d = DaughtersOf(table, mode);
+   std::ostringstream os;
+   if (minus)
+      os << w << "->" << d.name2 << (mode <= 3 ? "-" : "") << " " << d.name1 << "bar";
+   else
+      os << w << "->" << d.name1 << " " << d.name2 << (mode <= 3 ? "+" : "bar");
+   return os.str();
+}
+
+int ModeOr(const Setup &s, size_t i, int fallback)
+{
+   return i < s.channels.size() ? s.channels[i] : fallback;
+}
+
+} // namespace
+
+Process::Process(const std::string &name, const Setup &setup, int numParticles)
+   : fName(name), fSqrts(setup.sqrts), fNumParticles(numParticles)
+{
+}
+
+Process::~Process() = default;
+
+std::string Process::Cuts() const
+{
+   if (fScatteredLeptons.empty()) return "none";
+   std::ostringstream os;
+   os << "|cos(e+-)|<" << fMaxCos;
+   return os.str();
+}
+
+bool Process::PassesCuts(const TLorentzVector *p) const
+{
+   for (int slot : fScatteredLeptons)
+      if (std::fabs(p[slot].CosTheta()) >= fMaxCos) return false;
+   return true;
+}
+
+void Process::SetMomenta(TLorentzVector *p)
+{
+   fME->SetMomentumFinal(p);
+}
+
+double Process::Weight(const double *x, TLorentzVector *p, double *variables)
+{
+   double jacobian = fTree.Generate(fSqrts, x, p, variables);
+   if (jacobian == 0. || !PassesCuts(p)) return 0.;
+   SetMomenta(p);
+   return jacobian * fME->GetMatrixElement2();
+}
+
+//_________________________________________________________________________
+namespace {
+
+// A Z or W resonance for the tree; the process keeps it alive.
+template <typename Boson>
+const GENPDTEntry *Keep(std::vector<std::unique_ptr<GENPDTEntry>> &entries)
+{
+   entries.push_back(std::make_unique<Boson>());
+   return entries.back().get();
+}
+
+class ZH : public Process {
+public:
+   explicit ZH(const Setup &s) : Process("ZH", s, 3)
+   {
+      int mode = ModeOr(s, 0, 5);
+      auto *me = new lcme::LCMEZH("ZH", "ZH", kMH, s.polE, s.polP);
+      fME.reset(me);
+      me->SetZDecayMode(mode);
+      GENPDTZBoson table;
+      Daughters d = DaughtersOf(table, mode);
+      int z = fTree.AddResonance("Z", Keep<GENPDTZBoson>(fEntries), fTree.AddFinal(0, d.m1), fTree.AddFinal(1, d.m2));
+      fTree.SetRoot(fTree.AddContinuum("ZH", z, fTree.AddFinal(2, kMH)));
+      fChannel = ZChannel("Z", mode);
+   }
+};
+
+class ZZ : public Process {
+public:
+   explicit ZZ(const Setup &s) : Process("ZZ", s, 4)
+   {
+      int m1 = ModeOr(s, 0, 4), m2 = ModeOr(s, 1, 5);
+      auto *me = new lcme::LCMEZZ("ZZ", "ZZ", s.polE, s.polP, 0);
+      fME.reset(me);
+      me->SetZDecayMode(m1, m2);
+      GENPDTZBoson table;
+      Daughters d1 = DaughtersOf(table, m1), d2 = DaughtersOf(table, m2);
+      const GENPDTEntry *zr = Keep<GENPDTZBoson>(fEntries);
+      int z1 = fTree.AddResonance("Z1", zr, fTree.AddFinal(0, d1.m1), fTree.AddFinal(1, d1.m2));
+      int z2 = fTree.AddResonance("Z2", zr, fTree.AddFinal(2, d2.m1), fTree.AddFinal(3, d2.m2));
+      fTree.SetRoot(fTree.AddContinuum("ZZ", z1, z2));
+      fChannel = ZChannel("Z1", m1) + ", " + ZChannel("Z2", m2);
+   }
+};
+
+class WW : public Process {
+public:
+   explicit WW(const Setup &s) : Process("WW", s, 4)
+   {
+      int mm = ModeOr(s, 0, 2), mp = ModeOr(s, 1, 4);
+      auto *me = new lcme::LCMEWW("WW", "WW", s.polE, s.polP, 0);
+      fME.reset(me);
+      me->SetWDecayMode(mm, mp);
+      GENPDTWBoson table;
+      Daughters dm = DaughtersOf(table, mm), dp = DaughtersOf(table, mp);
+      const GENPDTEntry *wr = Keep<GENPDTWBoson>(fEntries);
+      int wm = fTree.AddResonance("W-", wr, fTree.AddFinal(0, dm.m1), fTree.AddFinal(1, dm.m2));
+      int wp = fTree.AddResonance("W+", wr, fTree.AddFinal(2, dp.m1), fTree.AddFinal(3, dp.m2));
+      fTree.SetRoot(fTree.AddContinuum("WW", wm, wp));
+      fChannel = WChannel("W-", mm, true) + ", " + WChannel("W+", mp, false);
+   }
+};
+
+class NNH : public Process {
+public:
+   explicit NNH(const Setup &s) : Process("NNH", s, 3)
+   {
+      fME.reset(new lcme::LCMENNH("NNH", "NNH", kMH, s.polE, s.polP));
+      int nn = fTree.AddContinuum("nn", fTree.AddFinal(0, 0.), fTree.AddFinal(1, 0.));
+      fTree.SetRoot(fTree.AddContinuum("nnH", nn, fTree.AddFinal(2, kMH)));
+      fChannel = "nu_e nu_ebar H";
+   }
+};
+
+class EEH : public Process {
+public:
+   explicit EEH(const Setup &s) : Process("EEH", s, 3)
+   {
+      fME.reset(new lcme::LCMEEEH("EEH", "EEH", kMH, s.polE, s.polP));
+      int ee = fTree.AddContinuum("ee", fTree.AddFinal(0, kM_e), fTree.AddFinal(1, kM_e));
+      fTree.SetRoot(fTree.AddContinuum("eeH", ee, fTree.AddFinal(2, kMH)));
+      fChannel = "e- e+ H";
+   }
+};
+
+class EEZ : public Process {
+public:
+   explicit EEZ(const Setup &s) : Process("EEZ", s, 4)
+   {
+      int mode = ModeOr(s, 0, 5);
+      auto *me = new lcme::LCMEEEZ("EEZ", "EEZ", s.polE, s.polP, kFALSE);
+      fME.reset(me);
+      me->SetZDecayMode(mode);
+      GENPDTZBoson table;
+      Daughters d = DaughtersOf(table, mode);
+      int ee = fTree.AddContinuum("ee", fTree.AddFinal(0, kM_e), fTree.AddFinal(1, kM_e));
+      int z = fTree.AddResonance("Z", Keep<GENPDTZBoson>(fEntries), fTree.AddFinal(2, d.m1), fTree.AddFinal(3, d.m2));
+      fTree.SetRoot(fTree.AddContinuum("eeZ", ee, z));
+      fChannel = "e- e+ " + ZChannel("Z", mode);
+      // The t-channel photon peaks along the beams.
+      fScatteredLeptons = {0, 1};
+      fMaxCos = s.maxCosLepton > 0. ? s.maxCosLepton : 0.99;
+   }
+};
+
+class ZHH : public Process {
+public:
+   explicit ZHH(const Setup &s) : Process("ZHH", s, 4)
+   {
+      int mode = ModeOr(s, 0, 5);
+      auto *me = new lcme::LCMEZHH("ZHH", "ZHH", kMH, s.polE, s.polP);
+      fME.reset(me);
+      me->SetZDecayMode(mode);
+      GENPDTZBoson table;
+      Daughters d = DaughtersOf(table, mode);
+      int z = fTree.AddResonance("Z", Keep<GENPDTZBoson>(fEntries), fTree.AddFinal(0, d.m1), fTree.AddFinal(1, d.m2));
+      int hh = fTree.AddContinuum("HH", fTree.AddFinal(2, kMH), fTree.AddFinal(3, kMH));
+      fTree.SetRoot(fTree.AddContinuum("ZHH", z, hh));
+      fChannel = ZChannel("Z", mode);
+   }
+};
+
+class ZZH : public Process {
+public:
+   explicit ZZH(const Setup &s) : Process("ZZH", s, 5)
+   {
+      int m1 = ModeOr(s, 0, 5), m2 = ModeOr(s, 1, 11);
+      auto *me = new lcme::LCMEZZH("ZZH", "ZZH", kMH, s.polE, s.polP);
+      fME.reset(me);
+      me->SetZDecayMode(m1, m2);
+      GENPDTZBoson table;
+      Daughters d1 = DaughtersOf(table, m1), d2 = DaughtersOf(table, m2);
+      const GENPDTEntry *zr = Keep<GENPDTZBoson>(fEntries);
+      int z1 = fTree.AddResonance("Z1", zr, fTree.AddFinal(0, d1.m1), fTree.AddFinal(1, d1.m2));
+      int z2 = fTree.AddResonance("Z2", zr, fTree.AddFinal(2, d2.m1), fTree.AddFinal(3, d2.m2));
+      int zz = fTree.AddContinuum("ZZ", z1, z2);
+      fTree.SetRoot(fTree.AddContinuum("ZZH", fTree.AddFinal(4, kMH), zz));
+      fChannel = ZChannel("Z1", m1) + ", " + ZChannel("Z2", m2);
+   }
+};
+
+class ZZZ : public Process {
+public:
+   explicit ZZZ(const Setup &s) : Process("ZZZ", s, 6)
+   {
+      int m1 = ModeOr(s, 0, 4), m2 = ModeOr(s, 1, 5), m3 = ModeOr(s, 2, 11);
+      auto *me = new lcme::LCMEZZZ("ZZZ", "ZZZ", s.polE, s.polP);
+      fME.reset(me);
+      me->SetZDecayMode(m1, m2, m3);
+      GENPDTZBoson table;
+      Daughters d1 = DaughtersOf(table, m1), d2 = DaughtersOf(table, m2), d3 = DaughtersOf(table, m3);
+      const GENPDTEntry *zr = Keep<GENPDTZBoson>(fEntries);
+      int z1 = fTree.AddResonance("Z1", zr, fTree.AddFinal(0, d1.m1), fTree.AddFinal(1, d1.m2));
+      int z2 = fTree.AddResonance("Z2", zr, fTree.AddFinal(2, d2.m1), fTree.AddFinal(3, d2.m2));
+      int z3 = fTree.AddResonance("Z3", zr, fTree.AddFinal(4, d3.m1), fTree.AddFinal(5, d3.m2));
+      int zz = fTree.AddContinuum("Z1Z2", z1, z2);
+      fTree.SetRoot(fTree.AddContinuum("ZZZ", zz, z3));
+      fChannel = ZChannel("Z1", m1) + ", " + ZChannel("Z2", m2) + ", " + ZChannel("Z3", m3);
+   }
+};
+
+class NNHH : public Process {
+public:
+   explicit NNHH(const Setup &s) : Process("NNHH", s, 4)
+   {
+      fME.reset(new lcme::LCMENNHH("NNHH", "NNHH", kMH, s.polE, s.polP));
+      int nn = fTree.AddContinuum("nn", fTree.AddFinal(0, 0.), fTree.AddFinal(1, 0.));
+      int hh = fTree.AddContinuum("HH", fTree.AddFinal(2, kMH), fTree.AddFinal(3, kMH));
+      fTree.SetRoot(fTree.AddContinuum("nnHH", nn, hh));
+      fChannel = "nu_e nu_ebar H H";
+   }
+};
+
+template <typename P>
+std::unique_ptr<Process> Make(const Setup &s)
+{
+   return std::make_unique<P>(s);
+}
+
+} // namespace
+
+const std::vector<std::string> &ProcessNames()
+{
+   static const std::vector<std::string> kNames = {"ZH", "ZZ", "WW", "NNH", "EEH", "EEZ", "ZHH", "ZZH", "ZZZ", "NNHH"};
+   return kNames;
+}
+
+std::unique_ptr<Process> MakeProcess(const Setup &setup)
+{
+   using Factory = std::unique_ptr<Process> (*)(const Setup &);
+   static const std::pair<const char *, Factory> kFactories[] = {
+      {"ZH", Make<ZH>},   {"ZZ", Make<ZZ>},   {"WW", Make<WW>},   {"NNH", Make<NNH>}, {"EEH", Make<EEH>},
+      {"EEZ", Make<EEZ>}, {"ZHH", Make<ZHH>}, {"ZZH", Make<ZZH>}, {"ZZZ", Make<ZZZ>}, {"NNHH", Make<NNHH>}};
+   for (const auto &f : kFactories)
+      if (setup.process == f.first) return f.second(setup);
+   return nullptr;
+}
+
+} // namespace xsec

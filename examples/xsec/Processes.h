@@ -1,0 +1,79 @@
+#ifndef MIRELTA_XSEC_PROCESSES_H
+#define MIRELTA_XSEC_PROCESSES_H
+//*************************************************************************
+//* xsec::Process
+//*   One of the library's ten e+e- processes, ready to be integrated: its
+//*   matrix-element object with the decay channels chosen, and the decay
+//*   tree whose variables are those in which the matrix element gives
+//*   dsigma. Weight(x) is dsigma times the Jacobian of the phase-space
+//*   mapping at the point x of the unit hypercube, in fb, so that the mean
+//*   of Weight over uniform points is the cross section.
+//*************************************************************************
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "DecayTree.h"
+#include "TLorentzVector.h"
+
+namespace lcme {
+class LCMEBase;
+}
+class GENPDTEntry;
+
+namespace xsec {
+
+struct Setup {
+   std::string process = "ZH"; // ZH, ZZ, WW, NNH, EEH, EEZ, ZHH, ZZH, ZZZ, NNHH
+   double sqrts = 500.;        // centre-of-mass energy [GeV]
+   double polE = -0.8;         // electron polarisation
+   double polP = +0.3;         // positron polarisation
+   std::vector<int> channels;  // decay-mode numbers; empty: the process's default
+   double maxCosLepton = -1.;  // cut |cos(theta)| of scattered e+- below this; < 0: the default
+};
+
+class Process {
+public:
+   virtual ~Process();
+
+   const std::string &Name() const { return fName; }
+   const std::string &Channel() const { return fChannel; } // e.g. "Z -> mu+ mu-"
+   std::string Cuts() const;                               // e.g. "|cos(e)| < 0.99", or "none"
+   double Sqrts() const { return fSqrts; }
+   int Dimension() const { return fTree.Dimension(); }
+   int NumParticles() const { return fNumParticles; }
+   const DecayTree &Tree() const { return fTree; }
+
+   // dsigma x Jacobian [fb] at the point x; fills the momenta p (at least
+   // NumParticles() of them) and, if given, the tree's variables.
+   double Weight(const double *x, TLorentzVector *p, double *variables = nullptr);
+
+   // The process's matrix-element object, for direct use.
+   lcme::LCMEBase &MatrixElement() { return *fME; }
+
+protected:
+   Process(const std::string &name, const Setup &setup, int numParticles);
+   // Hands the momenta to the matrix element in the setter the process uses.
+   virtual void SetMomenta(TLorentzVector *p);
+   bool PassesCuts(const TLorentzVector *p) const;
+
+   std::string fName;
+   std::string fChannel;
+   double fSqrts;
+   int fNumParticles;
+   std::unique_ptr<lcme::LCMEBase> fME;
+   DecayTree fTree;
+   std::vector<std::unique_ptr<GENPDTEntry>> fEntries; // resonances of the tree
+   std::vector<int> fScatteredLeptons;                  // slots the angular cut applies to
+   double fMaxCos = 1.;
+};
+
+// The process of the setup, ready to use; null for an unknown name.
+std::unique_ptr<Process> MakeProcess(const Setup &setup);
+// The ten process names, in the order of the default table.
+const std::vector<std::string> &ProcessNames();
+
+} // namespace xsec
+
+#endif

@@ -1,0 +1,223 @@
+#include "LCME/LCMEBase.h"
+
+#include <iostream>
+
+#include "TVector3.h"
+
+ClassImp(lcme::LCMEBase)
+
+namespace lcme {
+
+const LCMEBase::HelicityAxis LCMEBase::kFermionAxis = {2, {-1, 1}};
+const LCMEBase::HelicityAxis LCMEBase::kVectorAxis = {3, {-1, 0, 1}};
+const LCMEBase::HelicityAxis LCMEBase::kLeptonPairAxis = {4, {-2, -1, 1, 2}};
+
+LCMEBase::LCMEBase(const char *, const char *, Double_t polE, Double_t polP)
+{
+   SetBeamPol(polE, polP);
+   SetMEType(1);
+   SetPropagatorType(1);
+   SetHiggsMass(125.0);
+   SetHiggsWidth(0.0043);
+}
+
+LCMEBase::LCMEBase(const char *, const char *, Double_t polE, Double_t polP, Int_t typeME)
+{
+   SetBeamPol(polE, polP);
+   SetMEType(typeME);
+   SetPropagatorType(1);
+   SetHiggsMass(125.0);
+   SetHiggsWidth(0.0043);
+}
+
+//_________________________________________________________________________
+namespace {
+
+// 1/(q^2 - m^2 + i m Gamma), or the effective Gaussian exp(-(sqrt(q^2) - m)^2 / (4 Gamma^2))
+// whose square has standard deviation Gamma and peak 1.
+Complex_t LineShape(Int_t type, Double_t q2, Double_t m, Double_t gam)
+{
+   if (type == 1) return 1. / Complex_t(q2 - m * m, m * gam);
+   Double_t q = TMath::Sqrt(q2);
+   return Complex_t(TMath::Exp(((-(q - m)) * (q - m) / gam / gam) / 4.), 0.);
+}
+
+const char *LineShapeName(Int_t type)
+{
+   return type == 1 ? "(Breit-Wigner)" : "(Effective Gaussian)";
+}
+
+} // namespace
+
+Complex_t LCMEBase::GetHiggsPropagator(Double_t q2)
+{
+   if (fPropagatorType != 1 && fPropagatorType != 2) return Complex_t(0., 0.);
+   std::cout << "Higgs Propagator " << LineShapeName(fPropagatorType)
+             << " is called: sqrt(Q2) = " << TMath::Sqrt(q2) << std::endl;
+   return LineShape(fPropagatorType, q2, fMass, fWidth);
+}
+
+Complex_t LCMEBase::GetBosonPropagator(Double_t q2, Double_t mass, Double_t width)
+{
+   if (fPropagatorType != 1 && fPropagatorType != 2) return Complex_t(0., 0.);
+   std::cout << "Boson Propagator " << LineShapeName(fPropagatorType) << " is called: sqrt(Q2) = " << TMath::Sqrt(q2)
+             << "; Mass = " << mass << "; Width = " << width << std::endl;
+   return LineShape(fPropagatorType, q2, mass, width);
+}
+
+void LCMEBase::GetVariablesInRestFrame(TLorentzVector v1, TLorentzVector v2, Double_t &q2, Double_t &costheta,
+                                       Double_t &phi)
+{
+   TLorentzVector qcm = v1 + v2;
+   q2 = qcm.Mag2();
+   Double_t beta0 = qcm.P() / qcm.E();
+   if (beta0 > 1.e-6) {
+      TVector3 ez = qcm.Vect().Unit();
+      TVector3 ex = ez.Cross(TVector3(0., 0., 1.)).Unit();
+      TVector3 ey = ez.Cross(ex);
+      TVector3 p1 = v1.Vect();
+      TLorentzVector v1t(p1.Dot(ex), p1.Dot(ey), p1.Dot(ez), v1.E());
+      v1t.Boost(0., 0., -beta0);
+      costheta = v1t.CosTheta();
+      phi = v1t.Phi();
+   } else {
+      costheta = v1.CosTheta();
+      phi = v1.Phi();
+   }
+}
+
+//_________________________________________________________________________
+LCMEBase::ChiralCouplings LCMEBase::ZCouplings(Double_t q, Double_t t3)
+{
+   return {-kGz * (t3 - q * kSin2W), (q * kSin2W) * kGz};
+}
+
+Complex_t LCMEBase::ZZHVertex(const HELVector &z1, const HELVector &z2, const HELScalar &h, Double_t mz,
+                              Bool_t anomalous, Double_t a1, Double_t a2, Double_t a3)
+{
+   Double_t gzzh = kGz * mz;
+   Double_t vev = 2. * mz / kGz;
+   if (anomalous) return HELVertex(z1, z2, h, a1 * gzzh, a2 / vev, a3 / vev);
+   return HELVertex(z1, z2, h, gzzh);
+}
+
+Bool_t LCMEBase::SelectDecayModes(const char *caller, std::initializer_list<DecayChoice> choices)
+{
+   Bool_t valid = kTRUE;
+   for (const DecayChoice &c : choices) {
+      Int_t n = c.fBoson ? c.fBoson->GetEntries() : 0;
+      if (c.fMode >= 1 && c.fMode <= n) continue;
+      std::cerr << caller << ": " << c.fName << " decay mode " << c.fMode << " is outside its decay table (1 to "
+                << n << "); nothing changed" << std::endl;
+      valid = kFALSE;
+   }
+   if (!valid) return kFALSE;
+   for (const DecayChoice &c : choices) {
+      std::cout << c.fMessage << c.fMode << std::endl;
+      c.fModeNumber = c.fMode;
+      for (Int_t m = 1; m <= c.fBoson->GetEntries(); ++m) {
+         GENDecayMode *mp = c.fBoson->GetMode(m);
+         if (mp && m != c.fModeNumber) mp->Lock();
+      }
+      c.fBoson->DebugPrint("");
+      c.fModePtr = c.fBoson->GetMode(c.fModeNumber);
+      c.fFermion = static_cast<GENPDTEntry *>(c.fModePtr->At(0));
+      c.fAntiFermion = static_cast<GENPDTEntry *>(c.fModePtr->At(1));
+   }
+   return kTRUE;
+}
+
+Bool_t LCMEBase::HasDecayChannels(std::initializer_list<const GENPDTEntry *> daughters, const char *caller,
+                                  const char *setter)
+{
+   for (const GENPDTEntry *d : daughters)
+      if (!d) {
+         std::cerr << caller << ": no decay channel has been chosen; call " << setter << " first. Returning 0."
+                   << std::endl;
+         return kFALSE;
+      }
+   return kTRUE;
+}
+
+//_________________________________________________________________________
+namespace {
+struct Beam {
+   Double_t e, p;
+   explicit Beam(Double_t s) : e(TMath::Sqrt(s) / 2.), p(TMath::Sqrt((e - kM_e) * (e + kM_e))) {}
+};
+} // namespace
+
+void LCMEBase::SetBeamMomenta(Double_t s, ANL4DVector *k)
+{
+   Beam b(s);
+   k[0] = ANL4DVector(b.e, 0., 0., b.p);
+   k[1] = ANL4DVector(b.e, 0., 0., -b.p);
+}
+
+Double_t LCMEBase::BeamVelocity(Double_t s)
+{
+   Beam b(s);
+   return b.p / b.e;
+}
+
+Double_t LCMEBase::PhaseSpaceFactor(Int_t nsplits)
+{
+   return k2Pi / TMath::Power(k4Pi, 3. * nsplits);
+}
+
+Double_t LCMEBase::CrossSection(Double_t identp, Double_t s, Double_t betae, Double_t amp2, Double_t dPhase)
+{
+   Double_t flux = 1. / (2. * s * betae);
+   return identp * flux * amp2 * dPhase * kGeV2fb;
+}
+
+//_________________________________________________________________________
+Double_t LCMEBase::ElectronWeight(Int_t he) const
+{
+   Double_t we = (1. - fPolElectron) / 2.;
+   return he < 0 ? we : 1. - we;
+}
+
+Double_t LCMEBase::PositronWeight(Int_t hp) const
+{
+   Double_t wp = (1. + fPolPositron) / 2.;
+   return hp > 0 ? wp : 1. - wp;
+}
+
+Double_t LCMEBase::SumOverHelicities(EBeams beams, ESumOrder order, std::initializer_list<HelicityAxis> finals)
+{
+   static const HelicityAxis kAnnihilationBeams = {2, {-1, 1}};
+   const HelicityAxis &beamAxis = beams == kAnnihilation ? kAnnihilationBeams : kLeptonPairAxis;
+   const Int_t nfinal = static_cast<Int_t>(finals.size());
+   const HelicityAxis *axes = finals.begin();
+
+   Double_t sigma = 0.;
+   for (Int_t ib = 0; ib < beamAxis.fN; ++ib) {
+      const Int_t b = beamAxis.fValue[ib];
+      // Electron and positron helicities of this beam combination.
+      const Int_t he = b < 0 ? -1 : 1;
+      const Int_t hp = beams == kAnnihilation ? -b : (b == -2 || b == 1 ? -1 : 1);
+      const Double_t we = ElectronWeight(he);
+      const Double_t wp = PositronWeight(hp);
+
+      Int_t vHel[8] = {b};
+      Int_t index[7] = {0};
+      Double_t group = 0.;
+      for (;;) {
+         for (Int_t a = 0; a < nfinal; ++a) vHel[a + 1] = axes[a].fValue[index[a]];
+         Double_t value = GetMatrixElement2(vHel);
+         if (order == kPerCombination)
+            sigma = sigma + value * (we * wp);
+         else
+            group = group + value;
+         // Next combination, the last axis running fastest.
+         Int_t a = nfinal - 1;
+         while (a >= 0 && ++index[a] == axes[a].fN) index[a--] = 0;
+         if (a < 0) break;
+      }
+      if (order == kGroupedByBeams) sigma = sigma + group * we * wp;
+   }
+   return sigma;
+}
+
+} // namespace lcme

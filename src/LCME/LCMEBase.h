@@ -1,0 +1,209 @@
+#ifndef MIRELTA_LCMEBASE_H
+#define MIRELTA_LCMEBASE_H
+//*************************************************************************
+//* lcme::LCMEBase
+//*   Base of the e+e- matrix elements. It holds the beam polarisations, the
+//*   Higgs mass and width of the Higgs line shape, what a single-helicity
+//*   evaluation returns and the shape of the resonance propagators, and it
+//*   gives the processes what they share: two-body velocity factors,
+//*   propagators, rest-frame decay angles, Z couplings, decay-channel
+//*   selection, beam momenta, the flux and phase-space factors and the
+//*   polarisation-weighted helicity sum.
+//*
+//*   Polarisations run from -1 (left-handed) to +1 (right-handed). Momenta
+//*   are given in the centre-of-mass frame with the electron beam along +z.
+//*************************************************************************
+
+#include <initializer_list>
+
+#include "TLorentzVector.h"
+#include "anlib/ANL4DVector.h"
+#include "genlib/GENLib.h"
+#include "genlib/GENNumCon.h"
+#include "hellib/HELLib.h"
+
+namespace lcme {
+
+class LCMEBase {
+public:
+   LCMEBase(const char *name, const char *title, Double_t polE, Double_t polP);
+   LCMEBase(const char *name, const char *title, Double_t polE, Double_t polP, Int_t typeME);
+   virtual ~LCMEBase() {}
+
+   virtual Double_t  GetMatrixElement2() = 0;            // polarised helicity sum
+   virtual Double_t  GetMatrixElement2(Int_t *vHel) = 0; // one helicity combination
+   virtual void      SetMomentumFinal(TLorentzVector *vLortz) = 0;
+   virtual void      Initialize() = 0;
+   virtual Double_t  DSigmaDX() = 0;
+   virtual Complex_t FullAmplitude() = 0;
+   virtual void      SetHelicities(Int_t *vHel) = 0;
+
+   void     SetBeamPol(Double_t polE, Double_t polP) { fPolElectron = polE; fPolPositron = polP; }
+   Double_t GetBeamPolE() const { return fPolElectron; }
+   Double_t GetBeamPolP() const { return fPolPositron; }
+   void     SetMEType(Int_t i) { fMEType = i; }
+   Int_t    GetMEType() const { return fMEType; }
+   void     SetPropagatorType(Int_t i) { fPropagatorType = i; }
+   Int_t    GetPropagatorType() const { return fPropagatorType; }
+   void     SetHiggsMass(Double_t mass) { fMass = mass; }
+   Double_t GetHiggsMass() const { return fMass; }
+   void     SetHiggsWidth(Double_t width) { fWidth = width; }
+   Double_t GetHiggsWidth() const { return fWidth; }
+
+   // Two-body velocity factor for x1 = m1^2/Q^2, x2 = m2^2/Q^2; 0 below threshold.
+   Double_t Beta2(Double_t x1, Double_t x2) const { return 1. - 2. * (x1 + x2) + (x1 - x2) * (x1 - x2); }
+   Double_t Beta(Double_t x1, Double_t x2) const
+   {
+      Double_t b2 = Beta2(x1, x2);
+      return b2 < 0. ? 0. : TMath::Sqrt(b2);
+   }
+   // Line shapes: 1 Breit-Wigner, 2 effective Gaussian, otherwise 0. Each
+   // call reports itself on standard output.
+   Complex_t GetHiggsPropagator(Double_t q2);
+   Complex_t GetBosonPropagator(Double_t q2, Double_t mass, Double_t width);
+   // q^2 of v1 + v2, and the polar and azimuthal angles of v1 in the rest
+   // frame of the pair (z' along the pair, x' along z' x z).
+   void GetVariablesInRestFrame(TLorentzVector v1, TLorentzVector v2, Double_t &q2, Double_t &costheta,
+                                Double_t &phi);
+
+   Double_t fPolElectron;    // electron beam polarisation
+   Double_t fPolPositron;    // positron beam polarisation
+   Double_t fMass;           // Higgs mass of the Higgs line shape [GeV]
+   Double_t fWidth;          // Higgs width of the Higgs line shape [GeV]
+   Int_t    fMEType;         // single-helicity result: 1 dsigma, 2 |amplitude|^2
+   Int_t    fPropagatorType; // 1 Breit-Wigner, 2 effective Gaussian, other: zero
+
+protected:
+   //--- couplings
+   struct ChiralCouplings {
+      Double_t fL; // left-handed coupling
+      Double_t fR; // right-handed coupling
+   };
+   // Z couplings of a fermion of charge q and weak isospin t3:
+   // gL = -gZ (t3 - q sin^2), gR = gZ q sin^2.
+   static ChiralCouplings ZCouplings(Double_t q, Double_t t3);
+   static ChiralCouplings ZCouplings(const GENPDTEntry *f) { return ZCouplings(f->GetCharge(), f->GetISpin()); }
+   static ChiralCouplings ElectronZCouplings() { return ZCouplings(-1., -0.5); }
+   // W coupling to fermions: purely left-handed.
+   static ChiralCouplings WCouplings() { return {-kGw * kSqh, 0.}; }
+
+   //--- external lines
+   static HELFermion IncomingElectron(const ANL4DVector &k, Int_t hel) { return HELFermion(k, kM_e, hel, +1, kTRUE); }
+   static HELFermion IncomingPositron(const ANL4DVector &k, Int_t hel) { return HELFermion(k, kM_e, hel, -1, kFALSE); }
+   static HELFermion OutgoingFermion(const ANL4DVector &p, Double_t m, Int_t hel) { return HELFermion(p, m, hel, +1, kFALSE); }
+   static HELFermion OutgoingAntiFermion(const ANL4DVector &p, Double_t m, Int_t hel) { return HELFermion(p, m, hel, -1, kTRUE); }
+   // Current of a fermion pair through a vector boson of mass m and width gam.
+   static HELVector PairCurrent(const HELFermion &fin, const HELFermion &fout, const ChiralCouplings &g, Double_t m,
+                                Double_t gam)
+   {
+      return HELVector(fin, fout, g.fL, g.fR, m, gam);
+   }
+
+   // The electron line emitting first x, then y: the off-shell electron of
+   // mass me between the two bosons, closed by the positron.
+   static Complex_t TwoBosonLine(const HELFermion &em, const HELFermion &ep, const HELVector &x, const HELVector &y,
+                                 const ChiralCouplings &g, Double_t me)
+   {
+      HELFermion emx(em, x, g.fL, g.fR, me, 0.);
+      return HELVertex(emx, ep, y, g.fL, g.fR);
+   }
+   // The Z-Z-H vertex: the Standard Model one, g = gZ mZ, or the general one
+   // with couplings (a1 gZ mZ, a2/v, a3/v), v = 2 mZ/gZ.
+   static Complex_t ZZHVertex(const HELVector &z1, const HELVector &z2, const HELScalar &h, Double_t mz,
+                              Bool_t anomalous, Double_t a1, Double_t a2, Double_t a3);
+
+   //--- decay channels
+   // One boson's decay-channel choice and where it is stored.
+   struct DecayChoice {
+      GENPDTEntry   *fBoson;       // the boson entry
+      Int_t          fMode;        // requested mode number (1-based)
+      const char    *fName;        // the boson's name in messages ("Z1", "W-")
+      const char    *fMessage;     // announcement, followed by the number
+      Int_t         &fModeNumber;  // where the number is stored
+      GENDecayMode *&fModePtr;     // where the mode is stored
+      GENPDTEntry  *&fFermion;     // where its first daughter is stored
+      GENPDTEntry  *&fAntiFermion; // where its second daughter is stored
+   };
+   // Checks every requested mode number against its boson's table and, if
+   // all are valid, chooses each channel in turn: announces it on standard
+   // output, locks every other mode of that boson, prints its decay table
+   // and stores the mode and its daughters. A number outside a table is
+   // reported on standard error, naming the caller, the boson and the
+   // valid range, and nothing is changed. Returns whether the choice was made.
+   static Bool_t SelectDecayModes(const char *caller, std::initializer_list<DecayChoice> choices);
+   // Whether an evaluation can go ahead (every daughter pointer is set); if
+   // not, says so on standard error.
+   static Bool_t HasDecayChannels(std::initializer_list<const GENPDTEntry *> daughters, const char *caller,
+                                  const char *setter);
+
+   //--- beams, flux and phase space
+   // Beam momenta from the invariant mass squared s of the final state:
+   // E = sqrt(s)/2, p = sqrt((E - m_e)(E + m_e)), electron along +z.
+   static void SetBeamMomenta(Double_t s, ANL4DVector *k);
+   // Beam velocity p/E for the same s.
+   static Double_t BeamVelocity(Double_t s);
+   // 2 pi / (4 pi)^(3 n) for n two-body splits.
+   static Double_t PhaseSpaceFactor(Int_t nsplits);
+   // |a|^2, the modulus squared.
+   static Double_t Modulus2(const Complex_t &a)
+   {
+      Double_t m = std::abs(a);
+      return m * m;
+   }
+   // identp * flux * amp2 * dPhase in fb, flux = 1/(2 s beta_e).
+   static Double_t CrossSection(Double_t identp, Double_t s, Double_t betae, Double_t amp2, Double_t dPhase);
+
+   //--- helicity tables
+   static Bool_t IsFermionHelicity(Int_t h) { return h == -1 || h == 1; }
+   static Bool_t IsVectorHelicity(Int_t h) { return h >= -1 && h <= 1; }
+   // An annihilating e- e+ pair, or a fermion pair from a boson decay: the
+   // first gets +1 if h is +1 and -1 for any other value, the second the
+   // opposite helicity.
+   static void OppositeHelicities(Int_t h, Int_t *hel)
+   {
+      hel[0] = h == 1 ? 1 : -1;
+      hel[1] = -hel[0];
+   }
+
+   // A lepton pair by its index: -2 (-,-), -1 (-,+), 1 (+,-), 2 (+,+); any
+   // other index is taken as -2.
+   static Bool_t IsLeptonPairIndex(Int_t i) { return i == -2 || i == -1 || i == 1 || i == 2; }
+   static void LeptonPairHelicities(Int_t i, Int_t *hel)
+   {
+      if (!IsLeptonPairIndex(i)) i = -2;
+      hel[0] = i < 0 ? -1 : 1;
+      hel[1] = (i == -2 || i == 1) ? -1 : 1;
+   }
+
+   //--- polarisation-weighted helicity sums
+   // The values one entry of vHel runs over.
+   struct HelicityAxis {
+      Int_t fN;        // number of values
+      Int_t fValue[4]; // the values, in summation order
+   };
+   static const HelicityAxis kFermionAxis;   // -1, +1
+   static const HelicityAxis kVectorAxis;    // -1, 0, +1
+   static const HelicityAxis kLeptonPairAxis; // -2, -1, 1, 2: both helicities of a lepton pair
+   enum EBeams {
+      kAnnihilation,  // vHel[0] = electron helicity -1, +1; the positron has the opposite one
+      kAllBeamPairs   // vHel[0] = -2, -1, 1, 2: (e-, e+) = (-,-), (-,+), (+,-), (+,+)
+   };
+   enum ESumOrder {
+      kGroupedByBeams, // (sum over final helicities) * wE * wP, per beam combination
+      kPerCombination  // sum of each value times its weight wE * wP
+   };
+   // Sum of GetMatrixElement2(vHel) over vHel[0] running over the beams
+   // (outer) and vHel[1], vHel[2], ... over `finals` (the last innermost),
+   // each weighted by the beam polarisations.
+   Double_t SumOverHelicities(EBeams beams, ESumOrder order, std::initializer_list<HelicityAxis> finals);
+
+private:
+   Double_t ElectronWeight(Int_t he) const; // wE for -1, 1 - wE for +1
+   Double_t PositronWeight(Int_t hp) const; // wP for +1, 1 - wP for -1
+
+   ClassDef(LCMEBase, 1) // Base Matrix Element for e+e- -> XX process
+};
+
+} // namespace lcme
+
+#endif
