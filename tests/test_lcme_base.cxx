@@ -74,6 +74,10 @@ TEST(LCMEBase, VelocityFactor)
    EXPECT_EQ(r.Beta(0.25, 0.25), 0.);
    EXPECT_EQ(r.Beta(0.3, 0.3), 0.);
    EXPECT_NEAR(r.Beta2(0.3, 0.3), -0.2, 1e-15);
+   // A massless system cannot split into massive daughters: x = m^2/0.
+   const double inf = std::numeric_limits<double>::infinity();
+   EXPECT_EQ(r.Beta(inf, inf), 0.);
+   EXPECT_EQ(r.Beta(std::nan(""), 0.), 0.);
 }
 
 TEST(LCMEBase, HiggsPropagatorShapes)

@@ -12,6 +12,7 @@
 #include "support/Capture.h"
 #include "support/Dirac.h"
 #include "support/Events.h"
+#include "support/ProcessTests.h"
 
 using mirelta_test::CaptureStderr;
 using mirelta_test::CaptureStdout;
@@ -20,45 +21,13 @@ using mirelta_test::RandomEvents;
 using mirelta_test::RelativelyClose;
 using mirelta_test::RotatedAboutBeam;
 
+using mirelta_test::CountOf;
+using mirelta_test::Events;
+using mirelta_test::Massless;
+using mirelta_test::Quiet;
+
 namespace {
-
 const double kCq = 3. * (1. + kAlphaS / kPi);
-
-int CountOf(const std::string &text, const std::string &what)
-{
-   int n = 0;
-   for (size_t p = text.find(what); p != std::string::npos; p = text.find(what, p + 1)) ++n;
-   return n;
-}
-
-// Events of the calculator's trees; the channels only fix the daughter masses.
-std::vector<Event> Events(const std::string &process, int n, unsigned seed, std::vector<int> channels = {},
-                          double sqrts = 500.)
-{
-   xsec::Setup s;
-   s.process = process;
-   s.sqrts = sqrts;
-   s.channels = channels;
-   std::unique_ptr<xsec::Process> p;
-   CaptureStdout([&] { CaptureStderr([&] { p = xsec::MakeProcess(s); }); });
-   return RandomEvents(p->Tree(), sqrts, n, seed);
-}
-
-// Massless copies of the final-state momenta.
-Event Massless(Event e)
-{
-   for (TLorentzVector &p : e) p.SetE(p.P());
-   return e;
-}
-
-template <typename ME>
-std::unique_ptr<ME> Quiet(std::function<ME *()> make)
-{
-   std::unique_ptr<ME> me;
-   CaptureStdout([&] { CaptureStderr([&] { me.reset(make()); }); });
-   return me;
-}
-
 } // namespace
 
 //_________________________________________________________________________
@@ -308,20 +277,7 @@ TEST(ZZ, UndecayedHelicitySumEqualsTheClosedForm)
    }
 }
 
-namespace {
-// Counts the single-helicity evaluations of a helicity sum.
-class CountingZZ : public lcme::LCMEZZ {
-public:
-   using LCMEZZ::LCMEZZ;
-   Double_t GetMatrixElement2() override { return LCMEZZ::GetMatrixElement2(); }
-   Double_t GetMatrixElement2(Int_t *vHel) override
-   {
-      ++calls;
-      return LCMEZZ::GetMatrixElement2(vHel);
-   }
-   int calls = 0;
-};
-} // namespace
+using CountingZZ = mirelta_test::Counting<lcme::LCMEZZ>;
 
 TEST(ZZ, ThreeModes)
 {

@@ -50,12 +50,14 @@ public:
    void     SetHiggsWidth(Double_t width) { fWidth = width; }
    Double_t GetHiggsWidth() const { return fWidth; }
 
-   // Two-body velocity factor for x1 = m1^2/Q^2, x2 = m2^2/Q^2; 0 below threshold.
+   // Two-body velocity factor for x1 = m1^2/Q^2, x2 = m2^2/Q^2; 0 below
+   // threshold, and 0 where Beta2 is not a number (a system of zero mass
+   // squared splitting into massive daughters).
    Double_t Beta2(Double_t x1, Double_t x2) const { return 1. - 2. * (x1 + x2) + (x1 - x2) * (x1 - x2); }
    Double_t Beta(Double_t x1, Double_t x2) const
    {
       Double_t b2 = Beta2(x1, x2);
-      return b2 < 0. ? 0. : TMath::Sqrt(b2);
+      return b2 >= 0. ? TMath::Sqrt(b2) : 0.;
    }
    // Line shapes: 1 Breit-Wigner, 2 effective Gaussian, otherwise 0. Each
    // call reports itself on standard output.

@@ -1,0 +1,80 @@
+#ifndef MIRELTA_TEST_PROCESSTESTS_H
+#define MIRELTA_TEST_PROCESSTESTS_H
+// Helpers for the process tests: quiet construction, counting of
+// single-helicity evaluations, and events of the calculator's trees.
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "support/Capture.h"
+#include "support/Events.h"
+
+namespace mirelta_test {
+
+// Constructs a matrix-element object (and chooses its channels) with its
+// announcements and tables captured rather than printed.
+template <typename ME>
+std::unique_ptr<ME> Quiet(std::function<ME *()> make)
+{
+   std::unique_ptr<ME> me;
+   CaptureStdout([&] { CaptureStderr([&] { me.reset(make()); }); });
+   return me;
+}
+
+// Counts the single-helicity evaluations a helicity sum makes.
+template <typename ME>
+class Counting : public ME {
+public:
+   using ME::ME;
+   Double_t GetMatrixElement2() override { return ME::GetMatrixElement2(); }
+   Double_t GetMatrixElement2(Int_t *vHel) override
+   {
+      ++calls;
+      return ME::GetMatrixElement2(vHel);
+   }
+   int calls = 0;
+};
+
+// Events of the calculator's tree for `process`; the channels only fix the
+// daughters' masses.
+inline std::vector<Event> Events(const std::string &process, int n, unsigned seed, std::vector<int> channels = {},
+                                 double sqrts = 500.)
+{
+   xsec::Setup s;
+   s.process = process;
+   s.sqrts = sqrts;
+   s.channels = channels;
+   std::unique_ptr<xsec::Process> p;
+   CaptureStdout([&] { CaptureStderr([&] { p = xsec::MakeProcess(s); }); });
+   return RandomEvents(p->Tree(), sqrts, n, seed);
+}
+
+// Massless copies of the final-state momenta.
+inline Event Massless(Event e)
+{
+   for (TLorentzVector &p : e) p.SetE(p.P());
+   return e;
+}
+
+inline int CountOf(const std::string &text, const std::string &what)
+{
+   int n = 0;
+   for (size_t p = text.find(what); p != std::string::npos; p = text.find(what, p + 1)) ++n;
+   return n;
+}
+
+// GetMatrixElement2 of one helicity combination.
+template <typename ME>
+double Single(ME &me, std::initializer_list<int> hel)
+{
+   int h[8] = {0};
+   int i = 0;
+   for (int v : hel) h[i++] = v;
+   return me.GetMatrixElement2(h);
+}
+
+} // namespace mirelta_test
+
+#endif

@@ -1,0 +1,328 @@
+// e+e- -> nu nubar H, e+e- H and e+e- Z.
+
+#include <cmath>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "LCME/LCMEEEH.h"
+#include "LCME/LCMEEEZ.h"
+#include "LCME/LCMENNH.h"
+#include "support/Capture.h"
+#include "support/ProcessTests.h"
+
+using namespace mirelta_test;
+
+namespace {
+
+template <typename ME>
+double Sum(ME &me)
+{
+   return me.GetMatrixElement2();
+}
+
+// An e+e- Z -> e+e- mu+mu- event at 500 GeV with the electron at polar angle
+// theta and the rest of the event fixed.
+Event ForwardElectronEvent(double theta)
+{
+   const double e1 = 150.;
+   TLorentzVector electron;
+   electron.SetXYZM(0., 0., 0., kM_e);
+   double p1 = std::sqrt(e1 * e1 - kM_e * kM_e);
+   electron.SetXYZM(p1 * std::sin(theta), 0., p1 * std::cos(theta), kM_e);
+   ANL4DVector rest(500. - electron.E(), -electron.X(), -electron.Y(), -electron.Z());
+   GENPhase2 pz(rest, kM_e * kM_e, 91.0 * 91.0, GENFrame(), -0.4, 1.2, 1);
+   GENPhase2 mm(pz.GetFourMomentum(1), 0.10566 * 0.10566, 0.10566 * 0.10566, pz.GetFrame(1), 0.3, -0.5, 1);
+   return {electron, pz.GetFourMomentum(0), mm.GetFourMomentum(0), mm.GetFourMomentum(1), TLorentzVector(), TLorentzVector()};
+}
+
+} // namespace
+
+//_________________________________________________________________________
+TEST(NNH, ConstructionPrintsTheWTable)
+{
+   std::unique_ptr<lcme::LCMENNH> me;
+   std::string err, out = CaptureStdout([&] {
+      err = CaptureStderr([&] { me = std::make_unique<lcme::LCMENNH>("n", "NNH", 125., -0.8, 0.3); });
+   });
+   EXPECT_EQ(out, "Init LCMENNH \n");
+   EXPECT_EQ(CountOf(err, ": on  :"), 9);
+   EXPECT_EQ(CountOf(err, ": off :"), 0);
+   EXPECT_NE(err.find(" W\n"), std::string::npos);
+   EXPECT_EQ(me->GetMass(), 125.);
+}
+
+TEST(NNH, HelicitiesPolarisationAndPropagator)
+{
+   auto make = [](double pe, double pp) {
+      return Quiet<lcme::LCMENNH>([=] { return new lcme::LCMENNH("n", "NNH", 125., pe, pp); });
+   };
+   auto left = make(-1, 1), right = make(1, -1);
+   double sumLL = 0, sumRL = 0;
+   for (Event ev : Events("NNH", 20, 3)) {
+      left->SetMomentumFinal(ev.data());
+      right->SetMomentumFinal(ev.data());
+      EXPECT_EQ(Single(*left, {-1, 1}), 0.) << "a right-handed neutrino does not couple";
+      EXPECT_EQ(Single(*left, {1, 1}), 0.);
+      EXPECT_EQ(Sum(*left), Single(*left, {-1, -1}));
+      EXPECT_EQ(Sum(*right), Single(*right, {1, -1}));
+      sumLL += Single(*left, {-1, -1});
+      sumRL += Single(*left, {1, -1});
+   }
+   EXPECT_LT(sumRL, 1e-9 * sumLL) << "the W couples to left-handed electrons only";
+
+   // On the Higgs mass shell the line shape is 1/(m Gamma)^2.
+   Event ev = Events("NNH", 1, 5)[0];
+   left->SetMomentumFinal(ev.data());
+   const double plain = Single(*left, {-1, -1});
+   left->SetPropagator(kTRUE);
+   left->SetHiggsMass(ev[2].M());
+   double with = 0;
+   std::string out = CaptureStdout([&] { with = Single(*left, {-1, -1}); });
+   EXPECT_EQ(CountOf(out, "Higgs Propagator (Breit-Wigner) is called"), 1);
+   EXPECT_TRUE(RelativelyClose(with, plain / std::pow(ev[2].M() * 0.0043, 2), 1e-9));
+}
+
+TEST(NNH, ThresholdGivesZero)
+{
+   auto me = Quiet<lcme::LCMENNH>([] { return new lcme::LCMENNH("n", "NNH", 125., 0., 0.); });
+   // The neutrino pair of mass sqrt(s) - mH, at rest against the Higgs.
+   const double mnn = 500. - 125.;
+   TLorentzVector v[3] = {TLorentzVector(0, 0, mnn / 2, mnn / 2), TLorentzVector(0, 0, -mnn / 2, mnn / 2),
+                          TLorentzVector(0, 0, 0, 125.)};
+   me->SetMomentumFinal(v);
+   EXPECT_EQ(Single(*me, {-1, -1}), 0.);
+}
+
+//_________________________________________________________________________
+TEST(EEH, ConstructionCountsAndWeights)
+{
+   std::unique_ptr<Counting<lcme::LCMEEEH>> me;
+   std::string err, out = CaptureStdout([&] {
+      err = CaptureStderr([&] { me = std::make_unique<Counting<lcme::LCMEEEH>>("e", "EEH", 125., -1., 1.); });
+   });
+   EXPECT_EQ(out, "Init LCMEEEH \n");
+   EXPECT_EQ(CountOf(err, ": on  :"), 11) << "the Z table, all modes open";
+   Event ev = Events("EEH", 1, 7)[0];
+   me->SetMomentumFinal(ev.data());
+   double sum = me->GetMatrixElement2();
+   EXPECT_EQ(me->calls, 16);
+   double only = 0;
+   for (int j : {-2, -1, 1, 2}) only += Single(*me, {-1, j});
+   EXPECT_TRUE(RelativelyClose(sum, only, 1e-14)) << "(-1, +1) beams weigh only i = -1";
+   EXPECT_EQ(Single(*me, {7, 7}), Single(*me, {-2, -2}));
+   EXPECT_EQ(Single(*me, {2, 0}), Single(*me, {2, -2}));
+}
+
+TEST(EEH, AnomalousCouplings)
+{
+   auto sm = Quiet<lcme::LCMEEEH>([] { return new lcme::LCMEEEH("e", "EEH", 125., 0., 0.); });
+   auto one = Quiet<lcme::LCMEEEH>([] { return new lcme::LCMEEEH("e", "EEH", 125., 0., 0.); });
+   auto zero = Quiet<lcme::LCMEEEH>([] { return new lcme::LCMEEEH("e", "EEH", 125., 0., 0.); });
+   auto other = Quiet<lcme::LCMEEEH>([] { return new lcme::LCMEEEH("e", "EEH", 90., 0., 0.); });
+   one->SetAnomalous(1., 0., 0.);
+   zero->SetAnomalous(0., 0., 0.);
+   for (Event ev : Events("EEH", 10, 11)) {
+      for (auto *m : {sm.get(), one.get(), zero.get(), other.get()}) m->SetMomentumFinal(ev.data());
+      for (int i : {-2, -1, 1, 2})
+         for (int j : {-2, -1, 1, 2}) {
+            EXPECT_TRUE(RelativelyClose(Single(*one, {i, j}), Single(*sm, {i, j}), 1e-14));
+            EXPECT_EQ(Single(*zero, {i, j}), 0.);
+            EXPECT_EQ(Single(*other, {i, j}), Single(*sm, {i, j})) << "the constructor's Higgs mass is not used";
+         }
+   }
+}
+
+TEST(EEH, ThresholdsAndPropagatorType)
+{
+   auto me = Quiet<lcme::LCMEEEH>([] { return new lcme::LCMEEEH("e", "EEH", 125., 0., 0.); });
+   // An e+e- pair below 2 m_e, and one of zero mass.
+   for (double de : {1e-10, 0.}) {
+      TLorentzVector v[3] = {TLorentzVector(0, 0, 100, 100 + de), TLorentzVector(0, 0, 100, 100 + de),
+                             TLorentzVector(0, 0, -200, std::sqrt(200. * 200 + 125. * 125))};
+      me->SetMomentumFinal(v);
+      ASSERT_LT(me->GetQ2EE(), 4 * kM_e * kM_e);
+      EXPECT_EQ(Single(*me, {-1, -1}), 0.) << de;
+   }
+   // e+e- pair and Higgs both at rest in the final-state frame: exactly at
+   // the e+e-H threshold.
+   TLorentzVector w[3] = {TLorentzVector(0, 0, 100, 101), TLorentzVector(0, 0, -100, 101), TLorentzVector(0, 0, 0, 400.)};
+   me->SetMomentumFinal(w);
+   EXPECT_EQ(Single(*me, {-1, -1}), 0.);
+   Event ev = Events("EEH", 1, 13)[0];
+   me->SetMomentumFinal(ev.data());
+   EXPECT_GT(Single(*me, {-1, -1}), 0.);
+   me->SetPropagator(kTRUE);
+   me->SetPropagatorType(0);
+   EXPECT_EQ(Single(*me, {-1, -1}), 0.);
+}
+
+//_________________________________________________________________________
+TEST(EEZ, AnnouncementAndChannelChoice)
+{
+   for (Bool_t noDecay : {kFALSE, kTRUE}) {
+      std::unique_ptr<lcme::LCMEEEZ> me;
+      std::string out = CaptureStdout([&] { me = std::make_unique<lcme::LCMEEEZ>("z", "EEZ", 0., 0., noDecay); });
+      EXPECT_EQ(out, "Init LCMEEEZ without Z decay\n") << "the same line in both modes";
+      std::string err;
+      out = CaptureStdout([&] { err = CaptureStderr([&] { me->SetZDecayMode(5); }); });
+      if (noDecay) {
+         EXPECT_EQ(out, "");
+         EXPECT_EQ(err, "nothing to do with Z decay\n");
+      } else {
+         EXPECT_EQ(out, "set Z decay mode to be 5\n");
+         EXPECT_EQ(CountOf(err, ": off :"), 10);
+      }
+   }
+}
+
+TEST(EEZ, BadChannelsAndMissingChannel)
+{
+   auto me = Quiet<lcme::LCMEEEZ>([] { return new lcme::LCMEEEZ("z", "EEZ", 0., 0., kFALSE); });
+   Event ev = Events("EEZ", 1, 17)[0];
+   me->SetMomentumFinal(ev.data());
+   std::string err = CaptureStderr([&] { EXPECT_EQ(me->GetMatrixElement2(), 0.); });
+   EXPECT_NE(err.find("lcme::LCMEEEZ"), std::string::npos);
+   for (int bad : {0, -1, 12, INT32_MAX}) {
+      std::string out;
+      err = CaptureStderr([&] { out = CaptureStdout([&] { me->SetZDecayMode(bad); }); });
+      EXPECT_EQ(out, "");
+      EXPECT_NE(err.find("Z decay mode " + std::to_string(bad)), std::string::npos) << err;
+      CaptureStderr([&] { EXPECT_EQ(me->GetMatrixElement2(), 0.); });
+   }
+}
+
+TEST(EEZ, HelicityCountsAndTables)
+{
+   auto decay = Quiet<Counting<lcme::LCMEEEZ>>([] {
+      auto *p = new Counting<lcme::LCMEEEZ>("z", "EEZ", -1., 1., kFALSE);
+      p->SetZDecayMode(5);
+      return p;
+   });
+   auto nodecay = Quiet<Counting<lcme::LCMEEEZ>>([] { return new Counting<lcme::LCMEEEZ>("z", "EEZ", -1., 1., kTRUE); });
+   Event ev = Events("EEZ", 1, 19)[0];
+   Event z = {ev[0], ev[1], ev[2] + ev[3]};
+   decay->SetMomentumFinal(ev.data());
+   nodecay->SetMomentumFinalNoDecay(z.data());
+   double sd = decay->GetMatrixElement2(), sn = nodecay->GetMatrixElement2();
+   EXPECT_EQ(decay->calls, 32);
+   EXPECT_EQ(nodecay->calls, 48);
+   double only = 0;
+   for (int j : {-2, -1, 1, 2})
+      for (int k : {-1, 1}) only += Single(*decay, {-1, j, k});
+   EXPECT_TRUE(RelativelyClose(sd, only, 1e-14));
+   EXPECT_GT(sn, 0.);
+   // (-1, -1, 0): the longitudinal Z without decay; the first row with it.
+   EXPECT_NE(Single(*nodecay, {-1, -1, 0}), Single(*nodecay, {-2, -2, -1}));
+   EXPECT_EQ(Single(*decay, {-1, -1, 0}), Single(*decay, {-1, -2, -1}));
+   EXPECT_NE(Single(*nodecay, {-1, -1, 0}), Single(*nodecay, {-1, -2, -1}));
+   EXPECT_EQ(Single(*decay, {9, 1, 1}), Single(*decay, {-2, 1, 1}));
+}
+
+// The beam-photon current at and near the forward direction. With both
+// lepton helicities flipped it is finite and continuous at cos(theta) = 1;
+// with them conserved it vanishes there and, above m_e/E, falls like the
+// 1/theta^2 of the photon pole.
+TEST(EEZ, ForwardElectronIsFiniteAndContinuous)
+{
+   auto me = Quiet<lcme::LCMEEEZ>([] {
+      auto *p = new lcme::LCMEEEZ("z", "EEZ", 0., 0., kFALSE);
+      p->SetZDecayMode(5);
+      return p;
+   });
+   auto value = [&](double theta, std::initializer_list<int> hel) {
+      Event ev = ForwardElectronEvent(theta);
+      me->SetMomentumFinal(ev.data());
+      return Single(*me, hel);
+   };
+   const double flipped = value(0., {-1, 1, -1});
+   EXPECT_TRUE(std::isfinite(flipped));
+   EXPECT_GT(flipped, 0.);
+   for (double theta : {1e-10, 1e-8, 3e-8, 1e-7}) EXPECT_TRUE(RelativelyClose(value(theta, {-1, 1, -1}), flipped, 2e-2)) << theta;
+   for (std::initializer_list<int> hel : {std::initializer_list<int>{-1, -1, -1}, {1, 1, 1}}) {
+      EXPECT_TRUE(std::isfinite(value(0., hel)));
+      for (double theta : {1e-4, 1e-3}) {
+         double ratio = value(theta, hel) / value(10 * theta, hel);
+         EXPECT_NEAR(ratio, 100., 1.) << theta;
+      }
+   }
+}
+
+TEST(EEZ, ObjectsWithAndWithoutDecayAreIndependent)
+{
+   auto make = [](Bool_t noDecay) {
+      return Quiet<lcme::LCMEEEZ>([=] {
+         auto *p = new lcme::LCMEEEZ("z", "EEZ", -0.8, 0.3, noDecay);
+         if (!noDecay) p->SetZDecayMode(5);
+         return p;
+      });
+   };
+   std::vector<Event> events = Events("EEZ", 5, 23);
+   std::vector<double> alone;
+   {
+      auto d = make(kFALSE), n = make(kTRUE);
+      for (Event ev : events) {
+         d->SetMomentumFinal(ev.data());
+         alone.push_back(d->GetMatrixElement2());
+      }
+      for (Event ev : events) {
+         Event z = {ev[0], ev[1], ev[2] + ev[3]};
+         n->SetMomentumFinalNoDecay(z.data());
+         alone.push_back(n->GetMatrixElement2());
+      }
+   }
+   auto d = make(kFALSE), n = make(kTRUE);
+   for (size_t i = 0; i < events.size(); ++i) {
+      Event ev = events[i];
+      Event z = {ev[0], ev[1], ev[2] + ev[3]};
+      n->SetMomentumFinalNoDecay(z.data());
+      double vn = n->GetMatrixElement2();
+      d->SetMomentumFinal(ev.data());
+      EXPECT_EQ(d->GetMatrixElement2(), alone[i]);
+      EXPECT_EQ(vn, alone[events.size() + i]);
+   }
+}
+
+//_________________________________________________________________________
+TEST(FusionProcesses, RotationAboutTheBeamAxis)
+{
+   auto nnh = Quiet<lcme::LCMENNH>([] { return new lcme::LCMENNH("n", "NNH", 125., 0., 0.); });
+   auto eeh = Quiet<lcme::LCMEEEH>([] { return new lcme::LCMEEEH("e", "EEH", 125., 0., 0.); });
+   auto eez = Quiet<lcme::LCMEEEZ>([] {
+      auto *p = new lcme::LCMEEEZ("z", "EEZ", 0., 0., kFALSE);
+      p->SetZDecayMode(5);
+      return p;
+   });
+   for (double angle : {0.4, -2.5}) {
+      for (Event ev : Events("NNH", 5, 29)) {
+         Event r = RotatedAboutBeam(ev, angle);
+         for (int i : {-1, 1}) {
+            nnh->SetMomentumFinal(ev.data());
+            double v = Single(*nnh, {i, -1});
+            nnh->SetMomentumFinal(r.data());
+            EXPECT_TRUE(RelativelyClose(Single(*nnh, {i, -1}), v, 1e-11));
+         }
+      }
+      for (Event ev : Events("EEH", 5, 31)) {
+         Event r = RotatedAboutBeam(ev, angle);
+         for (int i : {-2, -1, 1, 2})
+            for (int j : {-2, -1, 1, 2}) {
+               eeh->SetMomentumFinal(ev.data());
+               double v = Single(*eeh, {i, j});
+               eeh->SetMomentumFinal(r.data());
+               EXPECT_TRUE(RelativelyClose(Single(*eeh, {i, j}), v, 1e-10));
+            }
+      }
+      for (Event ev : Events("EEZ", 5, 37)) {
+         Event r = RotatedAboutBeam(ev, angle);
+         for (int i : {-2, -1, 1, 2})
+            for (int j : {-2, -1, 1, 2})
+               for (int k : {-1, 1}) {
+                  eez->SetMomentumFinal(ev.data());
+                  double v = Single(*eez, {i, j, k});
+                  eez->SetMomentumFinal(r.data());
+                  EXPECT_TRUE(RelativelyClose(Single(*eez, {i, j, k}), v, 1e-9));
+               }
+      }
+   }
+}
