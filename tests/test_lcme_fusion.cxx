@@ -144,9 +144,9 @@ TEST(EEH, ThresholdsAndPropagatorType)
       ASSERT_LT(me->GetQ2EE(), 4 * kM_e * kM_e);
       EXPECT_EQ(Single(*me, {-1, -1}), 0.) << de;
    }
-   // e+e- pair and Higgs both at rest in the final-state frame: exactly at
-   // the e+e-H threshold.
-   TLorentzVector w[3] = {TLorentzVector(0, 0, 100, 101), TLorentzVector(0, 0, -100, 101), TLorentzVector(0, 0, 0, 400.)};
+   // e+e- pair and Higgs both at rest in the final-state frame, each with
+   // half of sqrt(s): exactly at the e+e-H threshold.
+   TLorentzVector w[3] = {TLorentzVector(0, 0, 100, 125), TLorentzVector(0, 0, -100, 125), TLorentzVector(0, 0, 0, 250.)};
    me->SetMomentumFinal(w);
    EXPECT_EQ(Single(*me, {-1, -1}), 0.);
    Event ev = Events("EEH", 1, 13)[0];
