@@ -5,7 +5,8 @@
 
 #pragma link C++ class GENDecayMode+;
 #pragma link C++ class GENModePicker+;
-#pragma link C++ class GENPDTEntry+;
+// Streamer written by hand: it releases a default-built table before reading.
+#pragma link C++ class GENPDTEntry-;
 #pragma link C++ class GENPDTWBoson+;
 #pragma link C++ class GENPDTZBoson+;
 #pragma link C++ class GENPDTPhoton+;

@@ -3,6 +3,7 @@
 #include <iomanip>
 #include <iostream>
 
+#include "TBuffer.h"
 #include "TMath.h"
 
 ClassImp(GENDecayMode)
@@ -115,10 +116,29 @@ GENPDTEntry::GENPDTEntry(const Char_t *name, Int_t pid, Double_t charge, Double_
 
 GENPDTEntry::~GENPDTEntry()
 {
+   DeleteModes();
+}
+
+void GENPDTEntry::DeleteModes()
+{
    TIter next(this);
    GENDecayMode *mp;
-   while ((mp = static_cast<GENDecayMode *>(next()))) mp->Delete(); // the daughters
-   Delete();                                                         // the modes
+   while ((mp = static_cast<GENDecayMode *>(next()))) mp->Delete(""); // the daughters
+   Delete("");                                                         // the modes
+}
+
+// Member-wise streaming. An entry read from a file is first built by its
+// default constructor, which for the W and Z already fills the decay table;
+// that table is released before the stored one is read, so that it does not
+// leak.
+void GENPDTEntry::Streamer(TBuffer &b)
+{
+   if (b.IsReading()) {
+      DeleteModes();
+      b.ReadClassBuffer(GENPDTEntry::Class(), this);
+   } else {
+      b.WriteClassBuffer(GENPDTEntry::Class(), this);
+   }
 }
 
 namespace {

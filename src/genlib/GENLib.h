@@ -127,6 +127,9 @@ protected:
    Double_t fIsoSpin; // third component of weak isospin
    Double_t fColor;   // colour factor, QCD correction included for decay daughters
 
+private:
+   void DeleteModes();
+
    ClassDefOverride(GENPDTEntry, 1) // PD table entry class
 };
 
