@@ -1,0 +1,163 @@
+#include "Integrator.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <random>
+#include <thread>
+
+namespace xsec {
+
+struct Integrator::ChunkSums {
+   double sum = 0., sum2 = 0.;
+   std::vector<double> bins; // sum of (f J)^2 per dimension and bin, while adapting
+};
+
+Integrator::Integrator(int dimension, std::uint64_t seed) : fDim(dimension), fSeed(seed), fEdges(dimension * (kBins + 1))
+{
+   for (int d = 0; d < fDim; ++d)
+      for (int i = 0; i <= kBins; ++i) fEdges[d * (kBins + 1) + i] = double(i) / kBins;
+}
+
+void Integrator::RunChunks(std::vector<Integrand> &integrands, int threads, int iteration, long long firstChunk,
+                           long long nchunks, int chunk, bool adapt, std::vector<ChunkSums> &out) const
+{
+   out.assign(nchunks, ChunkSums());
+   auto work = [&](int t) {
+      std::vector<double> y(fDim), x(fDim);
+      std::vector<int> bin(fDim);
+      for (long long c = t; c < nchunks; c += threads) {
+         // A random stream of its own for every chunk of every iteration.
+         std::seed_seq seq{std::uint64_t(fSeed), std::uint64_t(iteration), std::uint64_t(firstChunk + c)};
+         std::mt19937_64 rng(seq);
+         std::uniform_real_distribution<double> uniform(0., 1.);
+         ChunkSums &s = out[c];
+         if (adapt) s.bins.assign(fDim * kBins, 0.);
+         for (int n = 0; n < chunk; ++n) {
+            double jacobian = 1.;
+            for (int d = 0; d < fDim; ++d) {
+               double u = uniform(rng) * kBins;
+               int i = std::min(int(u), kBins - 1);
+               const double *e = &fEdges[d * (kBins + 1)];
+               double width = e[i + 1] - e[i];
+               x[d] = e[i] + (u - i) * width;
+               jacobian *= width * kBins;
+               bin[d] = i;
+            }
+            double f = integrands[t](x.data(), adapt ? 0. : jacobian) * jacobian;
+            if (!std::isfinite(f)) f = 0.;
+            s.sum += f;
+            s.sum2 += f * f;
+            if (adapt)
+               for (int d = 0; d < fDim; ++d) s.bins[d * kBins + bin[d]] += f * f;
+         }
+      }
+   };
+   if (threads <= 1) {
+      work(0);
+      return;
+   }
+   std::vector<std::thread> pool;
+   for (int t = 0; t < threads; ++t) pool.emplace_back(work, t);
+   for (std::thread &th : pool) th.join();
+}
+
+// Moves the grid edges so that every bin carries the same share of the
+// smoothed, damped importance (Lepage's refinement).
+void Integrator::Refine(const std::vector<double> &binSums)
+{
+   const double alpha = 1.5;
+   for (int d = 0; d < fDim; ++d) {
+      const double *raw = &binSums[d * kBins];
+      std::vector<double> smooth(kBins);
+      smooth[0] = (raw[0] + raw[1]) / 2.;
+      smooth[kBins - 1] = (raw[kBins - 2] + raw[kBins - 1]) / 2.;
+      for (int i = 1; i < kBins - 1; ++i) smooth[i] = (raw[i - 1] + raw[i] + raw[i + 1]) / 3.;
+      double total = 0.;
+      for (double v : smooth) total += v;
+      if (!(total > 0.)) continue;
+      std::vector<double> weight(kBins);
+      double wsum = 0.;
+      for (int i = 0; i < kBins; ++i) {
+         double r = smooth[i] / total;
+         weight[i] = r > 0. && r < 1. ? std::pow((r - 1.) / std::log(r), alpha) : (r >= 1. ? 1. : 0.);
+         wsum += weight[i];
+      }
+      if (!(wsum > 0.)) continue;
+      double *e = &fEdges[d * (kBins + 1)];
+      std::vector<double> old(e, e + kBins + 1), next(kBins + 1);
+      next[0] = 0.;
+      next[kBins] = 1.;
+      const double per = wsum / kBins;
+      double acc = 0.;
+      int i = 0;
+      for (int k = 1; k < kBins; ++k) {
+         double target = k * per;
+         while (i < kBins && acc + weight[i] < target) acc += weight[i++];
+         if (i >= kBins) {
+            next[k] = 1.;
+            continue;
+         }
+         double frac = weight[i] > 0. ? (target - acc) / weight[i] : 0.;
+         next[k] = old[i] + frac * (old[i + 1] - old[i]);
+      }
+      std::copy(next.begin(), next.end(), e);
+   }
+}
+
+IntegrationResult Integrator::Integrate(std::vector<Integrand> &integrands, const IntegrationOptions &opt,
+                                        const Progress &progress)
+{
+   auto start = std::chrono::steady_clock::now();
+   const int threads = std::max(1, std::min(opt.threads, int(integrands.size())));
+   std::vector<ChunkSums> sums;
+
+   for (int it = 0; it < opt.adaptIterations; ++it) {
+      long long nchunks = std::max(1LL, opt.pointsPerAdaptation / opt.chunk);
+      RunChunks(integrands, threads, it + 1, 0, nchunks, opt.chunk, true, sums);
+      std::vector<double> bins(fDim * kBins, 0.);
+      double sum = 0., sum2 = 0.;
+      for (const ChunkSums &s : sums) {
+         sum += s.sum;
+         sum2 += s.sum2;
+         for (int k = 0; k < fDim * kBins; ++k) bins[k] += s.bins[k];
+      }
+      if (progress) {
+         double n = double(nchunks) * opt.chunk, mean = sum / n;
+         progress("adapting", (long long)n, mean, std::sqrt(std::max(sum2 / n - mean * mean, 0.) / n));
+      }
+      Refine(bins);
+   }
+
+   // Estimate with the frozen grid, batch by batch, until the target.
+   IntegrationResult r;
+   double sum = 0., sum2 = 0.;
+   long long done = 0;
+   const long long batchChunks = std::max(1LL, opt.pointsPerAdaptation / opt.chunk);
+   for (;;) {
+      long long nchunks = batchChunks;
+      if (opt.fixedPoints > 0) nchunks = std::min(batchChunks, (opt.fixedPoints - done * opt.chunk) / opt.chunk);
+      if (nchunks <= 0) break;
+      RunChunks(integrands, threads, 0, done, nchunks, opt.chunk, false, sums);
+      for (const ChunkSums &s : sums) {
+         sum += s.sum;
+         sum2 += s.sum2;
+      }
+      done += nchunks;
+      double n = double(done) * opt.chunk, mean = sum / n;
+      r.points = (long long)n;
+      r.value = mean;
+      r.error = std::sqrt(std::max(sum2 / n - mean * mean, 0.) / n);
+      if (progress) progress("estimating", r.points, r.value, r.error);
+      if (opt.fixedPoints > 0) {
+         if (r.points >= opt.fixedPoints) break;
+         continue;
+      }
+      bool precise = r.value != 0. && r.error <= opt.targetRelativeError * std::fabs(r.value);
+      if ((precise && r.points >= opt.minPoints) || r.points >= opt.maxPoints) break;
+   }
+   r.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+   return r;
+}
+
+} // namespace xsec

@@ -1,0 +1,64 @@
+#ifndef MIRELTA_XSEC_INTEGRATOR_H
+#define MIRELTA_XSEC_INTEGRATOR_H
+//*************************************************************************
+//* xsec::Integrator
+//*   Adaptive Monte Carlo integration over the unit hypercube (the VEGAS
+//*   algorithm: a separable grid that concentrates points where the
+//*   integrand is large). The points come in chunks of fixed size, each with
+//*   its own random stream derived from the seed, and the chunk results are
+//*   combined in chunk order: the result depends on the seed only, not on the
+//*   number of threads that share the work.
+//*************************************************************************
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+namespace xsec {
+
+struct IntegrationResult {
+   double value = 0.;   // the integral
+   double error = 0.;   // its statistical error
+   long long points = 0; // points of the final (estimating) phase
+   double seconds = 0.; // wall-clock time
+};
+
+struct IntegrationOptions {
+   int adaptIterations = 5;             // iterations that refine the grid
+   long long pointsPerAdaptation = 50000;
+   double targetRelativeError = 0.005;  // the estimating phase stops here...
+   long long minPoints = 100000;        // ...but not before this many points
+   long long maxPoints = 5000000;       // ...and at the latest here
+   long long fixedPoints = 0;           // if > 0: exactly this many estimating points
+   int chunk = 5000;                    // points per chunk (and per random stream)
+   int threads = 1;
+};
+
+class Integrator {
+public:
+   // One integrand per thread; each is called only from its own thread. The
+   // second argument is the grid's Jacobian at x while estimating and 0 while
+   // adapting: f(x) times it is the weight of the point in the estimate.
+   using Integrand = std::function<double(const double *x, double jacobian)>;
+   // Called after every chunk batch with the running estimate.
+   using Progress = std::function<void(const char *phase, long long points, double value, double error)>;
+
+   Integrator(int dimension, std::uint64_t seed);
+   IntegrationResult Integrate(std::vector<Integrand> &integrands, const IntegrationOptions &options,
+                               const Progress &progress = nullptr);
+
+private:
+   struct ChunkSums;
+   void RunChunks(std::vector<Integrand> &integrands, int threads, int iteration, long long firstChunk,
+                  long long nchunks, int chunk, bool adapt, std::vector<ChunkSums> &out) const;
+   void Refine(const std::vector<double> &binSums);
+
+   int fDim;
+   std::uint64_t fSeed;
+   static constexpr int kBins = 50;
+   std::vector<double> fEdges; // fDim x (kBins + 1) grid edges
+};
+
+} // namespace xsec
+
+#endif

@@ -1,0 +1,424 @@
+// Cross sections integrated with the library's classes against closed-form
+// results: e+e- -> ZH folded with the Z line shape, on-shell ZZ, on-shell
+// and off-shell W pairs, and polarisation ratios fixed by the couplings.
+
+#include <array>
+#include <cmath>
+#include <complex>
+#include <cstdio>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "Integrator.h"
+#include "LCME/LCMEWW.h"
+#include "LCME/LCMEZH.h"
+#include "LCME/LCMEZZ.h"
+#include "Processes.h"
+#include "support/Dirac.h"
+#include "support/ProcessTests.h"
+
+using namespace mirelta_test;
+using C = std::complex<double>;
+
+namespace {
+
+// Gauss-Legendre nodes and weights on [-1, 1].
+struct Gauss {
+   std::vector<double> x, w;
+   explicit Gauss(int n) : x(n), w(n)
+   {
+      for (int i = 0; i < n; ++i) {
+         double z = std::cos(M_PI * (i + 0.75) / (n + 0.5)), pp = 0;
+         for (int it = 0; it < 100; ++it) {
+            double p1 = 1, p2 = 0;
+            for (int j = 1; j <= n; ++j) {
+               double p3 = p2;
+               p2 = p1;
+               p1 = ((2 * j - 1) * z * p2 - (j - 1) * p3) / j;
+            }
+            pp = n * (z * p1 - p2) / (z * z - 1);
+            double z1 = z;
+            z = z1 - p1 / pp;
+            if (std::fabs(z - z1) < 1e-15) break;
+         }
+         x[i] = z;
+         w[i] = 2 / ((1 - z * z) * pp * pp);
+      }
+   }
+   // Integral of f over [a, b], in `panels` equal pieces.
+   template <typename F>
+   double Integrate(double a, double b, F &&f, int panels = 1) const
+   {
+      double total = 0, h = (b - a) / panels;
+      for (int k = 0; k < panels; ++k) {
+         double lo = a + k * h, s = 0;
+         for (size_t i = 0; i < x.size(); ++i) s += w[i] * f(0.5 * h * x[i] + lo + 0.5 * h);
+         total += 0.5 * h * s;
+      }
+      return total;
+   }
+};
+
+double Lambda(double a, double b, double c) { return a * a + b * b + c * c - 2 * (a * b + b * c + c * a); }
+
+// The library's Z couplings of the electron and the muon, and the widths of
+// its boson tables.
+const double kGLe = -kGz * (-0.5 + kSin2W);
+const double kGRe = -kGz * kSin2W;
+double ZWidth() { return GENPDTZBoson().GetWidth(); }
+
+// Polarisation weights of the (e-_L e+_R) and (e-_R e+_L) beams.
+struct Weights {
+   double lr, rl;
+};
+Weights BeamWeights(double pe, double pp)
+{
+   double we = (1 - pe) / 2, wp = (1 + pp) / 2;
+   return {we * wp, (1 - we) * (1 - wp)};
+}
+
+// Integrates a process of the calculator's set-up to the given precision.
+xsec::IntegrationResult Integrate(const xsec::Setup &setup, double precision, std::unique_ptr<xsec::Process> *keep = nullptr)
+{
+   std::unique_ptr<xsec::Process> p;
+   CaptureStdout([&] { CaptureStderr([&] { p = xsec::MakeProcess(setup); }); });
+   std::vector<TLorentzVector> mom(6);
+   std::vector<xsec::Integrator::Integrand> f = {[&](const double *x, double) { return p->Weight(x, mom.data()); }};
+   xsec::IntegrationOptions o;
+   o.targetRelativeError = precision;
+   o.maxPoints = 4000000;
+   xsec::IntegrationResult r = xsec::Integrator(p->Dimension(), 2027).Integrate(f, o);
+   if (keep) *keep = std::move(p);
+   return r;
+}
+
+::testing::AssertionResult Agrees(const xsec::IntegrationResult &mc, double exact, double sigmas, double relative)
+{
+   double diff = std::fabs(mc.value - exact);
+   if (diff <= sigmas * mc.error && diff <= relative * exact) return ::testing::AssertionSuccess();
+   return ::testing::AssertionFailure() << "MC " << mc.value << " +- " << mc.error << " vs " << exact << " ("
+                                        << diff / mc.error << " sigma, " << 100 * diff / exact << "%)";
+}
+
+//_________________________________________________________________________
+// e+e- -> Z H -> mu+ mu- H: the Born cross section of a Z of mass m,
+// sigma_LR(m) = gLe^2 gZZH^2 p (2 + 2 p^2/(3 m^2)) / (8 pi sqrt(s) |D(s)|^2),
+// folded with m Gamma_mumu(m) / (pi |D(m^2)|^2), Gamma_mumu(m) = m (gL^2 + gR^2)/(24 pi).
+double ZHClosedForm(double sqrts, double pe, double pp)
+{
+   const double s = sqrts * sqrts, mz = kM_z, gamz = ZWidth(), mh = 125., gzzh = kGz * kM_z;
+   const double ds2 = std::pow(s - mz * mz, 2) + std::pow(mz * gamz, 2);
+   const double gll = kGLe * kGLe + kGRe * kGRe; // the muon's couplings are the electron's
+   auto sigmaLR = [&](double m) {
+      double p = std::sqrt(Lambda(s, m * m, mh * mh)) / (2 * sqrts);
+      return gzzh * gzzh * p * (2 + 2 * p * p / (3 * m * m)) / (8 * M_PI * sqrts * ds2);
+   };
+   // q^2 = mZ^2 + mZ Gamma tan(theta) flattens the line shape.
+   const double mmin = 2 * 0.10566, mmax = sqrts - mh;
+   const double t0 = std::atan((mmin * mmin - mz * mz) / (mz * gamz)), t1 = std::atan((mmax * mmax - mz * mz) / (mz * gamz));
+   Gauss g(400);
+   double fold = g.Integrate(t0, t1, [&](double t) {
+      double m = std::sqrt(mz * mz + mz * gamz * std::tan(t));
+      double gmumu = m * gll / (24 * M_PI);
+      return sigmaLR(m) * m * gmumu / (M_PI * mz * gamz);
+   });
+   Weights w = BeamWeights(pe, pp);
+   return (w.lr * kGLe * kGLe + w.rl * kGRe * kGRe) * fold * kGeV2fb;
+}
+
+// e+e- -> Z Z on shell, for one electron helicity with Z coupling g:
+// sigma = (1/2) (1/(2s)) p/(16 pi^2 sqrt(s)) 2 pi 4 g^4 Int dcos [t/u + u/t
+// + 4 m^2 s/(t u) - m^4 (1/t^2 + 1/u^2)], the integral in closed form.
+double ZZClosedForm(double sqrts, double g)
+{
+   const double s = sqrts * sqrts, m = kM_z * kM_z;
+   const double p = std::sqrt(s / 4 - m), A = s / 2, a = A - m, X = sqrts * p;
+   const double L = std::log((a + X) / (a - X));
+   const double integral = (-4 * X + 4 * a * L + 4 * m * s * L / a - 4 * m * m * X / (a * a - X * X)) / X;
+   return 0.5 / (2 * s) * p / (16 * M_PI * M_PI * sqrts) * 2 * M_PI * 4 * std::pow(g, 4) * integral * kGeV2fb;
+}
+
+//_________________________________________________________________________
+// e+e- -> W- W+ for W bosons of masses m1, m2, from the textbook Feynman
+// rules with explicit gamma matrices: t-channel neutrino exchange and
+// s-channel photon and Z into the triple gauge vertex, summed over the W
+// polarisations with -g + p p/m^2 (which, for massless decay products, is
+// what integrating over the W decay angles gives).
+class OnShellWW {
+public:
+   OnShellWW(double sqrts, int beamHel) : fSqrts(sqrts), fHel(beamHel) {}
+
+   // dsigma/dcos(theta) of the W- in GeV^-2, for W masses m1, m2.
+   double DSigmaDCos(double c, double m1, double m2) const
+   {
+      using namespace dirac;
+      const double s = fSqrts * fSqrts, e = fSqrts / 2;
+      const double p = std::sqrt(Lambda(s, m1 * m1, m2 * m2)) / (2 * fSqrts);
+      const double e1 = (s + m1 * m1 - m2 * m2) / (2 * fSqrts), sn = std::sqrt(1 - c * c);
+      std::array<double, 4> k1{e, 0, 0, e}, k2{e, 0, 0, -e}, p1{e1, p * sn, 0, p * c}, p2{fSqrts - e1, -p * sn, 0, -p * c};
+      // Massless beams: e-_L e+_R or e-_R e+_L.
+      const double r = std::sqrt(2 * e);
+      V4 u = fHel < 0 ? V4{0., r, 0., 0.} : V4{0., 0., r, 0.};
+      V4 vbar = fHel < 0 ? V4{0., 0., r, 0.} : V4{0., r, 0., 0.};
+      const double g = kGw, ee = kGe, cw = kCosW, mz = kM_z, gamz = ZWidth();
+      // Standard vertices -i gamma (gZ (T3 - Q s^2) PL - gZ Q s^2 PR); the
+      // library writes the same couplings with the opposite sign.
+      const double cl = -kGLe, cr = -kGRe;
+      std::array<double, 4> q, kt;
+      for (int i = 0; i < 4; ++i) {
+         q[i] = k1[i] + k2[i];
+         kt[i] = k1[i] - p1[i];
+      }
+      const double t = kt[0] * kt[0] - kt[1] * kt[1] - kt[2] * kt[2] - kt[3] * kt[3];
+      V4 jg{}, jz{};
+      for (int rr = 0; rr < 4; ++rr) {
+         jg[rr] = RowCol(vbar * Gamma(rr), u);
+         jz[rr] = RowCol(vbar * Gamma(rr), (C(cl) * PL() + C(cr) * PR()) * u);
+      }
+      const C dz(s - mz * mz, mz * gamz);
+      const M4 pl = PL(), kts = Slash(kt);
+      C T[4][4];
+      for (int mu = 0; mu < 4; ++mu)
+         for (int nu = 0; nu < 4; ++nu) {
+            // t channel: -i g^2/2 vbar gamma^nu (k1 - p1)/t gamma^mu PL u
+            C tt = C(0, -g * g / 2) * RowCol(vbar * Gamma(nu) * kts * Gamma(mu) * pl, u) / t;
+            // s channel: V^{sigma mu nu} with incoming momenta a = -p1, b = -p2, q.
+            C sg = 0., sz = 0.;
+            for (int sg_ = 0; sg_ < 4; ++sg_) {
+               double v = Vertex(sg_, mu, nu, p1, p2, q);
+               sg += jg[sg_] * Metric(sg_) * v;
+               sz += jz[sg_] * Metric(sg_) * v;
+            }
+            // q . J_Z vanishes for massless beams: only g_rho_sigma survives.
+            T[mu][nu] = tt + kSign * (C(0, -ee * ee) * sg / s + C(0, g * cw) * sz / dz);
+         }
+      double sum = 0;
+      for (int mu = 0; mu < 4; ++mu)
+         for (int nu = 0; nu < 4; ++nu)
+            for (int mp = 0; mp < 4; ++mp)
+               for (int np = 0; np < 4; ++np) {
+                  double a = Pol(mu, mp, p1, m1), b = Pol(nu, np, p2, m2);
+                  if (a != 0 && b != 0) sum += (T[mu][nu] * std::conj(T[mp][np])).real() * a * b;
+               }
+      return sum / (2 * s) * p / (16 * M_PI * M_PI * fSqrts) * 2 * M_PI;
+   }
+
+   // The t-channel neutrino makes a forward peak of width eps = -t(c=1)/(2 E p)
+   // in 1 - cos(theta): integrated in u = ln(1 - cos + eps).
+   double Sigma(double m1, double m2, const Gauss &g) const
+   {
+      const double s = fSqrts * fSqrts, e = fSqrts / 2;
+      const double p = std::sqrt(Lambda(s, m1 * m1, m2 * m2)) / (2 * fSqrts);
+      const double e1 = (s + m1 * m1 - m2 * m2) / (2 * fSqrts);
+      const double eps = -(m1 * m1 - 2 * e * (e1 - p)) / (2 * e * p);
+      return g.Integrate(std::log(eps), std::log(2 + eps), [&](double u) {
+         double c = 1 + eps - std::exp(u);
+         return DSigmaDCos(c, m1, m2) * std::exp(u);
+      }, 4);
+   }
+
+   // The sign of the s-channel relative to the t-channel, fixed once by the
+   // cancellation of the longitudinal growth (see the test below).
+   static constexpr double kSign = -1.;
+
+private:
+   static double Vertex(int sg, int mu, int nu, const std::array<double, 4> &p1, const std::array<double, 4> &p2,
+                        const std::array<double, 4> &q)
+   {
+      // g^{mu nu} (a - b)^sigma + g^{nu sigma} (b - q)^mu + g^{sigma mu} (q - a)^nu, a = -p1, b = -p2
+      auto g = [](int i, int j) { return i == j ? dirac::Metric(i) : 0.; };
+      return g(mu, nu) * (-p1[sg] + p2[sg]) + g(nu, sg) * (-p2[mu] - q[mu]) + g(sg, mu) * (q[nu] + p1[nu]);
+   }
+   static double Pol(int mu, int nu, const std::array<double, 4> &p, double m)
+   {
+      double gl = mu == nu ? dirac::Metric(mu) : 0.;
+      return -gl + dirac::Metric(mu) * p[mu] * dirac::Metric(nu) * p[nu] / (m * m);
+   }
+   double fSqrts;
+   int fHel;
+};
+
+} // namespace
+
+//_________________________________________________________________________
+TEST(PhysicsZH, BornCrossSectionFoldedWithTheZLineShape)
+{
+   struct Case { double sqrts, pe, pp; };
+   for (Case c : {Case{250, -0.8, 0.3}, Case{250, 0.8, -0.3}, Case{500, -0.8, 0.3}, Case{500, 0.8, -0.3}}) {
+      xsec::Setup s;
+      s.process = "ZH";
+      s.sqrts = c.sqrts;
+      s.polE = c.pe;
+      s.polP = c.pp;
+      xsec::IntegrationResult r = Integrate(s, 0.003);
+      double exact = ZHClosedForm(c.sqrts, c.pe, c.pp);
+      EXPECT_TRUE(Agrees(r, exact, 4., 0.01)) << c.sqrts << " GeV, P = (" << c.pe << ", " << c.pp << ")";
+      std::printf("ZH -> mu mu H at %g GeV, P = (%+.1f, %+.1f): MC %.5g +- %.2g fb, closed form %.5g fb\n", c.sqrts, c.pe,
+                  c.pp, r.value, r.error, exact);
+   }
+}
+
+TEST(PhysicsZZ, OnShellCrossSectionOverTheAngles)
+{
+   for (double sqrts : {250., 500., 1000.}) {
+      for (double pe : {-1., 1.}) {
+         auto zz = Quiet<lcme::LCMEZZ>([=] { return new lcme::LCMEZZ("zz", "ZZ", pe, -pe, 2); });
+         xsec::DecayTree tree;
+         tree.SetRoot(tree.AddContinuum("ZZ", tree.AddFinal(0, kM_z), tree.AddFinal(1, kM_z)));
+         std::vector<TLorentzVector> mom(2);
+         std::vector<xsec::Integrator::Integrand> f = {[&](const double *x, double) {
+            double w = tree.Generate(sqrts, x, mom.data());
+            if (w == 0.) return 0.;
+            zz->SetMomentumFinalNoDecay2(mom.data());
+            return w * zz->GetMatrixElement2();
+         }};
+         xsec::IntegrationOptions o;
+         o.targetRelativeError = 0.002;
+         xsec::IntegrationResult r = xsec::Integrator(tree.Dimension(), 7).Integrate(f, o);
+         double exact = ZZClosedForm(sqrts, pe < 0 ? kGLe : kGRe);
+         EXPECT_TRUE(Agrees(r, exact, 4., 0.005)) << sqrts << " " << pe;
+         std::printf("ZZ on shell at %g GeV, P(e-) = %+.0f: MC %.5g +- %.2g fb, closed form %.5g fb\n", sqrts, pe, r.value,
+                     r.error, exact);
+      }
+   }
+}
+
+// The independent on-shell amplitude must show the gauge cancellation: with
+// the sign of the s channel fixed, sigma falls at high energy; with the
+// other sign it would grow like s.
+TEST(PhysicsWW, IndependentAmplitudeHasTheGaugeCancellation)
+{
+   Gauss g(64);
+   double s500 = OnShellWW(500., -1).Sigma(kM_w, kM_w, g), s5000 = OnShellWW(5000., -1).Sigma(kM_w, kM_w, g);
+   EXPECT_LT(s5000, s500 / 10) << "sigma(5 TeV) must be far below sigma(500 GeV)";
+   EXPECT_GT(s500 * kGeV2fb, 1000.) << "pb-level W pair production";
+}
+
+// Both W bosons decaying to leptons. The library's off-shell result equals
+// the on-shell cross section of W bosons of masses m1, m2 folded with the two
+// line shapes, m Gamma_lnu(m)/(pi |D|^2), to its statistical error; against the
+// strictly on-shell cross section times the two branching ratios it differs by
+// the finite-width effect, of order Gamma_W/M_W = 2.6%: we allow 4%.
+TEST(PhysicsWW, LeptonicCrossSectionAgainstOnShellTimesBranchingRatios)
+{
+   const double sqrts = 500.;
+   xsec::Setup s;
+   s.process = "WW";
+   s.sqrts = sqrts;
+   s.polE = -1;
+   s.polP = 1;
+   s.channels = {2, 1}; // W- -> mu- nubar, W+ -> nu e+
+   xsec::IntegrationResult r = Integrate(s, 0.002);
+
+   GENPDTWBoson w;
+   const double gamw = w.GetWidth(), br = w.GetMode(1)->GetBR(), mw = kM_w;
+   Gauss ga(16), gm(8);
+   OnShellWW ww(sqrts, -1);
+   double onShell = ww.Sigma(mw, mw, ga) * br * br * kGeV2fb;
+
+   // The fold over both virtualities: near the peak in q^2 = M^2 + M Gamma
+   // tan(theta), which flattens the line shape, in the tails in m.
+   const double glnu = kGw * kGw / (48 * M_PI);
+   auto rho = [&](double m) { return m * (m * glnu) / (M_PI * (std::pow(m * m - mw * mw, 2) + std::pow(mw * gamw, 2))); };
+   auto overLineShape = [&](double mlo, double mhi, auto &&f) {
+      const double a = std::max(mlo, mw - 15 * gamw), b = std::min(mhi, mw + 15 * gamw);
+      auto theta = [&](double m) { return std::atan((m * m - mw * mw) / (mw * gamw)); };
+      auto tail = [&](double lo, double hi) {
+         return lo < hi ? gm.Integrate(lo, hi, [&](double m) { return 2 * m * rho(m) * f(m); }, 4) : 0.;
+      };
+      double peak = a < b ? gm.Integrate(theta(a), theta(b), [&](double t) {
+         double m = std::sqrt(mw * mw + mw * gamw * std::tan(t));
+         return rho(m) * (std::pow(m * m - mw * mw, 2) + std::pow(mw * gamw, 2)) / (mw * gamw) * f(m);
+      }, 4) : 0.;
+      return tail(mlo, std::min(a, mhi)) + peak + tail(std::max(b, mlo), mhi);
+   };
+   const double mmin1 = 0.10566, mmin2 = 0.000511;
+   double fold = overLineShape(mmin1, sqrts - mmin2, [&](double m1) {
+      return overLineShape(mmin2, sqrts - m1, [&](double m2) { return ww.Sigma(m1, m2, ga); });
+   }) * kGeV2fb;
+   EXPECT_TRUE(Agrees(r, fold, 4., 0.01));
+   EXPECT_NEAR(r.value / onShell, 1., 0.04);
+   std::printf("WW -> mu nu e nu at %g GeV, P = (-1, +1): MC %.5g +- %.2g fb, on-shell x BR^2 %.5g fb (ratio %.4f), "
+               "line-shape fold %.5g fb\n",
+               sqrts, r.value, r.error, onShell, r.value / onShell, fold);
+}
+
+//_________________________________________________________________________
+// Polarisation ratios fixed by the couplings: for ZZ (undecayed) at every
+// point sigma(+1,-1)/sigma(-1,+1) = (gR/gL)^4; for ZH, after summing each
+// event with its mirror (fermion and antifermion exchanged), (gR/gL)^2.
+TEST(PhysicsPolarisation, RatiosFixedByTheElectronCouplings)
+{
+   auto zzL = Quiet<lcme::LCMEZZ>([] { return new lcme::LCMEZZ("zz", "ZZ", -1., 1., 2); });
+   auto zzR = Quiet<lcme::LCMEZZ>([] { return new lcme::LCMEZZ("zz", "ZZ", 1., -1., 2); });
+   for (Event ev : Events("ZZ", 20, 3)) {
+      TLorentzVector v[2] = {ev[0] + ev[1], ev[2] + ev[3]};
+      zzL->SetMomentumFinalNoDecay2(v);
+      zzR->SetMomentumFinalNoDecay2(v);
+      EXPECT_TRUE(RelativelyClose(zzR->GetMatrixElement2() / zzL->GetMatrixElement2(), std::pow(kGRe / kGLe, 4), 1e-9));
+   }
+   auto make = [](double pe) {
+      return Quiet<lcme::LCMEZH>([=] {
+         auto *p = new lcme::LCMEZH("zh", "ZH", 125., pe, -pe);
+         p->SetZDecayMode(5);
+         return p;
+      });
+   };
+   auto zhL = make(-1.), zhR = make(1.);
+   for (Event ev : Events("ZH", 20, 5)) {
+      Event mirror = ev;
+      std::swap(mirror[0], mirror[1]);
+      double l = 0, r = 0;
+      for (Event *e : {&ev, &mirror}) {
+         zhL->SetMomentumFinal(e->data());
+         zhR->SetMomentumFinal(e->data());
+         l += zhL->GetMatrixElement2();
+         r += zhR->GetMatrixElement2();
+      }
+      EXPECT_TRUE(RelativelyClose(r / l, std::pow(kGRe / kGLe, 2), 1e-9));
+   }
+}
+
+//_________________________________________________________________________
+// The calculator program: its ZH result agrees with the closed form, and the
+// same seed gives the same table with one thread or three.
+namespace {
+std::string RunCalculator(const std::string &args)
+{
+   std::string cmd = std::string(MIRELTA_XSEC) + " " + args + " 2>/dev/null";
+   std::string out;
+   FILE *p = popen(cmd.c_str(), "r");
+   if (!p) return out;
+   char buf[4096];
+   while (fgets(buf, sizeof buf, p)) out += buf;
+   pclose(p);
+   return out;
+}
+std::string Table(const std::string &out) { return out.substr(out.find("Mirelta cross sections")); }
+} // namespace
+
+TEST(PhysicsCalculator, ZHAgreesAndRunsAreReproducible)
+{
+   const std::string args = "-p ZH -e 250 --pol -0.8,0.3 --precision 0.002 --no-time -s 99";
+   std::string one = RunCalculator(args + " -t 1"), three = RunCalculator(args + " -t 3");
+   ASSERT_NE(one.find("Mirelta cross sections"), std::string::npos) << one;
+   EXPECT_EQ(Table(one), Table(three));
+   // The row ends in sigma, error, relative error and points.
+   std::istringstream row(Table(one).substr(Table(one).find("\nZH ") + 1));
+   std::string line;
+   std::getline(row, line);
+   std::istringstream words(line);
+   std::vector<std::string> w;
+   for (std::string x; words >> x;) w.push_back(x);
+   ASSERT_GE(w.size(), 6u) << line;
+   EXPECT_EQ(w[1], "250");
+   double sigma = std::stod(w[w.size() - 4]), error = std::stod(w[w.size() - 3]);
+   xsec::IntegrationResult r;
+   r.value = sigma;
+   r.error = error;
+   EXPECT_TRUE(Agrees(r, ZHClosedForm(250., -0.8, 0.3), 4., 0.01)) << Table(one);
+}
