@@ -90,6 +90,8 @@ xsec::IntegrationResult Integrate(const xsec::Setup &setup, double precision, st
    std::vector<xsec::Integrator::Integrand> f = {[&](const double *x, double) { return p->Weight(x, mom.data()); }};
    xsec::IntegrationOptions o;
    o.targetRelativeError = precision;
+   o.pointsPerAdaptation = 20000;
+   o.minPoints = 40000;
    o.maxPoints = 4000000;
    xsec::IntegrationResult r = xsec::Integrator(p->Dimension(), 2027).Integrate(f, o);
    if (keep) *keep = std::move(p);
@@ -278,6 +280,8 @@ TEST(PhysicsZZ, OnShellCrossSectionOverTheAngles)
          }};
          xsec::IntegrationOptions o;
          o.targetRelativeError = 0.002;
+         o.pointsPerAdaptation = 10000;
+         o.minPoints = 20000;
          xsec::IntegrationResult r = xsec::Integrator(tree.Dimension(), 7).Integrate(f, o);
          double exact = ZZClosedForm(sqrts, pe < 0 ? kGLe : kGRe);
          EXPECT_TRUE(Agrees(r, exact, 4., 0.005)) << sqrts << " " << pe;

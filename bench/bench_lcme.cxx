@@ -1,0 +1,110 @@
+// Evaluation speed of the ten processes over a fixed set of 1000 valid
+// phase-space points: the full polarised helicity sum GetMatrixElement2()
+// and one helicity combination GetMatrixElement2(vHel).
+
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <benchmark/benchmark.h>
+
+#include "LCME/LCMEBase.h"
+#include "Processes.h"
+#include "support/Capture.h"
+#include "support/Events.h"
+
+namespace {
+
+struct Fixture {
+   std::unique_ptr<xsec::Process> process;
+   std::vector<mirelta_test::Event> events;
+   std::vector<int> helicities;
+};
+
+Fixture Make(const std::string &name)
+{
+   xsec::Setup s;
+   s.process = name;
+   s.sqrts = name == "NNHH" ? 1000. : 500.;
+   Fixture f;
+   mirelta_test::CaptureStdout([&] { mirelta_test::CaptureStderr([&] { f.process = xsec::MakeProcess(s); }); });
+   f.events = mirelta_test::RandomEvents(f.process->Tree(), s.sqrts, 1000, 20261220);
+   // One typical combination: left-handed electron, first final row.
+   f.helicities = {-1, -1, -1, -1};
+   if (name == "EEH" || name == "EEZ") f.helicities = {-1, -1, -1, -1};
+   return f;
+}
+
+// The momenta go in through the setter the process uses.
+void SetMomenta(xsec::Process &p, mirelta_test::Event &e)
+{
+   // Weight() would also generate; here only the matrix element is timed.
+   p.MatrixElement().SetMomentumFinal(e.data());
+}
+
+void BM_Sum(benchmark::State &state, const std::string &name)
+{
+   Fixture f = Make(name);
+   size_t i = 0;
+   for (auto _ : state) {
+      mirelta_test::Event &e = f.events[i++ % f.events.size()];
+      SetMomenta(*f.process, e);
+      benchmark::DoNotOptimize(f.process->MatrixElement().GetMatrixElement2());
+   }
+   state.SetItemsProcessed(state.iterations());
+}
+
+void BM_Single(benchmark::State &state, const std::string &name)
+{
+   Fixture f = Make(name);
+   size_t i = 0;
+   for (auto _ : state) {
+      mirelta_test::Event &e = f.events[i++ % f.events.size()];
+      SetMomenta(*f.process, e);
+      benchmark::DoNotOptimize(f.process->MatrixElement().GetMatrixElement2(f.helicities.data()));
+   }
+   state.SetItemsProcessed(state.iterations());
+}
+
+// The momentum setter alone, to separate it from the evaluations.
+void BM_SetMomentum(benchmark::State &state, const std::string &name)
+{
+   Fixture f = Make(name);
+   size_t i = 0;
+   for (auto _ : state) {
+      mirelta_test::Event &e = f.events[i++ % f.events.size()];
+      SetMomenta(*f.process, e);
+      benchmark::ClobberMemory();
+   }
+}
+
+// N objects on N threads evaluating the same points.
+void BM_SumThreads(benchmark::State &state, const std::string &name)
+{
+   static thread_local Fixture f;
+   if (!f.process) f = Make(name);
+   size_t i = 0;
+   for (auto _ : state) {
+      mirelta_test::Event &e = f.events[i++ % f.events.size()];
+      SetMomenta(*f.process, e);
+      benchmark::DoNotOptimize(f.process->MatrixElement().GetMatrixElement2());
+   }
+   state.SetItemsProcessed(state.iterations());
+}
+
+int Register()
+{
+   for (const std::string &name : xsec::ProcessNames()) {
+      benchmark::RegisterBenchmark(("Sum/" + name).c_str(), BM_Sum, name);
+      benchmark::RegisterBenchmark(("Single/" + name).c_str(), BM_Single, name);
+      benchmark::RegisterBenchmark(("SetMomentum/" + name).c_str(), BM_SetMomentum, name);
+   }
+   int cores = std::max(1u, std::thread::hardware_concurrency());
+   for (const std::string &name : {std::string("ZH"), std::string("ZZZ")})
+      benchmark::RegisterBenchmark(("Threads/" + name).c_str(), BM_SumThreads, name)->ThreadRange(1, cores)->UseRealTime();
+   return 0;
+}
+const int kRegistered = Register();
+
+} // namespace
