@@ -243,7 +243,15 @@ int main(int argc, char **argv)
       io.fixedPoints = opt.points;
       xsec::Integrator integrator(job.copies[0]->Dimension(), opt.seed + 1000003ULL * j);
       const std::string tag = "[" + std::to_string(j + 1) + "/" + std::to_string(jobs.size()) + "] " + job.setup.process;
+      // On a terminal one line that keeps changing; in a log a line per phase
+      // and at most one every two seconds.
+      std::string lastPhase;
+      auto lastTime = std::chrono::steady_clock::now();
       auto progress = [&](const char *phase, long long n, double v, double e) {
+         auto now = std::chrono::steady_clock::now();
+         if (!tty && phase == lastPhase && now - lastTime < std::chrono::seconds(2)) return;
+         lastPhase = phase;
+         lastTime = now;
          std::cerr << (tty ? "\r" : "") << "mirelta-xsec " << tag << ": " << phase << ", " << n << " points, sigma = " << v
                    << " +- " << e << " fb" << (tty ? "        " : "\n") << std::flush;
       };
