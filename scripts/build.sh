@@ -10,4 +10,5 @@ ROOTSYS=$(bash scripts/setup.sh | tail -n 1)
 VENV=${MIRELTA_VENV:-$HOME/.cache/mirelta/venv}
 jobs=${MIRELTA_JOBS:-$(nproc)}
 cmake -S . -B "$dir" -DROOT_DIR="$ROOTSYS/cmake" -DPython3_EXECUTABLE="$VENV/bin/python" "$@" >/dev/null
-cmake --build "$dir" -j "$jobs"
+# MIRELTA_TARGET builds one target only (default: everything).
+cmake --build "$dir" -j "$jobs" ${MIRELTA_TARGET:+--target "$MIRELTA_TARGET"}

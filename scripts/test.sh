@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# Builds Mirelta and runs every test: the normal build (unit, I/O,
-# interpreter, Python and physics tests), then the unit and I/O tests again
-# in a build with AddressSanitizer and UndefinedBehaviorSanitizer.
+# Builds Mirelta and runs every test:
+#  1. the normal build: unit, I/O, interpreter, Python and physics tests;
+#  2. the unit and I/O tests again with AddressSanitizer and
+#     UndefinedBehaviorSanitizer;
+#  3. the threaded test with ThreadSanitizer.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=${MIRELTA_JOBS:-$(nproc)}
@@ -12,3 +14,7 @@ ctest --test-dir build -j "$jobs" --output-on-failure
 bash scripts/build.sh build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMIRELTA_SANITIZE=ON \
      -DMIRELTA_BENCHMARKS=OFF -DMIRELTA_EXAMPLES=OFF
 ctest --test-dir build-asan -j "$jobs" --output-on-failure -L unit
+
+MIRELTA_TARGET=test_robustness bash scripts/build.sh build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+     -DMIRELTA_TSAN=ON -DMIRELTA_BENCHMARKS=OFF -DMIRELTA_EXAMPLES=OFF
+ctest --test-dir build-tsan --output-on-failure -R '^test_robustness$'
