@@ -67,6 +67,14 @@ void BM_Single(benchmark::State &state, const std::string &name)
    state.SetItemsProcessed(state.iterations());
 }
 
+// One helicity combination at a fixed point: the evaluation without the setter.
+void BM_SingleOnly(benchmark::State &state, const std::string &name)
+{
+   Fixture f = Make(name);
+   SetMomenta(*f.process, f.events[0]);
+   for (auto _ : state) benchmark::DoNotOptimize(f.process->MatrixElement().GetMatrixElement2(f.helicities.data()));
+}
+
 // The momentum setter alone, to separate it from the evaluations.
 void BM_SetMomentum(benchmark::State &state, const std::string &name)
 {
@@ -99,6 +107,7 @@ int Register()
       benchmark::RegisterBenchmark(("Sum/" + name).c_str(), BM_Sum, name);
       benchmark::RegisterBenchmark(("Single/" + name).c_str(), BM_Single, name);
       benchmark::RegisterBenchmark(("SetMomentum/" + name).c_str(), BM_SetMomentum, name);
+      benchmark::RegisterBenchmark(("SingleAtOnePoint/" + name).c_str(), BM_SingleOnly, name);
    }
    int cores = std::max(1u, std::thread::hardware_concurrency());
    for (const std::string &name : {std::string("ZH"), std::string("ZZZ")})

@@ -2,12 +2,16 @@
 // angles and the polarisation-weighted helicity sum.
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <random>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "LCME/LCMEBase.h"
+#include "TVector3.h"
 #include "support/Capture.h"
 
 using mirelta_test::CaptureStdout;
@@ -240,4 +244,56 @@ TEST(HelicitySum, AllBeamPairsAndPerCombinationOrder)
    ASSERT_EQ(r.calls.size(), 8u);
    EXPECT_EQ(r.calls.front().first, -2);
    EXPECT_EQ(r.calls.back().first, 2);
+}
+
+// The rest-frame variables are those of the rotation and boost done with
+// ROOT's own TVector3 and TLorentzVector, to the bit.
+TEST(RestFrame, SameBitsAsRootsVectorClasses)
+{
+   auto reference = [](TLorentzVector v1, TLorentzVector v2, double &q2, double &c, double &phi) {
+      TLorentzVector qcm = v1 + v2;
+      q2 = qcm.Mag2();
+      double beta0 = qcm.P() / qcm.E();
+      if (beta0 > 1e-6) {
+         TVector3 ez = qcm.Vect().Unit();
+         TVector3 ex = ez.Cross(TVector3(0., 0., 1.)).Unit();
+         TVector3 ey = ez.Cross(ex);
+         TVector3 p1 = v1.Vect();
+         TLorentzVector v1t(p1.Dot(ex), p1.Dot(ey), p1.Dot(ez), v1.E());
+         v1t.Boost(0., 0., -beta0);
+         c = v1t.CosTheta();
+         phi = v1t.Phi();
+      } else {
+         c = v1.CosTheta();
+         phi = v1.Phi();
+      }
+   };
+   Recorder r(0, 0);
+   std::mt19937_64 rng(3);
+   std::uniform_real_distribution<double> u(-200., 200.);
+   auto bits = [](double x) {
+      std::uint64_t b;
+      std::memcpy(&b, &x, sizeof b);
+      return b;
+   };
+   std::vector<std::pair<TLorentzVector, TLorentzVector>> cases = {
+      {TLorentzVector(0, 0, 50, 50), TLorentzVector(0, 0, -50, 50)},
+      {TLorentzVector(0, 0, 10, 20), TLorentzVector(0, 0, 30, 40)},
+      {TLorentzVector(1, 2, 3, 4), TLorentzVector(-1, -2, -3, 4)},
+      {TLorentzVector(0, 0, 0, 0), TLorentzVector(0, 0, 0, 0)}};
+   for (int i = 0; i < 20000; ++i) {
+      TLorentzVector a(u(rng), u(rng), u(rng), 0), b(u(rng), u(rng), u(rng), 0);
+      a.SetE(a.P() + std::fabs(u(rng)));
+      b.SetE(b.P() + std::fabs(u(rng)));
+      if (i % 5 == 0) b.SetXYZT(-a.X(), -a.Y(), -a.Z() + 1e-7 * u(rng), b.E());
+      cases.push_back({a, b});
+   }
+   for (const auto &c : cases) {
+      double q2a, ca, pa, q2b, cb, pb;
+      reference(c.first, c.second, q2a, ca, pa);
+      r.GetVariablesInRestFrame(c.first, c.second, q2b, cb, pb);
+      ASSERT_EQ(bits(q2a), bits(q2b));
+      ASSERT_EQ(bits(ca), bits(cb));
+      ASSERT_EQ(bits(pa), bits(pb));
+   }
 }

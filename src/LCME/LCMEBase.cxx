@@ -2,7 +2,6 @@
 
 #include <iostream>
 
-#include "TVector3.h"
 
 ClassImp(lcme::LCMEBase)
 
@@ -65,24 +64,64 @@ Complex_t LCMEBase::GetBosonPropagator(Double_t q2, Double_t mass, Double_t widt
    return LineShape(fPropagatorType, q2, mass, width);
 }
 
+namespace {
+
+// The three-vector and Lorentz-vector steps below are those of ROOT's TVector3
+// and TLorentzVector (Mag2, Mag, Unit, Cross, Dot, Boost, CosTheta, Phi), with
+// the same operations in the same order, written on plain doubles so that an
+// event does not construct and destroy a dozen ROOT objects.
+struct Vec3 {
+   Double_t x, y, z;
+   Double_t Mag2() const { return x * x + y * y + z * z; }
+   Double_t Mag() const { return TMath::Sqrt(Mag2()); }
+   Vec3 Unit() const
+   {
+      Double_t tot2 = Mag2();
+      Double_t tot = (tot2 > 0) ? 1.0 / TMath::Sqrt(tot2) : 1.0;
+      return {x * tot, y * tot, z * tot};
+   }
+   Vec3 Cross(const Vec3 &p) const { return {y * p.z - p.y * z, z * p.x - p.z * x, x * p.y - p.x * y}; }
+   Double_t Dot(const Vec3 &p) const { return x * p.x + y * p.y + z * p.z; }
+   Double_t CosTheta() const
+   {
+      Double_t ptot = Mag();
+      return ptot == 0.0 ? 1.0 : z / ptot;
+   }
+   Double_t Phi() const { return x == 0.0 && y == 0.0 ? 0.0 : TMath::ATan2(y, x); }
+};
+
+Vec3 Momentum(const TLorentzVector &v) { return {v.X(), v.Y(), v.Z()}; }
+
+} // namespace
+
 void LCMEBase::GetVariablesInRestFrame(TLorentzVector v1, TLorentzVector v2, Double_t &q2, Double_t &costheta,
                                        Double_t &phi)
 {
-   TLorentzVector qcm = v1 + v2;
-   q2 = qcm.Mag2();
-   Double_t beta0 = qcm.P() / qcm.E();
+   const Vec3 p1 = Momentum(v1), p2 = Momentum(v2);
+   const Vec3 pq = {p1.x + p2.x, p1.y + p2.y, p1.z + p2.z};
+   const Double_t eq = v1.E() + v2.E();
+   q2 = eq * eq - pq.Mag2();
+   Double_t beta0 = pq.Mag() / eq;
    if (beta0 > 1.e-6) {
-      TVector3 ez = qcm.Vect().Unit();
-      TVector3 ex = ez.Cross(TVector3(0., 0., 1.)).Unit();
-      TVector3 ey = ez.Cross(ex);
-      TVector3 p1 = v1.Vect();
-      TLorentzVector v1t(p1.Dot(ex), p1.Dot(ey), p1.Dot(ez), v1.E());
-      v1t.Boost(0., 0., -beta0);
-      costheta = v1t.CosTheta();
-      phi = v1t.Phi();
+      // z' along the pair, x' = z' x z, y' = z' x x'; v1 in that basis,
+      // boosted with (0, 0, -beta0) to the pair's rest frame.
+      const Vec3 ez = pq.Unit();
+      const Vec3 ex = ez.Cross({0., 0., 1.}).Unit();
+      const Vec3 ey = ez.Cross(ex);
+      Vec3 r = {p1.Dot(ex), p1.Dot(ey), p1.Dot(ez)};
+      Double_t t = v1.E();
+      const Double_t bx = 0., by = 0., bz = -beta0;
+      Double_t b2 = bx * bx + by * by + bz * bz;
+      Double_t gamma = 1.0 / TMath::Sqrt(1.0 - b2);
+      Double_t bp = bx * r.x + by * r.y + bz * r.z;
+      Double_t gamma2 = b2 > 0 ? (gamma - 1.0) / b2 : 0.0;
+      r = {r.x + gamma2 * bp * bx + gamma * bx * t, r.y + gamma2 * bp * by + gamma * by * t,
+           r.z + gamma2 * bp * bz + gamma * bz * t};
+      costheta = r.CosTheta();
+      phi = r.Phi();
    } else {
-      costheta = v1.CosTheta();
-      phi = v1.Phi();
+      costheta = p1.CosTheta();
+      phi = p1.Phi();
    }
 }
 
