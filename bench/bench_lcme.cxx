@@ -2,7 +2,9 @@
 // phase-space points: the full polarised helicity sum GetMatrixElement2()
 // and one helicity combination GetMatrixElement2(vHel).
 
+#include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -24,6 +26,10 @@ struct Fixture {
 
 Fixture Make(const std::string &name)
 {
+   // The threaded benchmark builds one fixture per thread; the capture of the
+   // announcements is one at a time.
+   static std::mutex mutex;
+   std::lock_guard<std::mutex> lock(mutex);
    xsec::Setup s;
    s.process = name;
    s.sqrts = name == "NNHH" ? 1000. : 500.;
@@ -90,7 +96,8 @@ void BM_SetMomentum(benchmark::State &state, const std::string &name)
 // N objects on N threads evaluating the same points.
 void BM_SumThreads(benchmark::State &state, const std::string &name)
 {
-   static thread_local Fixture f;
+   static thread_local std::map<std::string, Fixture> fixtures; // one object per thread and process
+   Fixture &f = fixtures[name];
    if (!f.process) f = Make(name);
    size_t i = 0;
    for (auto _ : state) {
