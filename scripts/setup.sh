@@ -43,8 +43,8 @@ fi
 
 ROOTSYS=$("$VENV/bin/python" - <<'PY'
 import importlib.util, os
-spec = importlib.util.find_spec("ROOT")
-print(os.path.dirname(spec.origin))
+found = importlib.util.find_spec("ROOT")
+print(os.path.dirname(found.origin))
 PY
 )
 

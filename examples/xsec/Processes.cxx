@@ -93,6 +93,30 @@ void Process::SetMomenta(TLorentzVector *p)
    fME->SetMomentumFinal(p);
 }
 
+namespace {
+int AddDecay(DecayTree &tree, const char *label, std::unique_ptr<GENPDTEntry> &resonance, GENPDTEntry *table,
+             int mode, int slot)
+{
+   if (!resonance) resonance.reset(table);
+   else delete table;
+   GENPDTEntry *entry = resonance.get();
+   GENDecayMode *m = entry->GetMode(mode);
+   double m1 = m ? static_cast<GENPDTEntry *>(m->At(0))->GetMass() : 0.;
+   double m2 = m ? static_cast<GENPDTEntry *>(m->At(1))->GetMass() : 0.;
+   return tree.AddResonance(label, entry, tree.AddFinal(slot, m1), tree.AddFinal(slot + 1, m2));
+}
+} // namespace
+
+int Process::AddWDecay(const char *label, int mode, int slot)
+{
+   return AddDecay(fTree, label, fW, new GENPDTWBoson, mode, slot);
+}
+
+int Process::AddZDecay(const char *label, int mode, int slot)
+{
+   return AddDecay(fTree, label, fZ, new GENPDTZBoson, mode, slot);
+}
+
 double Process::Weight(const double *x, TLorentzVector *p, double *variables)
 {
    double jacobian = fTree.Generate(fSqrts, x, p, variables);
@@ -104,14 +128,6 @@ double Process::Weight(const double *x, TLorentzVector *p, double *variables)
 //_________________________________________________________________________
 namespace {
 
-// A Z or W resonance for the tree; the process keeps it alive.
-template <typename Boson>
-const GENPDTEntry *Keep(std::vector<std::unique_ptr<GENPDTEntry>> &entries)
-{
-   entries.push_back(std::make_unique<Boson>());
-   return entries.back().get();
-}
-
 class ZH : public Process {
 public:
    explicit ZH(const Setup &s) : Process("ZH", s, 3)
@@ -120,10 +136,7 @@ public:
       auto *me = new lcme::LCMEZH("ZH", "ZH", kMH, s.polE, s.polP);
       fME.reset(me);
       me->SetZDecayMode(mode);
-      GENPDTZBoson table;
-      Daughters d = DaughtersOf(table, mode);
-      int z = fTree.AddResonance("Z", Keep<GENPDTZBoson>(fEntries), fTree.AddFinal(0, d.m1), fTree.AddFinal(1, d.m2));
-      fTree.SetRoot(fTree.AddContinuum("ZH", z, fTree.AddFinal(2, kMH)));
+      fTree.SetRoot(fTree.AddContinuum("ZH", AddZDecay("Z", mode, 0), fTree.AddFinal(2, kMH)));
       fChannel = ZChannel("Z", mode);
    }
 };
@@ -136,12 +149,7 @@ public:
       auto *me = new lcme::LCMEZZ("ZZ", "ZZ", s.polE, s.polP, 0);
       fME.reset(me);
       me->SetZDecayMode(m1, m2);
-      GENPDTZBoson table;
-      Daughters d1 = DaughtersOf(table, m1), d2 = DaughtersOf(table, m2);
-      const GENPDTEntry *zr = Keep<GENPDTZBoson>(fEntries);
-      int z1 = fTree.AddResonance("Z1", zr, fTree.AddFinal(0, d1.m1), fTree.AddFinal(1, d1.m2));
-      int z2 = fTree.AddResonance("Z2", zr, fTree.AddFinal(2, d2.m1), fTree.AddFinal(3, d2.m2));
-      fTree.SetRoot(fTree.AddContinuum("ZZ", z1, z2));
+      fTree.SetRoot(fTree.AddContinuum("ZZ", AddZDecay("Z1", m1, 0), AddZDecay("Z2", m2, 2)));
       fChannel = ZChannel("Z1", m1) + ", " + ZChannel("Z2", m2);
    }
 };
@@ -154,12 +162,7 @@ public:
       auto *me = new lcme::LCMEWW("WW", "WW", s.polE, s.polP, 0);
       fME.reset(me);
       me->SetWDecayMode(mm, mp);
-      GENPDTWBoson table;
-      Daughters dm = DaughtersOf(table, mm), dp = DaughtersOf(table, mp);
-      const GENPDTEntry *wr = Keep<GENPDTWBoson>(fEntries);
-      int wm = fTree.AddResonance("W-", wr, fTree.AddFinal(0, dm.m1), fTree.AddFinal(1, dm.m2));
-      int wp = fTree.AddResonance("W+", wr, fTree.AddFinal(2, dp.m1), fTree.AddFinal(3, dp.m2));
-      fTree.SetRoot(fTree.AddContinuum("WW", wm, wp));
+      fTree.SetRoot(fTree.AddContinuum("WW", AddWDecay("W-", mm, 0), AddWDecay("W+", mp, 2)));
       fChannel = WChannel("W-", mm, true) + ", " + WChannel("W+", mp, false);
    }
 };
@@ -194,11 +197,8 @@ public:
       auto *me = new lcme::LCMEEEZ("EEZ", "EEZ", s.polE, s.polP, kFALSE);
       fME.reset(me);
       me->SetZDecayMode(mode);
-      GENPDTZBoson table;
-      Daughters d = DaughtersOf(table, mode);
       int ee = fTree.AddContinuum("ee", fTree.AddFinal(0, kM_e), fTree.AddFinal(1, kM_e));
-      int z = fTree.AddResonance("Z", Keep<GENPDTZBoson>(fEntries), fTree.AddFinal(2, d.m1), fTree.AddFinal(3, d.m2));
-      fTree.SetRoot(fTree.AddContinuum("eeZ", ee, z));
+      fTree.SetRoot(fTree.AddContinuum("eeZ", ee, AddZDecay("Z", mode, 2)));
       fChannel = "e- e+ " + ZChannel("Z", mode);
       // The t-channel photon peaks along the beams.
       fScatteredLeptons = {0, 1};
@@ -214,11 +214,8 @@ public:
       auto *me = new lcme::LCMEZHH("ZHH", "ZHH", kMH, s.polE, s.polP);
       fME.reset(me);
       me->SetZDecayMode(mode);
-      GENPDTZBoson table;
-      Daughters d = DaughtersOf(table, mode);
-      int z = fTree.AddResonance("Z", Keep<GENPDTZBoson>(fEntries), fTree.AddFinal(0, d.m1), fTree.AddFinal(1, d.m2));
       int hh = fTree.AddContinuum("HH", fTree.AddFinal(2, kMH), fTree.AddFinal(3, kMH));
-      fTree.SetRoot(fTree.AddContinuum("ZHH", z, hh));
+      fTree.SetRoot(fTree.AddContinuum("ZHH", AddZDecay("Z", mode, 0), hh));
       fChannel = ZChannel("Z", mode);
    }
 };
@@ -231,12 +228,7 @@ public:
       auto *me = new lcme::LCMEZZH("ZZH", "ZZH", kMH, s.polE, s.polP);
       fME.reset(me);
       me->SetZDecayMode(m1, m2);
-      GENPDTZBoson table;
-      Daughters d1 = DaughtersOf(table, m1), d2 = DaughtersOf(table, m2);
-      const GENPDTEntry *zr = Keep<GENPDTZBoson>(fEntries);
-      int z1 = fTree.AddResonance("Z1", zr, fTree.AddFinal(0, d1.m1), fTree.AddFinal(1, d1.m2));
-      int z2 = fTree.AddResonance("Z2", zr, fTree.AddFinal(2, d2.m1), fTree.AddFinal(3, d2.m2));
-      int zz = fTree.AddContinuum("ZZ", z1, z2);
+      int zz = fTree.AddContinuum("ZZ", AddZDecay("Z1", m1, 0), AddZDecay("Z2", m2, 2));
       fTree.SetRoot(fTree.AddContinuum("ZZH", fTree.AddFinal(4, kMH), zz));
       fChannel = ZChannel("Z1", m1) + ", " + ZChannel("Z2", m2);
    }
@@ -250,14 +242,8 @@ public:
       auto *me = new lcme::LCMEZZZ("ZZZ", "ZZZ", s.polE, s.polP);
       fME.reset(me);
       me->SetZDecayMode(m1, m2, m3);
-      GENPDTZBoson table;
-      Daughters d1 = DaughtersOf(table, m1), d2 = DaughtersOf(table, m2), d3 = DaughtersOf(table, m3);
-      const GENPDTEntry *zr = Keep<GENPDTZBoson>(fEntries);
-      int z1 = fTree.AddResonance("Z1", zr, fTree.AddFinal(0, d1.m1), fTree.AddFinal(1, d1.m2));
-      int z2 = fTree.AddResonance("Z2", zr, fTree.AddFinal(2, d2.m1), fTree.AddFinal(3, d2.m2));
-      int z3 = fTree.AddResonance("Z3", zr, fTree.AddFinal(4, d3.m1), fTree.AddFinal(5, d3.m2));
-      int zz = fTree.AddContinuum("Z1Z2", z1, z2);
-      fTree.SetRoot(fTree.AddContinuum("ZZZ", zz, z3));
+      int zz = fTree.AddContinuum("Z1Z2", AddZDecay("Z1", m1, 0), AddZDecay("Z2", m2, 2));
+      fTree.SetRoot(fTree.AddContinuum("ZZZ", zz, AddZDecay("Z3", m3, 4)));
       fChannel = ZChannel("Z1", m1) + ", " + ZChannel("Z2", m2) + ", " + ZChannel("Z3", m3);
    }
 };

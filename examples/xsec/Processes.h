@@ -57,6 +57,10 @@ protected:
    // Hands the momenta to the matrix element in the setter the process uses.
    virtual void SetMomenta(TLorentzVector *p);
    bool PassesCuts(const TLorentzVector *p) const;
+   // A W or Z decaying in mode `mode` of its table into the final-state slots
+   // (slot, slot + 1): a Breit-Wigner node with the daughters' masses.
+   int AddWDecay(const char *label, int mode, int slot);
+   int AddZDecay(const char *label, int mode, int slot);
 
    std::string fName;
    std::string fChannel;
@@ -64,7 +68,8 @@ protected:
    int fNumParticles;
    std::unique_ptr<lcme::LCMEBase> fME;
    DecayTree fTree;
-   std::vector<std::unique_ptr<GENPDTEntry>> fEntries; // resonances of the tree
+   std::unique_ptr<GENPDTEntry> fW;                     // resonance of the tree's W nodes
+   std::unique_ptr<GENPDTEntry> fZ;                     // resonance of the tree's Z nodes
    std::vector<int> fScatteredLeptons;                  // slots the angular cut applies to
    double fMaxCos = 1.;
 };

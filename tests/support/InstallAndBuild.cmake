@@ -1,0 +1,26 @@
+# Installs the build tree BUILD into a fresh PREFIX, then configures, builds
+# and runs the downstream project SOURCE against it.
+file(REMOVE_RECURSE ${PREFIX})
+execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD} --prefix ${PREFIX} RESULT_VARIABLE rc OUTPUT_QUIET)
+if(rc)
+  message(FATAL_ERROR "install failed: ${rc}")
+endif()
+foreach(f lib/libMirelta.so lib/libMirelta.so.0.3 lib/libMirelta.rootmap lib/anlibDict_rdict.pcm
+          include/anlib/ANL4DVector.h include/LCME/LCMEZH.h lib/cmake/Mirelta/MireltaConfig.cmake)
+  if(NOT EXISTS ${PREFIX}/${f})
+    message(FATAL_ERROR "not installed: ${f}")
+  endif()
+endforeach()
+execute_process(COMMAND ${CMAKE_COMMAND} -S ${SOURCE} -B ${PREFIX}/downstream-build
+                        -DCMAKE_PREFIX_PATH=${PREFIX} -DROOT_DIR=${ROOT_DIR} RESULT_VARIABLE rc)
+if(rc)
+  message(FATAL_ERROR "configure failed: ${rc}")
+endif()
+execute_process(COMMAND ${CMAKE_COMMAND} --build ${PREFIX}/downstream-build RESULT_VARIABLE rc)
+if(rc)
+  message(FATAL_ERROR "build failed: ${rc}")
+endif()
+execute_process(COMMAND ${PREFIX}/downstream-build/downstream RESULT_VARIABLE rc)
+if(rc)
+  message(FATAL_ERROR "downstream program failed: ${rc}")
+endif()
