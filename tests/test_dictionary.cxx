@@ -1,4 +1,6 @@
-// Registration of the library's classes with ROOT's type system.
+// Registration of the library's classes with ROOT's type system. The test uses
+// nothing of the library but class names: ROOT finds and loads it through
+// its rootmap, as the interpreter does.
 
 #include <string>
 
@@ -33,6 +35,17 @@ const ClassEntry kClasses[] = {
    {"HELVector", "Vector boson class", true},
    {"HELScalar", "Scalar boson class", false},
    {"HELVertex", "Vertex class", true},
+   {"lcme::LCMEBase", "Base Matrix Element for e+e- -> XX process", false},
+   {"lcme::LCMEEEH", "Matrix Element for e+e- -> EEH process", false},
+   {"lcme::LCMEEEZ", "Matrix Element for e+e- -> EEZ process", false},
+   {"lcme::LCMENNH", "Matrix Element for e+e- -> NNH process", false},
+   {"lcme::LCMENNHH", "Matrix Element for e+e- -> NNHH process", false},
+   {"lcme::LCMEWW", "Matrix Element for e+e- -> WW process", false},
+   {"lcme::LCMEZH", "Matrix Element for e+e- -> ZH process", false},
+   {"lcme::LCMEZHH", "Matrix Element for e+e- -> ZHH process", false},
+   {"lcme::LCMEZZ", "Matrix Element for e+e- -> ZZ process", false},
+   {"lcme::LCMEZZH", "Matrix Element for e+e- -> ZZH process", false},
+   {"lcme::LCMEZZZ", "Matrix Element for e+e- -> ZZZ process", false},
 };
 
 class Dictionary : public testing::TestWithParam<ClassEntry> {};
@@ -96,5 +109,18 @@ TEST(DictionaryHooks, ObjArrayBasedClassesMergeThroughTheirCollection)
       ASSERT_NE(cl, nullptr) << name;
       EXPECT_NE(cl->GetMerge(), nullptr) << name;
       EXPECT_TRUE(cl->InheritsFrom("TObjArray")) << name;
+   }
+}
+
+// Every class maps to the header of its own source unit, for the interpreter.
+TEST(DictionaryHooks, ClassesKnowTheirHeaders)
+{
+   struct Entry { const char *name, *header; };
+   for (Entry e : {Entry{"ANL4DVector", "anlib/ANL4DVector.h"}, Entry{"lcme::TAttLockable", "utils/TAttLockable.h"},
+                   Entry{"GENPDTZBoson", "genlib/GENLib.h"}, Entry{"HELVertex", "hellib/HELLib.h"},
+                   Entry{"lcme::LCMEZZZ", "LCME/LCMEZZZ.h"}, Entry{"lcme::LCMEBase", "LCME/LCMEBase.h"}}) {
+      TClass *cl = TClass::GetClass(e.name);
+      ASSERT_NE(cl, nullptr) << e.name;
+      EXPECT_NE(std::string(cl->GetDeclFileName()).find(e.header), std::string::npos) << e.name << " " << cl->GetDeclFileName();
    }
 }
