@@ -41,12 +41,8 @@ if ! grep -qix "root==$ROOT_WHEEL_VERSION" <<<"$installed" ||
       "ROOT==$ROOT_WHEEL_VERSION" "uproot==$UPROOT_VERSION" >&2
 fi
 
-ROOTSYS=$("$VENV/bin/python" - <<'PY'
-import importlib.util, os
-found = importlib.util.find_spec("ROOT")
-print(os.path.dirname(found.origin))
-PY
-)
+ROOTSYS="$("$VENV/bin/python" -c 'import sysconfig; print(sysconfig.get_paths()["platlib"])')/ROOT"
+[ -d "$ROOTSYS" ] || { log "ROOT is not in $ROOTSYS"; exit 1; }
 
 # --- Fix-up of the wheel's relocated paths --------------------------------
 # The wheel was configured for a prefix with ROOT in mock_site_packages/ROOT.
