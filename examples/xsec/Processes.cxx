@@ -21,19 +21,18 @@ namespace {
 
 const double kMH = 125.;
 
-// Names and masses of a decay mode's daughters, from a fresh boson table.
+// Names of a decay mode's daughters, from a fresh boson table.
 struct Daughters {
-   double m1, m2;
    std::string name1, name2;
 };
 
 Daughters DaughtersOf(GENPDTEntry &boson, int mode)
 {
    GENDecayMode *m = boson.GetMode(mode);
-   if (!m) return {0., 0., "?", "?"};
+   if (!m) return {"?", "?"};
    auto *d1 = static_cast<GENPDTEntry *>(m->At(0));
    auto *d2 = static_cast<GENPDTEntry *>(m->At(1));
-   return {d1->GetMass(), d2->GetMass(), d1->GetName().Data(), d2->GetName().Data()};
+   return {d1->GetName().Data(), d2->GetName().Data()};
 }
 
 std::string ZChannel(const char *z, int mode)
