@@ -5,14 +5,14 @@
 
 #pragma link C++ namespace lcme;
 #pragma link C++ class lcme::LCMEBase+;
-#pragma link C++ class lcme::LCMEEEH+;
-#pragma link C++ class lcme::LCMEEEZ+;
-#pragma link C++ class lcme::LCMENNH+;
-#pragma link C++ class lcme::LCMENNHH+;
-#pragma link C++ class lcme::LCMEWW+;
-#pragma link C++ class lcme::LCMEZH+;
-#pragma link C++ class lcme::LCMEZHH+;
-#pragma link C++ class lcme::LCMEZZ+;
-#pragma link C++ class lcme::LCMEZZH+;
-#pragma link C++ class lcme::LCMEZZZ+;
+#pragma link C++ class lcme::LCMEEEH-;
+#pragma link C++ class lcme::LCMEEEZ-;
+#pragma link C++ class lcme::LCMENNH-;
+#pragma link C++ class lcme::LCMENNHH-;
+#pragma link C++ class lcme::LCMEWW-;
+#pragma link C++ class lcme::LCMEZH-;
+#pragma link C++ class lcme::LCMEZHH-;
+#pragma link C++ class lcme::LCMEZZ-;
+#pragma link C++ class lcme::LCMEZZH-;
+#pragma link C++ class lcme::LCMEZZZ-;
 #endif

@@ -5,13 +5,15 @@
 
 #pragma link C++ class GENDecayMode+;
 #pragma link C++ class GENModePicker+;
-// Streamer written by hand: it releases a default-built table before reading.
+// Streamers written by hand: the entry releases a default-built table before
+// reading and checks what it read; the branch never deletes the caller's
+// daughter branches.
 #pragma link C++ class GENPDTEntry-;
 #pragma link C++ class GENPDTWBoson+;
 #pragma link C++ class GENPDTZBoson+;
 #pragma link C++ class GENPDTPhoton+;
 #pragma link C++ class GENPDTGluon+;
-#pragma link C++ class GENBranch+;
+#pragma link C++ class GENBranch-;
 #pragma link C++ class GENFrame+;
 #pragma link C++ class GENPhase2+;
 #endif

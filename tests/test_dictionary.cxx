@@ -15,6 +15,7 @@ struct ClassEntry {
    const char *name;
    const char *title;
    bool defaultConstructible;
+   int version = 1; // the process classes are at 2: their channel pointers are rebuilt, not stored
 };
 
 const ClassEntry kClasses[] = {
@@ -36,16 +37,16 @@ const ClassEntry kClasses[] = {
    {"HELScalar", "Scalar boson class", false},
    {"HELVertex", "Vertex class", true},
    {"lcme::LCMEBase", "Base Matrix Element for e+e- -> XX process", false},
-   {"lcme::LCMEEEH", "Matrix Element for e+e- -> EEH process", false},
-   {"lcme::LCMEEEZ", "Matrix Element for e+e- -> EEZ process", false},
-   {"lcme::LCMENNH", "Matrix Element for e+e- -> NNH process", false},
-   {"lcme::LCMENNHH", "Matrix Element for e+e- -> NNHH process", false},
-   {"lcme::LCMEWW", "Matrix Element for e+e- -> WW process", false},
-   {"lcme::LCMEZH", "Matrix Element for e+e- -> ZH process", false},
-   {"lcme::LCMEZHH", "Matrix Element for e+e- -> ZHH process", false},
-   {"lcme::LCMEZZ", "Matrix Element for e+e- -> ZZ process", false},
-   {"lcme::LCMEZZH", "Matrix Element for e+e- -> ZZH process", false},
-   {"lcme::LCMEZZZ", "Matrix Element for e+e- -> ZZZ process", false},
+   {"lcme::LCMEEEH", "Matrix Element for e+e- -> EEH process", true, 2},
+   {"lcme::LCMEEEZ", "Matrix Element for e+e- -> EEZ process", true, 2},
+   {"lcme::LCMENNH", "Matrix Element for e+e- -> NNH process", true, 2},
+   {"lcme::LCMENNHH", "Matrix Element for e+e- -> NNHH process", true, 2},
+   {"lcme::LCMEWW", "Matrix Element for e+e- -> WW process", true, 2},
+   {"lcme::LCMEZH", "Matrix Element for e+e- -> ZH process", true, 2},
+   {"lcme::LCMEZHH", "Matrix Element for e+e- -> ZHH process", true, 2},
+   {"lcme::LCMEZZ", "Matrix Element for e+e- -> ZZ process", true, 2},
+   {"lcme::LCMEZZH", "Matrix Element for e+e- -> ZZH process", true, 2},
+   {"lcme::LCMEZZZ", "Matrix Element for e+e- -> ZZZ process", true, 2},
 };
 
 class Dictionary : public testing::TestWithParam<ClassEntry> {};
@@ -58,7 +59,7 @@ TEST_P(Dictionary, ClassIsRegisteredWithVersionAndTitle)
    TClass *cl = TClass::GetClass(e.name);
    ASSERT_NE(cl, nullptr) << e.name;
    EXPECT_TRUE(cl->HasDictionary()) << e.name;
-   EXPECT_EQ(cl->GetClassVersion(), 1) << e.name;
+   EXPECT_EQ(cl->GetClassVersion(), e.version) << e.name;
    EXPECT_STREQ(cl->GetTitle(), e.title) << e.name;
 }
 

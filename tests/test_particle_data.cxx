@@ -531,7 +531,7 @@ TEST(DebugPrint, WholeEntry)
       " Mass      = 10.000000000 [GeV]\n"
       "\n";
    EXPECT_EQ(CaptureStderr([&] { r.DebugPrint(""); }), expected);
-   EXPECT_TRUE(std::cerr.flags() & std::ios::fixed) << "the settings remain in effect";
+   EXPECT_FALSE(std::cerr.flags() & std::ios::fixed) << "the caller's format is restored";
 }
 
 TEST(DebugPrint, EntryWithoutModesUsesTheStreamFormat)

@@ -2,6 +2,8 @@
 
 #include <iostream>
 
+#include "TBufferFile.h"
+#include "TClass.h"
 
 ClassImp(lcme::LCMEBase)
 
@@ -11,22 +13,99 @@ const LCMEBase::HelicityAxis LCMEBase::kFermionAxis = {2, {-1, 1}};
 const LCMEBase::HelicityAxis LCMEBase::kVectorAxis = {3, {-1, 0, 1}};
 const LCMEBase::HelicityAxis LCMEBase::kLeptonPairAxis = {4, {-2, -1, 1, 2}};
 
-LCMEBase::LCMEBase(const char *, const char *, Double_t polE, Double_t polP)
+LCMEBase::LCMEBase()
+   : fPolElectron(0.), fPolPositron(0.), fMass(125.0), fWidth(0.0043), fMEType(1), fPropagatorType(1)
 {
-   SetBeamPol(polE, polP);
-   SetMEType(1);
-   SetPropagatorType(1);
-   SetHiggsMass(125.0);
-   SetHiggsWidth(0.0043);
 }
 
-LCMEBase::LCMEBase(const char *, const char *, Double_t polE, Double_t polP, Int_t typeME)
+LCMEBase::LCMEBase(const char *, const char *, Double_t polE, Double_t polP) : LCMEBase()
+{
+   SetBeamPol(polE, polP);
+}
+
+LCMEBase::LCMEBase(const char *, const char *, Double_t polE, Double_t polP, Int_t typeME) : LCMEBase()
 {
    SetBeamPol(polE, polP);
    SetMEType(typeME);
-   SetPropagatorType(1);
-   SetHiggsMass(125.0);
-   SetHiggsWidth(0.0043);
+}
+
+namespace {
+Bool_t IsPolarisation(Double_t p) { return p >= -1. && p <= 1.; } // false for NaN
+} // namespace
+
+void LCMEBase::SetBeamPol(Double_t polE, Double_t polP)
+{
+   if (!IsPolarisation(polE) || !IsPolarisation(polP)) {
+      std::cerr << IsA()->GetName() << "::SetBeamPol: beam polarisations (" << polE << ", " << polP
+                << ") are not both in [-1, 1]; keeping (" << fPolElectron << ", " << fPolPositron << ")"
+                << std::endl;
+      return;
+   }
+   fPolElectron = polE;
+   fPolPositron = polP;
+}
+
+//_________________________________________________________________________
+Bool_t LCMEBase::IsGiven(const void *array, const char *method, Int_t count, const char *what) const
+{
+   if (array) return kTRUE;
+   std::cerr << IsA()->GetName() << "::" << method << ": expected an array of " << count << " " << what
+             << ", got a null pointer; nothing changed" << std::endl;
+   return kFALSE;
+}
+
+void LCMEBase::SetMomentumFinal(const std::vector<TLorentzVector> &p)
+{
+   const Int_t n = GetNumberOfFinalStates();
+   if (static_cast<Int_t>(p.size()) != n) {
+      std::cerr << IsA()->GetName() << "::SetMomentumFinal: expected " << n << " final-state momenta, got "
+                << p.size() << "; nothing changed" << std::endl;
+      return;
+   }
+   // The overriding process reads exactly n momenta.
+   SetMomentumFinal(const_cast<TLorentzVector *>(p.data()));
+}
+
+Double_t LCMEBase::GetMatrixElement2(const std::vector<Int_t> &vHel)
+{
+   const Int_t n = GetNumberOfHelicities();
+   if (static_cast<Int_t>(vHel.size()) != n) {
+      std::cerr << IsA()->GetName() << "::GetMatrixElement2: expected " << n << " helicities, got " << vHel.size()
+                << ". Returning 0." << std::endl;
+      return 0.;
+   }
+   std::vector<Int_t> h(vHel);
+   return GetMatrixElement2(h.data());
+}
+
+//_________________________________________________________________________
+void LCMEBase::StreamObject(TBuffer &b, TClass *cl, void *obj)
+{
+   if (!b.IsReading()) {
+      b.WriteClassBuffer(cl, obj);
+      return;
+   }
+   b.ReadClassBuffer(cl, obj);
+   if (!IsPolarisation(fPolElectron) || !IsPolarisation(fPolPositron)) {
+      ReportDamage("the beam polarisations (taken as 0)");
+      fPolElectron = 0.;
+      fPolPositron = 0.;
+   }
+   AfterReading();
+}
+
+void LCMEBase::CopyObject(TClass *cl, const void *from, void *to)
+{
+   TBufferFile b(TBuffer::kWrite);
+   cl->Streamer(const_cast<void *>(from), b);
+   b.SetReadMode();
+   b.SetBufferOffset(0);
+   cl->Streamer(to, b);
+}
+
+void LCMEBase::ReportDamage(const char *what) const
+{
+   std::cerr << IsA()->GetName() << "::Streamer: read from a damaged record: " << what << std::endl;
 }
 
 //_________________________________________________________________________
@@ -159,11 +238,23 @@ Bool_t LCMEBase::SelectDecayModes(const char *caller, std::initializer_list<Deca
          if (mp && m != c.fModeNumber) mp->Lock();
       }
       c.fBoson->DebugPrint("");
-      c.fModePtr = c.fBoson->GetMode(c.fModeNumber);
-      c.fFermion = static_cast<GENPDTEntry *>(c.fModePtr->At(0));
-      c.fAntiFermion = static_cast<GENPDTEntry *>(c.fModePtr->At(1));
    }
+   BindDecayChoices(caller, choices);
    return kTRUE;
+}
+
+void LCMEBase::BindDecayChoices(const char *caller, std::initializer_list<DecayChoice> choices)
+{
+   for (const DecayChoice &c : choices) {
+      GENDecayMode *mp = c.fBoson ? c.fBoson->GetMode(c.fModeNumber) : nullptr;
+      if (mp && mp->GetEntriesFast() < 2) mp = nullptr;
+      if (!mp && c.fModeNumber != 0)
+         std::cerr << caller << ": " << c.fName << " decay mode " << c.fModeNumber
+                   << " is not a two-body mode of its decay table; no channel chosen" << std::endl;
+      c.fModePtr = mp;
+      c.fFermion = mp ? dynamic_cast<GENPDTEntry *>(mp->At(0)) : nullptr;
+      c.fAntiFermion = mp ? dynamic_cast<GENPDTEntry *>(mp->At(1)) : nullptr;
+   }
 }
 
 Bool_t LCMEBase::HasDecayChannels(std::initializer_list<const GENPDTEntry *> daughters, const char *caller,

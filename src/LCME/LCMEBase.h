@@ -12,9 +12,15 @@
 //*
 //*   Polarisations run from -1 (left-handed) to +1 (right-handed). Momenta
 //*   are given in the centre-of-mass frame with the electron beam along +z.
+//*
+//*   Every process object owns its boson entries. It copies deeply (the copy
+//*   is what a file round trip gives) and reads back from ROOT files with its
+//*   decay channels in place: the pointers into its boson entries are not
+//*   written but rebuilt from the stored channel numbers.
 //*************************************************************************
 
 #include <initializer_list>
+#include <vector>
 
 #include "TLorentzVector.h"
 #include "anlib/ANL4DVector.h"
@@ -38,7 +44,20 @@ public:
    virtual Complex_t FullAmplitude() = 0;
    virtual void      SetHelicities(Int_t *vHel) = 0;
 
-   void     SetBeamPol(Double_t polE, Double_t polP) { fPolElectron = polE; fPolPositron = polP; }
+   // How many momenta SetMomentumFinal reads and how many entries of vHel
+   // GetMatrixElement2(vHel) reads; every process says so (0 here: a class
+   // that does not say accepts no container).
+   virtual Int_t GetNumberOfFinalStates() const { return 0; }
+   virtual Int_t GetNumberOfHelicities() const { return 0; }
+   // Size-checked forms for callers that hold containers (and for Python): a
+   // wrong length is reported on standard error, naming the class and the
+   // expected count; the object is left as it was, and 0 is returned.
+   void     SetMomentumFinal(const std::vector<TLorentzVector> &p);
+   Double_t GetMatrixElement2(const std::vector<Int_t> &vHel);
+
+   // Both polarisations must lie in [-1, 1]; otherwise the request is
+   // reported and refused, and the previous values are kept.
+   void     SetBeamPol(Double_t polE, Double_t polP);
    Double_t GetBeamPolE() const { return fPolElectron; }
    Double_t GetBeamPolP() const { return fPolPositron; }
    void     SetMEType(Int_t i) { fMEType = i; }
@@ -76,7 +95,43 @@ public:
    Int_t    fPropagatorType; // 1 Breit-Wigner, 2 effective Gaussian, other: zero
 
 protected:
-   //--- couplings
+   // For ROOT I/O and copies: unpolarised beams and the defaults above.
+   LCMEBase();
+
+   //--- argument checks
+   // Whether a caller's array is there; a null pointer is reported as an
+   // array of `count` `what` and false is returned.
+   Bool_t IsGiven(const void *array, const char *method, Int_t count, const char *what) const;
+   Bool_t IsGivenMomenta(const TLorentzVector *p) const
+   {
+      return IsGiven(p, "SetMomentumFinal", GetNumberOfFinalStates(), "final-state momenta");
+   }
+   Bool_t IsGivenHelicities(const Int_t *vHel) const
+   {
+      return IsGiven(vHel, "GetMatrixElement2", GetNumberOfHelicities(), "helicities");
+   }
+
+   //--- persistence and copies
+   // Member-wise streaming of the whole object (obj, of class cl); after
+   // reading, what was read is checked and the channel pointers are rebuilt
+   // (AfterReading).
+   void StreamObject(TBuffer &b, TClass *cl, void *obj);
+   // Makes `to` a deep copy of `from`, both of class cl, as a round trip
+   // through a buffer.
+   static void CopyObject(TClass *cl, const void *from, void *to);
+   // Rebuilds what is not stored: the pointers into the boson entries.
+   virtual void AfterReading() {}
+   // A boson entry missing from a damaged record is reported and replaced
+   // by a fresh one, so that evaluations never meet a null entry.
+   template <typename Boson>
+   void RestoreBoson(Boson *&boson, const char *what)
+   {
+      if (boson) return;
+      ReportDamage(what);
+      boson = new Boson();
+   }
+   void ReportDamage(const char *what) const;
+
    struct ChiralCouplings {
       Double_t fL; // left-handed coupling
       Double_t fR; // right-handed coupling
@@ -133,6 +188,11 @@ protected:
    // reported on standard error, naming the caller, the boson and the
    // valid range, and nothing is changed. Returns whether the choice was made.
    static Bool_t SelectDecayModes(const char *caller, std::initializer_list<DecayChoice> choices);
+   // Points a choice's mode and daughters at the stored mode number of its
+   // boson's table (after reading or copying); a number that is not in the
+   // table (0: no choice yet) leaves them null; a number other than 0 is
+   // then reported, naming the caller.
+   static void BindDecayChoices(const char *caller, std::initializer_list<DecayChoice> choices);
    // Whether an evaluation can go ahead (every daughter pointer is set); if
    // not, says so on standard error.
    static Bool_t HasDecayChannels(std::initializer_list<const GENPDTEntry *> daughters, const char *caller,

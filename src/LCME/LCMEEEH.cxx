@@ -6,11 +6,16 @@ ClassImp(lcme::LCMEEEH)
 
 namespace lcme {
 
-LCMEEEH::LCMEEEH(const char *name, const char *title, Double_t massHiggs, Double_t polE, Double_t polP)
-   : LCMEBase(name, title, polE, polP), fZBosonPtr(nullptr), fHelInitial{0, 0}, fHelFinal{0, 0, 0},
+LCMEEEH::LCMEEEH()
+   : LCMEBase(), fZBosonPtr(new GENPDTZBoson()), fHelInitial{0, 0}, fHelFinal{0, 0, 0},
      fM{0., 0., 0.}, fMass(0.), fQ2EEH(0.), fQ2EE(0.), fCosTheta(0.), fPhi(0.), fCosThetaF(0.), fPhiF(0.),
      iAnomalous(kFALSE), fA1(1.), fA2(0.), fA3(0.), fPropagator(kFALSE)
 {
+}
+
+LCMEEEH::LCMEEEH(const char *, const char *, Double_t massHiggs, Double_t polE, Double_t polP) : LCMEEEH()
+{
+   SetBeamPol(polE, polP);
    std::cout << "Init LCMEEEH " << std::endl;
    SetMass(massHiggs);
    Initialize();
@@ -21,6 +26,27 @@ LCMEEEH::~LCMEEEH()
    delete fZBosonPtr;
 }
 
+LCMEEEH::LCMEEEH(const LCMEEEH &me) : LCMEEEH()
+{
+   CopyObject(Class(), &me, this);
+}
+
+LCMEEEH &LCMEEEH::operator=(const LCMEEEH &me)
+{
+   if (this != &me) CopyObject(Class(), &me, this);
+   return *this;
+}
+
+void LCMEEEH::Streamer(TBuffer &b)
+{
+   StreamObject(b, Class(), this);
+}
+
+void LCMEEEH::AfterReading()
+{
+   RestoreBoson(fZBosonPtr, "the Z entry");
+}
+
 void LCMEEEH::Initialize()
 {
    if (!fZBosonPtr) fZBosonPtr = new GENPDTZBoson();
@@ -29,6 +55,7 @@ void LCMEEEH::Initialize()
 
 void LCMEEEH::SetMomentumFinal(TLorentzVector *vLortz)
 {
+   if (!IsGivenMomenta(vLortz)) return;
    fLortzE1 = vLortz[0];
    fLortzE2 = vLortz[1];
    fLortzH  = vLortz[2];
@@ -52,6 +79,7 @@ Double_t LCMEEEH::GetMatrixElement2()
 
 Double_t LCMEEEH::GetMatrixElement2(Int_t *vHel)
 {
+   if (!IsGivenHelicities(vHel)) return 0.;
    SetHelicities(vHel);
    return DSigmaDX();
 }

@@ -17,6 +17,14 @@ class LCMEEEH : public LCMEBase {
 public:
    LCMEEEH(const char *name, const char *title, Double_t massHiggs, Double_t polE, Double_t polP);
    virtual ~LCMEEEH();
+   LCMEEEH(); // for ROOT I/O: unpolarised, no channel chosen, announces nothing
+   LCMEEEH(const LCMEEEH &me);
+   LCMEEEH &operator=(const LCMEEEH &me);
+
+   using LCMEBase::GetMatrixElement2;
+   using LCMEBase::SetMomentumFinal;
+   Int_t GetNumberOfFinalStates() const override { return 3; }
+   Int_t GetNumberOfHelicities() const override { return 2; }
 
    Double_t GetMatrixElement2() override;
    Double_t GetMatrixElement2(Int_t *vHel) override;
@@ -45,6 +53,7 @@ public:
 
 private:
    void      Initialize() override;
+   void      AfterReading() override;
    Double_t  DSigmaDX() override;
    Complex_t FullAmplitude() override;
    void      SetHelicities(Int_t *vHel) override;
@@ -73,7 +82,7 @@ private:
    Double_t       fA3;            // parity-odd coupling, in units of 1/v
    Bool_t         fPropagator;    // multiply by the Higgs line shape
 
-   ClassDefOverride(LCMEEEH, 1) // Matrix Element for e+e- -> EEH process
+   ClassDefOverride(LCMEEEH, 2) // Matrix Element for e+e- -> EEH process
 };
 
 } // namespace lcme

@@ -6,12 +6,17 @@ ClassImp(lcme::LCMEEEZ)
 
 namespace lcme {
 
-LCMEEEZ::LCMEEEZ(const char *name, const char *title, Double_t polE, Double_t polP, Bool_t iNoDecay)
-   : LCMEBase(name, title, polE, polP), fZDecayMode(0), fZBosonPtr(nullptr), fZModePtr(nullptr), f3Ptr(nullptr),
+LCMEEEZ::LCMEEEZ()
+   : LCMEBase(), fZDecayMode(0), fZBosonPtr(new GENPDTZBoson()), fZModePtr(nullptr), f3Ptr(nullptr),
      f4Ptr(nullptr), fHelInitial{0, 0}, fHelFinal{0, 0, 0, 0}, fM{0., 0., 0., 0.}, fQ2EEZ(0.), fQ2EE(0.),
      fCosTheta(0.), fPhi(0.), fCosThetaE(0.), fPhiE(0.), fQ2Z(0.), fCosThetaF(0.), fPhiF(0.), fPhi1(0.), fPhi2(0.),
      fSh1(0.), fCh1(0.), fSh2(0.), fCh2(0.), fNoDecay(kFALSE)
 {
+}
+
+LCMEEEZ::LCMEEEZ(const char *, const char *, Double_t polE, Double_t polP, Bool_t iNoDecay) : LCMEEEZ()
+{
+   SetBeamPol(polE, polP);
    std::cout << "Init LCMEEEZ without Z decay" << std::endl;
    fNoDecay = iNoDecay;
    Initialize();
@@ -20,6 +25,33 @@ LCMEEEZ::LCMEEEZ(const char *name, const char *title, Double_t polE, Double_t po
 LCMEEEZ::~LCMEEEZ()
 {
    delete fZBosonPtr;
+}
+
+LCMEEEZ::LCMEEEZ(const LCMEEEZ &me) : LCMEEEZ()
+{
+   CopyObject(Class(), &me, this);
+}
+
+LCMEEEZ &LCMEEEZ::operator=(const LCMEEEZ &me)
+{
+   if (this != &me) CopyObject(Class(), &me, this);
+   return *this;
+}
+
+void LCMEEEZ::Streamer(TBuffer &b)
+{
+   StreamObject(b, Class(), this);
+}
+
+LCMEBase::DecayChoice LCMEEEZ::ZChoice(Int_t mode)
+{
+   return {fZBosonPtr, mode, "Z", "set Z decay mode to be ", fZDecayMode, fZModePtr, f3Ptr, f4Ptr};
+}
+
+void LCMEEEZ::AfterReading()
+{
+   RestoreBoson(fZBosonPtr, "the Z entry");
+   BindDecayChoices("lcme::LCMEEEZ", {ZChoice(fZDecayMode)});
 }
 
 void LCMEEEZ::Initialize()
@@ -34,11 +66,12 @@ void LCMEEEZ::SetZDecayMode(Int_t iDecayMode)
       return;
    }
    SelectDecayModes("lcme::LCMEEEZ::SetZDecayMode",
-                    {{fZBosonPtr, iDecayMode, "Z", "set Z decay mode to be ", fZDecayMode, fZModePtr, f3Ptr, f4Ptr}});
+                    {ZChoice(iDecayMode)});
 }
 
 void LCMEEEZ::SetMomentumFinal(TLorentzVector *vLortz)
 {
+   if (!IsGivenMomenta(vLortz)) return;
    fLortzE1  = vLortz[0];
    fLortzE2  = vLortz[1];
    fLortzZf1 = vLortz[2];
@@ -53,6 +86,7 @@ void LCMEEEZ::SetMomentumFinal(TLorentzVector *vLortz)
 
 void LCMEEEZ::SetMomentumFinalNoDecay(TLorentzVector *vLortz)
 {
+   if (!IsGiven(vLortz, "SetMomentumFinalNoDecay", 3, "final-state momenta")) return;
    fLortzE1 = vLortz[0];
    fLortzE2 = vLortz[1];
    fLortzZ  = vLortz[2];
@@ -100,6 +134,7 @@ Double_t LCMEEEZ::GetMatrixElement2()
 
 Double_t LCMEEEZ::GetMatrixElement2(Int_t *vHel)
 {
+   if (!IsGivenHelicities(vHel)) return 0.;
    if (fNoDecay) {
       SetHelicitiesNoDecay(vHel);
    } else {

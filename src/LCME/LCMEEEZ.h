@@ -22,6 +22,14 @@ class LCMEEEZ : public LCMEBase {
 public:
    LCMEEEZ(const char *name, const char *title, Double_t polE, Double_t polP, Bool_t iNoDecay);
    virtual ~LCMEEEZ();
+   LCMEEEZ(); // for ROOT I/O: unpolarised, no channel chosen, announces nothing
+   LCMEEEZ(const LCMEEEZ &me);
+   LCMEEEZ &operator=(const LCMEEEZ &me);
+
+   using LCMEBase::GetMatrixElement2;
+   using LCMEBase::SetMomentumFinal;
+   Int_t GetNumberOfFinalStates() const override { return 4; }
+   Int_t GetNumberOfHelicities() const override { return 3; }
 
    Double_t GetMatrixElement2() override;
    Double_t GetMatrixElement2(Int_t *vHel) override;
@@ -40,6 +48,8 @@ public:
 
 private:
    void      Initialize() override;
+   void      AfterReading() override;
+   DecayChoice ZChoice(Int_t mode); // the Z channel, for choosing or rebuilding
    Double_t  DSigmaDX() override;
    Complex_t FullAmplitude() override;
    void      SetHelicities(Int_t *vHel) override;
@@ -55,9 +65,9 @@ private:
    TLorentzVector fLortzZf2;      // Z's antifermion (with decay)
    Int_t          fZDecayMode;    // chosen Z decay mode
    GENPDTZBoson  *fZBosonPtr;     // Z entry (owned)
-   GENDecayMode  *fZModePtr;      // chosen mode
-   GENPDTEntry   *f3Ptr;          // its fermion
-   GENPDTEntry   *f4Ptr;          // its antifermion
+   GENDecayMode  *fZModePtr;      //! chosen mode
+   GENPDTEntry   *f3Ptr;          //! its fermion
+   GENPDTEntry   *f4Ptr;          //! its antifermion
    Int_t          fHelInitial[2]; // helicities of beam e-, e+
    Int_t          fHelFinal[4];   // final e-, final e+, then fermion, antifermion (or the Z)
    ANL4DVector    fK[2];          // beam momenta
@@ -80,7 +90,7 @@ private:
    Double_t       fCh2;           // cos(theta2/2)
    Bool_t         fNoDecay;       // the mode without Z decay
 
-   ClassDefOverride(LCMEEEZ, 1) // Matrix Element for e+e- -> EEZ process
+   ClassDefOverride(LCMEEEZ, 2) // Matrix Element for e+e- -> EEZ process
 };
 
 } // namespace lcme

@@ -6,11 +6,16 @@ ClassImp(lcme::LCMENNH)
 
 namespace lcme {
 
-LCMENNH::LCMENNH(const char *name, const char *title, Double_t massHiggs, Double_t polE, Double_t polP)
-   : LCMEBase(name, title, polE, polP), fWBosonPtr(nullptr), fHelInitial{0, 0}, fHelFinal{0, 0, 0},
+LCMENNH::LCMENNH()
+   : LCMEBase(), fWBosonPtr(new GENPDTWBoson()), fHelInitial{0, 0}, fHelFinal{0, 0, 0},
      fM{0., 0., 0.}, fMass(0.), fQ2NNH(0.), fQ2NN(0.), fCosTheta(0.), fPhi(0.), fCosThetaF(0.), fPhiF(0.),
      fPropagator(kFALSE)
 {
+}
+
+LCMENNH::LCMENNH(const char *, const char *, Double_t massHiggs, Double_t polE, Double_t polP) : LCMENNH()
+{
+   SetBeamPol(polE, polP);
    std::cout << "Init LCMENNH " << std::endl;
    SetMass(massHiggs);
    Initialize();
@@ -21,6 +26,27 @@ LCMENNH::~LCMENNH()
    delete fWBosonPtr;
 }
 
+LCMENNH::LCMENNH(const LCMENNH &me) : LCMENNH()
+{
+   CopyObject(Class(), &me, this);
+}
+
+LCMENNH &LCMENNH::operator=(const LCMENNH &me)
+{
+   if (this != &me) CopyObject(Class(), &me, this);
+   return *this;
+}
+
+void LCMENNH::Streamer(TBuffer &b)
+{
+   StreamObject(b, Class(), this);
+}
+
+void LCMENNH::AfterReading()
+{
+   RestoreBoson(fWBosonPtr, "the W entry");
+}
+
 void LCMENNH::Initialize()
 {
    if (!fWBosonPtr) fWBosonPtr = new GENPDTWBoson();
@@ -29,6 +55,7 @@ void LCMENNH::Initialize()
 
 void LCMENNH::SetMomentumFinal(TLorentzVector *vLortz)
 {
+   if (!IsGivenMomenta(vLortz)) return;
    fLortzN1 = vLortz[0];
    fLortzN2 = vLortz[1];
    fLortzH  = vLortz[2];
@@ -55,6 +82,7 @@ Double_t LCMENNH::GetMatrixElement2()
 // vHel[1] is the neutrino helicity; only -1 couples.
 Double_t LCMENNH::GetMatrixElement2(Int_t *vHel)
 {
+   if (!IsGivenHelicities(vHel)) return 0.;
    if (vHel[1] != -1) return 0.;
    SetHelicities(vHel);
    return DSigmaDX();

@@ -15,6 +15,14 @@ class LCMENNH : public LCMEBase {
 public:
    LCMENNH(const char *name, const char *title, Double_t massHiggs, Double_t polE, Double_t polP);
    virtual ~LCMENNH();
+   LCMENNH(); // for ROOT I/O: unpolarised, no channel chosen, announces nothing
+   LCMENNH(const LCMENNH &me);
+   LCMENNH &operator=(const LCMENNH &me);
+
+   using LCMEBase::GetMatrixElement2;
+   using LCMEBase::SetMomentumFinal;
+   Int_t GetNumberOfFinalStates() const override { return 3; }
+   Int_t GetNumberOfHelicities() const override { return 2; }
 
    Double_t GetMatrixElement2() override;
    Double_t GetMatrixElement2(Int_t *vHel) override;
@@ -34,6 +42,7 @@ public:
 
 private:
    void      Initialize() override;
+   void      AfterReading() override;
    Double_t  DSigmaDX() override;
    Complex_t FullAmplitude() override;
    void      SetHelicities(Int_t *vHel) override;
@@ -58,7 +67,7 @@ private:
    Double_t       fPhiF;          // phi of the neutrino in the pair frame
    Bool_t         fPropagator;    // multiply by the Higgs line shape
 
-   ClassDefOverride(LCMENNH, 1) // Matrix Element for e+e- -> NNH process
+   ClassDefOverride(LCMENNH, 2) // Matrix Element for e+e- -> NNH process
 };
 
 } // namespace lcme

@@ -6,11 +6,16 @@ ClassImp(lcme::LCMENNHH)
 
 namespace lcme {
 
-LCMENNHH::LCMENNHH(const char *name, const char *title, Double_t massHiggs, Double_t polE, Double_t polP)
-   : LCMEBase(name, title, polE, polP), fWBosonPtr(nullptr), fHelInitial{0, 0}, fHelFinal{0, 0, 0, 0},
+LCMENNHH::LCMENNHH()
+   : LCMEBase(), fWBosonPtr(new GENPDTWBoson()), fHelInitial{0, 0}, fHelFinal{0, 0, 0, 0},
      fM{0., 0., 0., 0.}, fMass(0.), fQ2NNHH(0.), fQ2NN(0.), fQ2HH(0.), fCosTheta(0.), fPhi(0.), fCosThetaF(0.),
      fPhiF(0.), fCosThetaH(0.), fPhiH(0.), fPropagator(kFALSE)
 {
+}
+
+LCMENNHH::LCMENNHH(const char *, const char *, Double_t massHiggs, Double_t polE, Double_t polP) : LCMENNHH()
+{
+   SetBeamPol(polE, polP);
    std::cout << "Init LCMENNHH " << std::endl;
    SetMass(massHiggs);
    Initialize();
@@ -21,6 +26,27 @@ LCMENNHH::~LCMENNHH()
    delete fWBosonPtr;
 }
 
+LCMENNHH::LCMENNHH(const LCMENNHH &me) : LCMENNHH()
+{
+   CopyObject(Class(), &me, this);
+}
+
+LCMENNHH &LCMENNHH::operator=(const LCMENNHH &me)
+{
+   if (this != &me) CopyObject(Class(), &me, this);
+   return *this;
+}
+
+void LCMENNHH::Streamer(TBuffer &b)
+{
+   StreamObject(b, Class(), this);
+}
+
+void LCMENNHH::AfterReading()
+{
+   RestoreBoson(fWBosonPtr, "the W entry");
+}
+
 void LCMENNHH::Initialize()
 {
    if (!fWBosonPtr) fWBosonPtr = new GENPDTWBoson();
@@ -29,6 +55,7 @@ void LCMENNHH::Initialize()
 
 void LCMENNHH::SetMomentumFinal(TLorentzVector *vLortz)
 {
+   if (!IsGivenMomenta(vLortz)) return;
    fLortzN1 = vLortz[0];
    fLortzN2 = vLortz[1];
    fLortzH1 = vLortz[2];
@@ -58,6 +85,7 @@ Double_t LCMENNHH::GetMatrixElement2()
 // vHel[1] is the neutrino helicity; only -1 couples.
 Double_t LCMENNHH::GetMatrixElement2(Int_t *vHel)
 {
+   if (!IsGivenHelicities(vHel)) return 0.;
    if (vHel[1] != -1) return 0.;
    SetHelicities(vHel);
    return DSigmaDX();

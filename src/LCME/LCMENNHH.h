@@ -15,6 +15,14 @@ class LCMENNHH : public LCMEBase {
 public:
    LCMENNHH(const char *name, const char *title, Double_t massHiggs, Double_t polE, Double_t polP);
    virtual ~LCMENNHH();
+   LCMENNHH(); // for ROOT I/O: unpolarised, no channel chosen, announces nothing
+   LCMENNHH(const LCMENNHH &me);
+   LCMENNHH &operator=(const LCMENNHH &me);
+
+   using LCMEBase::GetMatrixElement2;
+   using LCMEBase::SetMomentumFinal;
+   Int_t GetNumberOfFinalStates() const override { return 4; }
+   Int_t GetNumberOfHelicities() const override { return 2; }
 
    Double_t GetMatrixElement2() override;
    Double_t GetMatrixElement2(Int_t *vHel) override;
@@ -38,6 +46,7 @@ public:
 
 private:
    void      Initialize() override;
+   void      AfterReading() override;
    Double_t  DSigmaDX() override;
    Complex_t FullAmplitude() override;
    void      SetHelicities(Int_t *vHel) override;
@@ -66,7 +75,7 @@ private:
    Double_t       fPhiH;          // phi of the first Higgs in the HH frame
    Bool_t         fPropagator;    // multiply by the line shapes of both Higgs bosons
 
-   ClassDefOverride(LCMENNHH, 1) // Matrix Element for e+e- -> NNHH process
+   ClassDefOverride(LCMENNHH, 2) // Matrix Element for e+e- -> NNHH process
 };
 
 } // namespace lcme

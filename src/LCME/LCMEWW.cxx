@@ -6,12 +6,17 @@ ClassImp(lcme::LCMEWW)
 
 namespace lcme {
 
-LCMEWW::LCMEWW(const char *name, const char *title, Double_t polE, Double_t polP, Int_t)
-   : LCMEBase(name, title, polE, polP), fWmDecayMode(0), fWpDecayMode(0), fWmBosonPtr(nullptr),
-     fWmModePtr(nullptr), f1Ptr(nullptr), f2Ptr(nullptr), fWpBosonPtr(nullptr), fWpModePtr(nullptr), f3Ptr(nullptr),
-     f4Ptr(nullptr), fZBosonPtr(nullptr), fHelInitial{0, 0}, fHelFinal{0, 0, 0, 0}, fM{0., 0., 0., 0.}, fQ2WW(0.),
+LCMEWW::LCMEWW()
+   : LCMEBase(), fWmDecayMode(0), fWpDecayMode(0), fWmBosonPtr(new GENPDTWBoson()),
+     fWmModePtr(nullptr), f1Ptr(nullptr), f2Ptr(nullptr), fWpBosonPtr(new GENPDTWBoson()), fWpModePtr(nullptr), f3Ptr(nullptr),
+     f4Ptr(nullptr), fZBosonPtr(new GENPDTZBoson()), fHelInitial{0, 0}, fHelFinal{0, 0, 0, 0}, fM{0., 0., 0., 0.}, fQ2WW(0.),
      fCosTheta(0.), fPhi(0.), fQ2Wm(0.), fCosThetaWmF(0.), fPhiWmF(0.), fQ2Wp(0.), fCosThetaWpF(0.), fPhiWpF(0.)
 {
+}
+
+LCMEWW::LCMEWW(const char *, const char *, Double_t polE, Double_t polP, Int_t) : LCMEWW()
+{
+   SetBeamPol(polE, polP);
    std::cout << "Init LCMEWW" << std::endl;
    Initialize();
 }
@@ -21,6 +26,39 @@ LCMEWW::~LCMEWW()
    delete fWmBosonPtr;
    delete fWpBosonPtr;
    delete fZBosonPtr;
+}
+
+LCMEWW::LCMEWW(const LCMEWW &me) : LCMEWW()
+{
+   CopyObject(Class(), &me, this);
+}
+
+LCMEWW &LCMEWW::operator=(const LCMEWW &me)
+{
+   if (this != &me) CopyObject(Class(), &me, this);
+   return *this;
+}
+
+void LCMEWW::Streamer(TBuffer &b)
+{
+   StreamObject(b, Class(), this);
+}
+
+LCMEBase::DecayChoice LCMEWW::WmChoice(Int_t mode)
+{
+   return {fWmBosonPtr, mode, "W-", "set W- decay mode to be ", fWmDecayMode, fWmModePtr, f1Ptr, f2Ptr};
+}
+
+LCMEBase::DecayChoice LCMEWW::WpChoice(Int_t mode)
+{
+   return {fWpBosonPtr, mode, "W+", "set W+ decay mode to be ", fWpDecayMode, fWpModePtr, f3Ptr, f4Ptr};
+}
+
+void LCMEWW::AfterReading()
+{
+   RestoreBoson(fWmBosonPtr, "the W- entry");
+   RestoreBoson(fWpBosonPtr, "the W+ entry");
+   BindDecayChoices("lcme::LCMEWW", {WmChoice(fWmDecayMode), WpChoice(fWpDecayMode)});
 }
 
 void LCMEWW::Initialize()
@@ -34,12 +72,13 @@ void LCMEWW::SetWDecayMode(Int_t iDecayMode1, Int_t iDecayMode2)
 {
    SelectDecayModes(
       "lcme::LCMEWW::SetWDecayMode",
-      {{fWmBosonPtr, iDecayMode1, "W-", "set W- decay mode to be ", fWmDecayMode, fWmModePtr, f1Ptr, f2Ptr},
-       {fWpBosonPtr, iDecayMode2, "W+", "set W+ decay mode to be ", fWpDecayMode, fWpModePtr, f3Ptr, f4Ptr}});
+      {WmChoice(iDecayMode1),
+       WpChoice(iDecayMode2)});
 }
 
 void LCMEWW::SetMomentumFinal(TLorentzVector *vLortz)
 {
+   if (!IsGivenMomenta(vLortz)) return;
    fLortzWmf1 = vLortz[0];
    fLortzWmf2 = vLortz[1];
    fLortzWpf1 = vLortz[2];
@@ -73,6 +112,7 @@ Double_t LCMEWW::GetMatrixElement2()
 
 Double_t LCMEWW::GetMatrixElement2(Int_t *vHel)
 {
+   if (!IsGivenHelicities(vHel)) return 0.;
    if (!HasDecayChannels({f1Ptr, f3Ptr}, "lcme::LCMEWW::GetMatrixElement2", "SetWDecayMode")) return 0.;
    SetHelicities(vHel);
    if (fMEType == 1) return DSigmaDX();

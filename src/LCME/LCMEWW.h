@@ -18,6 +18,14 @@ class LCMEWW : public LCMEBase {
 public:
    LCMEWW(const char *name, const char *title, Double_t polE, Double_t polP, Int_t iNoDecay);
    virtual ~LCMEWW();
+   LCMEWW(); // for ROOT I/O: unpolarised, no channel chosen, announces nothing
+   LCMEWW(const LCMEWW &me);
+   LCMEWW &operator=(const LCMEWW &me);
+
+   using LCMEBase::GetMatrixElement2;
+   using LCMEBase::SetMomentumFinal;
+   Int_t GetNumberOfFinalStates() const override { return 4; }
+   Int_t GetNumberOfHelicities() const override { return 1; }
 
    Double_t GetMatrixElement2() override;
    Double_t GetMatrixElement2(Int_t *vHel) override;
@@ -38,6 +46,9 @@ public:
 
 private:
    void      Initialize() override;
+   void      AfterReading() override;
+   DecayChoice WmChoice(Int_t mode); // the W- channel, for choosing or rebuilding
+   DecayChoice WpChoice(Int_t mode); // the W+ channel, for choosing or rebuilding
    Double_t  DSigmaDX() override;
    Complex_t FullAmplitude() override;
    void      SetHelicities(Int_t *vHel) override;
@@ -52,13 +63,13 @@ private:
    Int_t          fWmDecayMode;   // chosen W- decay mode
    Int_t          fWpDecayMode;   // chosen W+ decay mode
    GENPDTWBoson  *fWmBosonPtr;    // W entry for the W- (owned)
-   GENDecayMode  *fWmModePtr;     // its chosen mode
-   GENPDTEntry   *f1Ptr;          // first daughter of that mode
-   GENPDTEntry   *f2Ptr;          // second daughter of that mode
+   GENDecayMode  *fWmModePtr;     //! its chosen mode
+   GENPDTEntry   *f1Ptr;          //! first daughter of that mode
+   GENPDTEntry   *f2Ptr;          //! second daughter of that mode
    GENPDTWBoson  *fWpBosonPtr;    // W entry for the W+ (owned)
-   GENDecayMode  *fWpModePtr;     // its chosen mode
-   GENPDTEntry   *f3Ptr;          // first daughter of that mode
-   GENPDTEntry   *f4Ptr;          // second daughter of that mode
+   GENDecayMode  *fWpModePtr;     //! its chosen mode
+   GENPDTEntry   *f3Ptr;          //! first daughter of that mode
+   GENPDTEntry   *f4Ptr;          //! second daughter of that mode
    GENPDTZBoson  *fZBosonPtr;     // Z entry, for the Z width (owned)
    Int_t          fHelInitial[2]; // helicities of e-, e+
    Int_t          fHelFinal[4];   // helicities of the four fermions, in slot order
@@ -75,7 +86,7 @@ private:
    Double_t       fCosThetaWpF;   // cos(theta) of slot 2 in the W+ frame
    Double_t       fPhiWpF;        // phi of slot 2 in the W+ frame
 
-   ClassDefOverride(LCMEWW, 1) // Matrix Element for e+e- -> WW process
+   ClassDefOverride(LCMEWW, 2) // Matrix Element for e+e- -> WW process
 };
 
 } // namespace lcme

@@ -6,12 +6,17 @@ ClassImp(lcme::LCMEZH)
 
 namespace lcme {
 
-LCMEZH::LCMEZH(const char *name, const char *title, Double_t massHiggs, Double_t polE, Double_t polP)
-   : LCMEBase(name, title, polE, polP), fZDecayMode(0), fZModePtr(nullptr), f3Ptr(nullptr), f4Ptr(nullptr),
-     fZBosonPtr(nullptr), fHelInitial{0, 0}, fHelFinal{0, 0}, fM{0., 0., 0.}, fMass(0.), fQ2ZH(0.), fQ2Z(0.),
+LCMEZH::LCMEZH()
+   : LCMEBase(), fZDecayMode(0), fZModePtr(nullptr), f3Ptr(nullptr), f4Ptr(nullptr),
+     fZBosonPtr(new GENPDTZBoson()), fHelInitial{0, 0}, fHelFinal{0, 0}, fM{0., 0., 0.}, fMass(0.), fQ2ZH(0.), fQ2Z(0.),
      fCosTheta(0.), fPhi(0.), fCosThetaF(0.), fPhiF(0.), iAnomalous(kFALSE), fA1(1.), fA2(0.), fA3(0.),
      fPropagator(kFALSE)
 {
+}
+
+LCMEZH::LCMEZH(const char *, const char *, Double_t massHiggs, Double_t polE, Double_t polP) : LCMEZH()
+{
+   SetBeamPol(polE, polP);
    std::cout << "Init LCMEZH " << std::endl;
    SetMass(massHiggs);
    Initialize();
@@ -22,6 +27,33 @@ LCMEZH::~LCMEZH()
    delete fZBosonPtr;
 }
 
+LCMEZH::LCMEZH(const LCMEZH &me) : LCMEZH()
+{
+   CopyObject(Class(), &me, this);
+}
+
+LCMEZH &LCMEZH::operator=(const LCMEZH &me)
+{
+   if (this != &me) CopyObject(Class(), &me, this);
+   return *this;
+}
+
+void LCMEZH::Streamer(TBuffer &b)
+{
+   StreamObject(b, Class(), this);
+}
+
+LCMEBase::DecayChoice LCMEZH::ZChoice(Int_t mode)
+{
+   return {fZBosonPtr, mode, "Z", "set Z decay mode to be ", fZDecayMode, fZModePtr, f3Ptr, f4Ptr};
+}
+
+void LCMEZH::AfterReading()
+{
+   RestoreBoson(fZBosonPtr, "the Z entry");
+   BindDecayChoices("lcme::LCMEZH", {ZChoice(fZDecayMode)});
+}
+
 void LCMEZH::Initialize()
 {
    if (!fZBosonPtr) fZBosonPtr = new GENPDTZBoson();
@@ -30,11 +62,12 @@ void LCMEZH::Initialize()
 void LCMEZH::SetZDecayMode(Int_t iDecayMode)
 {
    SelectDecayModes("lcme::LCMEZH::SetZDecayMode",
-                    {{fZBosonPtr, iDecayMode, "Z", "set Z decay mode to be ", fZDecayMode, fZModePtr, f3Ptr, f4Ptr}});
+                    {ZChoice(iDecayMode)});
 }
 
 void LCMEZH::SetMomentumFinal(TLorentzVector *vLortz)
 {
+   if (!IsGivenMomenta(vLortz)) return;
    fLortzZf1 = vLortz[0];
    fLortzZf2 = vLortz[1];
    fLortzH   = vLortz[2];
@@ -66,6 +99,7 @@ Double_t LCMEZH::GetMatrixElement2()
 
 Double_t LCMEZH::GetMatrixElement2(Int_t *vHel)
 {
+   if (!IsGivenHelicities(vHel)) return 0.;
    if (!HasDecayChannels({f3Ptr}, "lcme::LCMEZH::GetMatrixElement2", "SetZDecayMode")) return 0.;
    SetHelicities(vHel);
    if (fMEType == 1) return DSigmaDX();

@@ -17,6 +17,14 @@ class LCMEZH : public LCMEBase {
 public:
    LCMEZH(const char *name, const char *title, Double_t massHiggs, Double_t polE, Double_t polP);
    virtual ~LCMEZH();
+   LCMEZH(); // for ROOT I/O: unpolarised, no channel chosen, announces nothing
+   LCMEZH(const LCMEZH &me);
+   LCMEZH &operator=(const LCMEZH &me);
+
+   using LCMEBase::GetMatrixElement2;
+   using LCMEBase::SetMomentumFinal;
+   Int_t GetNumberOfFinalStates() const override { return 3; }
+   Int_t GetNumberOfHelicities() const override { return 2; }
 
    Double_t GetMatrixElement2() override;
    Double_t GetMatrixElement2(Int_t *vHel) override;
@@ -39,6 +47,8 @@ public:
 
 private:
    void      Initialize() override;
+   void      AfterReading() override;
+   DecayChoice ZChoice(Int_t mode); // the Z channel, for choosing or rebuilding
    Double_t  DSigmaDX() override;
    Complex_t FullAmplitude() override;
    void      SetHelicities(Int_t *vHel) override;
@@ -48,9 +58,9 @@ private:
    TLorentzVector fLortzZf2;      // antifermion from the Z decay
    TLorentzVector fLortzH;        // Higgs
    Int_t          fZDecayMode;    // chosen Z decay mode (1-based)
-   GENDecayMode  *fZModePtr;      // chosen mode, in the Z entry's table
-   GENPDTEntry   *f3Ptr;          // its fermion
-   GENPDTEntry   *f4Ptr;          // its antifermion
+   GENDecayMode  *fZModePtr;      //! chosen mode, in the Z entry's table
+   GENPDTEntry   *f3Ptr;          //! its fermion
+   GENPDTEntry   *f4Ptr;          //! its antifermion
    GENPDTZBoson  *fZBosonPtr;     // the Z entry (owned)
    Int_t          fHelInitial[2]; // helicities of e-, e+
    Int_t          fHelFinal[2];   // helicities of fermion, antifermion
@@ -70,7 +80,7 @@ private:
    Double_t       fA3;            // parity-odd coupling, in units of 1/v
    Bool_t         fPropagator;    // multiply by the Higgs line shape
 
-   ClassDefOverride(LCMEZH, 1) // Matrix Element for e+e- -> ZH process
+   ClassDefOverride(LCMEZH, 2) // Matrix Element for e+e- -> ZH process
 };
 
 } // namespace lcme

@@ -6,12 +6,17 @@ ClassImp(lcme::LCMEZHH)
 
 namespace lcme {
 
-LCMEZHH::LCMEZHH(const char *name, const char *title, Double_t massHiggs, Double_t polE, Double_t polP)
-   : LCMEBase(name, title, polE, polP), fZDecayMode(0), fZModePtr(nullptr), f3Ptr(nullptr), f4Ptr(nullptr),
-     fZBosonPtr(nullptr), fHelInitial{0, 0}, fHelFinal{0, 0, 0, 0}, fM{0., 0., 0., 0.}, fMass(0.), fQ2ZHH(0.),
+LCMEZHH::LCMEZHH()
+   : LCMEBase(), fZDecayMode(0), fZModePtr(nullptr), f3Ptr(nullptr), f4Ptr(nullptr),
+     fZBosonPtr(new GENPDTZBoson()), fHelInitial{0, 0}, fHelFinal{0, 0, 0, 0}, fM{0., 0., 0., 0.}, fMass(0.), fQ2ZHH(0.),
      fQ2Z(0.), fQ2HH(0.), fCosTheta(0.), fPhi(0.), fCosThetaF(0.), fPhiF(0.), fCosThetaH(0.), fPhiH(0.),
      fPropagator(kFALSE)
 {
+}
+
+LCMEZHH::LCMEZHH(const char *, const char *, Double_t massHiggs, Double_t polE, Double_t polP) : LCMEZHH()
+{
+   SetBeamPol(polE, polP);
    std::cout << "Init LCMEZHH " << std::endl;
    SetMass(massHiggs);
    Initialize();
@@ -22,6 +27,33 @@ LCMEZHH::~LCMEZHH()
    delete fZBosonPtr;
 }
 
+LCMEZHH::LCMEZHH(const LCMEZHH &me) : LCMEZHH()
+{
+   CopyObject(Class(), &me, this);
+}
+
+LCMEZHH &LCMEZHH::operator=(const LCMEZHH &me)
+{
+   if (this != &me) CopyObject(Class(), &me, this);
+   return *this;
+}
+
+void LCMEZHH::Streamer(TBuffer &b)
+{
+   StreamObject(b, Class(), this);
+}
+
+LCMEBase::DecayChoice LCMEZHH::ZChoice(Int_t mode)
+{
+   return {fZBosonPtr, mode, "Z", "set Z decay mode to be ", fZDecayMode, fZModePtr, f3Ptr, f4Ptr};
+}
+
+void LCMEZHH::AfterReading()
+{
+   RestoreBoson(fZBosonPtr, "the Z entry");
+   BindDecayChoices("lcme::LCMEZHH", {ZChoice(fZDecayMode)});
+}
+
 void LCMEZHH::Initialize()
 {
    if (!fZBosonPtr) fZBosonPtr = new GENPDTZBoson();
@@ -30,11 +62,12 @@ void LCMEZHH::Initialize()
 void LCMEZHH::SetZDecayMode(Int_t iDecayMode)
 {
    SelectDecayModes("lcme::LCMEZHH::SetZDecayMode",
-                    {{fZBosonPtr, iDecayMode, "Z", "set Z decay mode to be ", fZDecayMode, fZModePtr, f3Ptr, f4Ptr}});
+                    {ZChoice(iDecayMode)});
 }
 
 void LCMEZHH::SetMomentumFinal(TLorentzVector *vLortz)
 {
+   if (!IsGivenMomenta(vLortz)) return;
    fLortzZf1 = vLortz[0];
    fLortzZf2 = vLortz[1];
    fLortzH1  = vLortz[2];
@@ -62,6 +95,7 @@ Double_t LCMEZHH::GetMatrixElement2()
 
 Double_t LCMEZHH::GetMatrixElement2(Int_t *vHel)
 {
+   if (!IsGivenHelicities(vHel)) return 0.;
    if (!HasDecayChannels({f3Ptr}, "lcme::LCMEZHH::GetMatrixElement2", "SetZDecayMode")) return 0.;
    SetHelicities(vHel);
    return DSigmaDX();

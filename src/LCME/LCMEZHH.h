@@ -15,6 +15,14 @@ class LCMEZHH : public LCMEBase {
 public:
    LCMEZHH(const char *name, const char *title, Double_t massHiggs, Double_t polE, Double_t polP);
    virtual ~LCMEZHH();
+   LCMEZHH(); // for ROOT I/O: unpolarised, no channel chosen, announces nothing
+   LCMEZHH(const LCMEZHH &me);
+   LCMEZHH &operator=(const LCMEZHH &me);
+
+   using LCMEBase::GetMatrixElement2;
+   using LCMEBase::SetMomentumFinal;
+   Int_t GetNumberOfFinalStates() const override { return 4; }
+   Int_t GetNumberOfHelicities() const override { return 2; }
 
    Double_t GetMatrixElement2() override;
    Double_t GetMatrixElement2(Int_t *vHel) override;
@@ -41,6 +49,8 @@ public:
 
 private:
    void      Initialize() override;
+   void      AfterReading() override;
+   DecayChoice ZChoice(Int_t mode); // the Z channel, for choosing or rebuilding
    Double_t  DSigmaDX() override;
    Complex_t FullAmplitude() override;
    void      SetHelicities(Int_t *vHel) override;
@@ -52,9 +62,9 @@ private:
    TLorentzVector fLortzH1;       // first Higgs
    TLorentzVector fLortzH2;       // second Higgs
    Int_t          fZDecayMode;    // chosen Z decay mode
-   GENDecayMode  *fZModePtr;      // chosen mode
-   GENPDTEntry   *f3Ptr;          // its fermion
-   GENPDTEntry   *f4Ptr;          // its antifermion
+   GENDecayMode  *fZModePtr;      //! chosen mode
+   GENPDTEntry   *f3Ptr;          //! its fermion
+   GENPDTEntry   *f4Ptr;          //! its antifermion
    GENPDTZBoson  *fZBosonPtr;     // Z entry (owned)
    Int_t          fHelInitial[2]; // helicities of e-, e+
    Int_t          fHelFinal[4];   // helicities in the order of fP (0 for the Higgs bosons)
@@ -73,7 +83,7 @@ private:
    Double_t       fPhiH;          // phi of the first Higgs in the HH frame
    Bool_t         fPropagator;    // multiply by the line shapes of both Higgs bosons
 
-   ClassDefOverride(LCMEZHH, 1) // Matrix Element for e+e- -> ZHH process
+   ClassDefOverride(LCMEZHH, 2) // Matrix Element for e+e- -> ZHH process
 };
 
 } // namespace lcme

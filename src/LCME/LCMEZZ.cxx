@@ -10,13 +10,18 @@ namespace {
 const char *kSetter = "lcme::LCMEZZ::SetZDecayMode";
 }
 
-LCMEZZ::LCMEZZ(const char *name, const char *title, Double_t polE, Double_t polP, Int_t iNoDecay)
-   : LCMEBase(name, title, polE, polP), fZ1DecayMode(0), fZ2DecayMode(0), fZ1BosonPtr(nullptr),
-     fZ1ModePtr(nullptr), f1Ptr(nullptr), f2Ptr(nullptr), fZ2BosonPtr(nullptr), fZ2ModePtr(nullptr), f3Ptr(nullptr),
+LCMEZZ::LCMEZZ()
+   : LCMEBase(), fZ1DecayMode(0), fZ2DecayMode(0), fZ1BosonPtr(new GENPDTZBoson()),
+     fZ1ModePtr(nullptr), f1Ptr(nullptr), f2Ptr(nullptr), fZ2BosonPtr(new GENPDTZBoson()), fZ2ModePtr(nullptr), f3Ptr(nullptr),
      f4Ptr(nullptr), fHelInitial{0, 0}, fHelFinal{0, 0, 0, 0}, fM{0., 0., 0., 0.}, fQ2ZZ(0.), fCosTheta(0.),
      fPhi(0.), fQ2Z1(0.), fCosThetaZ1F(0.), fPhiZ1F(0.), fQ2Z2(0.), fCosThetaZ2F(0.), fPhiZ2F(0.), fNoDecay(0),
      fPropagator(kFALSE), fZ1Width(0.), fZ2Width(0.)
 {
+}
+
+LCMEZZ::LCMEZZ(const char *, const char *, Double_t polE, Double_t polP, Int_t iNoDecay) : LCMEZZ()
+{
+   SetBeamPol(polE, polP);
    std::cout << "Init LCMEZZ" << std::endl;
    fNoDecay = iNoDecay;
    fPropagator = kFALSE;
@@ -32,6 +37,39 @@ LCMEZZ::~LCMEZZ()
    delete fZ2BosonPtr;
 }
 
+LCMEZZ::LCMEZZ(const LCMEZZ &me) : LCMEZZ()
+{
+   CopyObject(Class(), &me, this);
+}
+
+LCMEZZ &LCMEZZ::operator=(const LCMEZZ &me)
+{
+   if (this != &me) CopyObject(Class(), &me, this);
+   return *this;
+}
+
+void LCMEZZ::Streamer(TBuffer &b)
+{
+   StreamObject(b, Class(), this);
+}
+
+LCMEBase::DecayChoice LCMEZZ::Z1Choice(Int_t mode)
+{
+   return {fZ1BosonPtr, mode, "Z1", "set Z1 decay mode to be ", fZ1DecayMode, fZ1ModePtr, f1Ptr, f2Ptr};
+}
+
+LCMEBase::DecayChoice LCMEZZ::Z2Choice(Int_t mode)
+{
+   return {fZ2BosonPtr, mode, "Z2", "set Z2 decay mode to be ", fZ2DecayMode, fZ2ModePtr, f3Ptr, f4Ptr};
+}
+
+void LCMEZZ::AfterReading()
+{
+   RestoreBoson(fZ1BosonPtr, "the Z1 entry");
+   RestoreBoson(fZ2BosonPtr, "the Z2 entry");
+   BindDecayChoices("lcme::LCMEZZ", {Z1Choice(fZ1DecayMode), Z2Choice(fZ2DecayMode)});
+}
+
 void LCMEZZ::Initialize()
 {
    if (!fZ1BosonPtr) fZ1BosonPtr = new GENPDTZBoson();
@@ -45,8 +83,8 @@ void LCMEZZ::SetZDecayMode(Int_t iDecayMode1, Int_t iDecayMode2)
       return;
    }
    SelectDecayModes(kSetter,
-                    {{fZ1BosonPtr, iDecayMode1, "Z1", "set Z1 decay mode to be ", fZ1DecayMode, fZ1ModePtr, f1Ptr, f2Ptr},
-                     {fZ2BosonPtr, iDecayMode2, "Z2", "set Z2 decay mode to be ", fZ2DecayMode, fZ2ModePtr, f3Ptr, f4Ptr}});
+                    {Z1Choice(iDecayMode1),
+                     Z2Choice(iDecayMode2)});
 }
 
 void LCMEZZ::SetZDecayMode(Int_t iDecayMode1)
@@ -55,13 +93,13 @@ void LCMEZZ::SetZDecayMode(Int_t iDecayMode1)
       std::cerr << "nothing to do with Z decay" << std::endl;
       return;
    }
-   if (SelectDecayModes(kSetter, {{fZ1BosonPtr, iDecayMode1, "Z1", "set Z1 decay mode to be ", fZ1DecayMode,
-                                   fZ1ModePtr, f1Ptr, f2Ptr}}))
+   if (SelectDecayModes(kSetter, {Z1Choice(iDecayMode1)}))
       std::cout << "Z2 doesn't decay!" << std::endl;
 }
 
 void LCMEZZ::SetMomentumFinal(TLorentzVector *vLortz)
 {
+   if (!IsGivenMomenta(vLortz)) return;
    fLortzZ1f1 = vLortz[0];
    fLortzZ1f2 = vLortz[1];
    fLortzZ2f1 = vLortz[2];
@@ -80,6 +118,7 @@ void LCMEZZ::SetMomentumFinal(TLorentzVector *vLortz)
 
 void LCMEZZ::SetMomentumFinalNoDecay(TLorentzVector *vLortz)
 {
+   if (!IsGiven(vLortz, "SetMomentumFinalNoDecay", 3, "final-state momenta")) return;
    fLortzZ1f1 = vLortz[0];
    fLortzZ1f2 = vLortz[1];
    fLortzZ2   = vLortz[2];
@@ -96,6 +135,7 @@ void LCMEZZ::SetMomentumFinalNoDecay(TLorentzVector *vLortz)
 
 void LCMEZZ::SetMomentumFinalNoDecay2(TLorentzVector *vLortz)
 {
+   if (!IsGiven(vLortz, "SetMomentumFinalNoDecay2", 2, "final-state momenta")) return;
    fLortzZ1 = vLortz[0];
    fLortzZ2 = vLortz[1];
    fQ2Z1 = fLortzZ1.Mag2();
@@ -159,6 +199,7 @@ Double_t LCMEZZ::GetMatrixElement2()
 
 Double_t LCMEZZ::GetMatrixElement2(Int_t *vHel)
 {
+   if (!IsGivenHelicities(vHel)) return 0.;
    if (!HasChannels()) return 0.;
    if (fNoDecay == 0)
       SetHelicities(vHel);

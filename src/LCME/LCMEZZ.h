@@ -19,6 +19,14 @@ class LCMEZZ : public LCMEBase {
 public:
    LCMEZZ(const char *name, const char *title, Double_t polE, Double_t polP, Int_t iNoDecay);
    virtual ~LCMEZZ();
+   LCMEZZ(); // for ROOT I/O: unpolarised, no channel chosen, announces nothing
+   LCMEZZ(const LCMEZZ &me);
+   LCMEZZ &operator=(const LCMEZZ &me);
+
+   using LCMEBase::GetMatrixElement2;
+   using LCMEBase::SetMomentumFinal;
+   Int_t GetNumberOfFinalStates() const override { return 4; }
+   Int_t GetNumberOfHelicities() const override { return 3; }
 
    Double_t GetMatrixElement2() override;
    Double_t GetMatrixElement2(Int_t *vHel) override;
@@ -51,6 +59,9 @@ public:
 
 private:
    void      Initialize() override;
+   void      AfterReading() override;
+   DecayChoice Z1Choice(Int_t mode); // the Z1 channel, for choosing or rebuilding
+   DecayChoice Z2Choice(Int_t mode); // the Z2 channel, for choosing or rebuilding
    Double_t  DSigmaDX() override;
    Complex_t FullAmplitude() override;
    void      SetHelicities(Int_t *vHel) override;
@@ -68,13 +79,13 @@ private:
    Int_t          fZ1DecayMode;   // chosen Z1 decay mode
    Int_t          fZ2DecayMode;   // chosen Z2 decay mode
    GENPDTZBoson  *fZ1BosonPtr;    // Z entry of Z1 (owned)
-   GENDecayMode  *fZ1ModePtr;     // its chosen mode
-   GENPDTEntry   *f1Ptr;          // fermion of Z1's mode
-   GENPDTEntry   *f2Ptr;          // antifermion of Z1's mode
+   GENDecayMode  *fZ1ModePtr;     //! its chosen mode
+   GENPDTEntry   *f1Ptr;          //! fermion of Z1's mode
+   GENPDTEntry   *f2Ptr;          //! antifermion of Z1's mode
    GENPDTZBoson  *fZ2BosonPtr;    // Z entry of Z2 (owned)
-   GENDecayMode  *fZ2ModePtr;     // its chosen mode
-   GENPDTEntry   *f3Ptr;          // fermion of Z2's mode
-   GENPDTEntry   *f4Ptr;          // antifermion of Z2's mode
+   GENDecayMode  *fZ2ModePtr;     //! its chosen mode
+   GENPDTEntry   *f3Ptr;          //! fermion of Z2's mode
+   GENPDTEntry   *f4Ptr;          //! antifermion of Z2's mode
    Int_t          fHelInitial[2]; // helicities of e-, e+
    Int_t          fHelFinal[4];   // final-state helicities, in the order of fP
    ANL4DVector    fK[2];          // e-, e+ momenta
@@ -94,7 +105,7 @@ private:
    Double_t       fZ1Width;       // width of Z1's line shape [GeV]
    Double_t       fZ2Width;       // width of Z2's line shape [GeV]
 
-   ClassDefOverride(LCMEZZ, 1) // Matrix Element for e+e- -> ZZ process
+   ClassDefOverride(LCMEZZ, 2) // Matrix Element for e+e- -> ZZ process
 };
 
 } // namespace lcme

@@ -6,13 +6,18 @@ ClassImp(lcme::LCMEZZH)
 
 namespace lcme {
 
-LCMEZZH::LCMEZZH(const char *name, const char *title, Double_t massHiggs, Double_t polE, Double_t polP)
-   : LCMEBase(name, title, polE, polP), fZ1DecayMode(0), fZ2DecayMode(0), fZ1ModePtr(nullptr), fZ2ModePtr(nullptr),
-     f1Ptr(nullptr), f2Ptr(nullptr), f3Ptr(nullptr), f4Ptr(nullptr), fZ1BosonPtr(nullptr), fZ2BosonPtr(nullptr),
+LCMEZZH::LCMEZZH()
+   : LCMEBase(), fZ1DecayMode(0), fZ2DecayMode(0), fZ1ModePtr(nullptr), fZ2ModePtr(nullptr),
+     f1Ptr(nullptr), f2Ptr(nullptr), f3Ptr(nullptr), f4Ptr(nullptr), fZ1BosonPtr(new GENPDTZBoson()), fZ2BosonPtr(new GENPDTZBoson()),
      fHelInitial{0, 0}, fHelFinal{0, 0, 0, 0, 0}, fM{0., 0., 0., 0., 0.}, fMass(0.), fQ2ZZH(0.), fQ2Z1(0.),
      fQ2Z2(0.), fQ2ZZ(0.), fQ2H(0.), fCosTheta(0.), fPhi(0.), fCosThetaZ1F(0.), fPhiZ1F(0.), fCosThetaZ2F(0.),
      fPhiZ2F(0.), fCosThetaZ(0.), fPhiZ(0.), fPropagator(kFALSE)
 {
+}
+
+LCMEZZH::LCMEZZH(const char *, const char *, Double_t massHiggs, Double_t polE, Double_t polP) : LCMEZZH()
+{
+   SetBeamPol(polE, polP);
    std::cout << "Init LCMEZZH " << std::endl;
    SetMass(massHiggs);
    Initialize();
@@ -24,6 +29,39 @@ LCMEZZH::~LCMEZZH()
    delete fZ2BosonPtr;
 }
 
+LCMEZZH::LCMEZZH(const LCMEZZH &me) : LCMEZZH()
+{
+   CopyObject(Class(), &me, this);
+}
+
+LCMEZZH &LCMEZZH::operator=(const LCMEZZH &me)
+{
+   if (this != &me) CopyObject(Class(), &me, this);
+   return *this;
+}
+
+void LCMEZZH::Streamer(TBuffer &b)
+{
+   StreamObject(b, Class(), this);
+}
+
+LCMEBase::DecayChoice LCMEZZH::Z1Choice(Int_t mode)
+{
+   return {fZ1BosonPtr, mode, "Z1", "set Z1 decay mode to be ", fZ1DecayMode, fZ1ModePtr, f1Ptr, f2Ptr};
+}
+
+LCMEBase::DecayChoice LCMEZZH::Z2Choice(Int_t mode)
+{
+   return {fZ2BosonPtr, mode, "Z2", "set Z2 decay mode to be ", fZ2DecayMode, fZ2ModePtr, f3Ptr, f4Ptr};
+}
+
+void LCMEZZH::AfterReading()
+{
+   RestoreBoson(fZ1BosonPtr, "the Z1 entry");
+   RestoreBoson(fZ2BosonPtr, "the Z2 entry");
+   BindDecayChoices("lcme::LCMEZZH", {Z1Choice(fZ1DecayMode), Z2Choice(fZ2DecayMode)});
+}
+
 void LCMEZZH::Initialize()
 {
    if (!fZ1BosonPtr) fZ1BosonPtr = new GENPDTZBoson();
@@ -33,12 +71,13 @@ void LCMEZZH::Initialize()
 void LCMEZZH::SetZDecayMode(Int_t iDecayMode1, Int_t iDecayMode2)
 {
    SelectDecayModes("lcme::LCMEZZH::SetZDecayMode",
-                    {{fZ1BosonPtr, iDecayMode1, "Z1", "set Z1 decay mode to be ", fZ1DecayMode, fZ1ModePtr, f1Ptr, f2Ptr},
-                     {fZ2BosonPtr, iDecayMode2, "Z2", "set Z2 decay mode to be ", fZ2DecayMode, fZ2ModePtr, f3Ptr, f4Ptr}});
+                    {Z1Choice(iDecayMode1),
+                     Z2Choice(iDecayMode2)});
 }
 
 void LCMEZZH::SetMomentumFinal(TLorentzVector *vLortz)
 {
+   if (!IsGivenMomenta(vLortz)) return;
    fLortzZ1f1 = vLortz[0];
    fLortzZ1f2 = vLortz[1];
    fLortzZ2f1 = vLortz[2];
@@ -78,6 +117,7 @@ Double_t LCMEZZH::GetMatrixElement2()
 
 Double_t LCMEZZH::GetMatrixElement2(Int_t *vHel)
 {
+   if (!IsGivenHelicities(vHel)) return 0.;
    if (!HasDecayChannels({f1Ptr, f3Ptr}, "lcme::LCMEZZH::GetMatrixElement2", "SetZDecayMode")) return 0.;
    SetHelicities(vHel);
    return DSigmaDX();

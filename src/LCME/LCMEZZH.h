@@ -16,6 +16,14 @@ class LCMEZZH : public LCMEBase {
 public:
    LCMEZZH(const char *name, const char *title, Double_t massHiggs, Double_t polE, Double_t polP);
    virtual ~LCMEZZH();
+   LCMEZZH(); // for ROOT I/O: unpolarised, no channel chosen, announces nothing
+   LCMEZZH(const LCMEZZH &me);
+   LCMEZZH &operator=(const LCMEZZH &me);
+
+   using LCMEBase::GetMatrixElement2;
+   using LCMEBase::SetMomentumFinal;
+   Int_t GetNumberOfFinalStates() const override { return 5; }
+   Int_t GetNumberOfHelicities() const override { return 3; }
 
    Double_t GetMatrixElement2() override;
    Double_t GetMatrixElement2(Int_t *vHel) override;
@@ -44,6 +52,9 @@ public:
 
 private:
    void      Initialize() override;
+   void      AfterReading() override;
+   DecayChoice Z1Choice(Int_t mode); // the Z1 channel, for choosing or rebuilding
+   DecayChoice Z2Choice(Int_t mode); // the Z2 channel, for choosing or rebuilding
    Double_t  DSigmaDX() override;
    Complex_t FullAmplitude() override;
    void      SetHelicities(Int_t *vHel) override;
@@ -59,12 +70,12 @@ private:
    TLorentzVector fLortzH;        // Higgs
    Int_t          fZ1DecayMode;   // chosen Z1 decay mode
    Int_t          fZ2DecayMode;   // chosen Z2 decay mode
-   GENDecayMode  *fZ1ModePtr;     // Z1's chosen mode
-   GENDecayMode  *fZ2ModePtr;     // Z2's chosen mode
-   GENPDTEntry   *f1Ptr;          // fermion of Z1's mode
-   GENPDTEntry   *f2Ptr;          // antifermion of Z1's mode
-   GENPDTEntry   *f3Ptr;          // fermion of Z2's mode
-   GENPDTEntry   *f4Ptr;          // antifermion of Z2's mode
+   GENDecayMode  *fZ1ModePtr;     //! Z1's chosen mode
+   GENDecayMode  *fZ2ModePtr;     //! Z2's chosen mode
+   GENPDTEntry   *f1Ptr;          //! fermion of Z1's mode
+   GENPDTEntry   *f2Ptr;          //! antifermion of Z1's mode
+   GENPDTEntry   *f3Ptr;          //! fermion of Z2's mode
+   GENPDTEntry   *f4Ptr;          //! antifermion of Z2's mode
    GENPDTZBoson  *fZ1BosonPtr;    // Z entry of Z1 (owned)
    GENPDTZBoson  *fZ2BosonPtr;    // Z entry of Z2 (owned)
    Int_t          fHelInitial[2]; // helicities of e-, e+
@@ -88,7 +99,7 @@ private:
    Double_t       fPhiZ;          // phi of Z1 in the ZZ frame
    Bool_t         fPropagator;    // multiply by the Higgs line shape
 
-   ClassDefOverride(LCMEZZH, 1) // Matrix Element for e+e- -> ZZH process
+   ClassDefOverride(LCMEZZH, 2) // Matrix Element for e+e- -> ZZH process
 };
 
 } // namespace lcme

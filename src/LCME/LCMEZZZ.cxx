@@ -6,14 +6,19 @@ ClassImp(lcme::LCMEZZZ)
 
 namespace lcme {
 
-LCMEZZZ::LCMEZZZ(const char *name, const char *title, Double_t polE, Double_t polP)
-   : LCMEBase(name, title, polE, polP), fZ1DecayMode(0), fZ2DecayMode(0), fZDecayMode(0), fZ1ModePtr(nullptr),
+LCMEZZZ::LCMEZZZ()
+   : LCMEBase(), fZ1DecayMode(0), fZ2DecayMode(0), fZDecayMode(0), fZ1ModePtr(nullptr),
      fZ2ModePtr(nullptr), fZModePtr(nullptr), f1Ptr(nullptr), f2Ptr(nullptr), f3Ptr(nullptr), f4Ptr(nullptr),
-     f5Ptr(nullptr), f6Ptr(nullptr), fZ1BosonPtr(nullptr), fZ2BosonPtr(nullptr), fZBosonPtr(nullptr),
+     f5Ptr(nullptr), f6Ptr(nullptr), fZ1BosonPtr(new GENPDTZBoson()), fZ2BosonPtr(new GENPDTZBoson()), fZBosonPtr(new GENPDTZBoson()),
      fHelInitial{0, 0}, fHelFinal{0, 0, 0, 0, 0, 0}, fM{0., 0., 0., 0., 0., 0.}, fQ2ZZZ(0.), fQ2Z1(0.), fQ2Z2(0.),
      fQ2Z(0.), fQ2ZZ(0.), fCosTheta(0.), fPhi(0.), fCosThetaZ1F(0.), fPhiZ1F(0.), fCosThetaZ2F(0.), fPhiZ2F(0.),
      fCosThetaZ1(0.), fPhiZ1(0.), fCosThetaZF(0.), fPhiZF(0.)
 {
+}
+
+LCMEZZZ::LCMEZZZ(const char *, const char *, Double_t polE, Double_t polP) : LCMEZZZ()
+{
+   SetBeamPol(polE, polP);
    std::cout << "Init LCMEZZZ " << std::endl;
    Initialize();
 }
@@ -23,6 +28,45 @@ LCMEZZZ::~LCMEZZZ()
    delete fZ1BosonPtr;
    delete fZ2BosonPtr;
    delete fZBosonPtr;
+}
+
+LCMEZZZ::LCMEZZZ(const LCMEZZZ &me) : LCMEZZZ()
+{
+   CopyObject(Class(), &me, this);
+}
+
+LCMEZZZ &LCMEZZZ::operator=(const LCMEZZZ &me)
+{
+   if (this != &me) CopyObject(Class(), &me, this);
+   return *this;
+}
+
+void LCMEZZZ::Streamer(TBuffer &b)
+{
+   StreamObject(b, Class(), this);
+}
+
+LCMEBase::DecayChoice LCMEZZZ::Z1Choice(Int_t mode)
+{
+   return {fZ1BosonPtr, mode, "Z1", "set Z1 decay mode to be ", fZ1DecayMode, fZ1ModePtr, f1Ptr, f2Ptr};
+}
+
+LCMEBase::DecayChoice LCMEZZZ::Z2Choice(Int_t mode)
+{
+   return {fZ2BosonPtr, mode, "Z2", "set Z2 decay mode to be ", fZ2DecayMode, fZ2ModePtr, f3Ptr, f4Ptr};
+}
+
+LCMEBase::DecayChoice LCMEZZZ::ZChoice(Int_t mode)
+{
+   return {fZBosonPtr, mode, "Z", "set Z decay mode to be ", fZDecayMode, fZModePtr, f5Ptr, f6Ptr};
+}
+
+void LCMEZZZ::AfterReading()
+{
+   RestoreBoson(fZ1BosonPtr, "the Z1 entry");
+   RestoreBoson(fZ2BosonPtr, "the Z2 entry");
+   RestoreBoson(fZBosonPtr, "the Z entry");
+   BindDecayChoices("lcme::LCMEZZZ", {Z1Choice(fZ1DecayMode), Z2Choice(fZ2DecayMode), ZChoice(fZDecayMode)});
 }
 
 void LCMEZZZ::Initialize()
@@ -35,13 +79,14 @@ void LCMEZZZ::Initialize()
 void LCMEZZZ::SetZDecayMode(Int_t iDecayMode1, Int_t iDecayMode2, Int_t iDecayMode3)
 {
    SelectDecayModes("lcme::LCMEZZZ::SetZDecayMode",
-                    {{fZ1BosonPtr, iDecayMode1, "Z1", "set Z1 decay mode to be ", fZ1DecayMode, fZ1ModePtr, f1Ptr, f2Ptr},
-                     {fZ2BosonPtr, iDecayMode2, "Z2", "set Z2 decay mode to be ", fZ2DecayMode, fZ2ModePtr, f3Ptr, f4Ptr},
-                     {fZBosonPtr, iDecayMode3, "Z", "set Z decay mode to be ", fZDecayMode, fZModePtr, f5Ptr, f6Ptr}});
+                    {Z1Choice(iDecayMode1),
+                     Z2Choice(iDecayMode2),
+                     ZChoice(iDecayMode3)});
 }
 
 void LCMEZZZ::SetMomentumFinal(TLorentzVector *vLortz)
 {
+   if (!IsGivenMomenta(vLortz)) return;
    fLortzZ1f1 = vLortz[0];
    fLortzZ1f2 = vLortz[1];
    fLortzZ2f1 = vLortz[2];
@@ -81,6 +126,7 @@ Double_t LCMEZZZ::GetMatrixElement2()
 
 Double_t LCMEZZZ::GetMatrixElement2(Int_t *vHel)
 {
+   if (!IsGivenHelicities(vHel)) return 0.;
    if (!HasDecayChannels({f1Ptr, f3Ptr, f5Ptr}, "lcme::LCMEZZZ::GetMatrixElement2", "SetZDecayMode")) return 0.;
    SetHelicities(vHel);
    return DSigmaDX();

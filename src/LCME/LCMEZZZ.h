@@ -16,6 +16,14 @@ class LCMEZZZ : public LCMEBase {
 public:
    LCMEZZZ(const char *name, const char *title, Double_t polE, Double_t polP);
    virtual ~LCMEZZZ();
+   LCMEZZZ(); // for ROOT I/O: unpolarised, no channel chosen, announces nothing
+   LCMEZZZ(const LCMEZZZ &me);
+   LCMEZZZ &operator=(const LCMEZZZ &me);
+
+   using LCMEBase::GetMatrixElement2;
+   using LCMEBase::SetMomentumFinal;
+   Int_t GetNumberOfFinalStates() const override { return 6; }
+   Int_t GetNumberOfHelicities() const override { return 4; }
 
    Double_t GetMatrixElement2() override;
    Double_t GetMatrixElement2(Int_t *vHel) override;
@@ -42,6 +50,10 @@ public:
 
 private:
    void      Initialize() override;
+   void      AfterReading() override;
+   DecayChoice Z1Choice(Int_t mode); // the Z1 channel, for choosing or rebuilding
+   DecayChoice Z2Choice(Int_t mode); // the Z2 channel, for choosing or rebuilding
+   DecayChoice ZChoice(Int_t mode); // the Z channel, for choosing or rebuilding
    Double_t  DSigmaDX() override;
    Complex_t FullAmplitude() override;
    void      SetHelicities(Int_t *vHel) override;
@@ -60,15 +72,15 @@ private:
    Int_t          fZ1DecayMode;   // chosen Z1 decay mode
    Int_t          fZ2DecayMode;   // chosen Z2 decay mode
    Int_t          fZDecayMode;    // chosen decay mode of the third Z
-   GENDecayMode  *fZ1ModePtr;     // Z1's chosen mode
-   GENDecayMode  *fZ2ModePtr;     // Z2's chosen mode
-   GENDecayMode  *fZModePtr;      // the third Z's chosen mode
-   GENPDTEntry   *f1Ptr;          // fermion of Z1's mode
-   GENPDTEntry   *f2Ptr;          // antifermion of Z1's mode
-   GENPDTEntry   *f3Ptr;          // fermion of Z2's mode
-   GENPDTEntry   *f4Ptr;          // antifermion of Z2's mode
-   GENPDTEntry   *f5Ptr;          // fermion of the third Z's mode
-   GENPDTEntry   *f6Ptr;          // antifermion of the third Z's mode
+   GENDecayMode  *fZ1ModePtr;     //! Z1's chosen mode
+   GENDecayMode  *fZ2ModePtr;     //! Z2's chosen mode
+   GENDecayMode  *fZModePtr;      //! the third Z's chosen mode
+   GENPDTEntry   *f1Ptr;          //! fermion of Z1's mode
+   GENPDTEntry   *f2Ptr;          //! antifermion of Z1's mode
+   GENPDTEntry   *f3Ptr;          //! fermion of Z2's mode
+   GENPDTEntry   *f4Ptr;          //! antifermion of Z2's mode
+   GENPDTEntry   *f5Ptr;          //! fermion of the third Z's mode
+   GENPDTEntry   *f6Ptr;          //! antifermion of the third Z's mode
    GENPDTZBoson  *fZ1BosonPtr;    // Z entry of Z1 (owned)
    GENPDTZBoson  *fZ2BosonPtr;    // Z entry of Z2 (owned)
    GENPDTZBoson  *fZBosonPtr;     // Z entry of the third Z (owned)
@@ -93,7 +105,7 @@ private:
    Double_t       fCosThetaZF;    // cos(theta) of f5 in the third Z's frame
    Double_t       fPhiZF;         // phi of f5 in the third Z's frame
 
-   ClassDefOverride(LCMEZZZ, 1) // Matrix Element for e+e- -> ZZZ process
+   ClassDefOverride(LCMEZZZ, 2) // Matrix Element for e+e- -> ZZZ process
 };
 
 } // namespace lcme

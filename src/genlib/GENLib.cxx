@@ -2,6 +2,7 @@
 
 #include <iomanip>
 #include <iostream>
+#include <set>
 
 #include "TBuffer.h"
 #include "TMath.h"
@@ -23,16 +24,44 @@ ClassImp(GENPhase2)
 
 GENDecayMode::GENDecayMode(Double_t gm) : TObjArray(16, 0), fGamma(gm), fBR(0.), fCumBR(0.) {}
 
+namespace {
+
+// Restores a stream's format (flags, precision, width, fill) on leaving the
+// scope, so that a printout leaves the caller's stream as it found it.
+class StreamFormatGuard {
+public:
+   explicit StreamFormatGuard(std::ostream &s) : fStream(s), fSaved(nullptr) { fSaved.copyfmt(s); }
+   ~StreamFormatGuard() { fStream.copyfmt(fSaved); }
+   StreamFormatGuard(const StreamFormatGuard &) = delete;
+   StreamFormatGuard &operator=(const StreamFormatGuard &) = delete;
+
+private:
+   std::ostream &fStream;
+   std::ios      fSaved;
+};
+
+// The table's number format: fixed notation, nine decimals, point shown.
+void SetTableFormat(std::ostream &s)
+{
+   s << std::fixed << std::showpoint << std::setprecision(9);
+}
+
+} // namespace
+
 void GENDecayMode::DebugPrint(Option_t *) const
 {
-   std::cerr << " Gamma = " << std::setw(11) << std::setprecision(9)
-             << std::setiosflags(std::ios::fixed | std::ios::showpoint) << fGamma
+   StreamFormatGuard guard(std::cerr);
+   SetTableFormat(std::cerr);
+   std::cerr << " Gamma = " << std::setw(11) << fGamma
              << " BR = " << std::setw(11) << fBR
              << " : " << (IsLocked() ? "off" : "on ")
              << " : --> ";
-   for (Int_t i = 0; i < GetEntries(); ++i) {
-      auto *d = static_cast<GENPDTEntry *>(At(i));
-      std::cerr << d->GetName() << (d->GetPID() > 0 ? " " : "bar ");
+   for (Int_t i = 0; i < GetEntriesFast(); ++i) {
+      auto *d = dynamic_cast<const GENPDTEntry *>(At(i));
+      if (d)
+         std::cerr << d->GetName() << (d->GetPID() > 0 ? " " : "bar ");
+      else
+         std::cerr << "(none) ";
    }
    std::cerr << std::endl;
 }
@@ -127,18 +156,116 @@ void GENPDTEntry::DeleteModes()
    Delete("");                                                         // the modes
 }
 
+GENPDTEntry::GENPDTEntry(const GENPDTEntry &e)
+   : GENModePicker(), fName(e.fName), fPID(e.fPID), fCharge(e.fCharge), fSpin(e.fSpin), fMass(e.fMass),
+     fGen(e.fGen), fIsoSpin(e.fIsoSpin), fColor(e.fColor)
+{
+   CopyModes(e);
+}
+
+GENPDTEntry &GENPDTEntry::operator=(const GENPDTEntry &e)
+{
+   if (this == &e) return *this;
+   DeleteModes();
+   fName    = e.fName;
+   fPID     = e.fPID;
+   fCharge  = e.fCharge;
+   fSpin    = e.fSpin;
+   fMass    = e.fMass;
+   fGen     = e.fGen;
+   fIsoSpin = e.fIsoSpin;
+   fColor   = e.fColor;
+   CopyModes(e);
+   return *this;
+}
+
+// New modes with the widths and locks of e's, each with copies of e's
+// daughters (of their own class, through Clone). The sums follow lazily.
+void GENPDTEntry::CopyModes(const GENPDTEntry &e)
+{
+   TIter next(&e);
+   GENDecayMode *mp;
+   while ((mp = static_cast<GENDecayMode *>(next()))) {
+      auto *copy = new GENDecayMode(*mp);
+      copy->Clear();
+      TIter daughters(mp);
+      while (TObject *d = daughters()) copy->TObjArray::Add(d->Clone());
+      Add(copy);
+   }
+   fDone = kFALSE;
+}
+
 // Member-wise streaming. An entry read from a file is first built by its
 // default constructor, which for the W and Z already fills the decay table;
 // that table is released before the stored one is read, so that it does not
-// leak.
+// leak. What was read is then checked (see CheckAfterReading).
 void GENPDTEntry::Streamer(TBuffer &b)
 {
    if (b.IsReading()) {
       DeleteModes();
       b.ReadClassBuffer(GENPDTEntry::Class(), this);
+      CheckAfterReading();
    } else {
       b.WriteClassBuffer(GENPDTEntry::Class(), this);
    }
+}
+
+namespace {
+
+Bool_t IsPhysicalWidth(Double_t g) { return TMath::Finite(g) && g >= 0.; }
+
+// Whether a mode read from a file can stand in a decay table: a decay mode
+// with a finite, non-negative width whose daughters are particle entries
+// not met before (a damaged file can make two modes share one).
+Bool_t IsSoundMode(const TObject *o, std::set<const TObject *> &seen, TString &why)
+{
+   auto *mp = dynamic_cast<const GENDecayMode *>(o);
+   if (!mp) {
+      why = o ? TString::Format("an object of class %s", o->ClassName()) : TString("an empty slot");
+      return kFALSE;
+   }
+   if (!IsPhysicalWidth(mp->GetGamma())) {
+      why = TString::Format("a mode of width %g GeV", mp->GetGamma());
+      return kFALSE;
+   }
+   for (Int_t i = 0; i < mp->GetEntriesFast(); ++i) {
+      const TObject *d = mp->At(i);
+      if (!dynamic_cast<const GENPDTEntry *>(d) || !seen.insert(d).second) {
+         why = "a mode with a missing or shared daughter";
+         return kFALSE;
+      }
+   }
+   return kTRUE;
+}
+
+} // namespace
+
+// A damaged file can hold impossible values. Modes that cannot stand in a
+// decay table are reported on standard error and left out (their objects
+// are not deleted: what a damaged file links together has no trustworthy
+// owner), so that the table stays consistent; an impossible mass is reported.
+void GENPDTEntry::CheckAfterReading()
+{
+   std::set<const TObject *> seen;
+   TObjArray sound;
+   for (Int_t i = 0; i < GetEntriesFast(); ++i) {
+      TObject *o = At(i);
+      TString why;
+      if (IsSoundMode(o, seen, why))
+         sound.Add(o);
+      else
+         std::cerr << "GENPDTEntry::Streamer: " << fName << " read from a damaged record: decay mode " << i + 1
+                   << " is " << why << "; it is left out of the table" << std::endl;
+   }
+   if (sound.GetEntriesFast() != GetEntriesFast()) {
+      TObjArray::Clear();
+      TIter next(&sound);
+      while (TObject *o = next()) TObjArray::Add(o);
+   }
+   if (!TMath::Finite(fMass) || fMass < 0.)
+      std::cerr << "GENPDTEntry::Streamer: " << fName << " read from a damaged record: mass " << fMass << " GeV"
+                << std::endl;
+   fDone = kFALSE;
 }
 
 namespace {
@@ -178,6 +305,7 @@ void GENPDTEntry::SetQ2BW(Double_t qmin, Double_t qmax, Double_t q2, Double_t &w
 
 void GENPDTEntry::DebugPrint(Option_t *opt)
 {
+   StreamFormatGuard guard(std::cerr);
    const char *rule = " --------------------------------------------------------- ";
    std::cerr << "=======================" << std::endl
              << " " << fName << std::endl
@@ -187,6 +315,8 @@ void GENPDTEntry::DebugPrint(Option_t *opt)
    TIter next(this);
    GENDecayMode *mp;
    while ((mp = static_cast<GENDecayMode *>(next()))) mp->DebugPrint(opt);
+   // The totals in the format of the mode lines above them.
+   if (GetEntries() > 0) SetTableFormat(std::cerr);
    std::cerr << rule << std::endl
              << " Gamma_tot = " << GetWidth() << " [GeV]" << std::endl
              << " Mass      = " << GetMass() << " [GeV]" << std::endl
@@ -336,6 +466,20 @@ void GENPDTGluon::Initialize()
 GENBranch::GENBranch()
    : fQ2(0.), fCosTheta(0.), fPhi(0.), fM12(0.), fM22(0.), fBR1Ptr(nullptr), fBR2Ptr(nullptr), fBetaBar(0.)
 {
+}
+
+// Member-wise streaming. The daughter pointers are cleared before reading:
+// ROOT would otherwise delete the branches they point at, which belong to
+// the caller, and replace them by the branches read from the file.
+void GENBranch::Streamer(TBuffer &b)
+{
+   if (b.IsReading()) {
+      fBR1Ptr = nullptr;
+      fBR2Ptr = nullptr;
+      b.ReadClassBuffer(GENBranch::Class(), this);
+   } else {
+      b.WriteClassBuffer(GENBranch::Class(), this);
+   }
 }
 
 GENBranch::GENBranch(Double_t q2, Double_t costh, Double_t phi, Double_t m12, Double_t m22)

@@ -14,6 +14,8 @@
 //*   GENPhase2      two-body decay kinematics in chained frames
 //*************************************************************************
 
+#include <iosfwd>
+
 #include "TObjArray.h"
 #include "TString.h"
 #include "TVector3.h"
@@ -40,7 +42,9 @@ public:
    void SetGamma(Double_t gm) { fGamma = gm; }
    void SetBR(Double_t br) { fBR = br; }
 
-   // One line on standard error: width, branching ratio, on/off, daughters.
+   // One line on standard error: width, branching ratio, on/off, daughters
+   // (a missing daughter prints as "(none)"). The caller's stream format is
+   // restored afterwards.
    void DebugPrint(Option_t *opt = "") const;
 
 private:
@@ -90,12 +94,15 @@ protected:
 
 //_________________________________________________________________________
 // GENPDTEntry: one particle with its decay table. It owns its decay modes
-// and, through them, the daughter entries of every mode.
+// and, through them, the daughter entries of every mode. A copy is deep: it
+// gets modes and daughters of its own, with the same widths and locks.
 class GENPDTEntry : public GENModePicker {
 public:
    GENPDTEntry();
    GENPDTEntry(const Char_t *name, Int_t pid, Double_t charge, Double_t spin, Double_t mass,
                Int_t gen = 0, Double_t ispin = 0., Double_t color = 1.);
+   GENPDTEntry(const GENPDTEntry &e);
+   GENPDTEntry &operator=(const GENPDTEntry &e);
    virtual ~GENPDTEntry();
 
    TString    &GetName() { return fName; }
@@ -114,7 +121,8 @@ public:
    // The same Jacobian for a given q^2.
    void SetQ2BW(Double_t qmin, Double_t qmax, Double_t q2, Double_t &weight);
 
-   // The entry and its decay table on standard error.
+   // The entry and its decay table on standard error; the caller's stream
+   // format is restored afterwards.
    void DebugPrint(Option_t *opt = "");
 
 protected:
@@ -129,6 +137,8 @@ protected:
 
 private:
    void DeleteModes();
+   void CopyModes(const GENPDTEntry &e);
+   void CheckAfterReading();
 
    ClassDefOverride(GENPDTEntry, 1) // PD table entry class
 };
@@ -190,7 +200,10 @@ private:
 // GENBranch: one node of a decay tree, the system of mass squared fQ2
 // decaying into two daughters whose masses squared are given directly or
 // taken from their own branches (not owned). fBetaBar is the two-body
-// velocity factor; below threshold it is not a number.
+// velocity factor; below threshold it is not a number. Written to a file, a
+// branch takes its daughter branches along; read back, it points at new
+// daughter branches that belong to the caller (reading into an existing
+// branch never deletes the branches it pointed at before).
 class GENBranch {
 public:
    GENBranch();
