@@ -4,19 +4,30 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
+#include "LCME/LCMEZH.h"
 #include "TFile.h"
 #include "TList.h"
+#include "TObjectTable.h"
 #include "TStreamerElement.h"
 #include "TStreamerInfo.h"
+#include "TTree.h"
 #include "anlib/ANL4DVector.h"
 #include "genlib/GENLib.h"
+#include "support/ProcessTests.h"
+
+using namespace mirelta_test;
 
 namespace {
 const char *kFourVectorFile = "persistence_anl4dvector.root";
 const char *kBosonFile = "persistence_zboson.root";
+const char *kPhaseSpaceFile = "persistence_phase_space.root";
+const char *kProcessFile = "persistence_processes.root";
+const int kProcessEvents = 40;
+const unsigned kProcessSeed = 23;
 const int kLockedZModes[] = {2, 5, 11};
 
 void LockModes(GENPDTEntry &e)
@@ -140,4 +151,175 @@ TEST(ReadBosons, ZWithLockedModes)
    int m = -1;
    z->PickMode(0.5, w, m);
    EXPECT_GE(m, 0);
+}
+
+//_________________________________________________________________________
+// The other pieces of the library that callers keep in files: a decay mode
+// with its lock, the W, a branch with its daughter branches, a frame and a
+// two-body decay.
+namespace {
+GENFrame TiltedFrame()
+{
+   ANL4DVector q(100., 10., -20., 30.);
+   return GENFrame(q, GENFrame());
+}
+} // namespace
+
+TEST(WritePhaseSpace, ModeWBranchFrameAndDecay)
+{
+   std::unique_ptr<TFile> f(TFile::Open(kPhaseSpaceFile, "RECREATE"));
+   ASSERT_TRUE(f && !f->IsZombie());
+   GENDecayMode mode(0.0843);
+   mode.Lock();
+   ASSERT_GT(f->WriteObject(&mode, "mode"), 0);
+   GENPDTWBoson w;
+   w.GetMode(2)->Lock();
+   ASSERT_GT(f->WriteObject(&w, "w"), 0);
+   GENBranch d1(80.4 * 80.4, 0.25, 1.5, 0., 0.);
+   GENBranch d2(91.2 * 91.2, -0.5, 2.5, 0.011, 0.011);
+   GENBranch top(500. * 500., 0.1, 0.2, &d1, &d2);
+   ASSERT_GT(f->WriteObject(&top, "branch"), 0);
+   GENFrame frame = TiltedFrame();
+   ASSERT_GT(f->WriteObject(&frame, "frame"), 0);
+   GENPhase2 ph(ANL4DVector(250., 0., 0., 50.), 91.2 * 91.2, 125. * 125., frame, 0.3, 1.2, 1);
+   ph.GetBetaBar();
+   ASSERT_GT(f->WriteObject(&ph, "phase2"), 0);
+   f->Close();
+}
+
+TEST(ReadPhaseSpace, ModeWBranchFrameAndDecay)
+{
+   std::unique_ptr<TFile> f(TFile::Open(kPhaseSpaceFile));
+   ASSERT_TRUE(f && !f->IsZombie());
+   std::unique_ptr<GENDecayMode> mode(f->Get<GENDecayMode>("mode"));
+   ASSERT_TRUE(mode);
+   EXPECT_EQ(mode->GetGamma(), 0.0843);
+   EXPECT_TRUE(mode->IsLocked());
+
+   std::unique_ptr<GENPDTWBoson> w(f->Get<GENPDTWBoson>("w"));
+   ASSERT_TRUE(w);
+   GENPDTWBoson ref;
+   ref.GetMode(2)->Lock();
+   EXPECT_EQ(w->GetWidth(), ref.GetWidth());
+   ASSERT_EQ(w->GetEntries(), ref.GetEntries());
+   for (int m = 1; m <= ref.GetEntries(); ++m) {
+      EXPECT_EQ(w->GetMode(m)->GetBR(), ref.GetMode(m)->GetBR()) << m;
+      EXPECT_EQ(w->GetMode(m)->IsLocked(), ref.GetMode(m)->IsLocked()) << m;
+   }
+
+   std::unique_ptr<GENBranch> top(f->Get<GENBranch>("branch"));
+   ASSERT_TRUE(top);
+   GENBranch r1(80.4 * 80.4, 0.25, 1.5, 0., 0.);
+   GENBranch r2(91.2 * 91.2, -0.5, 2.5, 0.011, 0.011);
+   GENBranch rtop(500. * 500., 0.1, 0.2, &r1, &r2);
+   EXPECT_EQ(top->GetBetaBar(), rtop.GetBetaBar());
+   EXPECT_EQ(top->GetM12(), rtop.GetM12());
+   std::unique_ptr<GENBranch> d1(top->GetBranchPtr(0)), d2(top->GetBranchPtr(1)); // the caller's now
+   ASSERT_TRUE(d1 && d2);
+   EXPECT_EQ(d1->GetCosTheta(), 0.25);
+   EXPECT_EQ(d2->GetBetaBar(), r2.GetBetaBar());
+
+   std::unique_ptr<GENFrame> frame(f->Get<GENFrame>("frame"));
+   ASSERT_TRUE(frame);
+   GENFrame rframe = TiltedFrame();
+   for (int i = 0; i < 3; ++i) EXPECT_EQ(frame->GetAxis(i), rframe.GetAxis(i)) << i;
+
+   std::unique_ptr<GENPhase2> ph(f->Get<GENPhase2>("phase2"));
+   ASSERT_TRUE(ph);
+   GENPhase2 rph(ANL4DVector(250., 0., 0., 50.), 91.2 * 91.2, 125. * 125., rframe, 0.3, 1.2, 1);
+   EXPECT_EQ(ph->GetBetaBar(), rph.GetBetaBar());
+   for (int i = 0; i < 2; ++i)
+      for (int k = 0; k < 4; ++k) EXPECT_EQ(ph->GetFourMomentum(i)(k), rph.GetFourMomentum(i)(k)) << i << k;
+}
+
+//_________________________________________________________________________
+// Every process, written with its channels chosen, evaluates in a fresh
+// process exactly as before writing; a tree holds one ZH object per entry,
+// each with its own channel and polarisations.
+namespace {
+struct TreeEntry {
+   int mode;
+   double polE, polP;
+};
+const TreeEntry kTreeEntries[] = {{5, -0.8, 0.3}, {1, 0.8, -0.3}, {11, 0., 0.}, {4, -1., 1.}, {8, 1., -1.}};
+
+// The i-th tree entry's ZH object, as its writer configured it.
+void ConfigureTreeEntry(lcme::LCMEZH &zh, const TreeEntry &e)
+{
+   zh.SetBeamPol(e.polE, e.polP);
+   CaptureStdout([&] { CaptureStderr([&] { zh.SetZDecayMode(e.mode); }); });
+}
+} // namespace
+
+TEST(WriteProcesses, EveryProcessAndATreeOfZH)
+{
+   std::unique_ptr<TFile> f(TFile::Open(kProcessFile, "RECREATE"));
+   ASSERT_TRUE(f && !f->IsZombie());
+   for (const std::string &name : xsec::ProcessNames()) {
+      auto p = QuietProcess(name);
+      lcme::LCMEBase &me = p->MatrixElement();
+      std::vector<double> values = Evaluate(me, RandomEvents(p->Tree(), p->Sqrts(), kProcessEvents, kProcessSeed));
+      ASSERT_GT(f->WriteObjectAny(&me, me.IsA(), name.c_str()), 0) << name;
+      ASSERT_GT(f->WriteObject(&values, (name + "_values").c_str()), 0) << name;
+   }
+   auto zh = Quiet<lcme::LCMEZH>([] { return new lcme::LCMEZH("zh", "ZH", 125., 0., 0.); });
+   TTree tree("zh", "one ZH object per entry");
+   lcme::LCMEZH *branch = zh.get();
+   tree.Branch("me", &branch);
+   for (const TreeEntry &e : kTreeEntries) {
+      ConfigureTreeEntry(*zh, e);
+      tree.Fill();
+   }
+   tree.Write();
+   f->Close();
+}
+
+TEST(ReadProcesses, EveryProcessEvaluatesAsBeforeWriting)
+{
+   std::unique_ptr<TFile> f(TFile::Open(kProcessFile));
+   ASSERT_TRUE(f && !f->IsZombie());
+   for (const std::string &name : xsec::ProcessNames()) {
+      lcme::LCMEBase *me = nullptr;
+      std::string out = CaptureStdout([&] {
+         me = static_cast<lcme::LCMEBase *>(f->GetObjectChecked(name.c_str(), "lcme::LCMEBase"));
+      });
+      ASSERT_NE(me, nullptr) << name;
+      std::unique_ptr<lcme::LCMEBase> owned(me);
+      EXPECT_EQ(out, "") << name << ": reading announces nothing";
+      std::unique_ptr<std::vector<double>> values(f->Get<std::vector<double>>((name + "_values").c_str()));
+      ASSERT_TRUE(values);
+      auto p = QuietProcess(name); // for the same events
+      EXPECT_EQ(Evaluate(*me, RandomEvents(p->Tree(), p->Sqrts(), kProcessEvents, kProcessSeed)), *values) << name;
+   }
+}
+
+TEST(ReadProcesses, TreeEntriesReadIntoOneObjectKeepTheirChannelsAndNoObjectLeaks)
+{
+   TObject::SetObjectStat(kTRUE);
+   std::unique_ptr<TFile> f(TFile::Open(kProcessFile));
+   ASSERT_TRUE(f && !f->IsZombie());
+   auto *tree = f->Get<TTree>("zh");
+   ASSERT_NE(tree, nullptr);
+   ASSERT_EQ(tree->GetEntries(), Long64_t(std::size(kTreeEntries)));
+   lcme::LCMEZH *me = nullptr;
+   tree->SetBranchAddress("me", &me);
+   std::vector<Event> events = Events("ZH", 5, 3);
+   auto ref = Quiet<lcme::LCMEZH>([] { return new lcme::LCMEZH("ref", "ZH", 125., 0., 0.); });
+   std::vector<int> tallies;
+   for (int pass = 0; pass < 4; ++pass) {
+      for (Long64_t i = 0; i < tree->GetEntries(); ++i) {
+         tree->GetEntry(i);
+         ASSERT_NE(me, nullptr);
+         auto fresh = Quiet<lcme::LCMEZH>([] { return new lcme::LCMEZH("ref", "ZH", 125., 0., 0.); });
+         ConfigureTreeEntry(*fresh, kTreeEntries[i]);
+         EXPECT_EQ(me->GetBeamPolE(), kTreeEntries[i].polE);
+         EXPECT_EQ(Evaluate(*me, events), Evaluate(*fresh, events)) << "entry " << i;
+      }
+      ASSERT_NE(gObjectTable, nullptr);
+      tallies.push_back(gObjectTable->Instances());
+   }
+   EXPECT_EQ(tallies[1], tallies[3]) << "objects are created and never released";
+   tree->ResetBranchAddresses();
+   delete me;
+   TObject::SetObjectStat(kFALSE);
 }

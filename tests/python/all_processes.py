@@ -63,4 +63,16 @@ for name, me, p in cases:
     print(name, value)
     if not value > 0.0:
         failures += 1
+    # The checked forms: a Python list of the right length is taken, a short
+    # one or a null pointer is refused and changes nothing.
+    me.SetMomentumFinal(list(p))
+    short = list(p)[:-1]
+    me.SetMomentumFinal(short)
+    me.SetMomentumFinal(ROOT.nullptr)
+    if me.GetMatrixElement2() != value:
+        print(name, "changed by a refused array")
+        failures += 1
+    if me.GetMatrixElement2([-1]) != 0.0 and me.GetNumberOfHelicities() != 1:
+        print(name, "took a too short helicity list")
+        failures += 1
 sys.exit(failures)

@@ -10,6 +10,7 @@
 
 #include "support/Capture.h"
 #include "support/Events.h"
+#include "LCME/LCMEBase.h"
 
 namespace mirelta_test {
 
@@ -49,6 +50,29 @@ inline std::vector<Event> Events(const std::string &process, int n, unsigned see
    std::unique_ptr<xsec::Process> p;
    CaptureStdout([&] { CaptureStderr([&] { p = xsec::MakeProcess(s); }); });
    return RandomEvents(p->Tree(), sqrts, n, seed);
+}
+
+// The calculator's set-up of `process` (at 1 TeV for NNHH, 500 GeV
+// otherwise), built without printing.
+inline std::unique_ptr<xsec::Process> QuietProcess(const std::string &name)
+{
+   xsec::Setup s;
+   s.process = name;
+   s.sqrts = name == "NNHH" ? 1000. : 500.;
+   std::unique_ptr<xsec::Process> p;
+   CaptureStdout([&] { CaptureStderr([&] { p = xsec::MakeProcess(s); }); });
+   return p;
+}
+
+// The polarised |M|^2 (or dsigma) of `me` at each event.
+inline std::vector<double> Evaluate(lcme::LCMEBase &me, const std::vector<Event> &events)
+{
+   std::vector<double> out;
+   for (Event e : events) {
+      me.SetMomentumFinal(e.data());
+      out.push_back(me.GetMatrixElement2());
+   }
+   return out;
 }
 
 // Massless copies of the final-state momenta.
