@@ -1,5 +1,6 @@
 #include "DecayTree.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "genlib/GENLib.h"
@@ -125,6 +126,33 @@ std::vector<std::string> DecayTree::VariableNames() const
       names.push_back("phi(" + fNodes[node].label + ")");
    });
    return names;
+}
+
+std::vector<DecayTree::Variable> DecayTree::Variables(double sqrts) const
+{
+   std::vector<std::string> names = VariableNames();
+   std::vector<Variable> out;
+   size_t k = 0;
+   ForEachIntermediate(fRoot, [&](int node) {
+      if (node == fRoot) return;
+      const Node &n = fNodes[node];
+      const double lo = MinimumMass(node);
+      Variable v{names[k++], "m(" + n.label + ") [GeV]", 100, lo, sqrts};
+      if (n.kind == kResonance) { // fifteen widths on either side of the peak
+         const double m = n.entry->GetMass(), gam = const_cast<GENPDTEntry *>(n.entry)->GetWidth();
+         v.bins = 120;
+         v.lo = std::max(lo, m - 15. * gam);
+         v.hi = std::min(sqrts, m + 15. * gam);
+      }
+      out.push_back(v);
+   });
+   ForEachIntermediate(fRoot, [&](int node) {
+      const std::string frame = node == fRoot ? "centre-of-mass frame" : "helicity frame of " + fNodes[node].label;
+      out.push_back({names[k++], "cos#theta of the first daughter of " + fNodes[node].label + ", " + frame, 100, -1., 1.});
+      out.push_back({names[k++], "#phi of the first daughter of " + fNodes[node].label + ", " + frame + " [rad]", 64, 0.,
+                     2. * M_PI});
+   });
+   return out;
 }
 
 double DecayTree::Generate(double sqrts, const double *x, TLorentzVector *p) const

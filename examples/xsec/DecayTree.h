@@ -37,6 +37,8 @@ public:
    // The whole final state; its mass is sqrt(s).
    void SetRoot(int node) { fRoot = node; }
 
+   // The smallest mass the whole final state can have [GeV].
+   double Threshold() const { return MinimumMass(fRoot); }
    // Number of uniform random numbers one event takes.
    int Dimension() const;
    // The final-state momenta, in the centre-of-mass frame of sqrt(s), for
@@ -49,6 +51,16 @@ public:
    // fills them when given an array of NumVariables() values.
    int NumVariables() const { return Dimension(); }
    std::vector<std::string> VariableNames() const;
+   // A variable with the binning in which it is best histogrammed: a
+   // resonance's mass around its peak, a continuum mass over its range, the
+   // angles over their full range (the forward spikes in the edge bins).
+   struct Variable {
+      std::string name;  // as in VariableNames()
+      std::string axis;  // axis title, with unit and frame
+      int bins;
+      double lo, hi;
+   };
+   std::vector<Variable> Variables(double sqrts) const;
    double Generate(double sqrts, const double *x, TLorentzVector *p, double *variables) const;
 
 private:

@@ -112,6 +112,8 @@ IntegrationResult Integrator::Integrate(std::vector<Integrand> &integrands, cons
    const int threads = std::max(1, std::min(opt.threads, int(integrands.size())));
    std::vector<ChunkSums> sums;
 
+   IntegrationResult r;
+   double lastMean = 0., lastError = -1.;
    for (int it = 0; it < opt.adaptIterations; ++it) {
       long long nchunks = std::max(1LL, opt.pointsPerAdaptation / opt.chunk);
       RunChunks(integrands, threads, it + 1, 0, nchunks, opt.chunk, true, sums);
@@ -122,21 +124,26 @@ IntegrationResult Integrator::Integrate(std::vector<Integrand> &integrands, cons
          sum2 += s.sum2;
          for (int k = 0; k < fDim * kBins; ++k) bins[k] += s.bins[k];
       }
-      if (progress) {
-         double n = double(nchunks) * opt.chunk, mean = sum / n;
-         progress("adapting", (long long)n, mean, std::sqrt(std::max(sum2 / n - mean * mean, 0.) / n));
-      }
+      double n = double(nchunks) * opt.chunk, mean = sum / n;
+      double error = std::sqrt(std::max(sum2 / n - mean * mean, 0.) / n);
+      if (progress) progress("adapting", (long long)n, mean, error);
+      // Consecutive iterations estimate the same integral: a difference of
+      // more than five combined errors means the grid has not settled.
+      if (it == opt.adaptIterations - 1 && lastError >= 0.)
+         r.unstableGrid = std::fabs(mean - lastMean) > 5. * std::hypot(error, lastError);
+      lastMean = mean;
+      lastError = error;
       Refine(bins);
    }
 
    // Estimate with the frozen grid, batch by batch, until the target.
-   IntegrationResult r;
    double sum = 0., sum2 = 0.;
    long long done = 0;
    const long long batchChunks = std::max(1LL, opt.pointsPerAdaptation / opt.chunk);
    for (;;) {
       long long nchunks = batchChunks;
-      if (opt.fixedPoints > 0) nchunks = std::min(batchChunks, (opt.fixedPoints - done * opt.chunk) / opt.chunk);
+      if (opt.fixedPoints > 0)
+         nchunks = std::min(batchChunks, (opt.fixedPoints - done * opt.chunk + opt.chunk - 1) / opt.chunk);
       if (nchunks <= 0) break;
       RunChunks(integrands, threads, 0, done, nchunks, opt.chunk, false, sums);
       for (const ChunkSums &s : sums) {
@@ -154,6 +161,7 @@ IntegrationResult Integrator::Integrate(std::vector<Integrand> &integrands, cons
          continue;
       }
       bool precise = r.value != 0. && r.error <= opt.targetRelativeError * std::fabs(r.value);
+      r.converged = precise;
       if ((precise && r.points >= opt.minPoints) || r.points >= opt.maxPoints) break;
    }
    r.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();

@@ -17,10 +17,12 @@
 namespace xsec {
 
 struct IntegrationResult {
-   double value = 0.;   // the integral
-   double error = 0.;   // its statistical error
-   long long points = 0; // points of the final (estimating) phase
-   double seconds = 0.; // wall-clock time
+   double value = 0.;            // the integral
+   double error = 0.;            // its statistical error
+   long long points = 0;         // points of the final (estimating) phase
+   double seconds = 0.;          // wall-clock time
+   bool converged = false;       // the target precision was reached (always false with fixed points)
+   bool unstableGrid = false;    // the last two grid iterations disagree beyond their errors
 };
 
 struct IntegrationOptions {
@@ -29,8 +31,9 @@ struct IntegrationOptions {
    double targetRelativeError = 0.005;  // the estimating phase stops here...
    long long minPoints = 100000;        // ...but not before this many points
    long long maxPoints = 5000000;       // ...and at the latest here
-   long long fixedPoints = 0;           // if > 0: exactly this many estimating points
-   int chunk = 5000;                    // points per chunk (and per random stream)
+   long long fixedPoints = 0;           // if > 0: this many estimating points, rounded up to whole chunks
+   int chunk = 1000;                    // points per chunk (and per random stream); a batch of
+                                        // pointsPerAdaptation points has enough chunks for 50 threads
    int threads = 1;
 };
 

@@ -42,7 +42,7 @@ std::string ZChannel(const char *z, int mode)
    std::string n = d.name1;
    bool lepton = mode <= 6;
    std::ostringstream os;
-   os << z << "->" << n << (lepton && mode > 3 ? "+" : "") << " " << n << (lepton && mode > 3 ? "-" : "bar");
+   os << z << " -> " << n << (lepton && mode > 3 ? "-" : "") << " " << n << (lepton && mode > 3 ? "+" : "bar");
    return os.str();
 }
 
@@ -52,9 +52,9 @@ std::string WChannel(const char *w, int mode, bool minus)
    Daughters d = DaughtersOf(table, mode);
    std::ostringstream os;
    if (minus)
-      os << w << "->" << d.name2 << (mode <= 3 ? "-" : "") << " " << d.name1 << "bar";
+      os << w << " -> " << d.name2 << (mode <= 3 ? "-" : "") << " " << d.name1 << "bar";
    else
-      os << w << "->" << d.name1 << " " << d.name2 << (mode <= 3 ? "+" : "bar");
+      os << w << " -> " << d.name1 << " " << d.name2 << (mode <= 3 ? "+" : "bar");
    return os.str();
 }
 
@@ -267,10 +267,38 @@ std::unique_ptr<Process> Make(const Setup &s)
 
 } // namespace
 
+namespace {
+const ProcessTraits kTraits[] = {{"ZH", "Z", false},   {"ZZ", "ZZ", false}, {"WW", "WW", false}, {"NNH", "", false},
+                                 {"EEH", "", false},   {"EEZ", "Z", true},  {"ZHH", "Z", false}, {"ZZH", "ZZ", false},
+                                 {"ZZZ", "ZZZ", false}, {"NNHH", "", false}};
+} // namespace
+
 const std::vector<std::string> &ProcessNames()
 {
-   static const std::vector<std::string> kNames = {"ZH", "ZZ", "WW", "NNH", "EEH", "EEZ", "ZHH", "ZZH", "ZZZ", "NNHH"};
+   static const std::vector<std::string> kNames = [] {
+      std::vector<std::string> n;
+      for (const ProcessTraits &t : kTraits) n.push_back(t.name);
+      return n;
+   }();
    return kNames;
+}
+
+const ProcessTraits *FindTraits(const std::string &name)
+{
+   for (const ProcessTraits &t : kTraits)
+      if (name == t.name) return &t;
+   return nullptr;
+}
+
+int NumChannels(char boson)
+{
+   static const int kZ = GENPDTZBoson().GetEntries(), kW = GENPDTWBoson().GetEntries();
+   return boson == 'W' ? kW : kZ;
+}
+
+std::string ChannelName(char boson, int mode)
+{
+   return boson == 'W' ? WChannel("W-", mode, true) : ZChannel("Z", mode);
 }
 
 std::unique_ptr<Process> MakeProcess(const Setup &setup)

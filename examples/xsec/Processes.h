@@ -41,6 +41,7 @@ public:
    const std::string &Channel() const { return fChannel; } // e.g. "Z -> mu+ mu-"
    std::string Cuts() const;                               // e.g. "|cos(e)| < 0.99", or "none"
    double Sqrts() const { return fSqrts; }
+   double Threshold() const { return fTree.Threshold(); } // the smallest sqrt(s) of the final state
    int Dimension() const { return fTree.Dimension(); }
    int NumParticles() const { return fNumParticles; }
    const DecayTree &Tree() const { return fTree; }
@@ -78,6 +79,20 @@ protected:
 std::unique_ptr<Process> MakeProcess(const Setup &setup);
 // The ten process names, in the order of the default table.
 const std::vector<std::string> &ProcessNames();
+
+// What a process takes besides energy and polarisations: the bosons whose
+// decay channels it is given, in order ('Z' or 'W' each, as many as it has
+// channel numbers), and whether it has the angular cut on scattered e+-.
+struct ProcessTraits {
+   const char *name;
+   const char *bosons;
+   bool hasAngularCut;
+};
+// The traits of a process; null for an unknown name.
+const ProcessTraits *FindTraits(const std::string &name);
+// The number of decay channels of a Z ('Z') or W ('W') and the name of one.
+int NumChannels(char boson);
+std::string ChannelName(char boson, int mode);
 
 } // namespace xsec
 

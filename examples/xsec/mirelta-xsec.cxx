@@ -6,164 +6,276 @@
 //* Without arguments it prints the table of all ten processes at 500 GeV
 //* (1 TeV for nu nubar H H) with polarisations (-0.8, +0.3).
 //*
-//* The classes' own messages (announcements, decay tables) go to their
-//* streams first; the table follows on standard output, progress goes to
-//* standard error.
+//* Every option is checked before any work starts. The table (or CSV or
+//* JSON) goes to standard output alone; progress goes to standard error, as
+//* one changing line on a terminal and as a few lines in a log. The
+//* library's own announcements and decay tables are shown with --verbose.
+//*
+//* Exit status: 0 success; 2 a usage error; 3 a row missed its target
+//* precision at the point cap (only when -n did not fix the points).
 //*************************************************************************
 
+#include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
+#include <functional>
 #include <iostream>
 #include <memory>
 #include <sstream>
 #include <string>
+#include <thread>
+#include <type_traits>
 #include <vector>
 
 #include <unistd.h>
+
+#include <CLI/CLI.hpp>
 
 #include "Integrator.h"
 #include "Processes.h"
 #include "TCanvas.h"
 #include "TFile.h"
 #include "TH1D.h"
+#include "TLatex.h"
 #include "TROOT.h"
 #include "TStyle.h"
+#include "TSystem.h"
 
 namespace {
+
+const int kExitUsage = 2;
+const int kExitNotConverged = 3;
 
 struct Options {
    std::vector<std::string> processes;
    double sqrts = -1.;           // < 0: 500 GeV, 1 TeV for NNHH
-   double polE = -0.8, polP = 0.3;
+   std::vector<double> pol = {-0.8, 0.3};
    std::vector<int> channels;
-   double maxCos = -1.;
+   double maxCos = -1.;          // < 0: the process's default cut
    long long points = 0;         // 0: until the target precision
+   long long maxPoints = 5000000; // the cap of a run to the target precision
    double precision = 0.005;
    unsigned long seed = 12345;
    int threads = 1;
    std::string output;           // ROOT file with histograms (and a PNG beside it)
+   std::string format = "table";
    bool timing = true;
+   bool verbose = false;
 };
 
-void Usage(std::ostream &os)
+int MaxThreads()
 {
-   os << "usage: mirelta-xsec [options]\n"
-         "  -p, --process NAME    ZH ZZ WW NNH EEH EEZ ZHH ZZH ZZZ NNHH, or all (default: all)\n"
-         "  -e, --sqrts GEV       centre-of-mass energy (default 500, 1000 for NNHH)\n"
-         "      --pol PE,PP       beam polarisations (default -0.8,0.3)\n"
-         "  -c, --channels M,...  decay-mode numbers of the bosons, in the class's order\n"
-         "      --cos-cut X       |cos(theta)| of scattered e+- below X (processes with a t-channel photon)\n"
-         "  -n, --points N        estimating points (default: until the target precision)\n"
-         "      --precision R     target relative error (default 0.005)\n"
-         "  -s, --seed N          random seed (default 12345)\n"
-         "  -t, --threads N       threads, one matrix-element object each (default 1)\n"
-         "  -o, --output FILE     ROOT file with histograms of the phase-space variables, and FILE.png\n"
-         "      --no-time         leave the time column out (for comparing runs)\n"
-         "  -h, --help\n";
+   return 4 * int(std::max(1u, std::thread::hardware_concurrency()));
 }
 
-std::vector<std::string> Split(const std::string &s)
+// The processes, every boson's channels and the default table, for --help.
+std::string HelpFooter()
 {
-   std::vector<std::string> out;
-   std::stringstream ss(s);
-   std::string item;
-   while (std::getline(ss, item, ',')) out.push_back(item);
-   return out;
+   std::ostringstream os;
+   os << "\nProcesses (-p) and the channel numbers (-c) each takes, in order:\n";
+   for (const std::string &n : xsec::ProcessNames()) {
+      const xsec::ProcessTraits *t = xsec::FindTraits(n);
+      std::string bosons;
+      for (const char *b = t->bosons; *b; ++b) bosons += std::string(bosons.empty() ? "" : ", ") + *b;
+      os << "  " << n << std::string(6 - n.size(), ' ')
+         << (bosons.empty() ? "no channels" : "channels of " + bosons) << (t->hasAngularCut ? "; --cos-cut applies" : "")
+         << "\n";
+   }
+   for (char b : {'Z', 'W'}) {
+      os << "\n" << b << " decay channels:\n";
+      for (int m = 1; m <= xsec::NumChannels(b); ++m)
+         os << "  " << (m < 10 ? " " : "") << m << "  " << xsec::ChannelName(b, m) << "\n";
+   }
+   os << "\nWithout options: the table of all ten processes at 500 GeV (1 TeV for NNHH),\n"
+         "P(e-) = -0.8, P(e+) = +0.3, each process's default channels, 0.5 % precision.\n"
+         "\nExit status: 0 success, 2 usage error, 3 a row missed its target precision\n"
+         "(at the cap of --max-points; not with -n).\n";
+   return os.str();
 }
 
-bool Parse(int argc, char **argv, Options &o)
+// A check of a number option: the whole string must be a number of type T
+// for which ok(value) holds; otherwise the message names the value and the
+// rule.
+template <typename T>
+CLI::Validator NumberCheck(std::function<bool(T)> ok, const std::string &rule)
 {
-   for (int i = 1; i < argc; ++i) {
-      std::string a = argv[i];
-      auto value = [&]() -> std::string {
-         if (i + 1 >= argc) throw std::runtime_error("missing value after " + a);
-         return argv[++i];
-      };
-      if (a == "-h" || a == "--help") {
-         Usage(std::cout);
-         std::exit(0);
-      } else if (a == "-p" || a == "--process") {
-         std::string v = value();
-         if (v != "all") o.processes = Split(v);
-      } else if (a == "-e" || a == "--sqrts") {
-         o.sqrts = std::stod(value());
-      } else if (a == "--pol") {
-         auto v = Split(value());
-         if (v.size() != 2) throw std::runtime_error("--pol takes PE,PP");
-         o.polE = std::stod(v[0]);
-         o.polP = std::stod(v[1]);
-      } else if (a == "-c" || a == "--channels") {
-         o.channels.clear();
-         for (const std::string &m : Split(value())) o.channels.push_back(std::stoi(m));
-      } else if (a == "--cos-cut") {
-         o.maxCos = std::stod(value());
-      } else if (a == "-n" || a == "--points") {
-         o.points = std::stoll(value());
-      } else if (a == "--precision") {
-         o.precision = std::stod(value());
-      } else if (a == "-s" || a == "--seed") {
-         o.seed = std::stoul(value());
-      } else if (a == "-t" || a == "--threads") {
-         o.threads = std::max(1, std::stoi(value()));
-      } else if (a == "-o" || a == "--output") {
-         o.output = value();
-      } else if (a == "--no-time") {
-         o.timing = false;
-      } else {
-         throw std::runtime_error("unknown option " + a);
+   return CLI::Validator(
+      [ok, rule](std::string &s) {
+         T v{};
+         if (!CLI::detail::lexical_cast(s, v))
+            return "value " + s + (std::is_integral<T>::value ? " is not a whole number" : " is not a number");
+         return ok(v) ? std::string() : "value " + s + " " + rule;
+      },
+      "");
+}
+
+CLI::Validator Within(double lo, double hi, bool openBelow, const std::string &rule)
+{
+   return NumberCheck<double>([=](double v) { return std::isfinite(v) && (openBelow ? v > lo : v >= lo) && v <= hi; },
+                              rule);
+}
+
+// Parses the command line; exits with 0 after --help and with kExitUsage on a
+// bad option, naming it and its value.
+Options Parse(int argc, char **argv)
+{
+   Options o;
+   CLI::App app("mirelta-xsec: polarised cross sections of e+e- processes", "mirelta-xsec");
+   app.footer(HelpFooter());
+   std::vector<std::string> names = xsec::ProcessNames();
+   names.push_back("all");
+   app.add_option("-p,--process", o.processes, "processes, comma-separated, or all (default: all)")
+      ->delimiter(',')
+      ->check(CLI::IsMember(names));
+   app.add_option("-e,--sqrts", o.sqrts, "centre-of-mass energy [GeV] (default 500, 1000 for NNHH)")
+      ->check(Within(0., HUGE_VAL, true, "is not a finite energy above 0"));
+   app.add_option("--pol", o.pol, "beam polarisations P(e-),P(e+), each in [-1, 1] (default -0.8,0.3)")
+      ->delimiter(',')
+      ->expected(2)
+      ->check(Within(-1., 1., false, "is not a polarisation in [-1, 1]"));
+   app.add_option("-c,--channels", o.channels, "decay-channel numbers of the bosons, in the process's order")
+      ->delimiter(',');
+   app.add_option("--cos-cut", o.maxCos, "keep |cos(theta)| of the scattered e+- below X, 0 < X <= 1 (EEZ)")
+      ->check(Within(0., 1., true, "is not a cut in (0, 1]"));
+   app.add_option("-n,--points", o.points, "estimating points, rounded up to whole chunks of 1000 (default: until "
+                                           "the target precision)")
+      ->check(NumberCheck<long long>([](long long n) { return n >= 1; }, "is not a point count of 1 or more"));
+   app.add_option("--max-points", o.maxPoints, "at most this many estimating points when running to the target "
+                                               "precision (default 5000000)")
+      ->check(NumberCheck<long long>([](long long n) { return n >= 1; }, "is not a point count of 1 or more"));
+   app.add_option("--precision", o.precision, "target relative error, 0 < R < 1 (default 0.005)")
+      ->check(NumberCheck<double>([](double r) { return r > 0. && r < 1.; }, "is not a relative error in (0, 1)"));
+   app.add_option("-s,--seed", o.seed, "random seed, 0 or more (default 12345)")
+      ->check(NumberCheck<long long>([](long long n) { return n >= 0; }, "is not a seed of 0 or more"));
+   const int maxThreads = MaxThreads();
+   app.add_option("-t,--threads", o.threads, "threads, one matrix-element object each (default 1)")
+      ->check(NumberCheck<int>([maxThreads](int n) { return n >= 1 && n <= maxThreads; },
+                               "is not a thread count from 1 to " + std::to_string(maxThreads) +
+                                  " (four per core)"));
+   app.add_option("-o,--output", o.output, "ROOT file with histograms of the phase-space variables, and its PNG");
+   app.add_option("--format", o.format, "output format: table, csv or json (default table)")
+      ->check(CLI::IsMember({"table", "csv", "json"}));
+   app.add_flag("--no-time", [&o](std::int64_t) { o.timing = false; }, "leave the time out (for comparing runs)");
+   app.add_flag("--verbose", o.verbose, "show the library's announcements and decay tables");
+   try {
+      app.parse(argc, argv);
+   } catch (const CLI::CallForHelp &e) {
+      std::exit(app.exit(e));
+   } catch (const CLI::ParseError &e) {
+      std::cerr << "mirelta-xsec: " << e.what() << "\nRun with --help for the options.\n";
+      std::exit(kExitUsage);
+   }
+   if (o.processes.empty() || std::find(o.processes.begin(), o.processes.end(), "all") != o.processes.end())
+      o.processes = xsec::ProcessNames();
+   return o;
+}
+
+// A usage error found after parsing: the message, and the exit.
+[[noreturn]] void Refuse(const std::string &message)
+{
+   std::cerr << "mirelta-xsec: " << message << "\nRun with --help for the options.\n";
+   std::exit(kExitUsage);
+}
+
+std::string Join(const std::vector<int> &v)
+{
+   std::string s;
+   for (int x : v) s += (s.empty() ? "" : ",") + std::to_string(x);
+   return s;
+}
+
+// The options that depend on the processes: channels, cut, output path.
+void CheckAgainstProcesses(const Options &o)
+{
+   for (const std::string &name : o.processes) {
+      const xsec::ProcessTraits *t = xsec::FindTraits(name);
+      const std::string bosons = t->bosons;
+      if (!o.channels.empty()) {
+         if (o.channels.size() != bosons.size())
+            Refuse("--channels " + Join(o.channels) + ": process " + name + " takes " + std::to_string(bosons.size()) +
+                   " channel number" + (bosons.size() == 1 ? "" : "s") +
+                   (bosons.empty() ? "" : " (" + std::string(bosons) + ")"));
+         for (size_t i = 0; i < bosons.size(); ++i)
+            if (o.channels[i] < 1 || o.channels[i] > xsec::NumChannels(bosons[i]))
+               Refuse("--channels " + Join(o.channels) + ": " + std::string(1, bosons[i]) + " channel " +
+                      std::to_string(o.channels[i]) + " of process " + name + " is not in 1 to " +
+                      std::to_string(xsec::NumChannels(bosons[i])));
       }
+      if (o.maxCos > 0. && !t->hasAngularCut)
+         Refuse("--cos-cut " + CLI::detail::to_string(o.maxCos) + ": process " + name +
+                " has no angular cut (only EEZ has a t-channel photon)");
    }
-   if (o.processes.empty()) o.processes = xsec::ProcessNames();
-   for (const std::string &p : o.processes) {
-      bool known = false;
-      for (const std::string &n : xsec::ProcessNames()) known = known || n == p;
-      if (!known) throw std::runtime_error("unknown process " + p);
+   if (!o.output.empty()) {
+      std::string dir = gSystem->GetDirName(o.output.c_str()).Data();
+      if (gSystem->AccessPathName(dir.c_str(), kWritePermission))
+         Refuse("--output " + o.output + ": directory " + dir + " does not exist or is not writable");
+      if (!gSystem->AccessPathName(o.output.c_str()) && gSystem->AccessPathName(o.output.c_str(), kWritePermission))
+         Refuse("--output " + o.output + ": the file exists and is not writable");
    }
-   return true;
 }
+
+// Sends a stream to nowhere while it lives, unless `keep`.
+class Silence {
+public:
+   Silence(std::ostream &s, bool keep) : fStream(s), fSaved(keep ? nullptr : s.rdbuf(&fNull)) {}
+   ~Silence()
+   {
+      if (fSaved) fStream.rdbuf(fSaved);
+   }
+
+private:
+   struct NullBuffer : std::streambuf {
+      int overflow(int c) override { return c; }
+   } fNull;
+   std::ostream &fStream;
+   std::streambuf *fSaved;
+};
 
 // One row of the table: a process with one object per thread.
 struct Job {
    xsec::Setup setup;
    std::vector<std::unique_ptr<xsec::Process>> copies;
+   std::vector<xsec::DecayTree::Variable> variables;
    std::vector<std::vector<std::unique_ptr<TH1D>>> histograms; // per thread, per variable
    xsec::IntegrationResult result;
 };
 
-std::string Format(const char *fmt, double v)
+std::string HistogramName(const std::string &process, const std::string &variable)
 {
-   char buf[64];
-   std::snprintf(buf, sizeof buf, fmt, v);
-   return buf;
+   std::string n = process + "_";
+   for (char c : variable) n += std::isalnum(static_cast<unsigned char>(c)) ? c : (c == '(' ? '_' : '\0');
+   n.erase(std::remove(n.begin(), n.end(), '\0'), n.end());
+   return n;
 }
 
 void BookHistograms(Job &job, int threads)
 {
-   const xsec::DecayTree &tree = job.copies[0]->Tree();
-   std::vector<std::string> names = tree.VariableNames();
-   const double sqrts = job.setup.sqrts;
+   job.variables = job.copies[0]->Tree().Variables(job.setup.sqrts);
    job.histograms.resize(threads);
    for (int t = 0; t < threads; ++t) {
-      for (size_t v = 0; v < names.size(); ++v) {
-         const std::string &n = names[v];
-         double lo = 0., hi = sqrts;
-         if (n.rfind("cos", 0) == 0) lo = -1., hi = 1.;
-         if (n.rfind("phi", 0) == 0) lo = 0., hi = 2 * M_PI;
-         std::string id = job.setup.process + "_" + std::to_string(v) + (t ? "_t" + std::to_string(t) : "");
-         std::string title = job.setup.process + ": " + n + ";" + n + (n[0] == 'm' ? " [GeV]" : "") + ";dsigma [fb/bin]";
-         auto h = std::make_unique<TH1D>(id.c_str(), title.c_str(), 50, lo, hi);
+      for (const xsec::DecayTree::Variable &v : job.variables) {
+         std::string id = HistogramName(job.setup.process, v.name) + (t ? "_t" + std::to_string(t) : "");
+         std::string title = job.setup.process + ": d#sigma/d" + v.name + ";" + v.axis + ";d#sigma/bin [fb]";
+         auto h = std::make_unique<TH1D>(id.c_str(), title.c_str(), v.bins, v.lo, v.hi);
          h->SetDirectory(nullptr);
          job.histograms[t].push_back(std::move(h));
       }
    }
 }
 
+std::string Sigma(const xsec::IntegrationResult &r)
+{
+   char buf[96];
+   std::snprintf(buf, sizeof buf, "#sigma = %.5g #pm %.2g fb", r.value, r.error);
+   return buf;
+}
+
 void WriteHistograms(std::vector<Job> &jobs, const std::string &file)
 {
    TFile out(file.c_str(), "RECREATE");
-   std::vector<TH1D *> all;
+   std::vector<std::pair<TH1D *, const Job *>> all;
    for (Job &job : jobs) {
       const double scale = job.result.points > 0 ? 1. / job.result.points : 0.;
       for (size_t v = 0; v < job.histograms[0].size(); ++v) {
@@ -171,56 +283,70 @@ void WriteHistograms(std::vector<Job> &jobs, const std::string &file)
          for (size_t t = 1; t < job.histograms.size(); ++t) h->Add(job.histograms[t][v].get());
          h->Scale(scale);
          h->Write();
-         all.push_back(h);
+         all.emplace_back(h, &job);
       }
    }
    out.Close();
    gROOT->SetBatch(kTRUE);
    gStyle->SetOptStat(0);
+   gStyle->SetTitleFontSize(0.06);
    int n = static_cast<int>(all.size());
    int cols = std::min(n, 4), rows = (n + cols - 1) / cols;
-   TCanvas canvas("xsec", "mirelta-xsec", 300 * cols, 250 * rows);
+   TCanvas canvas("xsec", "mirelta-xsec", 420 * cols, 340 * rows);
    canvas.Divide(cols, rows);
+   TLatex label;
+   label.SetNDC();
+   label.SetTextSize(0.05);
    for (int i = 0; i < n; ++i) {
-      canvas.cd(i + 1);
-      all[i]->Draw("hist");
+      canvas.cd(i + 1)->SetLeftMargin(0.15);
+      gPad->SetBottomMargin(0.14);
+      TH1D *h = all[i].first;
+      h->SetMinimum(0.);
+      h->GetXaxis()->SetTitleSize(0.045);
+      h->GetYaxis()->SetTitleSize(0.05);
+      h->Draw("hist");
+      label.DrawLatex(0.2, 0.83, Sigma(all[i].second->result).c_str());
    }
    std::string png = file;
    if (png.size() > 5 && png.substr(png.size() - 5) == ".root") png = png.substr(0, png.size() - 5);
    canvas.SaveAs((png + ".png").c_str());
 }
 
-} // namespace
-
-int main(int argc, char **argv)
+// Builds every row's objects, quietly unless verbose.
+std::vector<Job> MakeJobs(const Options &opt)
 {
-   Options opt;
-   try {
-      Parse(argc, argv, opt);
-   } catch (const std::exception &e) {
-      std::cerr << "mirelta-xsec: " << e.what() << "\n";
-      Usage(std::cerr);
-      return 2;
-   }
-   if (opt.threads > 1) ROOT::EnableThreadSafety();
-   TH1::AddDirectory(kFALSE);
-
-   // Every object first: their announcements and tables come before the table.
    std::vector<Job> jobs;
+   Silence out(std::cout, opt.verbose), err(std::cerr, opt.verbose);
    for (const std::string &name : opt.processes) {
       Job job;
       job.setup.process = name;
       job.setup.sqrts = opt.sqrts > 0 ? opt.sqrts : (name == "NNHH" ? 1000. : 500.);
-      job.setup.polE = opt.polE;
-      job.setup.polP = opt.polP;
+      job.setup.polE = opt.pol[0];
+      job.setup.polP = opt.pol[1];
       job.setup.channels = opt.channels;
       job.setup.maxCosLepton = opt.maxCos;
       for (int t = 0; t < opt.threads; ++t) job.copies.push_back(xsec::MakeProcess(job.setup));
       if (!opt.output.empty()) BookHistograms(job, opt.threads);
       jobs.push_back(std::move(job));
    }
-   std::cout << std::flush;
+   return jobs;
+}
 
+// Every energy must lie above its process's threshold.
+void CheckThresholds(const std::vector<Job> &jobs)
+{
+   for (const Job &job : jobs) {
+      const double threshold = job.copies[0]->Threshold();
+      if (!(job.setup.sqrts > threshold))
+         Refuse("--sqrts " + CLI::detail::to_string(job.setup.sqrts) + ": at or below the threshold of " +
+                job.setup.process + " (" + job.copies[0]->Channel() + "), " + CLI::detail::to_string(threshold) +
+                " GeV");
+   }
+}
+
+void Integrate(std::vector<Job> &jobs, const Options &opt)
+{
+   Silence out(std::cout, opt.verbose); // line-shape reports of the propagator options
    const bool tty = isatty(fileno(stderr));
    for (size_t j = 0; j < jobs.size(); ++j) {
       Job &job = jobs[j];
@@ -241,37 +367,115 @@ int main(int argc, char **argv)
       io.threads = opt.threads;
       io.targetRelativeError = opt.precision;
       io.fixedPoints = opt.points;
+      io.maxPoints = opt.maxPoints;
+      io.minPoints = std::min(io.minPoints, opt.maxPoints);
       xsec::Integrator integrator(job.copies[0]->Dimension(), opt.seed + 1000003ULL * j);
       const std::string tag = "[" + std::to_string(j + 1) + "/" + std::to_string(jobs.size()) + "] " + job.setup.process;
       // On a terminal one line that keeps changing; in a log a line per phase
-      // and at most one every two seconds.
+      // and at most one every ten seconds.
       std::string lastPhase;
       auto lastTime = std::chrono::steady_clock::now();
       auto progress = [&](const char *phase, long long n, double v, double e) {
          auto now = std::chrono::steady_clock::now();
-         if (!tty && phase == lastPhase && now - lastTime < std::chrono::seconds(2)) return;
+         if (!tty && phase == lastPhase && now - lastTime < std::chrono::seconds(10)) return;
          lastPhase = phase;
          lastTime = now;
-         std::cerr << (tty ? "\r" : "") << "mirelta-xsec " << tag << ": " << phase << ", " << n << " points, sigma = " << v
-                   << " +- " << e << " fb" << (tty ? "        " : "\n") << std::flush;
+         std::fprintf(stderr, "%smirelta-xsec %s: %s, %lld points, sigma = %.6g +- %.3g fb%s", tty ? "\r" : "",
+                      tag.c_str(), phase, n, v, e, tty ? "        " : "\n");
       };
       job.result = integrator.Integrate(integrands, io, progress);
+      if (job.result.unstableGrid)
+         std::fprintf(stderr, "%smirelta-xsec %s: the grid had not settled after adaptation (the last two "
+                              "iterations disagree beyond their errors)\n", tty ? "\n" : "", tag.c_str());
    }
-   if (tty) std::cerr << "\n";
+   if (tty) std::fprintf(stderr, "\n");
+}
 
-   std::cout << "\nMirelta cross sections, e+e- with P(e-) = " << Format("%+.2f", opt.polE)
-             << ", P(e+) = " << Format("%+.2f", opt.polP) << "\n";
-   std::printf("%-6s %8s  %-46s %-16s %14s %12s %8s %10s%s\n", "proc", "sqrt(s)", "channel", "cuts", "sigma [fb]",
+bool MissedTarget(const xsec::IntegrationResult &r, const Options &opt)
+{
+   return opt.points == 0 && !r.converged;
+}
+
+double RelativeError(const xsec::IntegrationResult &r)
+{
+   return r.value != 0. ? r.error / std::fabs(r.value) : 0.;
+}
+
+void PrintTable(const std::vector<Job> &jobs, const Options &opt)
+{
+   std::printf("\nMirelta cross sections, e+e- with P(e-) = %+.2f, P(e+) = %+.2f\n", opt.pol[0], opt.pol[1]);
+   std::printf("%-6s %8s  %-58s %-16s %14s %12s %9s %10s%s\n", "proc", "sqrt(s)", "channel", "cuts", "sigma [fb]",
                "error [fb]", "rel.err", "points", opt.timing ? "   time [s]" : "");
+   int missed = 0;
    for (const Job &job : jobs) {
       const xsec::Process &p = *job.copies[0];
       const xsec::IntegrationResult &r = job.result;
-      std::printf("%-6s %8.0f  %-46s %-16s %14.6g %12.4g %7.3f%% %10lld", p.Name().c_str(), p.Sqrts(), p.Channel().c_str(),
-                  p.Cuts().c_str(), r.value, r.error, r.value != 0. ? 100. * r.error / std::fabs(r.value) : 0., r.points);
+      const bool miss = MissedTarget(r, opt);
+      missed += miss;
+      std::printf("%-6s %8g  %-58s %-16s %14.6g %12.4g %7.3f%%%s %10lld", p.Name().c_str(), p.Sqrts(),
+                  p.Channel().c_str(), p.Cuts().c_str(), r.value, r.error, 100. * RelativeError(r), miss ? "*" : " ",
+                  r.points);
       if (opt.timing) std::printf(" %10.1f", r.seconds);
       std::printf("\n");
    }
+   if (missed)
+      std::printf("* %d row%s missed the target precision of %g %% at the cap of %lld points\n", missed,
+                  missed == 1 ? "" : "s", 100. * opt.precision, opt.maxPoints);
+}
+
+void PrintCsv(const std::vector<Job> &jobs, const Options &opt)
+{
+   std::printf("process,sqrts_GeV,channel,cuts,pol_e,pol_p,sigma_fb,error_fb,points,converged%s\n",
+               opt.timing ? ",seconds" : "");
+   for (const Job &job : jobs) {
+      const xsec::Process &p = *job.copies[0];
+      const xsec::IntegrationResult &r = job.result;
+      std::printf("%s,%.17g,\"%s\",\"%s\",%g,%g,%.17g,%.17g,%lld,%d", p.Name().c_str(), p.Sqrts(), p.Channel().c_str(),
+                  p.Cuts().c_str(), opt.pol[0], opt.pol[1], r.value, r.error, r.points, !MissedTarget(r, opt));
+      if (opt.timing) std::printf(",%.3f", r.seconds);
+      std::printf("\n");
+   }
+}
+
+void PrintJson(const std::vector<Job> &jobs, const Options &opt)
+{
+   std::printf("[\n");
+   for (size_t i = 0; i < jobs.size(); ++i) {
+      const xsec::Process &p = *jobs[i].copies[0];
+      const xsec::IntegrationResult &r = jobs[i].result;
+      std::printf("  {\"process\": \"%s\", \"sqrts_GeV\": %.17g, \"channel\": \"%s\", \"cuts\": \"%s\", "
+                  "\"pol_e\": %g, \"pol_p\": %g, \"sigma_fb\": %.17g, \"error_fb\": %.17g, \"points\": %lld, "
+                  "\"converged\": %s",
+                  p.Name().c_str(), p.Sqrts(), p.Channel().c_str(), p.Cuts().c_str(), opt.pol[0], opt.pol[1], r.value,
+                  r.error, r.points, MissedTarget(r, opt) ? "false" : "true");
+      if (opt.timing) std::printf(", \"seconds\": %.3f", r.seconds);
+      std::printf("}%s\n", i + 1 < jobs.size() ? "," : "");
+   }
+   std::printf("]\n");
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+   const Options opt = Parse(argc, argv);
+   CheckAgainstProcesses(opt);
+   if (opt.threads > 1) ROOT::EnableThreadSafety();
+   TH1::AddDirectory(kFALSE);
+
+   std::vector<Job> jobs = MakeJobs(opt);
+   CheckThresholds(jobs);
+   Integrate(jobs, opt);
+
+   if (opt.format == "csv")
+      PrintCsv(jobs, opt);
+   else if (opt.format == "json")
+      PrintJson(jobs, opt);
+   else
+      PrintTable(jobs, opt);
    std::fflush(stdout);
    if (!opt.output.empty()) WriteHistograms(jobs, opt.output);
+   for (const Job &job : jobs)
+      if (MissedTarget(job.result, opt)) return kExitNotConverged;
    return 0;
 }

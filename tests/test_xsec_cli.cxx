@@ -1,0 +1,151 @@
+// The calculator's command line as a user meets it: bad values are refused
+// before any work with a message naming the option and the value and exit
+// status 2; good runs print the table alone on standard output; a run that
+// misses its target precision says so in its exit status.
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include <sys/wait.h>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct RunResult {
+   int status = -1;
+   std::string out, err;
+};
+
+// Runs mirelta-xsec with `args`, capturing both streams.
+RunResult Calculator(const std::string &args)
+{
+   const std::string errFile = testing::TempDir() + "xsec_cli_stderr.txt";
+   const std::string cmd = std::string(MIRELTA_XSEC) + " " + args + " 2>" + errFile + " </dev/null";
+   RunResult r;
+   FILE *p = popen(cmd.c_str(), "r");
+   if (!p) return r;
+   char buf[4096];
+   while (fgets(buf, sizeof buf, p)) r.out += buf;
+   int st = pclose(p);
+   r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+   if (FILE *e = fopen(errFile.c_str(), "r")) {
+      while (fgets(buf, sizeof buf, e)) r.err += buf;
+      fclose(e);
+   }
+   return r;
+}
+
+struct BadCase {
+   const char *args;
+   const char *message; // a fragment of what standard error says
+};
+
+const BadCase kBadCases[] = {
+   {"-e -250", "--sqrts: value -250 is not a finite energy above 0"},
+   {"-e 0", "--sqrts: value 0 is not a finite energy above 0"},
+   {"-e nan", "--sqrts: value nan is not a finite energy above 0"},
+   {"-e 250abc", "--sqrts: value 250abc is not a number"},
+   {"-p ZH -e 100", "--sqrts 100: at or below the threshold of ZH (Z -> mu- mu+), 125.211 GeV"},
+   {"-p ZHH -e 250", "--sqrts 250: at or below the threshold of ZHH"},
+   {"-n 0", "--points: value 0 is not a point count of 1 or more"},
+   {"-n 1e5", "--points: value 1e5 is not a whole number"},
+   {"--pol 1.5,0", "--pol: value 1.5 is not a polarisation in [-1, 1]"},
+   {"--pol nan,0", "--pol: value nan is not a polarisation in [-1, 1]"},
+   {"--pol 0.5", "--pol"},
+   {"-p ZH -c 0", "--channels 0: Z channel 0 of process ZH is not in 1 to 11"},
+   {"-p ZH -c 12", "--channels 12: Z channel 12 of process ZH is not in 1 to 11"},
+   {"-p WW -c 10,10", "--channels 10,10: W channel 10 of process WW is not in 1 to 9"},
+   {"-p ZH -c 5,5,5", "--channels 5,5,5: process ZH takes 1 channel number (Z)"},
+   {"-p NNH -c 5", "--channels 5: process NNH takes 0 channel numbers"},
+   {"-p EEZ --cos-cut 0", "--cos-cut: value 0 is not a cut in (0, 1]"},
+   {"-p EEZ --cos-cut -1", "--cos-cut: value -1 is not a cut in (0, 1]"},
+   {"-p EEZ --cos-cut 1.5", "--cos-cut: value 1.5 is not a cut in (0, 1]"},
+   {"-p ZH --cos-cut 0.9", "--cos-cut 0.9: process ZH has no angular cut"},
+   {"--precision 0", "--precision: value 0 is not a relative error in (0, 1)"},
+   {"--precision -1", "--precision: value -1 is not a relative error in (0, 1)"},
+   {"--precision nan", "--precision: value nan is not a relative error in (0, 1)"},
+   {"-o /nonexistent/dir/x.root", "--output /nonexistent/dir/x.root: directory /nonexistent/dir does not exist"},
+   {"-t 0", "--threads: value 0 is not a thread count from 1 to"},
+   {"-t 100000", "--threads: value 100000 is not a thread count from 1 to"},
+   {"-s -1", "--seed: value -1 is not a seed of 0 or more"},
+   {"-p XX", "--process: XX not in {ZH,ZZ,WW,NNH,EEH,EEZ,ZHH,ZZH,ZZZ,NNHH,all}"},
+   {"--format xml", "--format: xml not in {table,csv,json}"},
+   {"--max-points 0", "--max-points: value 0 is not a point count of 1 or more"},
+   {"--bogus", "The following argument was not expected: --bogus"},
+};
+
+class BadInvocation : public testing::TestWithParam<BadCase> {};
+
+} // namespace
+
+TEST_P(BadInvocation, IsRefusedBeforeAnyWorkWithStatus2)
+{
+   const BadCase &c = GetParam();
+   RunResult r = Calculator(c.args);
+   EXPECT_EQ(r.status, 2) << c.args << "\n" << r.err;
+   EXPECT_EQ(r.out, "") << c.args;
+   EXPECT_NE(r.err.find(std::string("mirelta-xsec: ") + c.message), std::string::npos) << c.args << "\n" << r.err;
+   EXPECT_EQ(r.err.find("points, sigma"), std::string::npos) << c.args << ": no integration ran";
+}
+
+INSTANTIATE_TEST_SUITE_P(Calculator, BadInvocation, testing::ValuesIn(kBadCases));
+
+TEST(GoodInvocation, HelpListsProcessesAndEveryChannel)
+{
+   RunResult r = Calculator("--help");
+   EXPECT_EQ(r.status, 0);
+   for (const char *s : {"ZZZ   channels of Z, Z, Z", "EEZ   channels of Z; --cos-cut applies", "NNHH  no channels",
+                         " 5  Z -> mu- mu+", "11  Z -> bottom bottombar", " 2  W- -> mu- nu_mubar",
+                         " 9  W- -> bottom charmbar", "Exit status"})
+      EXPECT_NE(r.out.find(s), std::string::npos) << s << "\n" << r.out;
+}
+
+TEST(GoodInvocation, TableAloneOnStandardOutputAndTheGivenPointCount)
+{
+   RunResult r = Calculator("-p ZH -e 216.1 -n 1500 --no-time");
+   EXPECT_EQ(r.status, 0) << r.err;
+   EXPECT_EQ(r.out.find("Init LCMEZH"), std::string::npos) << "announcements stay off the terminal";
+   EXPECT_EQ(r.err.find("Gamma_tot"), std::string::npos) << "decay tables stay off the terminal";
+   EXPECT_NE(r.out.find("ZH        216.1  Z -> mu- mu+"), std::string::npos) << r.out;
+   EXPECT_NE(r.out.find("  2000\n"), std::string::npos) << "1500 points are rounded up to whole chunks\n" << r.out;
+}
+
+TEST(GoodInvocation, VerboseShowsTheLibrarysOwnOutput)
+{
+   RunResult r = Calculator("-p ZH -n 1000 --verbose");
+   EXPECT_EQ(r.status, 0);
+   EXPECT_NE(r.out.find("Init LCMEZH"), std::string::npos);
+   EXPECT_NE(r.err.find("Gamma_tot"), std::string::npos);
+}
+
+TEST(GoodInvocation, CsvAndJsonCarryTheSameNumbers)
+{
+   RunResult csv = Calculator("-p ZZ -n 3000 --format csv --no-time -s 7");
+   RunResult json = Calculator("-p ZZ -n 3000 --format json --no-time -s 7");
+   ASSERT_EQ(csv.status, 0);
+   ASSERT_EQ(json.status, 0);
+   EXPECT_EQ(csv.out.rfind("process,sqrts_GeV,channel,cuts,pol_e,pol_p,sigma_fb,error_fb,points,converged", 0), 0u)
+      << csv.out;
+   size_t row = csv.out.find("\nZZ,500,\"Z1 -> e- e+, Z2 -> mu- mu+\",\"none\",-0.8,0.3,");
+   ASSERT_NE(row, std::string::npos) << csv.out;
+   // The row ends in sigma, error, points, converged; sigma appears verbatim in the JSON.
+   std::string line = csv.out.substr(row + 1, csv.out.find('\n', row + 1) - row - 1);
+   std::vector<std::string> f;
+   for (size_t a = 0, b = 0; b != std::string::npos; a = b + 1) f.push_back(line.substr(a, (b = line.find(',', a)) - a));
+   ASSERT_GE(f.size(), 4u);
+   EXPECT_EQ(f.back(), "1");
+   EXPECT_NE(json.out.find("\"sigma_fb\": " + f[f.size() - 4] + ","), std::string::npos) << json.out;
+}
+
+TEST(GoodInvocation, MissedTargetIsMarkedAndExitsWith3)
+{
+   RunResult r = Calculator("-p ZH --precision 0.00001 --max-points 20000 --no-time");
+   EXPECT_EQ(r.status, 3) << r.err;
+   EXPECT_NE(r.out.find("%*"), std::string::npos) << r.out;
+   EXPECT_NE(r.out.find("* 1 row missed the target precision of 0.001 % at the cap of 20000 points"),
+             std::string::npos)
+      << r.out;
+   EXPECT_EQ(Calculator("-p ZH -n 20000 --no-time").status, 0) << "with -n the count, not the precision, is asked for";
+}
