@@ -38,7 +38,6 @@
 #include "TCanvas.h"
 #include "TFile.h"
 #include "TH1D.h"
-#include "TLatex.h"
 #include "TROOT.h"
 #include "TStyle.h"
 #include "TSystem.h"
@@ -257,7 +256,7 @@ void BookHistograms(Job &job, int threads)
    for (int t = 0; t < threads; ++t) {
       for (const xsec::DecayTree::Variable &v : job.variables) {
          std::string id = HistogramName(job.setup.process, v.name) + (t ? "_t" + std::to_string(t) : "");
-         std::string title = job.setup.process + ": d#sigma/d" + v.name + ";" + v.axis + ";d#sigma/bin [fb]";
+         std::string title = job.setup.process + ": " + v.name + ";" + v.axis + ";d#sigma/bin [fb]";
          auto h = std::make_unique<TH1D>(id.c_str(), title.c_str(), v.bins, v.lo, v.hi);
          h->SetDirectory(nullptr);
          job.histograms[t].push_back(std::move(h));
@@ -294,9 +293,6 @@ void WriteHistograms(std::vector<Job> &jobs, const std::string &file)
    int cols = std::min(n, 4), rows = (n + cols - 1) / cols;
    TCanvas canvas("xsec", "mirelta-xsec", 420 * cols, 340 * rows);
    canvas.Divide(cols, rows);
-   TLatex label;
-   label.SetNDC();
-   label.SetTextSize(0.05);
    for (int i = 0; i < n; ++i) {
       canvas.cd(i + 1)->SetLeftMargin(0.15);
       gPad->SetBottomMargin(0.14);
@@ -304,8 +300,8 @@ void WriteHistograms(std::vector<Job> &jobs, const std::string &file)
       h->SetMinimum(0.);
       h->GetXaxis()->SetTitleSize(0.045);
       h->GetYaxis()->SetTitleSize(0.05);
+      h->SetTitle((std::string(h->GetTitle()) + ",  " + Sigma(all[i].second->result)).c_str());
       h->Draw("hist");
-      label.DrawLatex(0.2, 0.83, Sigma(all[i].second->result).c_str());
    }
    std::string png = file;
    if (png.size() > 5 && png.substr(png.size() - 5) == ".root") png = png.substr(0, png.size() - 5);
