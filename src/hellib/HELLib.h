@@ -25,7 +25,8 @@
 //*   so that space-like lines carry no width.
 //*
 //* Every formula is evaluated in a fixed order and grouping; results are
-//* reproducible to the last bit.
+//* reproducible to the last bit. The formulas themselves are the plain-value
+//* kernels of HELKernels.h, through which every class here is constructed.
 //*************************************************************************
 
 #include <cassert>
@@ -33,8 +34,7 @@
 
 #include "TObject.h"
 #include "anlib/ANL4DVector.h"
-
-typedef std::complex<Double_t> Complex_t;
+#include "hellib/HELKernels.h"
 
 class HELVector;
 class HELScalar;
@@ -83,8 +83,11 @@ public:
    Double_t GetMass() const { return fM; }
    Int_t    GetHelicity() const { return fHel; }
    Int_t    GetNSF() const { return fNSF; }
+   hel::Fermion Wave() const; // the same wave function as a plain value
 
 private:
+   HELFermion(const hel::Fermion &w, Double_t m, Int_t hel, Int_t nsf);
+
    ANL4DVector fP;          // momentum of the line (flow sign times physical momentum)
    Double_t    fM;          // mass [GeV]
    Int_t       fHel;        // helicity (0 for a current)
@@ -126,11 +129,14 @@ public:
    Double_t GetMass() const { return fM; }
    Int_t    GetHelicity() const { return fHel; }
    Int_t    GetNSV() const { return fNSV; }
+   hel::Vector Wave() const; // the same wave function as a plain value
 
    // Momentum and components on standard error.
    void DebugPrint() const;
 
 private:
+   HELVector(const hel::Vector &w, Double_t m, Int_t hel, Int_t nsv);
+
    ANL4DVector fP;   // momentum of the line
    Double_t    fM;   // mass [GeV]
    Int_t       fHel; // helicity (0 for a current)
@@ -159,8 +165,11 @@ public:
 
    const ANL4DVector &GetFourMomentum() const { return fP; }
    Int_t GetNSS() const { return fNSS; }
+   hel::Scalar Wave() const; // the same wave function as a plain value
 
 private:
+   HELScalar(const hel::Scalar &w, Int_t nss);
+
    ANL4DVector fP;   // momentum of the line
    Int_t       fNSS; // scalar flow sign (1 for a current)
 

@@ -1,0 +1,828 @@
+#ifndef MIRELTA_HELKERNELS_H
+#define MIRELTA_HELKERNELS_H
+//*************************************************************************
+//* HELKernels: the formulas of the helicity-amplitude toolkit on plain values
+//*
+//* Every external wave function, off-shell current and vertex of HELLib as
+//* an inline function of small value types: a four-momentum of four doubles
+//* and four complex components, no ROOT objects. The HEL classes construct
+//* themselves through these functions, and the processes evaluate their
+//* amplitudes with them directly, so that each formula exists once.
+//*
+//* The conventions are HELLib's (metric (+,-,-,-), chiral Dirac matrices,
+//* flow signs, propagator denominator), and every formula is evaluated in
+//* the same order and grouping as there; a four-momentum's products are
+//* those of ROOT's TLorentzVector (Mag2 = E^2 - ((px^2 + py^2) + pz^2)) and
+//* of the library's Minkowski product (((E E' - px px') - py py') - pz pz').
+//*************************************************************************
+
+#include <cmath>
+#include <complex>
+
+#include "RtypesCore.h"
+#include "TMath.h"
+
+typedef std::complex<Double_t> Complex_t;
+
+namespace hel {
+
+//_________________________________________________________________________
+// A four-momentum (E, px, py, pz) [GeV].
+struct Momentum {
+   Double_t v[4]; // E, px, py, pz
+
+   Double_t  operator()(Int_t i) const { return v[i]; }
+   Double_t &operator()(Int_t i) { return v[i]; }
+   Double_t  Mag2() const { return v[0] * v[0] - (v[1] * v[1] + v[2] * v[2] + v[3] * v[3]); } // invariant mass^2
+   Double_t  VectMag() const { return TMath::Sqrt(v[1] * v[1] + v[2] * v[2] + v[3] * v[3]); } // |p|
+   Double_t  Pt2() const { return v[1] * v[1] + v[2] * v[2]; }
+   Double_t  Pt() const { return TMath::Sqrt(Pt2()); }
+};
+
+inline Momentum operator+(const Momentum &a, const Momentum &b)
+{
+   return {{a.v[0] + b.v[0], a.v[1] + b.v[1], a.v[2] + b.v[2], a.v[3] + b.v[3]}};
+}
+
+inline Momentum operator-(const Momentum &a, const Momentum &b)
+{
+   return {{a.v[0] - b.v[0], a.v[1] - b.v[1], a.v[2] - b.v[2], a.v[3] - b.v[3]}};
+}
+
+// Minkowski product of two momenta.
+inline Double_t Dot(const Momentum &a, const Momentum &b)
+{
+   return a(0) * b(0) - a(1) * b(1) - a(2) * b(2) - a(3) * b(3);
+}
+
+// The flow sign times a physical momentum.
+inline Momentum FlowMomentum(const Momentum &p, Int_t sign)
+{
+   return {{sign * p(0), sign * p(1), sign * p(2), sign * p(3)}};
+}
+
+//_________________________________________________________________________
+// Wave functions: four complex components (a scalar: one) and the momentum
+// of the line.
+struct Fermion {
+   Complex_t c[4];   // spinor components
+   Momentum  p;      // flow sign times physical momentum, or the current's momentum
+   Bool_t    incoming; // column spinor (true) or barred spinor (false)
+
+   Complex_t  operator[](Int_t i) const { return c[i]; }
+   Complex_t &operator[](Int_t i) { return c[i]; }
+};
+
+struct Vector {
+   Complex_t c[4]; // contravariant components t, x, y, z
+   Momentum  p;    // momentum of the line
+
+   Complex_t  operator[](Int_t i) const { return c[i]; }
+   Complex_t &operator[](Int_t i) { return c[i]; }
+};
+
+struct Scalar {
+   Complex_t c; // the value
+   Momentum  p; // momentum of the line
+};
+
+//_________________________________________________________________________
+// Shared pieces.
+namespace detail {
+
+const Complex_t kI(0., 1.);
+
+// Imaginary part of the propagator denominator: |M Gamma| on time-like
+// lines (sign bit of q^2 clear), none on space-like ones.
+inline Double_t WidthTerm(Double_t mgam, Double_t q2)
+{
+   return TMath::Max(std::copysign(mgam, q2), 0.);
+}
+
+// D = (q^2 - M^2) + i w
+inline Complex_t Denominator(Double_t q2, Double_t m, Double_t gam)
+{
+   return Complex_t(q2 - m * m, WidthTerm(m * gam, q2));
+}
+
+// Minkowski products, accumulated as ((a0 b0 - a1 b1) - a2 b2) - a3 b3.
+template <typename A, typename B>
+inline Complex_t DotC(const A &a, const B &b)
+{
+   return a[0] * b[0] - a[1] * b[1] - a[2] * b[2] - a[3] * b[3];
+}
+
+template <typename B>
+inline Complex_t DotPC(const Momentum &p, const B &b)
+{
+   return p(0) * b[0] - p(1) * b[1] - p(2) * b[2] - p(3) * b[3];
+}
+
+// epsilon_{abcd} p1^a v1^b p2^c v2^d over the 24 permutations in
+// lexicographic order, components as stored, epsilon_{0123} = +1.
+inline Complex_t LeviCivita(const Momentum &p1, const Vector &v1, const Momentum &p2, const Vector &v2)
+{
+   static const Int_t kPerm[24][4] = {
+      {0, 1, 2, 3}, {0, 1, 3, 2}, {0, 2, 1, 3}, {0, 2, 3, 1}, {0, 3, 1, 2}, {0, 3, 2, 1},
+      {1, 0, 2, 3}, {1, 0, 3, 2}, {1, 2, 0, 3}, {1, 2, 3, 0}, {1, 3, 0, 2}, {1, 3, 2, 0},
+      {2, 0, 1, 3}, {2, 0, 3, 1}, {2, 1, 0, 3}, {2, 1, 3, 0}, {2, 3, 0, 1}, {2, 3, 1, 0},
+      {3, 0, 1, 2}, {3, 0, 2, 1}, {3, 1, 0, 2}, {3, 1, 2, 0}, {3, 2, 0, 1}, {3, 2, 1, 0}};
+   static const Int_t kSign[24] = {+1, -1, -1, +1, +1, -1, -1, +1, +1, -1, -1, +1,
+                                   +1, -1, -1, +1, +1, -1, -1, +1, +1, -1, -1, +1};
+   Complex_t e;
+   for (Int_t n = 0; n < 24; ++n) {
+      const Int_t *i = kPerm[n];
+      Complex_t term = ((p1(i[0]) * v1[i[1]]) * p2(i[2])) * v2[i[3]];
+      if (n == 0)
+         e = term;
+      else if (kSign[n] > 0)
+         e = e + term;
+      else
+         e = e - term;
+   }
+   return e;
+}
+
+} // namespace detail
+
+//*************************************************************************
+//* External wave functions
+//*************************************************************************
+
+// Spinor of momentum p, mass m, helicity hel and flow sign nsf: u or v as a
+// column (isincom), ubar or vbar as a row.
+inline Fermion ExternalFermion(const Momentum &p, Double_t m, Int_t hel, Int_t nsf, Bool_t isincom)
+{
+   Fermion f;
+   f.p = FlowMomentum(p, nsf);
+   f.incoming = isincom;
+   Complex_t chi[2] = {0., 0.};
+   const Int_t nh = hel * nsf;
+   const Int_t in = isincom ? 1 : -1;
+   const Int_t iu = (1 - in) / 2;
+   const Int_t id = (1 + in) / 2;
+
+   if (m == 0.) {
+      Double_t sqpop3 = TMath::Sqrt(TMath::Max(p(0) + p(3), 0.)) * nsf;
+      chi[0] = sqpop3;
+      if (sqpop3 == 0.) {
+         chi[1] = TMath::Sqrt(p(0) + p(0)) * (-hel);
+      } else {
+         chi[1] = Complex_t(nh * p(1), in * p(2)) / sqpop3;
+      }
+      if (nh == in) {
+         f[0] = 0.;
+         f[1] = 0.;
+         f[2] = chi[iu];
+         f[3] = chi[id];
+      } else {
+         f[0] = chi[id];
+         f[1] = chi[iu];
+         f[2] = 0.;
+         f[3] = 0.;
+      }
+      return f;
+   }
+
+   Double_t pp = TMath::Min(p(0), p.VectMag());
+   if (pp == 0.) { // at rest
+      Double_t sqm = TMath::Sqrt(m);
+      Int_t ip = (1 + in * nh) / 2;
+      Int_t im = in * (1 - in * nh) / 2;
+      f[0] = ip * sqm;
+      f[1] = im * nsf * sqm;
+      f[2] = ip * nsf * sqm;
+      f[3] = im * sqm;
+      return f;
+   }
+
+   Double_t sf[2];
+   sf[0] = Double_t((1 - nsf) * nh + (1 + nsf)) * 0.5;
+   sf[1] = Double_t((nsf - 1) * nh + (1 + nsf)) * 0.5;
+   Double_t omega[2];
+   omega[0] = TMath::Sqrt(p(0) + pp);
+   omega[1] = m / omega[0];
+   const Int_t ip = (1 + nh) / 2;
+   const Int_t im = (1 - nh) / 2;
+   Double_t sfomeg[2];
+   sfomeg[0] = sf[0] * omega[ip];
+   sfomeg[1] = sf[1] * omega[im];
+   Double_t pp3 = TMath::Max(pp + p(3), 0.);
+   chi[0] = TMath::Sqrt(0.5 * pp3 / pp);
+   if (pp3 == 0.) {
+      chi[1] = -nh;
+   } else {
+      chi[1] = Complex_t(nh * p(1), in * p(2)) / TMath::Sqrt((pp + pp) * pp3);
+   }
+   f[0] = sfomeg[iu] * chi[im];
+   f[1] = sfomeg[iu] * chi[ip];
+   f[2] = sfomeg[id] * chi[im];
+   f[3] = sfomeg[id] * chi[ip];
+   return f;
+}
+
+// Polarisation vector of momentum p, mass m, helicity hel: eps* for a final
+// (nsv = +1), eps for an initial (nsv = -1) boson.
+inline Vector ExternalVector(const Momentum &p, Double_t m, Int_t hel, Int_t nsv)
+{
+   static const Double_t kSqh = TMath::Sqrt(0.5);
+   Vector e;
+   e.p = FlowMomentum(p, nsv);
+   const Int_t nsvahl = nsv * TMath::Abs(hel);
+   const Double_t pt2 = p.Pt2();
+   Double_t pp = TMath::Min(p(0), p.VectMag());
+   Double_t pt = TMath::Min(pp, TMath::Sqrt(pt2));
+
+   if (m == 0.) {
+      pp = p(0);
+      pt = p.Pt();
+      e[0] = 0.;
+      e[3] = hel * pt / pp * kSqh;
+      if (pt != 0.) {
+         Double_t pzpt = p(3) / (pp * pt) * kSqh * hel;
+         e[1] = Complex_t(-p(1) * pzpt, -nsvahl * p(2) / pt * kSqh);
+         e[2] = Complex_t(-p(2) * pzpt, nsvahl * p(1) / pt * kSqh);
+      } else {
+         e[1] = -hel * kSqh;
+         e[2] = Complex_t(0., nsvahl * std::copysign(kSqh, p(3)));
+      }
+      return e;
+   }
+
+   const Double_t hel0 = 1. - TMath::Abs(hel);
+   if (pp == 0.) { // at rest
+      e[0] = 0.;
+      e[1] = -hel * kSqh;
+      e[2] = Complex_t(0., nsvahl * kSqh);
+      e[3] = hel0;
+      return e;
+   }
+   Double_t emp = p(0) / (m * pp);
+   e[0] = hel0 * pp / m;
+   e[3] = hel0 * p(3) * emp + hel * pt / pp * kSqh;
+   if (pt != 0.) {
+      Double_t pzpt = p(3) / (pp * pt) * kSqh * hel;
+      e[1] = Complex_t(hel0 * p(1) * emp - p(1) * pzpt, -nsvahl * p(2) / pt * kSqh);
+      e[2] = Complex_t(hel0 * p(2) * emp - p(2) * pzpt, nsvahl * p(1) / pt * kSqh);
+   } else {
+      e[1] = -hel * kSqh;
+      e[2] = Complex_t(0., nsvahl * std::copysign(kSqh, p(3)));
+   }
+   return e;
+}
+
+// External scalar: the value 1.
+inline Scalar ExternalScalar(const Momentum &p, Int_t nss)
+{
+   return {Complex_t(1., 0.), FlowMomentum(p, nss)};
+}
+
+//*************************************************************************
+//* Fermion-line currents
+//*************************************************************************
+
+// Off-shell fermion of mass m and width gam after f meets v with chiral
+// couplings gl, gr: d (q/ + m) v/ (gl PL + gr PR) f for a column spinor,
+// d f v/ (gl PL + gr PR) (q/ + m) for a barred one, d = -1/D.
+inline Fermion OffShellFermion(const Fermion &f, const Vector &v, Double_t gl, Double_t gr, Double_t m, Double_t gam)
+{
+   using detail::kI;
+   Fermion o;
+   o.p = f.incoming ? f.p - v.p : f.p + v.p;
+   o.incoming = f.incoming;
+   const Momentum &q = o.p;
+   Double_t pf2 = q.Mag2();
+   Complex_t d = -1. / detail::Denominator(pf2, m, gam);
+
+   if (o.incoming) {
+      Complex_t sl1 = (v[0] + v[3]) * f[0] + (v[1] - kI * v[2]) * f[1];
+      Complex_t sl2 = (v[1] + kI * v[2]) * f[0] + (v[0] - v[3]) * f[1];
+      if (gr == 0.) {
+         o[0] = gl * ((q(0) - q(3)) * sl1 - (q(1) - kI * q(2)) * sl2) * d;
+         o[1] = gl * ((q(0) + q(3)) * sl2 - (q(1) + kI * q(2)) * sl1) * d;
+         o[2] = gl * m * sl1 * d;
+         o[3] = gl * m * sl2 * d;
+      } else {
+         Complex_t sr1 = (v[0] - v[3]) * f[2] - (v[1] - kI * v[2]) * f[3];
+         Complex_t sr2 = -(v[1] + kI * v[2]) * f[2] + (v[0] + v[3]) * f[3];
+         o[0] = (gl * ((q(0) - q(3)) * sl1 - (q(1) - kI * q(2)) * sl2) + gr * m * sr1) * d;
+         o[1] = (gl * ((q(0) + q(3)) * sl2 - (q(1) + kI * q(2)) * sl1) + gr * m * sr2) * d;
+         o[2] = (gr * ((q(0) + q(3)) * sr1 + (q(1) - kI * q(2)) * sr2) + gl * m * sl1) * d;
+         o[3] = (gr * ((q(0) - q(3)) * sr2 + (q(1) + kI * q(2)) * sr1) + gl * m * sl2) * d;
+      }
+   } else {
+      Complex_t sl1 = (v[0] + v[3]) * f[2] + (v[1] + kI * v[2]) * f[3];
+      Complex_t sl2 = (v[1] - kI * v[2]) * f[2] + (v[0] - v[3]) * f[3];
+      if (gr == 0.) {
+         o[0] = gl * m * sl1 * d;
+         o[1] = gl * m * sl2 * d;
+         o[2] = gl * ((q(0) - q(3)) * sl1 - (q(1) + kI * q(2)) * sl2) * d;
+         o[3] = gl * ((q(0) + q(3)) * sl2 - (q(1) - kI * q(2)) * sl1) * d;
+      } else {
+         Complex_t sr1 = (v[0] - v[3]) * f[0] - (v[1] + kI * v[2]) * f[1];
+         Complex_t sr2 = -(v[1] - kI * v[2]) * f[0] + (v[0] + v[3]) * f[1];
+         o[0] = (gr * ((q(0) + q(3)) * sr1 + (q(1) + kI * q(2)) * sr2) + gl * m * sl1) * d;
+         o[1] = (gr * ((q(0) - q(3)) * sr2 + (q(1) - kI * q(2)) * sr1) + gl * m * sl2) * d;
+         o[2] = (gl * ((q(0) - q(3)) * sl1 - (q(1) + kI * q(2)) * sl2) + gr * m * sr1) * d;
+         o[3] = (gl * ((q(0) + q(3)) * sl2 - (q(1) - kI * q(2)) * sl1) + gr * m * sr2) * d;
+      }
+   }
+   return o;
+}
+
+// Current of a fermion pair through one vector boson of mass mv and width
+// gamv (mv = 0: photon or gluon, propagator 1/q^2).
+inline Vector FermionCurrent(const Fermion &fin, const Fermion &fout, Double_t glv, Double_t grv, Double_t mv,
+                             Double_t gamv)
+{
+   using detail::kI;
+   Vector j;
+   j.p = fout.p - fin.p;
+   const Momentum &q = j.p;
+   Double_t q2 = q.Mag2();
+   Double_t vm2 = mv * mv;
+
+   if (mv == 0.) {
+      Double_t dd = 1. / q2;
+      if (grv == 0.) {
+         dd = glv * dd;
+         j[0] = (fout[2] * fin[0] + fout[3] * fin[1]) * dd;
+         j[1] = (-fout[2] * fin[1] - fout[3] * fin[0]) * dd;
+         j[2] = (fout[2] * fin[1] - fout[3] * fin[0]) * Complex_t(0., dd);
+         j[3] = (-fout[2] * fin[0] + fout[3] * fin[1]) * dd;
+      } else {
+         j[0] = (glv * (fout[2] * fin[0] + fout[3] * fin[1]) + grv * (fout[0] * fin[2] + fout[1] * fin[3])) * dd;
+         j[1] = (-glv * (fout[2] * fin[1] + fout[3] * fin[0]) + grv * (fout[0] * fin[3] + fout[1] * fin[2])) * dd;
+         j[2] = (glv * (fout[2] * fin[1] - fout[3] * fin[0]) + grv * (-fout[0] * fin[3] + fout[1] * fin[2])) *
+                Complex_t(0., dd);
+         j[3] = (glv * (-fout[2] * fin[0] + fout[3] * fin[1]) + grv * (fout[0] * fin[2] - fout[1] * fin[3])) * dd;
+      }
+      return j;
+   }
+
+   Complex_t d = 1. / detail::Denominator(q2, mv, gamv);
+   Complex_t c[4];
+   if (grv == 0.) {
+      d = d * glv;
+      c[0] = fout[2] * fin[0] + fout[3] * fin[1];
+      c[1] = -fout[2] * fin[1] - fout[3] * fin[0];
+      c[2] = (fout[2] * fin[1] - fout[3] * fin[0]) * kI;
+      c[3] = -fout[2] * fin[0] + fout[3] * fin[1];
+   } else {
+      c[0] = glv * (fout[2] * fin[0] + fout[3] * fin[1]) + grv * (fout[0] * fin[2] + fout[1] * fin[3]);
+      c[1] = -glv * (fout[2] * fin[1] + fout[3] * fin[0]) + grv * (fout[0] * fin[3] + fout[1] * fin[2]);
+      c[2] = (glv * (fout[2] * fin[1] - fout[3] * fin[0]) + grv * (-fout[0] * fin[3] + fout[1] * fin[2])) * kI;
+      c[3] = glv * (-fout[2] * fin[0] + fout[3] * fin[1]) + grv * (fout[0] * fin[2] - fout[1] * fin[3]);
+   }
+   Complex_t cs = (q(0) * c[0] - q(1) * c[1] - q(2) * c[2] - q(3) * c[3]) / vm2;
+   for (Int_t k = 0; k < 4; ++k) j[k] = (c[k] - cs * q(k)) * d;
+   return j;
+}
+
+// Current of a fermion pair through a photon and a Z together.
+inline Vector PhotonZCurrent(const Fermion &fin, const Fermion &fout, Double_t gla, Double_t gra, Double_t glz,
+                             Double_t grz, Double_t mz, Double_t gamz)
+{
+   using detail::kI;
+   Vector j;
+   j.p = fout.p - fin.p;
+   const Momentum &q = j.p;
+   Double_t q2 = q.Mag2();
+   Double_t zm2 = mz * mz;
+   Double_t zmw = mz * gamz;
+
+   Double_t da = 1. / q2;
+   Double_t ww = detail::WidthTerm(zmw, q2);
+   Complex_t dz = 1. / Complex_t(q2 - zm2, ww);
+   Complex_t ddif = Complex_t(-zm2, ww) * da * dz; // = da - dz
+
+   Double_t cw = 1. / TMath::Sqrt(std::pow(grz / gra, 2.) + 1.);
+   Double_t sw = TMath::Sqrt((1. + cw) * (1. - cw));
+   Double_t gn = gra * sw;
+   Double_t gz3l = glz * cw;
+   Double_t ga3l = gla * sw;
+
+   Complex_t cl[4], cr[4];
+   cl[0] = fout[2] * fin[0] + fout[3] * fin[1];
+   cr[0] = fout[0] * fin[2] + fout[1] * fin[3];
+   cl[1] = -(fout[2] * fin[1] + fout[3] * fin[0]);
+   cr[1] = fout[0] * fin[3] + fout[1] * fin[2];
+   cl[2] = (fout[2] * fin[1] - fout[3] * fin[0]) * kI;
+   cr[2] = (-fout[0] * fin[3] + fout[1] * fin[2]) * kI;
+   cl[3] = -fout[2] * fin[0] + fout[3] * fin[1];
+   cr[3] = fout[0] * fin[2] - fout[1] * fin[3];
+
+   Complex_t csl = (-q(0) * cl[0] + q(1) * cl[1] + q(2) * cl[2] + q(3) * cl[3]) / zm2;
+   Complex_t csr = (-q(0) * cr[0] + q(1) * cr[1] + q(2) * cr[2] + q(3) * cr[3]) / zm2;
+   for (Int_t k = 0; k < 4; ++k) {
+      j[k] = gz3l * dz * (cl[k] + csl * q(k)) + ga3l * cl[k] * da + gn * (cr[k] * ddif - csr * q(k) * dz);
+   }
+   return j;
+}
+
+// Photon current of a scattered beam electron (nsf = +1) or positron
+// (nsf = -1), written to keep full precision at small angles: beam energy
+// ebm, lepton energy eef, sin and cos of half its polar angle, azimuth fi.
+inline Vector BeamPhotonCurrent(Double_t ebm, Double_t eef, Double_t sh, Double_t ch, Double_t fi, Int_t helbm,
+                                Int_t helef, Int_t nsf, Double_t ge, Double_t me)
+{
+   Vector j;
+   Double_t hi = helbm;
+   Double_t sf = nsf;
+   Double_t sfh = helbm * nsf;
+   // cs[1] is the sine of half the angle between the lepton and its own beam.
+   Double_t cs[2];
+   cs[nsf > 0 ? 1 : 0] = sh;
+   cs[nsf > 0 ? 0 : 1] = ch;
+   Double_t x = eef / ebm;
+   Double_t me2 = me * me;
+   Double_t q2 = (-4. * cs[1]) * cs[1] * (eef * ebm - me2) + sf * (1. - x) * (1. - x) / x * (sh + ch) * (sh - ch) * me2;
+   Double_t rfp = 1 + nsf;
+   Double_t rfm = 1 - nsf;
+   Double_t cfi = TMath::Cos(fi);
+   Double_t sfi = TMath::Sin(fi);
+
+   if (helbm == helef) {
+      Double_t rxc = 2. * x / (1. - x) * cs[0] * cs[0];
+      Complex_t coeff =
+         TMath::Sqrt(x) * ((ge + ge) * ebm) * cs[1] / q2 * (Complex_t(rfp, 0.) - rfm * Complex_t(cfi, -sfi * hi)) * 0.5;
+      j[0] = 0.;
+      j[1] = coeff * Complex_t((1. + rxc) * cfi, -sfh * sfi);
+      j[2] = coeff * Complex_t((1. + rxc) * sfi, sfh * cfi);
+      j[3] = coeff * (-sf * rxc / cs[0] * cs[1]);
+   } else {
+      Complex_t coeff = ge * me / q2 / TMath::Sqrt(x) * (Complex_t(rfp, 0.) + rfm * Complex_t(cfi, hi * sfi)) * 0.5 * hi;
+      j[0] = -coeff * (1. + x) * cs[1] * Complex_t(cfi, sfh * sfi);
+      j[1] = coeff * (1. - x) * cs[0];
+      j[2] = j[1] * Complex_t(0., sfh);
+      j[3] = j[0] * sf * (1. - x) / (1. + x);
+   }
+
+   // The scattered lepton (massless, energy eef) minus its beam.
+   Double_t cth = (ch - sh) * (ch + sh);
+   Double_t sth = (sh + sh) * ch;
+   j.p(0) = (1. - x) * (-ebm);
+   j.p(1) = ebm * x * sth * cfi;
+   j.p(2) = ebm * x * sth * sfi;
+   j.p(3) = (sf - x * cth) * (-ebm);
+   return j;
+}
+
+//*************************************************************************
+//* Boson currents
+//*************************************************************************
+
+// Off-shell vector after a vector vc meets a scalar sc with coupling g.
+inline Vector VectorScalarCurrent(const Vector &vc, const Scalar &sc, Double_t g, Double_t mv, Double_t gmv)
+{
+   Vector j;
+   j.p = vc.p + sc.p;
+   const Momentum &q = j.p;
+   Double_t q2 = q.Mag2();
+   if (mv == 0.) {
+      Complex_t dg = g * sc.c / q2;
+      for (Int_t k = 0; k < 4; ++k) j[k] = dg * vc[k];
+      return j;
+   }
+   Double_t vm2 = mv * mv;
+   Double_t mg = detail::WidthTerm(mv * gmv, q2);
+   Complex_t dg = g * sc.c / Complex_t(q2 - vm2, mg);
+   Complex_t vk = (-q(0) * vc[0] + q(1) * vc[1] + q(2) * vc[2] + q(3) * vc[3]) / vm2;
+   for (Int_t k = 0; k < 4; ++k) j[k] = dg * (q(k) * vk + vc[k]);
+   return j;
+}
+
+// Off-shell vector from the triple gauge-boson vertex of v1 and v2.
+inline Vector TripleGaugeCurrent(const Vector &v1, const Vector &v2, Double_t g, Double_t mv, Double_t gmv)
+{
+   Vector j;
+   j.p = v1.p + v2.p;
+   const Momentum &q = j.p;
+   const Momentum &p1 = v1.p;
+   const Momentum &p2 = v2.p;
+   Double_t s = q.Mag2();
+   Double_t vm2 = mv * mv;
+
+   Complex_t v12 = detail::DotC(v1, v2);
+   Complex_t sv1 = (q(0) + p2(0)) * v1[0] - (q(1) + p2(1)) * v1[1] - (q(2) + p2(2)) * v1[2] - (q(3) + p2(3)) * v1[3];
+   Complex_t sv2 = -(q(0) + p1(0)) * v2[0] + (q(1) + p1(1)) * v2[1] + (q(2) + p1(2)) * v2[2] + (q(3) + p1(3)) * v2[3];
+   Complex_t j12[4];
+   for (Int_t k = 0; k < 4; ++k) j12[k] = (p1(k) - p2(k)) * v12 + sv1 * v2[k] + sv2 * v1[k];
+
+   if (mv == 0.) {
+      Double_t gs = -g / s;
+      for (Int_t k = 0; k < 4; ++k) j[k] = gs * j12[k];
+      return j;
+   }
+   Double_t m1 = p1.Mag2();
+   Double_t m2 = p2.Mag2();
+   Complex_t s11 = detail::DotPC(p1, v1);
+   Complex_t s12 = detail::DotPC(p1, v2);
+   Complex_t s21 = detail::DotPC(p2, v1);
+   Complex_t s22 = detail::DotPC(p2, v2);
+   Complex_t js = (v12 * (m2 - m1) + s11 * s12 - s21 * s22) / vm2;
+   Double_t mg = detail::WidthTerm(mv * gmv, s);
+   Complex_t dg = -g / Complex_t(s - vm2, mg);
+   for (Int_t k = 0; k < 4; ++k) j[k] = dg * (j12[k] + q(k) * js);
+   return j;
+}
+
+// Off-shell scalar from a vector and a scalar.
+inline Scalar VectorScalarToScalar(const Vector &vc, const Scalar &sc, Double_t g, Double_t m, Double_t gm)
+{
+   Scalar o;
+   o.p = vc.p + sc.p;
+   const Momentum &pvc = vc.p;
+   const Momentum &psc = sc.p;
+   Double_t q2 = o.p.Mag2();
+   Complex_t dg = -g / detail::Denominator(q2, m, gm);
+   Complex_t qvv = pvc(0) * vc[0] - pvc(1) * vc[1] - pvc(2) * vc[2] - pvc(3) * vc[3];
+   Complex_t qpv = psc(0) * vc[0] - psc(1) * vc[1] - psc(2) * vc[2] - psc(3) * vc[3];
+   o.c = dg * (2. * qpv + qvv) * sc.c;
+   return o;
+}
+
+// Off-shell scalar from two scalars.
+inline Scalar ScalarScalarToScalar(const Scalar &s1, const Scalar &s2, Double_t g, Double_t m, Double_t gm)
+{
+   Scalar o;
+   o.p = s1.p + s2.p;
+   Complex_t dg = -g / detail::Denominator(o.p.Mag2(), m, gm);
+   o.c = dg * s1.c * s2.c;
+   return o;
+}
+
+// Off-shell scalar from two vectors.
+inline Scalar VectorVectorToScalar(const Vector &v1, const Vector &v2, Double_t g, Double_t m, Double_t gm)
+{
+   Scalar o;
+   o.p = v1.p + v2.p;
+   Complex_t dg = -g / detail::Denominator(o.p.Mag2(), m, gm);
+   o.c = dg * detail::DotC(v1, v2);
+   return o;
+}
+
+// Off-shell scalar from two vectors with the metric (g1), gauge-invariant
+// momentum (g2) and parity-odd epsilon (g3) structures.
+inline Scalar VectorVectorToScalar(const Vector &v1, const Vector &v2, Double_t g1, Double_t g2, Double_t g3,
+                                   Double_t m, Double_t gm)
+{
+   Scalar o;
+   o.p = v1.p + v2.p;
+   const Momentum &p1 = v1.p;
+   const Momentum &p2 = v2.p;
+   Complex_t d = -1. / detail::Denominator(o.p.Mag2(), m, gm);
+   Double_t p1p2 = Dot(p1, p2);
+   Complex_t p1v2 = detail::DotPC(p1, v2);
+   Complex_t p2v1 = detail::DotPC(p2, v1);
+   Complex_t v1v2 = detail::DotC(v1, v2);
+   Complex_t ans = g1 * v1v2;
+   ans = ans + g2 * (p1p2 * v1v2 - p1v2 * p2v1);
+   ans = ans + g3 * detail::LeviCivita(p1, v1, p2, v2);
+   ans = ans * d;
+   o.c = ans;
+   return o;
+}
+
+// Off-shell scalar from a fermion pair with complex chiral couplings.
+inline Scalar FermionToScalar(const Fermion &fin, const Fermion &fout, Complex_t gl, Complex_t gr, Double_t m,
+                              Double_t gm)
+{
+   Scalar o;
+   o.p = fout.p - fin.p;
+   Complex_t dn = detail::Denominator(o.p.Mag2(), m, gm);
+   o.c = (gl * (fout[0] * fin[0] + fout[1] * fin[1]) + gr * (fout[2] * fin[2] + fout[3] * fin[3])) / dn;
+   return o;
+}
+
+//*************************************************************************
+//* Three-point vertices
+//*************************************************************************
+
+// fermion-fermion-vector with chiral couplings: out v/ (gl PL + gr PR) in
+inline Complex_t VertexFFV(const Fermion &in, const Fermion &out, const Vector &v, Double_t gl, Double_t gr)
+{
+   using detail::kI;
+   Complex_t t0 = (out[2] * in[0] + out[3] * in[1]) * v[0];
+   Complex_t t1 = (out[2] * in[1] + out[3] * in[0]) * v[1];
+   Complex_t t2 = ((out[2] * in[1] - out[3] * in[0]) * v[2]) * kI;
+   Complex_t t3 = (out[2] * in[0] - out[3] * in[1]) * v[3];
+   Complex_t value = gl * (((t0 + t1) - t2) + t3);
+   if (gr != 0.) {
+      Complex_t u0 = (out[0] * in[2] + out[1] * in[3]) * v[0];
+      Complex_t u1 = (out[0] * in[3] + out[1] * in[2]) * v[1];
+      Complex_t u2 = ((out[0] * in[3] - out[1] * in[2]) * v[2]) * kI;
+      Complex_t u3 = (out[0] * in[2] - out[1] * in[3]) * v[3];
+      value = value + gr * (((u0 - u1) + u2) - u3);
+   }
+   return value;
+}
+
+// vector-vector-scalar: g S (v1.v2)
+inline Complex_t VertexVVS(const Vector &v1, const Vector &v2, const Scalar &sc, Double_t g)
+{
+   return (g * sc.c) * detail::DotC(v1, v2);
+}
+
+// vector-vector-scalar with the metric (g1), gauge-invariant momentum (g2)
+// and parity-odd epsilon (g3) structures
+inline Complex_t VertexVVS(const Vector &v1, const Vector &v2, const Scalar &sc, Double_t g1, Double_t g2,
+                           Double_t g3)
+{
+   const Momentum &p1 = v1.p;
+   const Momentum &p2 = v2.p;
+   Double_t p1p2 = Dot(p1, p2);
+   Complex_t p1v2 = detail::DotPC(p1, v2);
+   Complex_t p2v1 = detail::DotPC(p2, v1);
+   Complex_t v1v2 = detail::DotC(v1, v2);
+   Complex_t ans = g1 * v1v2;
+   ans = ans + g2 * (p1p2 * v1v2 - p1v2 * p2v1);
+   ans = ans + g3 * detail::LeviCivita(p1, v1, p2, v2);
+   return ans * sc.c;
+}
+
+namespace detail {
+// A leg's momentum shifted by the multiple of its own wave function that
+// cancels the energy component, unless that component is too small.
+struct ReducedMomentum {
+   Complex_t r[4];
+   explicit ReducedMomentum(const Vector &x)
+   {
+      const Momentum &p = x.p;
+      Complex_t f = 0.;
+      Double_t a0 = std::abs(x[0]);
+      if (a0 != 0. && a0 >= 0.1 * TMath::Max(TMath::Max(std::abs(x[1]), std::abs(x[2])), std::abs(x[3])))
+         f = p(0) / x[0];
+      for (Int_t mu = 0; mu < 4; ++mu) r[mu] = p(mu) - f * x[mu];
+   }
+   Complex_t Dot(const Vector &y) const { return r[0] * y[0] - r[1] * y[1] - r[2] * y[2] - r[3] * y[3]; }
+};
+} // namespace detail
+
+// triple gauge-boson vertex, legs in the cyclic order wm, wp, w3
+inline Complex_t VertexVVV(const Vector &wm, const Vector &wp, const Vector &w3, Double_t g)
+{
+   Complex_t v12 = detail::DotC(wm, wp);
+   Complex_t v23 = detail::DotC(wp, w3);
+   Complex_t v31 = detail::DotC(w3, wm);
+   detail::ReducedMomentum rm(wm), rp(wp), r3(w3);
+   Complex_t p12 = rm.Dot(wp), p13 = rm.Dot(w3);
+   Complex_t p21 = rp.Dot(wm), p23 = rp.Dot(w3);
+   Complex_t p31 = r3.Dot(wm), p32 = r3.Dot(wp);
+   return (-((v12 * (p13 - p23) + v23 * (p21 - p31)) + v31 * (p32 - p12))) * g;
+}
+
+// vector-scalar-scalar: g S1 S2 vc.(p1 - p2)
+inline Complex_t VertexVSS(const Vector &vc, const Scalar &s1, const Scalar &s2, Double_t g)
+{
+   Momentum p = s1.p - s2.p;
+   return ((g * s1.c) * s2.c) * (((vc[0] * p(0) - vc[1] * p(1)) - vc[2] * p(2)) - vc[3] * p(3));
+}
+
+// vector-vector-scalar-scalar: g S1 S2 (v1.v2)
+inline Complex_t VertexVVSS(const Vector &v1, const Vector &v2, const Scalar &s1, const Scalar &s2, Double_t g)
+{
+   return ((g * s1.c) * s2.c) * detail::DotC(v1, v2);
+}
+
+// fermion-fermion-scalar: S fout (gl PL + gr PR) fin
+inline Complex_t VertexFFS(const Fermion &fin, const Fermion &fout, const Scalar &sc, Complex_t gl, Complex_t gr)
+{
+   return sc.c * (gl * (fout[0] * fin[0] + fout[1] * fin[1]) + gr * (fout[2] * fin[2] + fout[3] * fin[3]));
+}
+
+//*************************************************************************
+//* Four vector bosons
+//*************************************************************************
+
+namespace detail {
+
+// Propagator factor -1/(x - m^2 + i w) of an exchanged boson.
+inline Complex_t Exchange(Double_t x, Double_t m, Double_t gam)
+{
+   return -1. / Complex_t(x - m * m, WidthTerm(m * gam, x));
+}
+
+// (a0 A0 - a1 A1) - ... with a real four-component a.
+inline Complex_t DotReal(const Double_t a[4], const Vector &b)
+{
+   return a[0] * b[0] - a[1] * b[1] - a[2] * b[2] - a[3] * b[3];
+}
+
+// ((-a0) B0 + a1 B1) + a2 B2 + a3 B3
+inline Complex_t MinusDotReal(const Double_t a[4], const Vector &b)
+{
+   return -a[0] * b[0] + a[1] * b[1] + a[2] * b[2] + a[3] * b[3];
+}
+
+// What the three four-boson vertices share: for legs A, B, C, D the products
+// of the polarisation vectors, the exchange momenta q = pA + pB (s-channel)
+// and k = pA + pD (t-channel), the currents of each pair and their
+// contractions.
+struct FourBosonCurrents {
+   Complex_t v12, v13, v14, v23, v24, v34;
+   Double_t s, t;
+   Complex_t js, jt, js12, js34, js14, js32;
+
+   FourBosonCurrents(const Vector &A, const Vector &B, const Vector &C, const Vector &D, bool tchannel)
+   {
+      const Momentum &pa = A.p, &pb = B.p;
+      const Momentum &pc = C.p, &pd = D.p;
+      v12 = DotC(A, B);
+      v13 = DotC(A, C);
+      v14 = DotC(A, D);
+      v23 = DotC(B, C);
+      v24 = DotC(B, D);
+      v34 = DotC(C, D);
+      Momentum q = pa + pb;
+      s = hel::Dot(q, q);
+      Double_t a[4];
+      for (Int_t m = 0; m < 4; ++m) a[m] = q(m) + pb(m);
+      Complex_t sv1 = DotReal(a, A);
+      for (Int_t m = 0; m < 4; ++m) a[m] = q(m) + pa(m);
+      Complex_t sv2 = MinusDotReal(a, B);
+      for (Int_t m = 0; m < 4; ++m) a[m] = pd(m) - q(m);
+      Complex_t sv3 = DotReal(a, C);
+      for (Int_t m = 0; m < 4; ++m) a[m] = pc(m) - q(m);
+      Complex_t sv4 = MinusDotReal(a, D);
+      Complex_t j12[4], j34[4];
+      for (Int_t m = 0; m < 4; ++m) {
+         j12[m] = (pa(m) - pb(m)) * v12 + sv1 * B[m] + sv2 * A[m];
+         j34[m] = (pc(m) - pd(m)) * v34 + sv3 * D[m] + sv4 * C[m];
+      }
+      js = DotC(j12, j34);
+      js12 = DotPC(q, j12);
+      js34 = DotPC(q, j34);
+      if (!tchannel) return;
+
+      Momentum k = pa + pd;
+      t = hel::Dot(k, k);
+      for (Int_t m = 0; m < 4; ++m) a[m] = k(m) + pd(m);
+      Complex_t tv1 = DotReal(a, A);
+      for (Int_t m = 0; m < 4; ++m) a[m] = pc(m) - k(m);
+      Complex_t tv2 = MinusDotReal(a, B);
+      for (Int_t m = 0; m < 4; ++m) a[m] = pb(m) - k(m);
+      Complex_t tv3 = DotReal(a, C);
+      for (Int_t m = 0; m < 4; ++m) a[m] = k(m) + pa(m);
+      Complex_t tv4 = MinusDotReal(a, D);
+      Complex_t j14[4], j32[4];
+      for (Int_t m = 0; m < 4; ++m) {
+         j14[m] = (pa(m) - pd(m)) * v14 + tv1 * D[m] + tv4 * A[m];
+         j32[m] = (pc(m) - pb(m)) * v23 + tv3 * B[m] + tv2 * C[m];
+      }
+      jt = DotC(j14, j32);
+      js14 = DotPC(k, j14);
+      js32 = DotPC(k, j32);
+   }
+
+   // The contact structure of the two vertices with t-channel exchange.
+   Complex_t Contact() const { return (v12 * v34 + v14 * v23) - (2. * v13) * v24; }
+};
+
+} // namespace detail
+
+// W-, neutral, W+, neutral: contact term plus s- and t-channel exchange of a
+// boson of mass mw and width gamw
+inline Complex_t VertexWVWV(const Vector &wm, const Vector &w31, const Vector &wp, const Vector &w32, Double_t g31,
+                            Double_t g32, Double_t mw, Double_t gamw)
+{
+   detail::FourBosonCurrents c(wm, w31, wp, w32, true);
+   Double_t mw2 = mw * mw;
+   Complex_t dws = detail::Exchange(c.s, mw, gamw);
+   Complex_t dwt = detail::Exchange(c.t, mw, gamw);
+   Complex_t vertex = ((c.Contact() + dws * (c.js - (c.js12 * c.js34) / mw2)) + dwt * (c.jt - (c.js14 * c.js32) / mw2));
+   return vertex * (g31 * g32);
+}
+
+// four W bosons: contact term plus photon and Z exchange in s and t
+inline Complex_t VertexWWWW(const Vector &wm1, const Vector &wp1, const Vector &wm2, const Vector &wp2, Double_t gwwa,
+                            Double_t gwwz, Double_t mz, Double_t gamz)
+{
+   detail::FourBosonCurrents c(wm1, wp1, wm2, wp2, true);
+   Double_t mz2 = mz * mz;
+   Complex_t das(-1. / c.s, 0.);
+   Complex_t dat(-1. / c.t, 0.);
+   Complex_t dzs = detail::Exchange(c.s, mz, gamz);
+   Complex_t dzt = detail::Exchange(c.t, mz, gamz);
+   Double_t gwwa2 = gwwa * gwwa;
+   Double_t gwwz2 = gwwz * gwwz;
+   Double_t dgw2 = gwwz2 + gwwa2;
+   Complex_t vertex = ((((c.Contact() * dgw2 + (dzs * gwwz2 + das * gwwa2) * c.js) -
+                         ((dzs * gwwz2) * c.js12) * c.js34 / mz2) +
+                        (dzt * gwwz2 + dat * gwwa2) * c.jt) -
+                       ((dzt * gwwz2) * c.js14) * c.js32 / mz2);
+   return -vertex;
+}
+
+// four bosons with a massless s-channel exchange
+inline Complex_t VertexVVVV(const Vector &wm, const Vector &w31, const Vector &wp, const Vector &w32, Double_t g)
+{
+   detail::FourBosonCurrents c(wm, w31, wp, w32, false);
+   Complex_t dws = -1. / Complex_t(c.s, 0.);
+   Complex_t vertex = (c.v14 * c.v23 - c.v13 * c.v24) + dws * c.js;
+   return vertex * (g * g);
+}
+
+} // namespace hel
+
+#endif
