@@ -1,6 +1,9 @@
 // Evaluation speed of the ten processes over a fixed set of 1000 valid
 // phase-space points: the full polarised helicity sum GetMatrixElement2()
-// and one helicity combination GetMatrixElement2(vHel).
+// and one helicity combination GetMatrixElement2(vHel); and the same sum
+// through the reference evaluation (HEL objects for every wave function and
+// every helicity combination), on the same events, so that every speed-up
+// is a ratio within one run (Sum/X against Reference/X).
 
 #include <map>
 #include <memory>
@@ -13,6 +16,7 @@
 
 #include "LCME/LCMEBase.h"
 #include "Processes.h"
+#include "reference/ReferenceProcesses.h"
 #include "support/Capture.h"
 #include "support/Events.h"
 
@@ -20,6 +24,7 @@ namespace {
 
 struct Fixture {
    std::unique_ptr<xsec::Process> process;
+   std::unique_ptr<lcme::LCMEBase> reference; // the same set-up, evaluated the reference way
    std::vector<mirelta_test::Event> events;
    std::vector<int> helicities;
 };
@@ -34,7 +39,12 @@ Fixture Make(const std::string &name)
    s.process = name;
    s.sqrts = name == "NNHH" ? 1000. : 500.;
    Fixture f;
-   mirelta_test::CaptureStdout([&] { mirelta_test::CaptureStderr([&] { f.process = xsec::MakeProcess(s); }); });
+   mirelta_test::CaptureStdout([&] {
+      mirelta_test::CaptureStderr([&] {
+         f.process = xsec::MakeProcess(s);
+         f.reference = mirelta_reference::MakeReference(name, s.polE, s.polP);
+      });
+   });
    f.events = mirelta_test::RandomEvents(f.process->Tree(), s.sqrts, 1000, 20261220);
    // One typical combination: left-handed electron, first final row.
    f.helicities = {-1, -1, -1, -1};
@@ -57,6 +67,18 @@ void BM_Sum(benchmark::State &state, const std::string &name)
       mirelta_test::Event &e = f.events[i++ % f.events.size()];
       SetMomenta(*f.process, e);
       benchmark::DoNotOptimize(f.process->MatrixElement().GetMatrixElement2());
+   }
+   state.SetItemsProcessed(state.iterations());
+}
+
+void BM_Reference(benchmark::State &state, const std::string &name)
+{
+   Fixture f = Make(name);
+   size_t i = 0;
+   for (auto _ : state) {
+      mirelta_test::Event &e = f.events[i++ % f.events.size()];
+      f.reference->SetMomentumFinal(e.data());
+      benchmark::DoNotOptimize(f.reference->GetMatrixElement2());
    }
    state.SetItemsProcessed(state.iterations());
 }
@@ -112,6 +134,7 @@ int Register()
 {
    for (const std::string &name : xsec::ProcessNames()) {
       benchmark::RegisterBenchmark(("Sum/" + name).c_str(), BM_Sum, name);
+      benchmark::RegisterBenchmark(("Reference/" + name).c_str(), BM_Reference, name);
       benchmark::RegisterBenchmark(("Single/" + name).c_str(), BM_Single, name);
       benchmark::RegisterBenchmark(("SetMomentum/" + name).c_str(), BM_SetMomentum, name);
       benchmark::RegisterBenchmark(("SingleAtOnePoint/" + name).c_str(), BM_SingleOnly, name);

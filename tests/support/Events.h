@@ -4,6 +4,8 @@
 // decay trees of the cross-section calculator.
 
 #include <array>
+#include <cmath>
+#include <limits>
 #include <random>
 #include <vector>
 
@@ -29,6 +31,45 @@ inline std::vector<Event> RandomEvents(const xsec::DecayTree &tree, double sqrts
       if (tree.Generate(sqrts, x.data(), e.data()) > 0.) events.push_back(e);
    }
    return events;
+}
+
+// Degenerate and hostile final states with n particles.
+inline std::vector<Event> HostileEvents(int n, unsigned seed)
+{
+   const double inf = std::numeric_limits<double>::infinity(), nan = std::nan("");
+   std::vector<Event> out;
+   auto uniform = [&](double v) {
+      Event e;
+      for (int i = 0; i < n; ++i) e[i] = TLorentzVector(v, v, v, v);
+      return e;
+   };
+   out.push_back(uniform(0.));
+   out.push_back(uniform(nan));
+   out.push_back(uniform(inf));
+   out.push_back(uniform(-inf));
+   out.push_back(uniform(1e300));
+   out.push_back(uniform(-1e300));
+   out.push_back(uniform(1e-300));
+   Event neg;
+   for (int i = 0; i < n; ++i) neg[i] = TLorentzVector(1, 2, 3, -50. - i);
+   out.push_back(neg);
+   Event collinear;
+   for (int i = 0; i < n; ++i) collinear[i] = TLorentzVector(0, 0, 40. + i, 40. + i);
+   out.push_back(collinear);
+   Event rest; // every particle at rest: pairs at threshold
+   for (int i = 0; i < n; ++i) rest[i] = TLorentzVector(0, 0, 0, 50.);
+   out.push_back(rest);
+   Event back; // back-to-back massless pairs
+   for (int i = 0; i < n; ++i) back[i] = TLorentzVector(0, 0, i % 2 ? -60. : 60., 60.);
+   out.push_back(back);
+   std::mt19937_64 rng(seed);
+   std::uniform_real_distribution<double> u(-500., 500.);
+   for (int k = 0; k < 40; ++k) {
+      Event e;
+      for (int i = 0; i < n; ++i) e[i] = TLorentzVector(u(rng), u(rng), u(rng), u(rng));
+      out.push_back(e);
+   }
+   return out;
 }
 
 // The event turned by `angle` about the beam axis.
