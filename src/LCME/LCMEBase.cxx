@@ -92,6 +92,7 @@ void LCMEBase::StreamObject(TBuffer &b, TClass *cl, void *obj)
       fPolPositron = 0.;
    }
    AfterReading();
+   NewEvent();
 }
 
 void LCMEBase::CopyObject(TClass *cl, const void *from, void *to)
@@ -169,16 +170,22 @@ struct Vec3 {
    Double_t Phi() const { return x == 0.0 && y == 0.0 ? 0.0 : TMath::ATan2(y, x); }
 };
 
-Vec3 Momentum(const TLorentzVector &v) { return {v.X(), v.Y(), v.Z()}; }
+Vec3 Momentum(const hel::Momentum &v) { return {v(1), v(2), v(3)}; }
 
 } // namespace
 
 void LCMEBase::GetVariablesInRestFrame(TLorentzVector v1, TLorentzVector v2, Double_t &q2, Double_t &costheta,
                                        Double_t &phi)
 {
+   RestFrameVariables(Plain(v1), Plain(v2), q2, costheta, phi);
+}
+
+void LCMEBase::RestFrameVariables(const hel::Momentum &v1, const hel::Momentum &v2, Double_t &q2, Double_t &costheta,
+                                  Double_t &phi)
+{
    const Vec3 p1 = Momentum(v1), p2 = Momentum(v2);
    const Vec3 pq = {p1.x + p2.x, p1.y + p2.y, p1.z + p2.z};
-   const Double_t eq = v1.E() + v2.E();
+   const Double_t eq = v1(0) + v2(0);
    q2 = eq * eq - pq.Mag2();
    Double_t beta0 = pq.Mag() / eq;
    if (beta0 > 1.e-6) {
@@ -188,7 +195,7 @@ void LCMEBase::GetVariablesInRestFrame(TLorentzVector v1, TLorentzVector v2, Dou
       const Vec3 ex = ez.Cross({0., 0., 1.}).Unit();
       const Vec3 ey = ez.Cross(ex);
       Vec3 r = {p1.Dot(ex), p1.Dot(ey), p1.Dot(ez)};
-      Double_t t = v1.E();
+      Double_t t = v1(0);
       const Double_t bx = 0., by = 0., bz = -beta0;
       Double_t b2 = bx * bx + by * by + bz * bz;
       Double_t gamma = 1.0 / TMath::Sqrt(1.0 - b2);
@@ -210,13 +217,13 @@ LCMEBase::ChiralCouplings LCMEBase::ZCouplings(Double_t q, Double_t t3)
    return {-kGz * (t3 - q * kSin2W), (q * kSin2W) * kGz};
 }
 
-Complex_t LCMEBase::ZZHVertex(const HELVector &z1, const HELVector &z2, const HELScalar &h, Double_t mz,
+Complex_t LCMEBase::ZZHVertex(const hel::Vector &z1, const hel::Vector &z2, const hel::Scalar &h, Double_t mz,
                               Bool_t anomalous, Double_t a1, Double_t a2, Double_t a3)
 {
    Double_t gzzh = kGz * mz;
    Double_t vev = 2. * mz / kGz;
-   if (anomalous) return HELVertex(z1, z2, h, a1 * gzzh, a2 / vev, a3 / vev);
-   return HELVertex(z1, z2, h, gzzh);
+   if (anomalous) return hel::VertexVVS(z1, z2, h, a1 * gzzh, a2 / vev, a3 / vev);
+   return hel::VertexVVS(z1, z2, h, gzzh);
 }
 
 Bool_t LCMEBase::SelectDecayModes(const char *caller, std::initializer_list<DecayChoice> choices)
@@ -240,6 +247,7 @@ Bool_t LCMEBase::SelectDecayModes(const char *caller, std::initializer_list<Deca
       c.fBoson->DebugPrint("");
    }
    BindDecayChoices(caller, choices);
+   NewEvent(); // other daughters: other couplings and colours
    return kTRUE;
 }
 
@@ -280,8 +288,8 @@ struct Beam {
 void LCMEBase::SetBeamMomenta(Double_t s, ANL4DVector *k)
 {
    Beam b(s);
-   k[0] = ANL4DVector(b.e, 0., 0., b.p);
-   k[1] = ANL4DVector(b.e, 0., 0., -b.p);
+   SetComponents(k[0], {{b.e, 0., 0., b.p}});
+   SetComponents(k[1], {{b.e, 0., 0., -b.p}});
 }
 
 Double_t LCMEBase::BeamVelocity(Double_t s)

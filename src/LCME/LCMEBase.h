@@ -86,6 +86,9 @@ public:
    // frame of the pair (z' along the pair, x' along z' x z).
    void GetVariablesInRestFrame(TLorentzVector v1, TLorentzVector v2, Double_t &q2, Double_t &costheta,
                                 Double_t &phi);
+   // The same on plain momenta (E, px, py, pz).
+   static void RestFrameVariables(const hel::Momentum &v1, const hel::Momentum &v2, Double_t &q2, Double_t &costheta,
+                                  Double_t &phi);
 
    Double_t fPolElectron;    // electron beam polarisation
    Double_t fPolPositron;    // positron beam polarisation
@@ -144,30 +147,76 @@ protected:
    // W coupling to fermions: purely left-handed.
    static ChiralCouplings WCouplings() { return {-kGw * kSqh, 0.}; }
 
-   //--- external lines
-   static HELFermion IncomingElectron(const ANL4DVector &k, Int_t hel) { return HELFermion(k, kM_e, hel, +1, kTRUE); }
-   static HELFermion IncomingPositron(const ANL4DVector &k, Int_t hel) { return HELFermion(k, kM_e, hel, -1, kFALSE); }
-   static HELFermion OutgoingFermion(const ANL4DVector &p, Double_t m, Int_t hel) { return HELFermion(p, m, hel, +1, kFALSE); }
-   static HELFermion OutgoingAntiFermion(const ANL4DVector &p, Double_t m, Int_t hel) { return HELFermion(p, m, hel, -1, kTRUE); }
+   //--- external lines, on the plain-value kernels
+   static hel::Momentum Plain(const TLorentzVector &p) { return {{p.E(), p.X(), p.Y(), p.Z()}}; }
+   static const hel::Momentum &Plain(const hel::Momentum &p) { return p; }
+   // Sets a four-vector's components, without temporaries.
+   static void SetComponents(TLorentzVector &to, const hel::Momentum &p) { to.SetPxPyPzE(p(1), p(2), p(3), p(0)); }
+   static hel::Fermion IncomingElectron(const hel::Momentum &k, Int_t h) { return hel::ExternalFermion(k, kM_e, h, +1, kTRUE); }
+   static hel::Fermion IncomingPositron(const hel::Momentum &k, Int_t h) { return hel::ExternalFermion(k, kM_e, h, -1, kFALSE); }
+   static hel::Fermion OutgoingFermion(const hel::Momentum &p, Double_t m, Int_t h) { return hel::ExternalFermion(p, m, h, +1, kFALSE); }
+   static hel::Fermion OutgoingAntiFermion(const hel::Momentum &p, Double_t m, Int_t h) { return hel::ExternalFermion(p, m, h, -1, kTRUE); }
+   static hel::Scalar OutgoingScalar(const hel::Momentum &p) { return hel::ExternalScalar(p, +1); }
    // Current of a fermion pair through a vector boson of mass m and width gam.
-   static HELVector PairCurrent(const HELFermion &fin, const HELFermion &fout, const ChiralCouplings &g, Double_t m,
-                                Double_t gam)
+   static hel::Vector PairCurrent(const hel::Fermion &fin, const hel::Fermion &fout, const ChiralCouplings &g,
+                                  Double_t m, Double_t gam)
    {
-      return HELVector(fin, fout, g.fL, g.fR, m, gam);
+      return hel::FermionCurrent(fin, fout, g.fL, g.fR, m, gam);
    }
 
    // The electron line emitting first x, then y: the off-shell electron of
-   // mass me between the two bosons, closed by the positron.
-   static Complex_t TwoBosonLine(const HELFermion &em, const HELFermion &ep, const HELVector &x, const HELVector &y,
-                                 const ChiralCouplings &g, Double_t me)
+   // mass me between the two bosons (ElectronAfter), closed by the positron.
+   static hel::Fermion ElectronAfter(const hel::Fermion &em, const hel::Vector &x, const ChiralCouplings &g, Double_t me)
    {
-      HELFermion emx(em, x, g.fL, g.fR, me, 0.);
-      return HELVertex(emx, ep, y, g.fL, g.fR);
+      return hel::OffShellFermion(em, x, g.fL, g.fR, me, 0.);
+   }
+   static Complex_t CloseLine(const hel::Fermion &emx, const hel::Fermion &ep, const hel::Vector &y,
+                              const ChiralCouplings &g)
+   {
+      return hel::VertexFFV(emx, ep, y, g.fL, g.fR);
+   }
+   static Complex_t TwoBosonLine(const hel::Fermion &em, const hel::Fermion &ep, const hel::Vector &x,
+                                 const hel::Vector &y, const ChiralCouplings &g, Double_t me)
+   {
+      return CloseLine(ElectronAfter(em, x, g, me), ep, y, g);
    }
    // The Z-Z-H vertex: the Standard Model one, g = gZ mZ, or the general one
    // with couplings (a1 gZ mZ, a2/v, a3/v), v = 2 mZ/gZ.
-   static Complex_t ZZHVertex(const HELVector &z1, const HELVector &z2, const HELScalar &h, Double_t mz,
+   static Complex_t ZZHVertex(const hel::Vector &z1, const hel::Vector &z2, const hel::Scalar &h, Double_t mz,
                               Bool_t anomalous, Double_t a1, Double_t a2, Double_t a3);
+
+   //--- wave functions reused within one event
+   // The helicity sum asks for the same external lines and currents again
+   // and again; each is computed on its first request in an event and kept
+   // in a slot until the next event (NewEvent: new momenta, a new channel,
+   // an object read or copied). A slot outside the cache (a helicity no
+   // table holds) is computed every time.
+   template <typename T, Int_t N>
+   struct EventCache {
+      T         fValue[N];
+      ULong64_t fEvent[N] = {};
+      T         fScratch;
+   };
+   template <typename T, Int_t N, typename Make>
+   const T &Reuse(EventCache<T, N> &cache, Int_t slot, Make &&make)
+   {
+      if (slot < 0 || slot >= N) return cache.fScratch = make();
+      if (cache.fEvent[slot] != fEvent) {
+         cache.fValue[slot] = make();
+         cache.fEvent[slot] = fEvent;
+      }
+      return cache.fValue[slot];
+   }
+   void NewEvent() { ++fEvent; }
+   // Slots of helicities: a fermion's -1, +1 as 0, 1; a vector's -1, 0, +1
+   // as 0, 1, 2; a pair of fermion helicities as 0 to 3; -1 for other values.
+   static Int_t FermionSlot(Int_t h) { return h == -1 ? 0 : (h == 1 ? 1 : -1); }
+   static Int_t VectorSlot(Int_t h) { return IsVectorHelicity(h) ? h + 1 : -1; }
+   static Int_t PairSlot(Int_t h1, Int_t h2)
+   {
+      Int_t a = FermionSlot(h1), b = FermionSlot(h2);
+      return a < 0 || b < 0 ? -1 : 2 * a + b;
+   }
 
    //--- decay channels
    // One boson's decay-channel choice and where it is stored.
@@ -187,7 +236,7 @@ protected:
    // and stores the mode and its daughters. A number outside a table is
    // reported on standard error, naming the caller, the boson and the
    // valid range, and nothing is changed. Returns whether the choice was made.
-   static Bool_t SelectDecayModes(const char *caller, std::initializer_list<DecayChoice> choices);
+   Bool_t SelectDecayModes(const char *caller, std::initializer_list<DecayChoice> choices);
    // Points a choice's mode and daughters at the stored mode number of its
    // boson's table (after reading or copying); a number that is not in the
    // table (0: no choice yet) leaves them null; a number other than 0 is
@@ -260,6 +309,8 @@ protected:
    Double_t SumOverHelicities(EBeams beams, ESumOrder order, std::initializer_list<HelicityAxis> finals);
 
 private:
+   ULong64_t fEvent = 1; //! the current event, for EventCache
+
    Double_t ElectronWeight(Int_t he) const; // wE for -1, 1 - wE for +1
    Double_t PositronWeight(Int_t hp) const; // wP for +1, 1 - wP for -1
 

@@ -59,9 +59,16 @@ void LCMEEEH::SetMomentumFinal(TLorentzVector *vLortz)
    fLortzE1 = vLortz[0];
    fLortzE2 = vLortz[1];
    fLortzH  = vLortz[2];
-   TLorentzVector ee = fLortzE1 + fLortzE2;
-   GetVariablesInRestFrame(fLortzE1, fLortzE2, fQ2EE, fCosThetaF, fPhiF);
-   GetVariablesInRestFrame(ee, fLortzH, fQ2EEH, fCosTheta, fPhi);
+   const hel::Momentum ee = Plain(fLortzE1) + Plain(fLortzE2);
+   RestFrameVariables(Plain(fLortzE1), Plain(fLortzE2), fQ2EE, fCosThetaF, fPhiF);
+   RestFrameVariables(Plain(ee), Plain(fLortzH), fQ2EEH, fCosTheta, fPhi);
+   SetComponents(fP[0], Plain(fLortzH));
+   fM[0] = fP[0].GetMass();
+   SetComponents(fP[1], Plain(fLortzE1));
+   SetComponents(fP[2], Plain(fLortzE2));
+   fM[1] = fM[2] = kM_e;
+   SetBeamMomenta(fQ2EEH, fK);
+   NewEvent();
 }
 
 // vHel[0]: beam pair index; vHel[1]: final pair index.
@@ -86,20 +93,12 @@ Double_t LCMEEEH::GetMatrixElement2(Int_t *vHel)
 
 Double_t LCMEEEH::DSigmaDX()
 {
-   ANL4DVector ph(fLortzH);
-   fP[0] = ph;
-   fM[0] = ph.GetMass();
-   fP[1] = fLortzE1;
-   fP[2] = fLortzE2;
-   fM[1] = fM[2] = kM_e;
-
    Double_t betaf = Beta(fM[1] * fM[1] / fQ2EE, fM[2] * fM[2] / fQ2EE);
    if (betaf <= 0.) return 0.;
    Double_t betax = Beta(fM[0] * fM[0] / fQ2EEH, fQ2EE / fQ2EEH);
    if (betax <= 0.) return 0.;
    Double_t s = fQ2EEH;
    Double_t betae = BeamVelocity(s);
-   SetBeamMomenta(s, fK);
 
    Complex_t amp = FullAmplitude();
    if (GetPropagator()) amp = amp * GetHiggsPropagator(fM[0] * fM[0]);
@@ -111,24 +110,24 @@ Double_t LCMEEEH::DSigmaDX()
 
 Complex_t LCMEEEH::FullAmplitude()
 {
-   HELFermion em  = IncomingElectron(fK[0], fHelInitial[0]);
-   HELFermion ep  = IncomingPositron(fK[1], fHelInitial[1]);
-   HELScalar  hs(fP[0], +1);
-   HELFermion ne  = OutgoingFermion(fP[1], fM[1], fHelFinal[1]);
-   HELFermion neb = OutgoingAntiFermion(fP[2], fM[2], fHelFinal[2]);
-   return AmpEEtoEEH(em, ep, ne, neb, hs);
-}
-
-// Z fusion: the Z of the electron line and the Z of the positron line.
-Complex_t LCMEEEH::AmpEEtoEEH(const HELFermion &em, const HELFermion &ep, const HELFermion &e, const HELFermion &eb,
-                              const HELScalar &hs)
-{
    const Double_t mz = fZBosonPtr->GetMass();
    const Double_t gamz = fZBosonPtr->GetWidth();
    const ChiralCouplings gze = ElectronZCouplings();
-   HELVector z1 = PairCurrent(em, e, gze, mz, gamz);
-   HELVector z2 = PairCurrent(eb, ep, gze, mz, gamz);
-   return ZZHVertex(z1, z2, hs, mz, iAnomalous, fA1, fA2, fA3);
+   const Int_t he = fHelInitial[0], hp = fHelInitial[1], hf = fHelFinal[1], hfb = fHelFinal[2];
+   const hel::Vector &z1 = Reuse(fZ1, PairSlot(he, hf), [&] {
+      return PairCurrent(IncomingElectron(Plain(fK[0]), he), OutgoingFermion(Plain(fP[1]), fM[1], hf), gze, mz, gamz);
+   });
+   const hel::Vector &z2 = Reuse(fZ2, PairSlot(hfb, hp), [&] {
+      return PairCurrent(OutgoingAntiFermion(Plain(fP[2]), fM[2], hfb), IncomingPositron(Plain(fK[1]), hp), gze, mz,
+                         gamz);
+   });
+   return AmpEEtoEEH(z1, z2, OutgoingScalar(Plain(fP[0])));
+}
+
+// Z fusion: the Z of the electron line and the Z of the positron line.
+Complex_t LCMEEEH::AmpEEtoEEH(const hel::Vector &z1, const hel::Vector &z2, const hel::Scalar &hs)
+{
+   return ZZHVertex(z1, z2, hs, fZBosonPtr->GetMass(), iAnomalous, fA1, fA2, fA3);
 }
 
 } // namespace lcme

@@ -57,8 +57,7 @@ private:
    Double_t  DSigmaDX() override;
    Complex_t FullAmplitude() override;
    void      SetHelicities(Int_t *vHel) override;
-   Complex_t AmpEEtoEEH(const HELFermion &em, const HELFermion &ep, const HELFermion &e, const HELFermion &eb,
-                        const HELScalar &hs);
+   Complex_t AmpEEtoEEH(const hel::Vector &z1, const hel::Vector &z2, const hel::Scalar &hs);
 
    TLorentzVector fLortzE1;       // final electron
    TLorentzVector fLortzE2;       // final positron
@@ -81,6 +80,10 @@ private:
    Double_t       fA2;            // momentum-dependent coupling, in units of 1/v
    Double_t       fA3;            // parity-odd coupling, in units of 1/v
    Bool_t         fPropagator;    // multiply by the Higgs line shape
+
+   // Wave functions reused across the helicity sum of one event.
+   EventCache<hel::Vector, 4> fZ1; //! Z of the electron line by (e- in, e- out) helicities
+   EventCache<hel::Vector, 4> fZ2; //! Z of the positron line by (e+ out, e+ in) helicities
 
    ClassDefOverride(LCMEEEH, 2) // Matrix Element for e+e- -> EEH process
 };

@@ -76,12 +76,13 @@ void LCMEEEZ::SetMomentumFinal(TLorentzVector *vLortz)
    fLortzE2  = vLortz[1];
    fLortzZf1 = vLortz[2];
    fLortzZf2 = vLortz[3];
-   TLorentzVector ee = fLortzE1 + fLortzE2;
-   GetVariablesInRestFrame(fLortzE1, fLortzE2, fQ2EE, fCosThetaE, fPhiE);
-   fLortzZ = fLortzZf1 + fLortzZf2;
-   GetVariablesInRestFrame(fLortzZf1, fLortzZf2, fQ2Z, fCosThetaF, fPhiF);
-   GetVariablesInRestFrame(ee, fLortzZ, fQ2EEZ, fCosTheta, fPhi);
+   const hel::Momentum ee = Plain(fLortzE1) + Plain(fLortzE2);
+   RestFrameVariables(Plain(fLortzE1), Plain(fLortzE2), fQ2EE, fCosThetaE, fPhiE);
+   SetComponents(fLortzZ, Plain(fLortzZf1) + Plain(fLortzZf2));
+   RestFrameVariables(Plain(fLortzZf1), Plain(fLortzZf2), fQ2Z, fCosThetaF, fPhiF);
+   RestFrameVariables(Plain(ee), Plain(fLortzZ), fQ2EEZ, fCosTheta, fPhi);
    SetLeptonAngles();
+   SetFinalMomenta();
 }
 
 void LCMEEEZ::SetMomentumFinalNoDecay(TLorentzVector *vLortz)
@@ -90,10 +91,11 @@ void LCMEEEZ::SetMomentumFinalNoDecay(TLorentzVector *vLortz)
    fLortzE1 = vLortz[0];
    fLortzE2 = vLortz[1];
    fLortzZ  = vLortz[2];
-   TLorentzVector ee = fLortzE1 + fLortzE2;
-   GetVariablesInRestFrame(fLortzE1, fLortzE2, fQ2EE, fCosThetaE, fPhiE);
-   GetVariablesInRestFrame(ee, fLortzZ, fQ2EEZ, fCosTheta, fPhi);
+   const hel::Momentum ee = Plain(fLortzE1) + Plain(fLortzE2);
+   RestFrameVariables(Plain(fLortzE1), Plain(fLortzE2), fQ2EE, fCosThetaE, fPhiE);
+   RestFrameVariables(Plain(ee), Plain(fLortzZ), fQ2EEZ, fCosTheta, fPhi);
    SetLeptonAngles();
+   SetFinalMomenta();
 }
 
 // Half-angle sines and cosines of the scattered leptons, for the beam-photon
@@ -144,31 +146,37 @@ Double_t LCMEEEZ::GetMatrixElement2(Int_t *vHel)
    return DSigmaDX();
 }
 
+void LCMEEEZ::SetFinalMomenta()
+{
+   if (!fNoDecay) {
+      SetComponents(fP[2], Plain(fLortzZf1));
+      SetComponents(fP[3], Plain(fLortzZf2));
+      fM[2] = fP[2].GetMass();
+      fM[3] = fP[3].GetMass();
+   } else {
+      SetComponents(fP[2], Plain(fLortzZ));
+      fM[2] = fP[2].GetMass();
+   }
+   SetComponents(fP[0], Plain(fLortzE1));
+   SetComponents(fP[1], Plain(fLortzE2));
+   fM[0] = fM[1] = kM_e;
+   SetBeamMomenta(fQ2EEZ, fK);
+   NewEvent();
+}
+
 Double_t LCMEEEZ::DSigmaDX()
 {
    Double_t betaf = 1.;
    if (!fNoDecay) {
-      fP[2] = fLortzZf1;
-      fP[3] = fLortzZf2;
-      fM[2] = fP[2].GetMass();
-      fM[3] = fP[3].GetMass();
       betaf = Beta(fM[2] * fM[2] / fQ2Z, fM[3] * fM[3] / fQ2Z);
       if (betaf <= 0.) return 0.;
-   } else {
-      fP[2] = fLortzZ;
-      fM[2] = fP[2].GetMass();
    }
-   fP[0] = fLortzE1;
-   fP[1] = fLortzE2;
-   fM[0] = fM[1] = kM_e;
-
    Double_t betaE = Beta(fM[0] * fM[0] / fQ2EE, fM[1] * fM[1] / fQ2EE);
    if (betaE <= 0.) return 0.;
    Double_t betax = fNoDecay ? Beta(fM[2] * fM[2] / fQ2EEZ, fQ2EE / fQ2EEZ) : Beta(fQ2Z / fQ2EEZ, fQ2EE / fQ2EEZ);
    if (betax <= 0.) return 0.;
    Double_t s = fQ2EEZ;
    Double_t betae = BeamVelocity(s);
-   SetBeamMomenta(s, fK);
 
    Double_t color = fNoDecay ? 1. : f3Ptr->GetColor();
    Double_t amp2 = Modulus2(FullAmplitude()) * color;
@@ -182,24 +190,24 @@ Double_t LCMEEEZ::DSigmaDX()
 
 Complex_t LCMEEEZ::FullAmplitude()
 {
-   HELFermion em = IncomingElectron(fK[0], fHelInitial[0]);
-   HELFermion ep = IncomingPositron(fK[1], fHelInitial[1]);
-   HELFermion e  = OutgoingFermion(fP[0], fM[0], fHelFinal[0]);
-   HELFermion eb = OutgoingAntiFermion(fP[1], fM[1], fHelFinal[1]);
    if (fNoDecay) {
-      HELVector zf(fP[2], fM[2], fHelFinal[2], +1);
-      return AmpEEtoEEZ(em, ep, e, eb, zf);
+      const Int_t slot = VectorSlot(fHelFinal[2]);
+      const hel::Vector &zf =
+         Reuse(fZf, slot, [&] { return hel::ExternalVector(Plain(fP[2]), fM[2], fHelFinal[2], +1); });
+      return AmpEEtoEEZ(zf, slot);
    }
-   HELFermion f  = OutgoingFermion(fP[2], fM[2], fHelFinal[2]);
-   HELFermion fb = OutgoingAntiFermion(fP[3], fM[3], fHelFinal[3]);
-   HELVector  zf = PairCurrent(fb, f, ZCouplings(f3Ptr), fZBosonPtr->GetMass(), fZBosonPtr->GetWidth());
-   return AmpEEtoEEZ(em, ep, e, eb, zf);
+   const Int_t hf = fHelFinal[2], hfb = fHelFinal[3];
+   const Int_t slot = PairSlot(hf, hfb);
+   const hel::Vector &zf = Reuse(fZf, slot, [&] {
+      return PairCurrent(OutgoingAntiFermion(Plain(fP[3]), fM[3], hfb), OutgoingFermion(Plain(fP[2]), fM[2], hf),
+                         ZCouplings(f3Ptr), fZBosonPtr->GetMass(), fZBosonPtr->GetWidth());
+   });
+   return AmpEEtoEEZ(zf, slot);
 }
 
 // t-channel photon (a1, a2) or Z (z1, z2) between the electron and the
 // positron line, with the Z radiated from each of the four legs.
-Complex_t LCMEEEZ::AmpEEtoEEZ(const HELFermion &em, const HELFermion &ep, const HELFermion &e,
-                              const HELFermion &eb, const HELVector &zf)
+Complex_t LCMEEEZ::AmpEEtoEEZ(const hel::Vector &zf, Int_t slotz)
 {
    const Double_t me = kM_e;
    const Double_t game = 0.;
@@ -208,29 +216,46 @@ Complex_t LCMEEEZ::AmpEEtoEEZ(const HELFermion &em, const HELFermion &ep, const 
    const Double_t qe = -1.;
    const ChiralCouplings gz = ElectronZCouplings();
    const Double_t gae = (-kGe) * qe;
+   const Int_t hb1 = fHelInitial[0], hb2 = fHelInitial[1], h1 = fHelFinal[0], h2 = fHelFinal[1];
 
-   const Double_t ebm = TMath::Abs(em.GetFourMomentum()(0));
-   const Double_t e1 = TMath::Abs(e.GetFourMomentum()(0));
-   const Double_t e2 = TMath::Abs(eb.GetFourMomentum()(0));
+   const hel::Fermion &em = Reuse(fEm, FermionSlot(hb1), [&] { return IncomingElectron(Plain(fK[0]), hb1); });
+   const hel::Fermion &ep = Reuse(fEp, FermionSlot(hb2), [&] { return IncomingPositron(Plain(fK[1]), hb2); });
+   const hel::Fermion &e = Reuse(fE, FermionSlot(h1), [&] { return OutgoingFermion(Plain(fP[0]), fM[0], h1); });
+   const hel::Fermion &eb = Reuse(fEb, FermionSlot(h2), [&] { return OutgoingAntiFermion(Plain(fP[1]), fM[1], h2); });
 
-   HELVector a1(ebm, e1, fSh1, fCh1, fPhi1, fHelInitial[0], fHelFinal[0], +1, kGe, me);
-   HELVector z1 = PairCurrent(em, e, gz, mz, gamz);
-   HELVector a2(ebm, e2, fSh2, fCh2, fPhi2, fHelInitial[1], fHelFinal[1], -1, kGe, me);
-   HELVector z2 = PairCurrent(eb, ep, gz, mz, gamz);
+   const Double_t ebm = TMath::Abs(em.p(0));
+   const Double_t e1 = TMath::Abs(e.p(0));
+   const Double_t e2 = TMath::Abs(eb.p(0));
 
-   HELFermion ebv(eb, zf, gz.fL, gz.fR, me, game);
-   HELFermion epv(ep, zf, gz.fL, gz.fR, me, game);
-   HELFermion ev(e, zf, gz.fL, gz.fR, me, game);
-   HELFermion emv(em, zf, gz.fL, gz.fR, me, game);
+   const Int_t line1 = PairSlot(hb1, h1), line2 = PairSlot(hb2, h2);
+   const hel::Vector &a1 = Reuse(fA1, line1, [&] {
+      return hel::BeamPhotonCurrent(ebm, e1, fSh1, fCh1, fPhi1, hb1, h1, +1, kGe, me);
+   });
+   const hel::Vector &z1 = Reuse(fZ1, line1, [&] { return PairCurrent(em, e, gz, mz, gamz); });
+   const hel::Vector &a2 = Reuse(fA2, line2, [&] {
+      return hel::BeamPhotonCurrent(ebm, e2, fSh2, fCh2, fPhi2, hb2, h2, -1, kGe, me);
+   });
+   const hel::Vector &z2 = Reuse(fZ2, line2, [&] { return PairCurrent(eb, ep, gz, mz, gamz); });
 
-   HELVertex amp1(ebv, ep, a1, gae, gae);
-   HELVertex amp2(ebv, ep, z1, gz.fL, gz.fR);
-   HELVertex amp3(eb, epv, a1, gae, gae);
-   HELVertex amp4(eb, epv, z1, gz.fL, gz.fR);
-   HELVertex amp5(em, ev, a2, gae, gae);
-   HELVertex amp6(em, ev, z2, gz.fL, gz.fR);
-   HELVertex amp7(emv, e, a2, gae, gae);
-   HELVertex amp8(emv, e, z2, gz.fL, gz.fR);
+   // Each lepton after emitting the Z.
+   auto slot = [slotz](Int_t h) {
+      Int_t s = FermionSlot(h);
+      return s < 0 || slotz < 0 ? -1 : 4 * s + slotz;
+   };
+   auto after = [&](const hel::Fermion &f) { return hel::OffShellFermion(f, zf, gz.fL, gz.fR, me, game); };
+   const hel::Fermion &ebv = Reuse(fEbV, slot(h2), [&] { return after(eb); });
+   const hel::Fermion &epv = Reuse(fEpV, slot(hb2), [&] { return after(ep); });
+   const hel::Fermion &ev = Reuse(fEV, slot(h1), [&] { return after(e); });
+   const hel::Fermion &emv = Reuse(fEmV, slot(hb1), [&] { return after(em); });
+
+   Complex_t amp1 = hel::VertexFFV(ebv, ep, a1, gae, gae);
+   Complex_t amp2 = hel::VertexFFV(ebv, ep, z1, gz.fL, gz.fR);
+   Complex_t amp3 = hel::VertexFFV(eb, epv, a1, gae, gae);
+   Complex_t amp4 = hel::VertexFFV(eb, epv, z1, gz.fL, gz.fR);
+   Complex_t amp5 = hel::VertexFFV(em, ev, a2, gae, gae);
+   Complex_t amp6 = hel::VertexFFV(em, ev, z2, gz.fL, gz.fR);
+   Complex_t amp7 = hel::VertexFFV(emv, e, a2, gae, gae);
+   Complex_t amp8 = hel::VertexFFV(emv, e, z2, gz.fL, gz.fR);
    return ((((((amp1 + amp2) + amp3) + amp4) + amp5) + amp6) + amp7) + amp8;
 }
 

@@ -55,8 +55,9 @@ private:
    void      SetHelicities(Int_t *vHel) override;
    void      SetHelicitiesNoDecay(Int_t *vHel);
    void      SetLeptonAngles();
-   Complex_t AmpEEtoEEZ(const HELFermion &em, const HELFermion &ep, const HELFermion &e, const HELFermion &eb,
-                        const HELVector &zf);
+   Complex_t AmpEEtoEEZ(const hel::Vector &zf, Int_t slotz);
+   // The final-state momenta and masses the amplitude uses, and the beams.
+   void SetFinalMomenta();
 
    TLorentzVector fLortzE1;       // final electron
    TLorentzVector fLortzE2;       // final positron
@@ -89,6 +90,21 @@ private:
    Double_t       fSh2;           // sin(theta2/2), theta2 the positron's laboratory polar angle
    Double_t       fCh2;           // cos(theta2/2)
    Bool_t         fNoDecay;       // the mode without Z decay
+
+   // Wave functions reused across the helicity sum of one event.
+   EventCache<hel::Fermion, 2> fEm;  //! e- beam by helicity
+   EventCache<hel::Fermion, 2> fEp;  //! e+ beam by helicity
+   EventCache<hel::Fermion, 2> fE;   //! scattered e- by helicity
+   EventCache<hel::Fermion, 2> fEb;  //! scattered e+ by helicity
+   EventCache<hel::Vector, 4>  fZf;  //! the Z by its daughters' helicities, or by its own
+   EventCache<hel::Vector, 4>  fA1;  //! photon of the electron line by (beam, scattered) helicities
+   EventCache<hel::Vector, 4>  fZ1;  //! Z of the electron line by the same
+   EventCache<hel::Vector, 4>  fA2;  //! photon of the positron line by (beam, scattered) helicities
+   EventCache<hel::Vector, 4>  fZ2;  //! Z of the positron line by (scattered, beam) helicities
+   EventCache<hel::Fermion, 8> fEbV; //! each lepton after emitting the Z, by (lepton, Z) slots:
+   EventCache<hel::Fermion, 8> fEpV; //!   scattered e+, e+ beam,
+   EventCache<hel::Fermion, 8> fEV;  //!   scattered e-,
+   EventCache<hel::Fermion, 8> fEmV; //!   e- beam
 
    ClassDefOverride(LCMEEEZ, 2) // Matrix Element for e+e- -> EEZ process
 };

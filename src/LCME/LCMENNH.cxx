@@ -59,9 +59,16 @@ void LCMENNH::SetMomentumFinal(TLorentzVector *vLortz)
    fLortzN1 = vLortz[0];
    fLortzN2 = vLortz[1];
    fLortzH  = vLortz[2];
-   GetVariablesInRestFrame(fLortzN1, fLortzN2, fQ2NN, fCosThetaF, fPhiF);
-   TLorentzVector nn = fLortzN1 + fLortzN2;
-   GetVariablesInRestFrame(nn, fLortzH, fQ2NNH, fCosTheta, fPhi);
+   RestFrameVariables(Plain(fLortzN1), Plain(fLortzN2), fQ2NN, fCosThetaF, fPhiF);
+   const hel::Momentum nn = Plain(fLortzN1) + Plain(fLortzN2);
+   RestFrameVariables(Plain(nn), Plain(fLortzH), fQ2NNH, fCosTheta, fPhi);
+   SetComponents(fP[0], Plain(fLortzH));
+   fM[0] = fP[0].GetMass();
+   SetComponents(fP[1], Plain(fLortzN1));
+   SetComponents(fP[2], Plain(fLortzN2));
+   fM[1] = fM[2] = 0.;
+   SetBeamMomenta(fQ2NNH, fK);
+   NewEvent();
 }
 
 // vHel[0]: electron helicity. The neutrinos are left-handed, the
@@ -90,18 +97,11 @@ Double_t LCMENNH::GetMatrixElement2(Int_t *vHel)
 
 Double_t LCMENNH::DSigmaDX()
 {
-   fP[0] = fLortzH;
-   fM[0] = fP[0].GetMass();
-   fP[1] = fLortzN1;
-   fP[2] = fLortzN2;
-   fM[1] = fM[2] = 0.;
-
    Double_t betaf = 1.;
    Double_t betax = Beta(fM[0] * fM[0] / fQ2NNH, fQ2NN / fQ2NNH);
    if (betax <= 0.) return 0.;
    Double_t s = fQ2NNH;
    Double_t betae = BeamVelocity(s);
-   SetBeamMomenta(s, fK);
 
    Complex_t amp = FullAmplitude();
    if (fPropagator) amp = amp * GetHiggsPropagator(fM[0] * fM[0]);
@@ -113,24 +113,27 @@ Double_t LCMENNH::DSigmaDX()
 
 Complex_t LCMENNH::FullAmplitude()
 {
-   HELFermion em  = IncomingElectron(fK[0], fHelInitial[0]);
-   HELFermion ep  = IncomingPositron(fK[1], fHelInitial[1]);
-   HELScalar  hs(fP[0], +1);
-   HELFermion ne  = OutgoingFermion(fP[1], fM[1], fHelFinal[1]);
-   HELFermion neb = OutgoingAntiFermion(fP[2], fM[2], fHelFinal[2]);
-   return AmpEEtoNNH(em, ep, ne, neb, hs);
-}
-
-Complex_t LCMENNH::AmpEEtoNNH(const HELFermion &em, const HELFermion &ep, const HELFermion &ne,
-                              const HELFermion &neb, const HELScalar &hs)
-{
    const ChiralCouplings gw = WCouplings();
    const Double_t mw = fWBosonPtr->GetMass();
    const Double_t gamw = fWBosonPtr->GetWidth();
-   const Double_t gwwh = kGw * mw;
-   HELVector w1 = PairCurrent(em, ne, gw, mw, gamw);
-   HELVector w2 = PairCurrent(neb, ep, gw, mw, gamw);
-   return HELVertex(w1, w2, hs, gwwh);
+   const Int_t he = fHelInitial[0], hp = fHelInitial[1], hn = fHelFinal[1], hnb = fHelFinal[2];
+   const hel::Vector &w1 = Reuse(fW1, PairSlot(he, hn), [&] {
+      const hel::Fermion &em = Reuse(fEm, FermionSlot(he), [&] { return IncomingElectron(Plain(fK[0]), he); });
+      return PairCurrent(em, OutgoingFermion(Plain(fP[1]), fM[1], hn), gw, mw, gamw);
+   });
+   const hel::Vector &w2 = Reuse(fW2, PairSlot(hnb, hp), [&] {
+      const hel::Fermion &ep = Reuse(fEp, FermionSlot(hp), [&] { return IncomingPositron(Plain(fK[1]), hp); });
+      return PairCurrent(OutgoingAntiFermion(Plain(fP[2]), fM[2], hnb), ep, gw, mw, gamw);
+   });
+   return AmpEEtoNNH(w1, w2, OutgoingScalar(Plain(fP[0])));
+}
+
+// W fusion: the W of the electron line and the W of the positron line meet
+// at the Higgs.
+Complex_t LCMENNH::AmpEEtoNNH(const hel::Vector &w1, const hel::Vector &w2, const hel::Scalar &hs)
+{
+   const Double_t gwwh = kGw * fWBosonPtr->GetMass();
+   return hel::VertexVVS(w1, w2, hs, gwwh);
 }
 
 } // namespace lcme

@@ -46,8 +46,7 @@ private:
    Double_t  DSigmaDX() override;
    Complex_t FullAmplitude() override;
    void      SetHelicities(Int_t *vHel) override;
-   Complex_t AmpEEtoNNH(const HELFermion &em, const HELFermion &ep, const HELFermion &ne, const HELFermion &neb,
-                        const HELScalar &hs);
+   Complex_t AmpEEtoNNH(const hel::Vector &w1, const hel::Vector &w2, const hel::Scalar &hs);
 
    TLorentzVector fLortzN1;       // neutrino
    TLorentzVector fLortzN2;       // antineutrino
@@ -66,6 +65,12 @@ private:
    Double_t       fCosThetaF;     // cos(theta) of the neutrino in the pair frame
    Double_t       fPhiF;          // phi of the neutrino in the pair frame
    Bool_t         fPropagator;    // multiply by the Higgs line shape
+
+   // Wave functions reused across the helicity sum of one event.
+   EventCache<hel::Fermion, 2> fEm; //! e- by helicity
+   EventCache<hel::Fermion, 2> fEp; //! e+ by helicity
+   EventCache<hel::Vector, 4>  fW1; //! W of the electron line by (e-, nu) helicities
+   EventCache<hel::Vector, 4>  fW2; //! W of the positron line by (nubar, e+) helicities
 
    ClassDefOverride(LCMENNH, 2) // Matrix Element for e+e- -> NNH process
 };

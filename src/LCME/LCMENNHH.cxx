@@ -60,11 +60,20 @@ void LCMENNHH::SetMomentumFinal(TLorentzVector *vLortz)
    fLortzN2 = vLortz[1];
    fLortzH1 = vLortz[2];
    fLortzH2 = vLortz[3];
-   TLorentzVector nn = fLortzN1 + fLortzN2;
-   GetVariablesInRestFrame(fLortzN1, fLortzN2, fQ2NN, fCosThetaF, fPhiF);
-   TLorentzVector hh = fLortzH1 + fLortzH2;
-   GetVariablesInRestFrame(fLortzH1, fLortzH2, fQ2HH, fCosThetaH, fPhiH);
-   GetVariablesInRestFrame(nn, hh, fQ2NNHH, fCosTheta, fPhi);
+   const hel::Momentum nn = Plain(fLortzN1) + Plain(fLortzN2);
+   RestFrameVariables(Plain(fLortzN1), Plain(fLortzN2), fQ2NN, fCosThetaF, fPhiF);
+   const hel::Momentum hh = Plain(fLortzH1) + Plain(fLortzH2);
+   RestFrameVariables(Plain(fLortzH1), Plain(fLortzH2), fQ2HH, fCosThetaH, fPhiH);
+   RestFrameVariables(Plain(nn), Plain(hh), fQ2NNHH, fCosTheta, fPhi);
+   SetComponents(fP[2], Plain(fLortzH1));
+   fM[2] = fP[2].GetMass();
+   SetComponents(fP[3], Plain(fLortzH2));
+   fM[3] = fP[3].GetMass();
+   SetComponents(fP[0], Plain(fLortzN1));
+   SetComponents(fP[1], Plain(fLortzN2));
+   fM[0] = fM[1] = 0.;
+   SetBeamMomenta(fQ2NNHH, fK);
+   NewEvent();
 }
 
 // vHel[0]: electron helicity. The neutrino is left-handed, the antineutrino
@@ -93,21 +102,13 @@ Double_t LCMENNHH::GetMatrixElement2(Int_t *vHel)
 
 Double_t LCMENNHH::DSigmaDX()
 {
-   fP[2] = fLortzH1;
-   fM[2] = fP[2].GetMass();
-   fP[3] = fLortzH2;
-   fM[3] = fP[3].GetMass();
    Double_t betah = Beta(fM[2] * fM[2] / fQ2HH, fM[3] * fM[3] / fQ2HH);
    if (betah <= 0.) return 0.;
-   fP[0] = fLortzN1;
-   fP[1] = fLortzN2;
-   fM[0] = fM[1] = 0.;
    Double_t betaf = 1.;
    Double_t betax = Beta(fQ2NN / fQ2NNHH, fQ2HH / fQ2NNHH);
    if (betax <= 0.) return 0.;
    Double_t s = fQ2NNHH;
    Double_t betae = BeamVelocity(s);
-   SetBeamMomenta(s, fK);
 
    Complex_t amp = FullAmplitude();
    if (fPropagator) {
@@ -123,19 +124,25 @@ Double_t LCMENNHH::DSigmaDX()
 
 Complex_t LCMENNHH::FullAmplitude()
 {
-   HELFermion em  = IncomingElectron(fK[0], fHelInitial[0]);
-   HELFermion ep  = IncomingPositron(fK[1], fHelInitial[1]);
-   HELScalar  h1(fP[2], +1);
-   HELScalar  h2(fP[3], +1);
-   HELFermion ne  = OutgoingFermion(fP[0], fM[0], fHelFinal[0]);
-   HELFermion neb = OutgoingAntiFermion(fP[1], fM[1], fHelFinal[1]);
-   return AmpEEtoNNHH(em, ep, ne, neb, h1, h2);
+   const ChiralCouplings gw = WCouplings();
+   const Double_t mw = fWBosonPtr->GetMass();
+   const Double_t gamw = fWBosonPtr->GetWidth();
+   const Int_t he = fHelInitial[0], hp = fHelInitial[1], hn = fHelFinal[0], hnb = fHelFinal[1];
+   const Int_t slot1 = PairSlot(he, hn);
+   const hel::Vector &w1 = Reuse(fW1, slot1, [&] {
+      const hel::Fermion &em = Reuse(fEm, FermionSlot(he), [&] { return IncomingElectron(Plain(fK[0]), he); });
+      return PairCurrent(em, OutgoingFermion(Plain(fP[0]), fM[0], hn), gw, mw, gamw);
+   });
+   const hel::Vector &w2 = Reuse(fW2, PairSlot(hnb, hp), [&] {
+      const hel::Fermion &ep = Reuse(fEp, FermionSlot(hp), [&] { return IncomingPositron(Plain(fK[1]), hp); });
+      return PairCurrent(OutgoingAntiFermion(Plain(fP[1]), fM[1], hnb), ep, gw, mw, gamw);
+   });
+   return AmpEEtoNNHH(w1, w2, OutgoingScalar(Plain(fP[2])), OutgoingScalar(Plain(fP[3])), slot1);
 }
 
-Complex_t LCMENNHH::AmpEEtoNNHH(const HELFermion &em, const HELFermion &ep, const HELFermion &ne,
-                                const HELFermion &neb, const HELScalar &h1, const HELScalar &h2)
+Complex_t LCMENNHH::AmpEEtoNNHH(const hel::Vector &w1, const hel::Vector &w2, const hel::Scalar &h1,
+                                const hel::Scalar &h2, Int_t slot1)
 {
-   const ChiralCouplings gw = WCouplings();
    const Double_t mw = fWBosonPtr->GetMass();
    const Double_t gamw = fWBosonPtr->GetWidth();
    const Double_t mh = fMass;
@@ -144,19 +151,16 @@ Complex_t LCMENNHH::AmpEEtoNNHH(const HELFermion &em, const HELFermion &ep, cons
    const Double_t gwwhh = kGw * kGw / 2.;
    const Double_t v = 2. * mw / kGw;
    const Double_t ghhh = ((-3. * mh) * mh) / v;
-
-   HELVector w1 = PairCurrent(em, ne, gw, mw, gamw);
-   HELVector w2 = PairCurrent(neb, ep, gw, mw, gamw);
    // Triple-Higgs diagram.
-   HELScalar hh(h1, h2, ghhh, mh, gamh);
-   HELVertex amp1(w1, w2, hh, gwwh);
+   hel::Scalar hh = hel::ScalarScalarToScalar(h1, h2, ghhh, mh, gamh);
+   Complex_t amp1 = hel::VertexVVS(w1, w2, hh, gwwh);
    // W W H H contact term.
-   HELVertex amp2(w1, w2, h1, h2, gwwhh);
+   Complex_t amp2 = hel::VertexVVSS(w1, w2, h1, h2, gwwhh);
    // W exchange between the two Higgs emissions, both orders.
-   HELVector w1h1(w1, h1, gwwh, mw, gamw);
-   Complex_t amp3 = HELVertex(w1h1, w2, h2, gwwh);
-   HELVector w1h2(w1, h2, gwwh, mw, gamw);
-   amp3 = amp3 + HELVertex(w1h2, w2, h1, gwwh);
+   const hel::Vector &w1h1 = Reuse(fW1H1, slot1, [&] { return hel::VectorScalarCurrent(w1, h1, gwwh, mw, gamw); });
+   Complex_t amp3 = hel::VertexVVS(w1h1, w2, h2, gwwh);
+   const hel::Vector &w1h2 = Reuse(fW1H2, slot1, [&] { return hel::VectorScalarCurrent(w1, h2, gwwh, mw, gamw); });
+   amp3 = amp3 + hel::VertexVVS(w1h2, w2, h1, gwwh);
    return (amp1 + amp2) + amp3;
 }
 

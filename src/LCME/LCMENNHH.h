@@ -50,8 +50,8 @@ private:
    Double_t  DSigmaDX() override;
    Complex_t FullAmplitude() override;
    void      SetHelicities(Int_t *vHel) override;
-   Complex_t AmpEEtoNNHH(const HELFermion &em, const HELFermion &ep, const HELFermion &ne, const HELFermion &neb,
-                         const HELScalar &h1, const HELScalar &h2);
+   Complex_t AmpEEtoNNHH(const hel::Vector &w1, const hel::Vector &w2, const hel::Scalar &h1, const hel::Scalar &h2,
+                         Int_t slot1);
 
    TLorentzVector fLortzN1;       // neutrino
    TLorentzVector fLortzN2;       // antineutrino
@@ -74,6 +74,14 @@ private:
    Double_t       fCosThetaH;     // cos(theta) of the first Higgs in the HH frame
    Double_t       fPhiH;          // phi of the first Higgs in the HH frame
    Bool_t         fPropagator;    // multiply by the line shapes of both Higgs bosons
+
+   // Wave functions reused across the helicity sum of one event.
+   EventCache<hel::Fermion, 2> fEm;   //! e- by helicity
+   EventCache<hel::Fermion, 2> fEp;   //! e+ by helicity
+   EventCache<hel::Vector, 4>  fW1;   //! W of the electron line by (e-, nu) helicities
+   EventCache<hel::Vector, 4>  fW2;   //! W of the positron line by (nubar, e+) helicities
+   EventCache<hel::Vector, 4>  fW1H1; //! that W after emitting the first Higgs
+   EventCache<hel::Vector, 4>  fW1H2; //! that W after emitting the second Higgs
 
    ClassDefOverride(LCMENNHH, 2) // Matrix Element for e+e- -> NNHH process
 };

@@ -83,16 +83,17 @@ void LCMEWW::SetMomentumFinal(TLorentzVector *vLortz)
    fLortzWmf2 = vLortz[1];
    fLortzWpf1 = vLortz[2];
    fLortzWpf2 = vLortz[3];
-   fLortzWm = fLortzWmf1 + fLortzWmf2;
-   GetVariablesInRestFrame(fLortzWmf1, fLortzWmf2, fQ2Wm, fCosThetaWmF, fPhiWmF);
-   fLortzWp = fLortzWpf1 + fLortzWpf2;
-   GetVariablesInRestFrame(fLortzWpf1, fLortzWpf2, fQ2Wp, fCosThetaWpF, fPhiWpF);
-   GetVariablesInRestFrame(fLortzWm, fLortzWp, fQ2WW, fCosTheta, fPhi);
+   SetComponents(fLortzWm, Plain(fLortzWmf1) + Plain(fLortzWmf2));
+   RestFrameVariables(Plain(fLortzWmf1), Plain(fLortzWmf2), fQ2Wm, fCosThetaWmF, fPhiWmF);
+   SetComponents(fLortzWp, Plain(fLortzWpf1) + Plain(fLortzWpf2));
+   RestFrameVariables(Plain(fLortzWpf1), Plain(fLortzWpf2), fQ2Wp, fCosThetaWpF, fPhiWpF);
+   RestFrameVariables(Plain(fLortzWm), Plain(fLortzWp), fQ2WW, fCosTheta, fPhi);
    for (Int_t i = 0; i < 4; ++i) {
-      fP[i] = vLortz[i];
+      SetComponents(fP[i], Plain(vLortz[i]));
       fM[i] = fP[i].GetMass();
    }
    SetBeamMomenta(fQ2WW, fK);
+   NewEvent();
 }
 
 // Only vHel[0] is read: massless fermions couple to a W only as left-handed
@@ -159,29 +160,36 @@ Complex_t LCMEWW::FullAmplitude()
 {
    const ChiralCouplings gw = WCouplings();
    const Double_t gamw = fWmBosonPtr->GetWidth();
-   HELFermion em  = IncomingElectron(fK[0], fHelInitial[0]);
-   HELFermion ep  = IncomingPositron(fK[1], fHelInitial[1]);
-   HELFermion f1b = OutgoingAntiFermion(fP[0], fM[0], fHelFinal[0]);
-   HELFermion f2  = OutgoingFermion(fP[1], fM[1], fHelFinal[1]);
-   HELVector  wm  = PairCurrent(f1b, f2, gw, kM_w, gamw);
-   HELFermion f3  = OutgoingFermion(fP[2], fM[2], fHelFinal[2]);
-   HELFermion f4b = OutgoingAntiFermion(fP[3], fM[3], fHelFinal[3]);
-   HELVector  wp  = PairCurrent(f4b, f3, gw, kM_w, gamw);
+   const Int_t he = fHelInitial[0], hp = fHelInitial[1];
+   const Int_t *h = fHelFinal;
+   const hel::Fermion &em = Reuse(fEm, FermionSlot(he), [&] { return IncomingElectron(Plain(fK[0]), he); });
+   const hel::Fermion &ep = Reuse(fEp, FermionSlot(hp), [&] { return IncomingPositron(Plain(fK[1]), hp); });
+   const hel::Vector &wm = Reuse(fWm, PairSlot(h[0], h[1]), [&] {
+      hel::Fermion f1b = OutgoingAntiFermion(Plain(fP[0]), fM[0], h[0]);
+      hel::Fermion f2 = OutgoingFermion(Plain(fP[1]), fM[1], h[1]);
+      return PairCurrent(f1b, f2, gw, kM_w, gamw);
+   });
+   const hel::Vector &wp = Reuse(fWp, PairSlot(h[2], h[3]), [&] {
+      hel::Fermion f3 = OutgoingFermion(Plain(fP[2]), fM[2], h[2]);
+      hel::Fermion f4b = OutgoingAntiFermion(Plain(fP[3]), fM[3], h[3]);
+      return PairCurrent(f4b, f3, gw, kM_w, gamw);
+   });
    return AmpEEtoWW(em, ep, wm, wp);
 }
 
 // s-channel photon and Z into the WWV vertex, plus t-channel neutrino exchange.
-Complex_t LCMEWW::AmpEEtoWW(const HELFermion &em, const HELFermion &ep, const HELVector &wm, const HELVector &wp)
+Complex_t LCMEWW::AmpEEtoWW(const hel::Fermion &em, const hel::Fermion &ep, const hel::Vector &wm,
+                            const hel::Vector &wp)
 {
    const Double_t qe = -1.;
    const Double_t gae = -qe * kGe;
    const ChiralCouplings gze = ElectronZCouplings();
    const ChiralCouplings gw = WCouplings();
    const Double_t gwwv = kGw;
-   HELVector  w3(em, ep, gae, gae, gze.fL, gze.fR, kM_z, fZBosonPtr->GetWidth());
-   HELVertex  amps(wm, wp, w3, gwwv);
-   HELFermion ne(em, wm, gw.fL, gw.fR, 0., 0.);
-   HELVertex  ampt(ne, ep, wp, gw.fL, gw.fR);
+   hel::Vector w3 = hel::PhotonZCurrent(em, ep, gae, gae, gze.fL, gze.fR, kM_z, fZBosonPtr->GetWidth());
+   Complex_t amps = hel::VertexVVV(wm, wp, w3, gwwv);
+   hel::Fermion ne = hel::OffShellFermion(em, wm, gw.fL, gw.fR, 0., 0.);
+   Complex_t ampt = hel::VertexFFV(ne, ep, wp, gw.fL, gw.fR);
    return amps + ampt;
 }
 

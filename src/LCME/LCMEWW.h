@@ -52,7 +52,7 @@ private:
    Double_t  DSigmaDX() override;
    Complex_t FullAmplitude() override;
    void      SetHelicities(Int_t *vHel) override;
-   Complex_t AmpEEtoWW(const HELFermion &em, const HELFermion &ep, const HELVector &wm, const HELVector &wp);
+   Complex_t AmpEEtoWW(const hel::Fermion &em, const hel::Fermion &ep, const hel::Vector &wm, const hel::Vector &wp);
 
    TLorentzVector fLortzWm;       // W-
    TLorentzVector fLortzWp;       // W+
@@ -85,6 +85,12 @@ private:
    Double_t       fQ2Wp;          // q^2 of the W+
    Double_t       fCosThetaWpF;   // cos(theta) of slot 2 in the W+ frame
    Double_t       fPhiWpF;        // phi of slot 2 in the W+ frame
+
+   // Wave functions reused across the helicity sum of one event.
+   EventCache<hel::Fermion, 2> fEm; //! e- by helicity
+   EventCache<hel::Fermion, 2> fEp; //! e+ by helicity
+   EventCache<hel::Vector, 4>  fWm; //! W- current by its daughters' helicities
+   EventCache<hel::Vector, 4>  fWp; //! W+ current by its daughters' helicities
 
    ClassDefOverride(LCMEWW, 2) // Matrix Element for e+e- -> WW process
 };

@@ -71,17 +71,18 @@ void LCMEZH::SetMomentumFinal(TLorentzVector *vLortz)
    fLortzZf1 = vLortz[0];
    fLortzZf2 = vLortz[1];
    fLortzH   = vLortz[2];
-   TLorentzVector z = fLortzZf1 + fLortzZf2;
-   GetVariablesInRestFrame(fLortzZf1, fLortzZf2, fQ2Z, fCosThetaF, fPhiF);
-   GetVariablesInRestFrame(z, fLortzH, fQ2ZH, fCosTheta, fPhi);
+   const hel::Momentum z = Plain(fLortzZf1) + Plain(fLortzZf2);
+   RestFrameVariables(Plain(fLortzZf1), Plain(fLortzZf2), fQ2Z, fCosThetaF, fPhiF);
+   RestFrameVariables(Plain(z), Plain(fLortzH), fQ2ZH, fCosTheta, fPhi);
 
-   fP[0] = fLortzH;
+   SetComponents(fP[0], Plain(fLortzH));
    fM[0] = fP[0].GetMass();
-   fP[1] = fLortzZf1;
-   fP[2] = fLortzZf2;
+   SetComponents(fP[1], Plain(fLortzZf1));
+   SetComponents(fP[2], Plain(fLortzZf2));
    fM[1] = fP[1].GetMass();
    fM[2] = fP[2].GetMass();
    SetBeamMomenta(fQ2ZH, fK);
+   NewEvent();
 }
 
 // vHel[0]: electron helicity; vHel[1]: fermion helicity.
@@ -128,22 +129,24 @@ Double_t LCMEZH::DSigmaDX()
 
 Complex_t LCMEZH::FullAmplitude()
 {
-   Double_t gamz = fZBosonPtr->GetWidth();
-   ChiralCouplings gz = ZCouplings(f3Ptr);
-   HELFermion em = IncomingElectron(fK[0], fHelInitial[0]);
-   HELFermion ep = IncomingPositron(fK[1], fHelInitial[1]);
-   HELScalar  hs(fP[0], +1);
-   HELFermion f  = OutgoingFermion(fP[1], fM[1], fHelFinal[0]);
-   HELFermion fb = OutgoingAntiFermion(fP[2], fM[2], fHelFinal[1]);
-   HELVector  zf = PairCurrent(fb, f, gz, kM_z, gamz);
-   return AmpEEtoZH(em, ep, hs, zf);
+   const Int_t he = fHelInitial[0], hp = fHelInitial[1], hf = fHelFinal[0], hfb = fHelFinal[1];
+   const Double_t gamz = fZBosonPtr->GetWidth();
+   const hel::Vector &zs = Reuse(fZs, PairSlot(he, hp), [&] {
+      const hel::Fermion &em = Reuse(fEm, FermionSlot(he), [&] { return IncomingElectron(Plain(fK[0]), he); });
+      const hel::Fermion &ep = Reuse(fEp, FermionSlot(hp), [&] { return IncomingPositron(Plain(fK[1]), hp); });
+      return PairCurrent(em, ep, ElectronZCouplings(), kM_z, gamz);
+   });
+   const hel::Vector &zf = Reuse(fZf, PairSlot(hf, hfb), [&] {
+      const hel::Fermion &f = Reuse(fF, FermionSlot(hf), [&] { return OutgoingFermion(Plain(fP[1]), fM[1], hf); });
+      const hel::Fermion &fb = Reuse(fFb, FermionSlot(hfb), [&] { return OutgoingAntiFermion(Plain(fP[2]), fM[2], hfb); });
+      return PairCurrent(fb, f, ZCouplings(f3Ptr), kM_z, gamz);
+   });
+   return AmpEEtoZH(zs, OutgoingScalar(Plain(fP[0])), zf);
 }
 
-Complex_t LCMEZH::AmpEEtoZH(const HELFermion &em, const HELFermion &ep, const HELScalar &h, const HELVector &zf)
+// The s-channel Z radiating the Higgs.
+Complex_t LCMEZH::AmpEEtoZH(const hel::Vector &zs, const hel::Scalar &h, const hel::Vector &zf)
 {
-   Double_t gamz = fZBosonPtr->GetWidth();
-   HELVector zs = PairCurrent(em, ep, ElectronZCouplings(), kM_z, gamz);
-
    return ZZHVertex(zs, zf, h, fZBosonPtr->GetMass(), iAnomalous, fA1, fA2, fA3);
 }
 

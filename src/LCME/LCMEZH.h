@@ -52,7 +52,7 @@ private:
    Double_t  DSigmaDX() override;
    Complex_t FullAmplitude() override;
    void      SetHelicities(Int_t *vHel) override;
-   Complex_t AmpEEtoZH(const HELFermion &em, const HELFermion &ep, const HELScalar &h, const HELVector &zf);
+   Complex_t AmpEEtoZH(const hel::Vector &zs, const hel::Scalar &h, const hel::Vector &zf);
 
    TLorentzVector fLortzZf1;      // fermion from the Z decay
    TLorentzVector fLortzZf2;      // antifermion from the Z decay
@@ -79,6 +79,14 @@ private:
    Double_t       fA2;            // momentum-dependent coupling, in units of 1/v
    Double_t       fA3;            // parity-odd coupling, in units of 1/v
    Bool_t         fPropagator;    // multiply by the Higgs line shape
+
+   // Wave functions reused across the helicity sum of one event.
+   EventCache<hel::Fermion, 2> fEm; //! e- by helicity
+   EventCache<hel::Fermion, 2> fEp; //! e+ by helicity
+   EventCache<hel::Vector, 4>  fZs; //! s-channel Z by (e-, e+) helicities
+   EventCache<hel::Fermion, 2> fF;  //! fermion by helicity
+   EventCache<hel::Fermion, 2> fFb; //! antifermion by helicity
+   EventCache<hel::Vector, 4>  fZf; //! the decaying Z by (fermion, antifermion) helicities
 
    ClassDefOverride(LCMEZH, 2) // Matrix Element for e+e- -> ZH process
 };

@@ -72,11 +72,21 @@ void LCMEZHH::SetMomentumFinal(TLorentzVector *vLortz)
    fLortzZf2 = vLortz[1];
    fLortzH1  = vLortz[2];
    fLortzH2  = vLortz[3];
-   TLorentzVector z = fLortzZf1 + fLortzZf2;
-   GetVariablesInRestFrame(fLortzZf1, fLortzZf2, fQ2Z, fCosThetaF, fPhiF);
-   TLorentzVector hh = fLortzH1 + fLortzH2;
-   GetVariablesInRestFrame(fLortzH1, fLortzH2, fQ2HH, fCosThetaH, fPhiH);
-   GetVariablesInRestFrame(z, hh, fQ2ZHH, fCosTheta, fPhi);
+   const hel::Momentum z = Plain(fLortzZf1) + Plain(fLortzZf2);
+   RestFrameVariables(Plain(fLortzZf1), Plain(fLortzZf2), fQ2Z, fCosThetaF, fPhiF);
+   const hel::Momentum hh = Plain(fLortzH1) + Plain(fLortzH2);
+   RestFrameVariables(Plain(fLortzH1), Plain(fLortzH2), fQ2HH, fCosThetaH, fPhiH);
+   RestFrameVariables(Plain(z), Plain(hh), fQ2ZHH, fCosTheta, fPhi);
+   SetComponents(fP[0], Plain(fLortzH1));
+   fM[0] = fP[0].GetMass();
+   SetComponents(fP[1], Plain(fLortzH2));
+   fM[1] = fP[1].GetMass();
+   SetComponents(fP[2], Plain(fLortzZf1));
+   SetComponents(fP[3], Plain(fLortzZf2));
+   fM[2] = fP[2].GetMass();
+   fM[3] = fP[3].GetMass();
+   SetBeamMomenta(fQ2ZHH, fK);
+   NewEvent();
 }
 
 // vHel[0]: electron helicity; vHel[1]: fermion helicity.
@@ -103,23 +113,14 @@ Double_t LCMEZHH::GetMatrixElement2(Int_t *vHel)
 
 Double_t LCMEZHH::DSigmaDX()
 {
-   fP[0] = fLortzH1;
-   fM[0] = fP[0].GetMass();
-   fP[1] = fLortzH2;
-   fM[1] = fP[1].GetMass();
    Double_t betah = Beta(fM[0] * fM[0] / fQ2HH, fM[1] * fM[1] / fQ2HH);
    if (betah <= 0.) return 0.;
-   fP[2] = fLortzZf1;
-   fP[3] = fLortzZf2;
-   fM[2] = fP[2].GetMass();
-   fM[3] = fP[3].GetMass();
    Double_t betaf = Beta(fM[2] * fM[2] / fQ2Z, fM[3] * fM[3] / fQ2Z);
    if (betaf <= 0.) return 0.;
    Double_t betax = Beta(fQ2Z / fQ2ZHH, fQ2HH / fQ2ZHH);
    if (betax <= 0.) return 0.;
    Double_t s = fQ2ZHH;
    Double_t betae = BeamVelocity(s);
-   SetBeamMomenta(s, fK);
 
    Double_t color = f3Ptr->GetColor();
    Complex_t amp = FullAmplitude();
@@ -137,38 +138,38 @@ Double_t LCMEZHH::DSigmaDX()
 
 Complex_t LCMEZHH::FullAmplitude()
 {
-   Double_t gamz = fZBosonPtr->GetWidth();
-   HELFermion em = IncomingElectron(fK[0], fHelInitial[0]);
-   HELFermion ep = IncomingPositron(fK[1], fHelInitial[1]);
-   HELScalar  h1(fP[0], +1);
-   HELScalar  h2(fP[1], +1);
-   HELFermion f  = OutgoingFermion(fP[2], fM[2], fHelFinal[2]);
-   HELFermion fb = OutgoingAntiFermion(fP[3], fM[3], fHelFinal[3]);
-   HELVector  zf = PairCurrent(fb, f, ZCouplings(f3Ptr), kM_z, gamz);
-   return AmpEEtoZHH(em, ep, h1, h2, zf);
+   const Double_t gamz = fZBosonPtr->GetWidth();
+   const Int_t he = fHelInitial[0], hp = fHelInitial[1], hf = fHelFinal[2], hfb = fHelFinal[3];
+   const hel::Vector &zs = Reuse(fZs, PairSlot(he, hp), [&] {
+      return PairCurrent(IncomingElectron(Plain(fK[0]), he), IncomingPositron(Plain(fK[1]), hp),
+                         ElectronZCouplings(), kM_z, gamz);
+   });
+   const Int_t slotf = PairSlot(hf, hfb);
+   const hel::Vector &zf = Reuse(fZf, slotf, [&] {
+      return PairCurrent(OutgoingAntiFermion(Plain(fP[3]), fM[3], hfb), OutgoingFermion(Plain(fP[2]), fM[2], hf),
+                         ZCouplings(f3Ptr), kM_z, gamz);
+   });
+   return AmpEEtoZHH(zs, OutgoingScalar(Plain(fP[0])), OutgoingScalar(Plain(fP[1])), zf, slotf);
 }
 
-Complex_t LCMEZHH::AmpEEtoZHH(const HELFermion &em, const HELFermion &ep, const HELScalar &h1, const HELScalar &h2,
-                              const HELVector &zf)
+Complex_t LCMEZHH::AmpEEtoZHH(const hel::Vector &zs, const hel::Scalar &h1, const hel::Scalar &h2,
+                              const hel::Vector &zf, Int_t slotf)
 {
    const Double_t gamz = fZBosonPtr->GetWidth();
-   HELVector zs = PairCurrent(em, ep, ElectronZCouplings(), kM_z, gamz);
-
    const Double_t v = 2. * kM_w / kGw;
    const Double_t ghhh = ((-(fMass * fMass)) / v) * 3.;
    const Double_t gzzh = kGz * kM_z;
    const Double_t gzzhh = kGz * kGz / 2.;
-
    // Higgs self-coupling: Z* -> Z H*, H* -> H H.
-   HELScalar hh(h1, h2, ghhh, fMass, 0.);
-   HELVertex amp1(zs, zf, hh, gzzh);
+   hel::Scalar hh = hel::ScalarScalarToScalar(h1, h2, ghhh, fMass, 0.);
+   Complex_t amp1 = hel::VertexVVS(zs, zf, hh, gzzh);
    // Z Z H H contact term.
-   HELVertex amp2(zs, zf, h1, h2, gzzhh);
+   Complex_t amp2 = hel::VertexVVSS(zs, zf, h1, h2, gzzhh);
    // Each Higgs radiated off the decaying Z.
-   HELVector vz1(zf, h1, gzzh, kM_z, gamz);
-   HELVertex amp3(zs, vz1, h2, gzzh);
-   HELVector vz2(zf, h2, gzzh, kM_z, gamz);
-   HELVertex amp4(zs, vz2, h1, gzzh);
+   const hel::Vector &vz1 = Reuse(fZf1, slotf, [&] { return hel::VectorScalarCurrent(zf, h1, gzzh, kM_z, gamz); });
+   Complex_t amp3 = hel::VertexVVS(zs, vz1, h2, gzzh);
+   const hel::Vector &vz2 = Reuse(fZf2, slotf, [&] { return hel::VectorScalarCurrent(zf, h2, gzzh, kM_z, gamz); });
+   Complex_t amp4 = hel::VertexVVS(zs, vz2, h1, gzzh);
    return ((amp1 + amp2) + amp3) + amp4;
 }
 

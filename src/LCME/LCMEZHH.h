@@ -54,8 +54,8 @@ private:
    Double_t  DSigmaDX() override;
    Complex_t FullAmplitude() override;
    void      SetHelicities(Int_t *vHel) override;
-   Complex_t AmpEEtoZHH(const HELFermion &em, const HELFermion &ep, const HELScalar &h1, const HELScalar &h2,
-                        const HELVector &zf);
+   Complex_t AmpEEtoZHH(const hel::Vector &zs, const hel::Scalar &h1, const hel::Scalar &h2, const hel::Vector &zf,
+                        Int_t slotf);
 
    TLorentzVector fLortzZf1;      // fermion from the Z decay
    TLorentzVector fLortzZf2;      // antifermion from the Z decay
@@ -82,6 +82,12 @@ private:
    Double_t       fCosThetaH;     // cos(theta) of the first Higgs in the HH frame
    Double_t       fPhiH;          // phi of the first Higgs in the HH frame
    Bool_t         fPropagator;    // multiply by the line shapes of both Higgs bosons
+
+   // Wave functions reused across the helicity sum of one event.
+   EventCache<hel::Vector, 4> fZs;  //! s-channel Z by (e-, e+) helicities
+   EventCache<hel::Vector, 4> fZf;  //! the decaying Z by (fermion, antifermion) helicities
+   EventCache<hel::Vector, 4> fZf1; //! that Z before it radiates the first Higgs
+   EventCache<hel::Vector, 4> fZf2; //! that Z before it radiates the second Higgs
 
    ClassDefOverride(LCMEZHH, 2) // Matrix Element for e+e- -> ZHH process
 };

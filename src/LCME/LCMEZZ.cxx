@@ -104,16 +104,17 @@ void LCMEZZ::SetMomentumFinal(TLorentzVector *vLortz)
    fLortzZ1f2 = vLortz[1];
    fLortzZ2f1 = vLortz[2];
    fLortzZ2f2 = vLortz[3];
-   fLortzZ1 = fLortzZ1f1 + fLortzZ1f2;
-   GetVariablesInRestFrame(fLortzZ1f1, fLortzZ1f2, fQ2Z1, fCosThetaZ1F, fPhiZ1F);
-   fLortzZ2 = fLortzZ2f1 + fLortzZ2f2;
-   GetVariablesInRestFrame(fLortzZ2f1, fLortzZ2f2, fQ2Z2, fCosThetaZ2F, fPhiZ2F);
-   GetVariablesInRestFrame(fLortzZ1, fLortzZ2, fQ2ZZ, fCosTheta, fPhi);
+   SetComponents(fLortzZ1, Plain(fLortzZ1f1) + Plain(fLortzZ1f2));
+   RestFrameVariables(Plain(fLortzZ1f1), Plain(fLortzZ1f2), fQ2Z1, fCosThetaZ1F, fPhiZ1F);
+   SetComponents(fLortzZ2, Plain(fLortzZ2f1) + Plain(fLortzZ2f2));
+   RestFrameVariables(Plain(fLortzZ2f1), Plain(fLortzZ2f2), fQ2Z2, fCosThetaZ2F, fPhiZ2F);
+   RestFrameVariables(Plain(fLortzZ1), Plain(fLortzZ2), fQ2ZZ, fCosTheta, fPhi);
    for (Int_t i = 0; i < 4; ++i) {
-      fP[i] = vLortz[i];
+      SetComponents(fP[i], Plain(vLortz[i]));
       fM[i] = fP[i].GetMass();
    }
    SetBeamMomenta(fQ2ZZ, fK);
+   NewEvent();
 }
 
 void LCMEZZ::SetMomentumFinalNoDecay(TLorentzVector *vLortz)
@@ -122,15 +123,16 @@ void LCMEZZ::SetMomentumFinalNoDecay(TLorentzVector *vLortz)
    fLortzZ1f1 = vLortz[0];
    fLortzZ1f2 = vLortz[1];
    fLortzZ2   = vLortz[2];
-   fLortzZ1 = fLortzZ1f1 + fLortzZ1f2;
-   GetVariablesInRestFrame(fLortzZ1f1, fLortzZ1f2, fQ2Z1, fCosThetaZ1F, fPhiZ1F);
+   SetComponents(fLortzZ1, Plain(fLortzZ1f1) + Plain(fLortzZ1f2));
+   RestFrameVariables(Plain(fLortzZ1f1), Plain(fLortzZ1f2), fQ2Z1, fCosThetaZ1F, fPhiZ1F);
    fQ2Z2 = fLortzZ2.Mag2();
-   GetVariablesInRestFrame(fLortzZ1, fLortzZ2, fQ2ZZ, fCosTheta, fPhi);
+   RestFrameVariables(Plain(fLortzZ1), Plain(fLortzZ2), fQ2ZZ, fCosTheta, fPhi);
    for (Int_t i = 0; i < 3; ++i) {
-      fP[i] = vLortz[i];
+      SetComponents(fP[i], Plain(vLortz[i]));
       fM[i] = fP[i].GetMass();
    }
    SetBeamMomenta(fQ2ZZ, fK);
+   NewEvent();
 }
 
 void LCMEZZ::SetMomentumFinalNoDecay2(TLorentzVector *vLortz)
@@ -140,12 +142,13 @@ void LCMEZZ::SetMomentumFinalNoDecay2(TLorentzVector *vLortz)
    fLortzZ2 = vLortz[1];
    fQ2Z1 = fLortzZ1.Mag2();
    fQ2Z2 = fLortzZ2.Mag2();
-   GetVariablesInRestFrame(fLortzZ1, fLortzZ2, fQ2ZZ, fCosTheta, fPhi);
+   RestFrameVariables(Plain(fLortzZ1), Plain(fLortzZ2), fQ2ZZ, fCosTheta, fPhi);
    for (Int_t i = 0; i < 2; ++i) {
-      fP[i] = vLortz[i];
+      SetComponents(fP[i], Plain(vLortz[i]));
       fM[i] = fP[i].GetMass();
    }
    SetBeamMomenta(fQ2ZZ, fK);
+   NewEvent();
 }
 
 //_________________________________________________________________________
@@ -251,42 +254,65 @@ Double_t LCMEZZ::DSigmaDX()
 
 Complex_t LCMEZZ::FullAmplitude()
 {
-   Double_t mz = fZ1BosonPtr->GetMass();
-   Double_t gamz = fZ1BosonPtr->GetWidth();
-   HELFermion em = IncomingElectron(fK[0], fHelInitial[0]);
-   HELFermion ep = IncomingPositron(fK[1], fHelInitial[1]);
-   if (fNoDecay == 0) {
-      HELFermion f1  = OutgoingFermion(fP[0], fM[0], fHelFinal[0]);
-      HELFermion f1b = OutgoingAntiFermion(fP[1], fM[1], fHelFinal[1]);
-      HELVector  z1  = PairCurrent(f1b, f1, ZCouplings(f1Ptr), mz, gamz);
-      HELFermion f2  = OutgoingFermion(fP[2], fM[2], fHelFinal[2]);
-      HELFermion f2b = OutgoingAntiFermion(fP[3], fM[3], fHelFinal[3]);
-      HELVector  z2  = PairCurrent(f2b, f2, ZCouplings(f3Ptr), mz, gamz);
-      return AmpEEtoZZ(em, ep, z1, z2);
+   if (fNoDecay < 0 || fNoDecay > 2) return Complex_t(0., 0.);
+   Int_t s1, s2;
+   const hel::Vector &z1 = Z1(s1);
+   const hel::Vector &z2 = Z2(s2);
+   const Int_t hp = fHelInitial[1];
+   const hel::Fermion &ep = Reuse(fEp, FermionSlot(hp), [&] { return IncomingPositron(Plain(fK[1]), hp); });
+   return AmpEEtoZZ(ep, z1, z2, s1, s2);
+}
+
+const hel::Vector &LCMEZZ::Z1(Int_t &slot)
+{
+   const Double_t mz = fZ1BosonPtr->GetMass(), gamz = fZ1BosonPtr->GetWidth();
+   if (fNoDecay == 2) {
+      slot = VectorSlot(fHelFinal[0]);
+      return Reuse(fZ1, slot, [&] { return hel::ExternalVector(Plain(fP[0]), fM[0], fHelFinal[0], +1); });
+   }
+   slot = PairSlot(fHelFinal[0], fHelFinal[1]);
+   return Reuse(fZ1, slot, [&] {
+      hel::Fermion f1 = OutgoingFermion(Plain(fP[0]), fM[0], fHelFinal[0]);
+      hel::Fermion f1b = OutgoingAntiFermion(Plain(fP[1]), fM[1], fHelFinal[1]);
+      return PairCurrent(f1b, f1, ZCouplings(f1Ptr), mz, gamz);
+   });
+}
+
+const hel::Vector &LCMEZZ::Z2(Int_t &slot)
+{
+   const Double_t mz = fZ1BosonPtr->GetMass(), gamz = fZ1BosonPtr->GetWidth();
+   if (fNoDecay == 2) {
+      slot = VectorSlot(fHelFinal[1]);
+      return Reuse(fZ2, slot, [&] { return hel::ExternalVector(Plain(fP[1]), fM[1], fHelFinal[1], +1); });
    }
    if (fNoDecay == 1) {
-      HELFermion f1  = OutgoingFermion(fP[0], fM[0], fHelFinal[0]);
-      HELFermion f1b = OutgoingAntiFermion(fP[1], fM[1], fHelFinal[1]);
-      HELVector  z1  = PairCurrent(f1b, f1, ZCouplings(f1Ptr), mz, gamz);
-      HELVector  z2(fP[2], fM[2], fHelFinal[2], +1);
-      return AmpEEtoZZ(em, ep, z1, z2);
+      slot = VectorSlot(fHelFinal[2]);
+      return Reuse(fZ2, slot, [&] { return hel::ExternalVector(Plain(fP[2]), fM[2], fHelFinal[2], +1); });
    }
-   if (fNoDecay == 2) {
-      HELVector z1(fP[0], fM[0], fHelFinal[0], +1);
-      HELVector z2(fP[1], fM[1], fHelFinal[1], +1);
-      return AmpEEtoZZ(em, ep, z1, z2);
-   }
-   return Complex_t(0., 0.);
+   slot = PairSlot(fHelFinal[2], fHelFinal[3]);
+   return Reuse(fZ2, slot, [&] {
+      hel::Fermion f2 = OutgoingFermion(Plain(fP[2]), fM[2], fHelFinal[2]);
+      hel::Fermion f2b = OutgoingAntiFermion(Plain(fP[3]), fM[3], fHelFinal[3]);
+      return PairCurrent(f2b, f2, ZCouplings(f3Ptr), mz, gamz);
+   });
 }
 
 // The two electron-exchange diagrams; the exchange of the two Z bosons is
-// the second of them.
-Complex_t LCMEZZ::AmpEEtoZZ(const HELFermion &em, const HELFermion &ep, const HELVector &z1, const HELVector &z2)
+// the second of them. The electron after its first emission is kept per
+// (electron, boson) slot.
+Complex_t LCMEZZ::AmpEEtoZZ(const hel::Fermion &ep, const hel::Vector &z1, const hel::Vector &z2, Int_t slot1,
+                            Int_t slot2)
 {
    const ChiralCouplings ge = ElectronZCouplings();
    const Double_t me = kMass[0][1][0];
-   Complex_t amp01 = TwoBosonLine(em, ep, z1, z2, ge, me);
-   Complex_t amp02 = TwoBosonLine(em, ep, z2, z1, ge, me);
+   const Int_t he = fHelInitial[0];
+   const Int_t se = FermionSlot(he);
+   auto em = [&] { return Reuse(fEm, se, [&] { return IncomingElectron(Plain(fK[0]), he); }); };
+   auto slot = [&](Int_t s) { return se < 0 || s < 0 ? -1 : 4 * se + s; };
+   const hel::Fermion &emz1 = Reuse(fEmZ1, slot(slot1), [&] { return ElectronAfter(em(), z1, ge, me); });
+   const hel::Fermion &emz2 = Reuse(fEmZ2, slot(slot2), [&] { return ElectronAfter(em(), z2, ge, me); });
+   Complex_t amp01 = CloseLine(emz1, ep, z2, ge);
+   Complex_t amp02 = CloseLine(emz2, ep, z1, ge);
    return amp01 + amp02;
 }
 

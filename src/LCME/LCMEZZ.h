@@ -38,7 +38,11 @@ public:
    void SetZDecayMode(Int_t iDecayMode1, Int_t iDecayMode2);
    void SetZDecayMode(Int_t iDecayMode1);
 
-   void     SetNoDecay(Int_t i) { fNoDecay = i; }
+   void     SetNoDecay(Int_t i)
+   {
+      fNoDecay = i;
+      NewEvent(); // other external lines
+   }
    Bool_t   GetNoDecay() const { return fNoDecay != 0; }
    void     SetPropagator(Bool_t b) { fPropagator = b; }
    Double_t GetPropagator() const { return fPropagator ? 1. : 0.; }
@@ -68,7 +72,12 @@ private:
    void      SetHelicitiesNoDecay(Int_t *vHel);
    void      SetHelicitiesNoDecay2(Int_t *vHel);
    Bool_t    HasChannels() const;
-   Complex_t AmpEEtoZZ(const HELFermion &em, const HELFermion &ep, const HELVector &z1, const HELVector &z2);
+   Complex_t AmpEEtoZZ(const hel::Fermion &ep, const hel::Vector &z1, const hel::Vector &z2, Int_t slot1,
+                       Int_t slot2);
+   // Z1 and Z2 of the current helicities: currents of their fermion pairs or
+   // external polarisation vectors; with their cache slots.
+   const hel::Vector &Z1(Int_t &slot);
+   const hel::Vector &Z2(Int_t &slot);
 
    TLorentzVector fLortzZ1;       // Z1
    TLorentzVector fLortzZ2;       // Z2
@@ -104,6 +113,14 @@ private:
    Bool_t         fPropagator;    // multiply by a Z line shape for each undecayed Z
    Double_t       fZ1Width;       // width of Z1's line shape [GeV]
    Double_t       fZ2Width;       // width of Z2's line shape [GeV]
+
+   // Wave functions reused across the helicity sum of one event.
+   EventCache<hel::Fermion, 2> fEm;   //! e- by helicity
+   EventCache<hel::Fermion, 2> fEp;   //! e+ by helicity
+   EventCache<hel::Vector, 4>  fZ1;   //! Z1 by pair or vector slot
+   EventCache<hel::Vector, 4>  fZ2;   //! Z2 by pair or vector slot
+   EventCache<hel::Fermion, 8> fEmZ1; //! e- after emitting Z1, by (e-, Z1) slots
+   EventCache<hel::Fermion, 8> fEmZ2; //! e- after emitting Z2, by (e-, Z2) slots
 
    ClassDefOverride(LCMEZZ, 2) // Matrix Element for e+e- -> ZZ process
 };

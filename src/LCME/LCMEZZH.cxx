@@ -83,19 +83,20 @@ void LCMEZZH::SetMomentumFinal(TLorentzVector *vLortz)
    fLortzZ2f1 = vLortz[2];
    fLortzZ2f2 = vLortz[3];
    fLortzH    = vLortz[4];
-   fLortzZ1 = fLortzZ1f1 + fLortzZ1f2;
-   GetVariablesInRestFrame(fLortzZ1f1, fLortzZ1f2, fQ2Z1, fCosThetaZ1F, fPhiZ1F);
-   fLortzZ2 = fLortzZ2f1 + fLortzZ2f2;
-   GetVariablesInRestFrame(fLortzZ2f1, fLortzZ2f2, fQ2Z2, fCosThetaZ2F, fPhiZ2F);
-   TLorentzVector zz = fLortzZ1 + fLortzZ2;
-   GetVariablesInRestFrame(fLortzZ1, fLortzZ2, fQ2ZZ, fCosThetaZ, fPhiZ);
-   GetVariablesInRestFrame(fLortzH, zz, fQ2ZZH, fCosTheta, fPhi);
+   SetComponents(fLortzZ1, Plain(fLortzZ1f1) + Plain(fLortzZ1f2));
+   RestFrameVariables(Plain(fLortzZ1f1), Plain(fLortzZ1f2), fQ2Z1, fCosThetaZ1F, fPhiZ1F);
+   SetComponents(fLortzZ2, Plain(fLortzZ2f1) + Plain(fLortzZ2f2));
+   RestFrameVariables(Plain(fLortzZ2f1), Plain(fLortzZ2f2), fQ2Z2, fCosThetaZ2F, fPhiZ2F);
+   const hel::Momentum zz = Plain(fLortzZ1) + Plain(fLortzZ2);
+   RestFrameVariables(Plain(fLortzZ1), Plain(fLortzZ2), fQ2ZZ, fCosThetaZ, fPhiZ);
+   RestFrameVariables(Plain(fLortzH), Plain(zz), fQ2ZZH, fCosTheta, fPhi);
    fQ2H = fLortzH.Mag2();
 
-   fP[0] = fLortzH;
-   for (Int_t i = 0; i < 4; ++i) fP[i + 1] = vLortz[i];
+   SetComponents(fP[0], Plain(fLortzH));
+   for (Int_t i = 0; i < 4; ++i) SetComponents(fP[i + 1], Plain(vLortz[i]));
    for (Int_t i = 0; i < 5; ++i) fM[i] = fP[i].GetMass();
    SetBeamMomenta(fQ2ZZH, fK);
+   NewEvent();
 }
 
 // vHel[0]: electron helicity; vHel[1], vHel[2]: helicities a, b of f1 and
@@ -135,7 +136,6 @@ Double_t LCMEZZH::DSigmaDX()
    if (betah <= 0.) return 0.;
    Double_t s = fQ2ZZH;
    Double_t betae = BeamVelocity(s);
-   SetBeamMomenta(s, fK);
 
    Double_t color = f1Ptr->GetColor() * f3Ptr->GetColor();
    Complex_t amp = FullAmplitude();
@@ -149,33 +149,44 @@ Double_t LCMEZZH::DSigmaDX()
 
 Complex_t LCMEZZH::FullAmplitude()
 {
-   Double_t gamz = fZ1BosonPtr->GetWidth();
-   HELFermion em = IncomingElectron(fK[0], fHelInitial[0]);
-   HELFermion ep = IncomingPositron(fK[1], fHelInitial[1]);
-   HELScalar  hs(fP[0], +1);
-   HELFermion f1 = OutgoingFermion(fP[1], fM[1], fHelFinal[1]);
-   HELFermion f2 = OutgoingAntiFermion(fP[2], fM[2], fHelFinal[2]);
-   HELVector  z1 = PairCurrent(f2, f1, ZCouplings(f1Ptr), kM_z, gamz);
-   HELFermion f3 = OutgoingFermion(fP[3], fM[3], fHelFinal[3]);
-   HELFermion f4 = OutgoingAntiFermion(fP[4], fM[4], fHelFinal[4]);
-   HELVector  z2 = PairCurrent(f4, f3, ZCouplings(f3Ptr), kM_z, gamz);
-   return AmpEEtoZZH(em, ep, z1, z2, hs);
+   const Double_t gamz = fZ1BosonPtr->GetWidth();
+   const Int_t hp = fHelInitial[1];
+   const Int_t *h = fHelFinal;
+   const hel::Fermion &ep = Reuse(fEp, FermionSlot(hp), [&] { return IncomingPositron(Plain(fK[1]), hp); });
+   const Int_t slot1 = PairSlot(h[1], h[2]), slot2 = PairSlot(h[3], h[4]);
+   const hel::Vector &z1 = Reuse(fZ1, slot1, [&] {
+      return PairCurrent(OutgoingAntiFermion(Plain(fP[2]), fM[2], h[2]), OutgoingFermion(Plain(fP[1]), fM[1], h[1]),
+                         ZCouplings(f1Ptr), kM_z, gamz);
+   });
+   const hel::Vector &z2 = Reuse(fZ2, slot2, [&] {
+      return PairCurrent(OutgoingAntiFermion(Plain(fP[4]), fM[4], h[4]), OutgoingFermion(Plain(fP[3]), fM[3], h[3]),
+                         ZCouplings(f3Ptr), kM_z, gamz);
+   });
+   return AmpEEtoZZH(ep, z1, z2, OutgoingScalar(Plain(fP[0])), slot1, slot2);
 }
 
 // Z-pair production by electron exchange with the Higgs radiated off one Z:
 // z1star and z2star are the Z bosons before they radiate it.
-Complex_t LCMEZZH::AmpEEtoZZH(const HELFermion &em, const HELFermion &ep, const HELVector &z1, const HELVector &z2,
-                              const HELScalar &hs)
+Complex_t LCMEZZH::AmpEEtoZZH(const hel::Fermion &ep, const hel::Vector &z1, const hel::Vector &z2,
+                              const hel::Scalar &hs, Int_t slot1, Int_t slot2)
 {
    const ChiralCouplings ge = ElectronZCouplings();
    const Double_t gamz = fZ1BosonPtr->GetWidth();
    const Double_t gzzh = kGz * kM_z;
-   HELVector z2star(z2, hs, gzzh, kM_z, gamz);
-   HELVector z1star(z1, hs, gzzh, kM_z, gamz);
-   Complex_t ampz1z2s = TwoBosonLine(em, ep, z1, z2star, ge, kM_e);
-   Complex_t ampz2z1s = TwoBosonLine(em, ep, z2, z1star, ge, kM_e);
-   Complex_t ampz1sz2 = TwoBosonLine(em, ep, z1star, z2, ge, kM_e);
-   Complex_t ampz2sz1 = TwoBosonLine(em, ep, z2star, z1, ge, kM_e);
+   const hel::Vector &z2star = Reuse(fZ2Star, slot2, [&] { return hel::VectorScalarCurrent(z2, hs, gzzh, kM_z, gamz); });
+   const hel::Vector &z1star = Reuse(fZ1Star, slot1, [&] { return hel::VectorScalarCurrent(z1, hs, gzzh, kM_z, gamz); });
+   const Int_t he = fHelInitial[0], se = FermionSlot(he);
+   // The electron after emitting x (cache k, slot s of x), closed by the positron emitting y.
+   auto line = [&](Int_t k, const hel::Vector &x, Int_t s, const hel::Vector &y) {
+      const hel::Fermion &emx = Reuse(fEmX[k], se < 0 || s < 0 ? -1 : 4 * se + s, [&] {
+         return ElectronAfter(Reuse(fEm, se, [&] { return IncomingElectron(Plain(fK[0]), he); }), x, ge, kM_e);
+      });
+      return CloseLine(emx, ep, y, ge);
+   };
+   Complex_t ampz1z2s = line(0, z1, slot1, z2star);
+   Complex_t ampz2z1s = line(1, z2, slot2, z1star);
+   Complex_t ampz1sz2 = line(2, z1star, slot1, z2);
+   Complex_t ampz2sz1 = line(3, z2star, slot2, z1);
    return ((ampz1z2s + ampz2z1s) + ampz1sz2) + ampz2sz1;
 }
 

@@ -58,8 +58,8 @@ private:
    Double_t  DSigmaDX() override;
    Complex_t FullAmplitude() override;
    void      SetHelicities(Int_t *vHel) override;
-   Complex_t AmpEEtoZZH(const HELFermion &em, const HELFermion &ep, const HELVector &z1, const HELVector &z2,
-                        const HELScalar &hs);
+   Complex_t AmpEEtoZZH(const hel::Fermion &ep, const hel::Vector &z1, const hel::Vector &z2, const hel::Scalar &hs,
+                        Int_t slot1, Int_t slot2);
 
    TLorentzVector fLortzZ1f1;     // fermion of Z1
    TLorentzVector fLortzZ1f2;     // antifermion of Z1
@@ -98,6 +98,15 @@ private:
    Double_t       fCosThetaZ;     // cos(theta) of Z1 in the ZZ frame
    Double_t       fPhiZ;          // phi of Z1 in the ZZ frame
    Bool_t         fPropagator;    // multiply by the Higgs line shape
+
+   // Wave functions reused across the helicity sum of one event.
+   EventCache<hel::Fermion, 2> fEm;     //! e- by helicity
+   EventCache<hel::Fermion, 2> fEp;     //! e+ by helicity
+   EventCache<hel::Vector, 4>  fZ1;     //! Z1 by its daughters' helicities
+   EventCache<hel::Vector, 4>  fZ2;     //! Z2 by its daughters' helicities
+   EventCache<hel::Vector, 4>  fZ1Star; //! Z1 before it radiates the Higgs
+   EventCache<hel::Vector, 4>  fZ2Star; //! Z2 before it radiates the Higgs
+   EventCache<hel::Fermion, 8> fEmX[4]; //! e- after emitting Z1, Z2, Z1*, Z2*, by (e-, Z) slots
 
    ClassDefOverride(LCMEZZH, 2) // Matrix Element for e+e- -> ZZH process
 };

@@ -93,20 +93,21 @@ void LCMEZZZ::SetMomentumFinal(TLorentzVector *vLortz)
    fLortzZ2f2 = vLortz[3];
    fLortzZf1  = vLortz[4];
    fLortzZf2  = vLortz[5];
-   fLortzZ1 = fLortzZ1f1 + fLortzZ1f2;
-   GetVariablesInRestFrame(fLortzZ1f1, fLortzZ1f2, fQ2Z1, fCosThetaZ1F, fPhiZ1F);
-   fLortzZ2 = fLortzZ2f1 + fLortzZ2f2;
-   GetVariablesInRestFrame(fLortzZ2f1, fLortzZ2f2, fQ2Z2, fCosThetaZ2F, fPhiZ2F);
-   TLorentzVector zz = fLortzZ1 + fLortzZ2;
-   GetVariablesInRestFrame(fLortzZ1, fLortzZ2, fQ2ZZ, fCosThetaZ1, fPhiZ1);
-   TLorentzVector z = fLortzZf1 + fLortzZf2;
-   GetVariablesInRestFrame(fLortzZf1, fLortzZf2, fQ2Z, fCosThetaZF, fPhiZF);
-   GetVariablesInRestFrame(zz, z, fQ2ZZZ, fCosTheta, fPhi);
+   SetComponents(fLortzZ1, Plain(fLortzZ1f1) + Plain(fLortzZ1f2));
+   RestFrameVariables(Plain(fLortzZ1f1), Plain(fLortzZ1f2), fQ2Z1, fCosThetaZ1F, fPhiZ1F);
+   SetComponents(fLortzZ2, Plain(fLortzZ2f1) + Plain(fLortzZ2f2));
+   RestFrameVariables(Plain(fLortzZ2f1), Plain(fLortzZ2f2), fQ2Z2, fCosThetaZ2F, fPhiZ2F);
+   const hel::Momentum zz = Plain(fLortzZ1) + Plain(fLortzZ2);
+   RestFrameVariables(Plain(fLortzZ1), Plain(fLortzZ2), fQ2ZZ, fCosThetaZ1, fPhiZ1);
+   const hel::Momentum z = Plain(fLortzZf1) + Plain(fLortzZf2);
+   RestFrameVariables(Plain(fLortzZf1), Plain(fLortzZf2), fQ2Z, fCosThetaZF, fPhiZF);
+   RestFrameVariables(Plain(zz), Plain(z), fQ2ZZZ, fCosTheta, fPhi);
    for (Int_t i = 0; i < 6; ++i) {
-      fP[i] = vLortz[i];
+      SetComponents(fP[i], Plain(vLortz[i]));
       fM[i] = fP[i].GetMass();
    }
    SetBeamMomenta(fQ2ZZZ, fK);
+   NewEvent();
 }
 
 // vHel[0]: electron helicity; vHel[1..3]: helicities a, b, c of f1, f3, f5,
@@ -146,7 +147,6 @@ Double_t LCMEZZZ::DSigmaDX()
    if (betazz <= 0.) return 0.;
    Double_t s = fQ2ZZZ;
    Double_t betae = BeamVelocity(s);
-   SetBeamMomenta(s, fK);
 
    Double_t color = f1Ptr->GetColor() * f3Ptr->GetColor() * f5Ptr->GetColor();
    Double_t amp2 = Modulus2(FullAmplitude()) * color;
@@ -161,33 +161,48 @@ Complex_t LCMEZZZ::FullAmplitude()
    const Double_t mz = fZBosonPtr->GetMass();
    const Double_t gamz = fZBosonPtr->GetWidth();
    const GENPDTEntry *fermions[3] = {f1Ptr, f3Ptr, f5Ptr};
-   HELFermion em = IncomingElectron(fK[0], fHelInitial[0]);
-   HELFermion ep = IncomingPositron(fK[1], fHelInitial[1]);
-   HELVector z[3];
+   hel::Vector z[3];
+   Int_t slots[3];
    for (Int_t n = 0; n < 3; ++n) {
-      HELFermion f  = OutgoingFermion(fP[2 * n], fM[2 * n], fHelFinal[2 * n]);
-      HELFermion fb = OutgoingAntiFermion(fP[2 * n + 1], fM[2 * n + 1], fHelFinal[2 * n + 1]);
-      z[n] = PairCurrent(fb, f, ZCouplings(fermions[n]), mz, gamz);
+      const Int_t hf = fHelFinal[2 * n], hfb = fHelFinal[2 * n + 1];
+      slots[n] = PairSlot(hf, hfb);
+      z[n] = Reuse(fZ[n], slots[n], [&] {
+         hel::Fermion f = OutgoingFermion(Plain(fP[2 * n]), fM[2 * n], hf);
+         hel::Fermion fb = OutgoingAntiFermion(Plain(fP[2 * n + 1]), fM[2 * n + 1], hfb);
+         return PairCurrent(fb, f, ZCouplings(fermions[n]), mz, gamz);
+      });
    }
-   return AmpEEtoZZZ(em, ep, z[0], z[1], z[2]);
+   return AmpEEtoZZZ(z, slots);
 }
 
 // One Z on the electron, one on the positron and one at the middle vertex,
 // in all six orders.
-Complex_t LCMEZZZ::AmpEEtoZZZ(const HELFermion &em, const HELFermion &ep, const HELVector &z1, const HELVector &z2,
-                              const HELVector &zf)
+Complex_t LCMEZZZ::AmpEEtoZZZ(const hel::Vector *z, const Int_t *slots)
 {
    const ChiralCouplings g = ElectronZCouplings();
    const Double_t me = kMass[0][1][0];
-   const Double_t game = 0.;
-   HELFermion emz1(em, z1, g.fL, g.fR, me, game), emz2(em, z2, g.fL, g.fR, me, game), emzf(em, zf, g.fL, g.fR, me, game);
-   HELFermion epz1(ep, z1, g.fL, g.fR, me, game), epz2(ep, z2, g.fL, g.fR, me, game), epzf(ep, zf, g.fL, g.fR, me, game);
-   HELVertex amp01(emz1, epz2, zf, g.fL, g.fR);
-   HELVertex amp02(emz1, epzf, z2, g.fL, g.fR);
-   HELVertex amp03(emz2, epz1, zf, g.fL, g.fR);
-   HELVertex amp04(emz2, epzf, z1, g.fL, g.fR);
-   HELVertex amp05(emzf, epz1, z2, g.fL, g.fR);
-   HELVertex amp06(emzf, epz2, z1, g.fL, g.fR);
+   const Int_t he = fHelInitial[0], hp = fHelInitial[1];
+   const Int_t se = FermionSlot(he), sp = FermionSlot(hp);
+   auto slot = [](Int_t s, Int_t sz) { return s < 0 || sz < 0 ? -1 : 4 * s + sz; };
+   // The electron and the positron after emitting Z number n.
+   auto emz = [&](Int_t n) -> const hel::Fermion & {
+      return Reuse(fEmZ[n], slot(se, slots[n]), [&] {
+         const hel::Fermion &em = Reuse(fEm, se, [&] { return IncomingElectron(Plain(fK[0]), he); });
+         return hel::OffShellFermion(em, z[n], g.fL, g.fR, me, 0.);
+      });
+   };
+   auto epz = [&](Int_t n) -> const hel::Fermion & {
+      return Reuse(fEpZ[n], slot(sp, slots[n]), [&] {
+         const hel::Fermion &ep = Reuse(fEp, sp, [&] { return IncomingPositron(Plain(fK[1]), hp); });
+         return hel::OffShellFermion(ep, z[n], g.fL, g.fR, me, 0.);
+      });
+   };
+   Complex_t amp01 = hel::VertexFFV(emz(0), epz(1), z[2], g.fL, g.fR);
+   Complex_t amp02 = hel::VertexFFV(emz(0), epz(2), z[1], g.fL, g.fR);
+   Complex_t amp03 = hel::VertexFFV(emz(1), epz(0), z[2], g.fL, g.fR);
+   Complex_t amp04 = hel::VertexFFV(emz(1), epz(2), z[0], g.fL, g.fR);
+   Complex_t amp05 = hel::VertexFFV(emz(2), epz(0), z[1], g.fL, g.fR);
+   Complex_t amp06 = hel::VertexFFV(emz(2), epz(1), z[0], g.fL, g.fR);
    return ((((amp01 + amp02) + amp03) + amp04) + amp05) + amp06;
 }
 

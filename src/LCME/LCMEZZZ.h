@@ -57,8 +57,7 @@ private:
    Double_t  DSigmaDX() override;
    Complex_t FullAmplitude() override;
    void      SetHelicities(Int_t *vHel) override;
-   Complex_t AmpEEtoZZZ(const HELFermion &em, const HELFermion &ep, const HELVector &z1, const HELVector &z2,
-                        const HELVector &zf);
+   Complex_t AmpEEtoZZZ(const hel::Vector *z, const Int_t *slots);
 
    TLorentzVector fLortzZ1f1;     // fermion of Z1
    TLorentzVector fLortzZ1f2;     // antifermion of Z1
@@ -104,6 +103,13 @@ private:
    Double_t       fPhiZ1;         // phi of Z1 in the Z1 + Z2 frame
    Double_t       fCosThetaZF;    // cos(theta) of f5 in the third Z's frame
    Double_t       fPhiZF;         // phi of f5 in the third Z's frame
+
+   // Wave functions reused across the helicity sum of one event.
+   EventCache<hel::Fermion, 2> fEm;     //! e- by helicity
+   EventCache<hel::Fermion, 2> fEp;     //! e+ by helicity
+   EventCache<hel::Vector, 4>  fZ[3];   //! the three Z currents by their daughters' helicities
+   EventCache<hel::Fermion, 8> fEmZ[3]; //! e- after emitting each Z, by (e-, Z) slots
+   EventCache<hel::Fermion, 8> fEpZ[3]; //! e+ after emitting each Z, by (e+, Z) slots
 
    ClassDefOverride(LCMEZZZ, 2) // Matrix Element for e+e- -> ZZZ process
 };
