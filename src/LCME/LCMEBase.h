@@ -208,6 +208,16 @@ protected:
       return cache.fValue[slot];
    }
    void NewEvent() { ++fEvent; }
+   // What a differential cross section takes from the event alone: the
+   // velocity factors (inside phase space only if all are positive), the
+   // flux and phase-space factors and the colour of the channels.
+   struct EventFactors {
+      Bool_t   fInside = kFALSE; // every velocity factor positive
+      Double_t fS = 0.;          // s
+      Double_t fBetaE = 0.;      // beam velocity
+      Double_t fDPhase = 0.;     // phase-space constant times the velocity factors
+      Double_t fColor = 1.;      // colour factor of the channels
+   };
    // Slots of helicities: a fermion's -1, +1 as 0, 1; a vector's -1, 0, +1
    // as 0, 1, 2; a pair of fermion helicities as 0 to 3; -1 for other values.
    static Int_t FermionSlot(Int_t h) { return h == -1 ? 0 : (h == 1 ? 1 : -1); }

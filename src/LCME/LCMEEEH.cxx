@@ -93,19 +93,19 @@ Double_t LCMEEEH::GetMatrixElement2(Int_t *vHel)
 
 Double_t LCMEEEH::DSigmaDX()
 {
-   Double_t betaf = Beta(fM[1] * fM[1] / fQ2EE, fM[2] * fM[2] / fQ2EE);
-   if (betaf <= 0.) return 0.;
-   Double_t betax = Beta(fM[0] * fM[0] / fQ2EEH, fQ2EE / fQ2EEH);
-   if (betax <= 0.) return 0.;
-   Double_t s = fQ2EEH;
-   Double_t betae = BeamVelocity(s);
+   const EventFactors &k = Reuse(fFactors, 0, [&]() -> EventFactors {
+      Double_t betaf = Beta(fM[1] * fM[1] / fQ2EE, fM[2] * fM[2] / fQ2EE);
+      if (betaf <= 0.) return {};
+      Double_t betax = Beta(fM[0] * fM[0] / fQ2EEH, fQ2EE / fQ2EEH);
+      if (betax <= 0.) return {};
+      static const Double_t kFact = PhaseSpaceFactor(2);
+      return {kTRUE, fQ2EEH, BeamVelocity(fQ2EEH), kFact * betax * betaf, 1.};
+   });
+   if (!k.fInside) return 0.;
 
    Complex_t amp = FullAmplitude();
    if (GetPropagator()) amp = amp * GetHiggsPropagator(fM[0] * fM[0]);
-
-   static const Double_t kFact = PhaseSpaceFactor(2);
-   Double_t dPhase = kFact * betax * betaf;
-   return CrossSection(1., s, betae, Modulus2(amp), dPhase);
+   return CrossSection(1., k.fS, k.fBetaE, Modulus2(amp), k.fDPhase);
 }
 
 Complex_t LCMEEEH::FullAmplitude()

@@ -82,6 +82,7 @@ private:
    Bool_t         fPropagator;    // multiply by the Higgs line shape
 
    // Wave functions reused across the helicity sum of one event.
+   EventCache<EventFactors, 1> fFactors; //! velocity, flux and colour factors of the event
    EventCache<hel::Vector, 4> fZ1; //! Z of the electron line by (e- in, e- out) helicities
    EventCache<hel::Vector, 4> fZ2; //! Z of the positron line by (e+ out, e+ in) helicities
 

@@ -166,26 +166,26 @@ void LCMEEEZ::SetFinalMomenta()
 
 Double_t LCMEEEZ::DSigmaDX()
 {
-   Double_t betaf = 1.;
-   if (!fNoDecay) {
-      betaf = Beta(fM[2] * fM[2] / fQ2Z, fM[3] * fM[3] / fQ2Z);
-      if (betaf <= 0.) return 0.;
-   }
-   Double_t betaE = Beta(fM[0] * fM[0] / fQ2EE, fM[1] * fM[1] / fQ2EE);
-   if (betaE <= 0.) return 0.;
-   Double_t betax = fNoDecay ? Beta(fM[2] * fM[2] / fQ2EEZ, fQ2EE / fQ2EEZ) : Beta(fQ2Z / fQ2EEZ, fQ2EE / fQ2EEZ);
-   if (betax <= 0.) return 0.;
-   Double_t s = fQ2EEZ;
-   Double_t betae = BeamVelocity(s);
+   const EventFactors &k = Reuse(fFactors, 0, [&]() -> EventFactors {
+      Double_t betaf = 1.;
+      if (!fNoDecay) {
+         betaf = Beta(fM[2] * fM[2] / fQ2Z, fM[3] * fM[3] / fQ2Z);
+         if (betaf <= 0.) return {};
+      }
+      Double_t betaE = Beta(fM[0] * fM[0] / fQ2EE, fM[1] * fM[1] / fQ2EE);
+      if (betaE <= 0.) return {};
+      Double_t betax = fNoDecay ? Beta(fM[2] * fM[2] / fQ2EEZ, fQ2EE / fQ2EEZ) : Beta(fQ2Z / fQ2EEZ, fQ2EE / fQ2EEZ);
+      if (betax <= 0.) return {};
+      // Two two-body splits without the decay, three with it.
+      static const Double_t kFactNoDecay = PhaseSpaceFactor(2);
+      static const Double_t kFactDecay = PhaseSpaceFactor(3);
+      return {kTRUE, fQ2EEZ, BeamVelocity(fQ2EEZ), (fNoDecay ? kFactNoDecay : kFactDecay) * betax * betaf * betaE,
+              fNoDecay ? 1. : f3Ptr->GetColor()};
+   });
+   if (!k.fInside) return 0.;
 
-   Double_t color = fNoDecay ? 1. : f3Ptr->GetColor();
-   Double_t amp2 = Modulus2(FullAmplitude()) * color;
-
-   // Two two-body splits without the decay, three with it.
-   static const Double_t kFactNoDecay = PhaseSpaceFactor(2);
-   static const Double_t kFactDecay = PhaseSpaceFactor(3);
-   Double_t dPhase = (fNoDecay ? kFactNoDecay : kFactDecay) * betax * betaf * betaE;
-   return CrossSection(1., s, betae, amp2, dPhase);
+   Double_t amp2 = Modulus2(FullAmplitude()) * k.fColor;
+   return CrossSection(1., k.fS, k.fBetaE, amp2, k.fDPhase);
 }
 
 Complex_t LCMEEEZ::FullAmplitude()

@@ -92,6 +92,7 @@ private:
    Bool_t         fNoDecay;       // the mode without Z decay
 
    // Wave functions reused across the helicity sum of one event.
+   EventCache<EventFactors, 1> fFactors; //! velocity, flux and colour factors of the event
    EventCache<hel::Fermion, 2> fEm;  //! e- beam by helicity
    EventCache<hel::Fermion, 2> fEp;  //! e+ beam by helicity
    EventCache<hel::Fermion, 2> fE;   //! scattered e- by helicity

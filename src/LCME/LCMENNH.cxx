@@ -97,18 +97,18 @@ Double_t LCMENNH::GetMatrixElement2(Int_t *vHel)
 
 Double_t LCMENNH::DSigmaDX()
 {
-   Double_t betaf = 1.;
-   Double_t betax = Beta(fM[0] * fM[0] / fQ2NNH, fQ2NN / fQ2NNH);
-   if (betax <= 0.) return 0.;
-   Double_t s = fQ2NNH;
-   Double_t betae = BeamVelocity(s);
+   const EventFactors &k = Reuse(fFactors, 0, [&]() -> EventFactors {
+      Double_t betaf = 1.;
+      Double_t betax = Beta(fM[0] * fM[0] / fQ2NNH, fQ2NN / fQ2NNH);
+      if (betax <= 0.) return {};
+      static const Double_t kFact = PhaseSpaceFactor(2);
+      return {kTRUE, fQ2NNH, BeamVelocity(fQ2NNH), kFact * betax * betaf, 1.};
+   });
+   if (!k.fInside) return 0.;
 
    Complex_t amp = FullAmplitude();
    if (fPropagator) amp = amp * GetHiggsPropagator(fM[0] * fM[0]);
-
-   static const Double_t kFact = PhaseSpaceFactor(2);
-   Double_t dPhase = kFact * betax * betaf;
-   return CrossSection(1., s, betae, Modulus2(amp), dPhase);
+   return CrossSection(1., k.fS, k.fBetaE, Modulus2(amp), k.fDPhase);
 }
 
 Complex_t LCMENNH::FullAmplitude()

@@ -102,13 +102,16 @@ Double_t LCMENNHH::GetMatrixElement2(Int_t *vHel)
 
 Double_t LCMENNHH::DSigmaDX()
 {
-   Double_t betah = Beta(fM[2] * fM[2] / fQ2HH, fM[3] * fM[3] / fQ2HH);
-   if (betah <= 0.) return 0.;
-   Double_t betaf = 1.;
-   Double_t betax = Beta(fQ2NN / fQ2NNHH, fQ2HH / fQ2NNHH);
-   if (betax <= 0.) return 0.;
-   Double_t s = fQ2NNHH;
-   Double_t betae = BeamVelocity(s);
+   const EventFactors &k = Reuse(fFactors, 0, [&]() -> EventFactors {
+      Double_t betah = Beta(fM[2] * fM[2] / fQ2HH, fM[3] * fM[3] / fQ2HH);
+      if (betah <= 0.) return {};
+      Double_t betaf = 1.;
+      Double_t betax = Beta(fQ2NN / fQ2NNHH, fQ2HH / fQ2NNHH);
+      if (betax <= 0.) return {};
+      static const Double_t kFact = PhaseSpaceFactor(3);
+      return {kTRUE, fQ2NNHH, BeamVelocity(fQ2NNHH), kFact * betax * betaf * betah, 1.};
+   });
+   if (!k.fInside) return 0.;
 
    Complex_t amp = FullAmplitude();
    if (fPropagator) {
@@ -116,10 +119,7 @@ Double_t LCMENNHH::DSigmaDX()
       Complex_t p1 = GetHiggsPropagator(fM[2] * fM[2]);
       amp = amp * (p1 * p2);
    }
-
-   static const Double_t kFact = PhaseSpaceFactor(3);
-   Double_t dPhase = kFact * betax * betaf * betah;
-   return CrossSection(0.5, s, betae, Modulus2(amp), dPhase); // identical Higgs bosons
+   return CrossSection(0.5, k.fS, k.fBetaE, Modulus2(amp), k.fDPhase); // identical Higgs bosons
 }
 
 Complex_t LCMENNHH::FullAmplitude()

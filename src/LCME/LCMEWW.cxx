@@ -136,24 +136,23 @@ Double_t MixingFactor(Int_t mode, const GENPDTEntry *d1, const GENPDTEntry *d2)
 
 Double_t LCMEWW::DSigmaDX()
 {
-   Double_t betam = Beta(fM[0] * fM[0] / fQ2Wm, fM[1] * fM[1] / fQ2Wm);
-   if (betam <= 0.) return 0.;
-   Double_t betap = Beta(fM[2] * fM[2] / fQ2Wp, fM[3] * fM[3] / fQ2Wp);
-   if (betap <= 0.) return 0.;
-   Double_t betaw = Beta(fQ2Wm / fQ2WW, fQ2Wp / fQ2WW);
-   if (betaw <= 0.) return 0.;
-   Double_t s = fQ2WW;
-   Double_t betae = BeamVelocity(s);
-   Double_t color = f1Ptr->GetColor() * f3Ptr->GetColor();
+   const EventFactors &k = Reuse(fFactors, 0, [&]() -> EventFactors {
+      Double_t betam = Beta(fM[0] * fM[0] / fQ2Wm, fM[1] * fM[1] / fQ2Wm);
+      if (betam <= 0.) return {};
+      Double_t betap = Beta(fM[2] * fM[2] / fQ2Wp, fM[3] * fM[3] / fQ2Wp);
+      if (betap <= 0.) return {};
+      Double_t betaw = Beta(fQ2Wm / fQ2WW, fQ2Wp / fQ2WW);
+      if (betaw <= 0.) return {};
+      static const Double_t kFact = PhaseSpaceFactor(3);
+      return {kTRUE, fQ2WW, BeamVelocity(fQ2WW), kFact * betaw * betam * betap, f1Ptr->GetColor() * f3Ptr->GetColor()};
+   });
+   if (!k.fInside) return 0.;
 
    Complex_t amp = FullAmplitude();
    Double_t vmvp = MixingFactor(fWmDecayMode, f1Ptr, f2Ptr) * MixingFactor(fWpDecayMode, f3Ptr, f4Ptr);
    Double_t mix = vmvp * vmvp;
-   Double_t amp2 = Modulus2(amp) * color * mix;
-
-   static const Double_t kFact = PhaseSpaceFactor(3);
-   Double_t dPhase = kFact * betaw * betam * betap;
-   return CrossSection(1., s, betae, amp2, dPhase);
+   Double_t amp2 = Modulus2(amp) * k.fColor * mix;
+   return CrossSection(1., k.fS, k.fBetaE, amp2, k.fDPhase);
 }
 
 Complex_t LCMEWW::FullAmplitude()

@@ -87,6 +87,7 @@ private:
    Double_t       fPhiWpF;        // phi of slot 2 in the W+ frame
 
    // Wave functions reused across the helicity sum of one event.
+   EventCache<EventFactors, 1> fFactors; //! velocity, flux and colour factors of the event
    EventCache<hel::Fermion, 2> fEm; //! e- by helicity
    EventCache<hel::Fermion, 2> fEp; //! e+ by helicity
    EventCache<hel::Vector, 4>  fWm; //! W- current by its daughters' helicities

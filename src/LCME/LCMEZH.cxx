@@ -110,21 +110,20 @@ Double_t LCMEZH::GetMatrixElement2(Int_t *vHel)
 
 Double_t LCMEZH::DSigmaDX()
 {
-   Double_t betaf = Beta(fM[1] * fM[1] / fQ2Z, fM[2] * fM[2] / fQ2Z);
-   if (betaf <= 0.) return 0.;
-   Double_t betax = Beta(fM[0] * fM[0] / fQ2ZH, fQ2Z / fQ2ZH);
-   if (betax <= 0.) return 0.;
-   Double_t s = fQ2ZH;
-   Double_t betae = BeamVelocity(s);
-   Double_t color = f3Ptr->GetColor();
+   const EventFactors &k = Reuse(fFactors, 0, [&]() -> EventFactors {
+      Double_t betaf = Beta(fM[1] * fM[1] / fQ2Z, fM[2] * fM[2] / fQ2Z);
+      if (betaf <= 0.) return {};
+      Double_t betax = Beta(fM[0] * fM[0] / fQ2ZH, fQ2Z / fQ2ZH);
+      if (betax <= 0.) return {};
+      static const Double_t kFact = PhaseSpaceFactor(2);
+      return {kTRUE, fQ2ZH, BeamVelocity(fQ2ZH), kFact * betax * betaf, f3Ptr->GetColor()};
+   });
+   if (!k.fInside) return 0.;
 
    Complex_t amp = FullAmplitude();
    if (fPropagator) amp = amp * GetHiggsPropagator(fM[0] * fM[0]);
-   Double_t amp2 = Modulus2(amp) * color;
-
-   static const Double_t kFact = PhaseSpaceFactor(2);
-   Double_t dPhase = kFact * betax * betaf;
-   return CrossSection(1., s, betae, amp2, dPhase);
+   Double_t amp2 = Modulus2(amp) * k.fColor;
+   return CrossSection(1., k.fS, k.fBetaE, amp2, k.fDPhase);
 }
 
 Complex_t LCMEZH::FullAmplitude()

@@ -113,27 +113,26 @@ Double_t LCMEZHH::GetMatrixElement2(Int_t *vHel)
 
 Double_t LCMEZHH::DSigmaDX()
 {
-   Double_t betah = Beta(fM[0] * fM[0] / fQ2HH, fM[1] * fM[1] / fQ2HH);
-   if (betah <= 0.) return 0.;
-   Double_t betaf = Beta(fM[2] * fM[2] / fQ2Z, fM[3] * fM[3] / fQ2Z);
-   if (betaf <= 0.) return 0.;
-   Double_t betax = Beta(fQ2Z / fQ2ZHH, fQ2HH / fQ2ZHH);
-   if (betax <= 0.) return 0.;
-   Double_t s = fQ2ZHH;
-   Double_t betae = BeamVelocity(s);
+   const EventFactors &k = Reuse(fFactors, 0, [&]() -> EventFactors {
+      Double_t betah = Beta(fM[0] * fM[0] / fQ2HH, fM[1] * fM[1] / fQ2HH);
+      if (betah <= 0.) return {};
+      Double_t betaf = Beta(fM[2] * fM[2] / fQ2Z, fM[3] * fM[3] / fQ2Z);
+      if (betaf <= 0.) return {};
+      Double_t betax = Beta(fQ2Z / fQ2ZHH, fQ2HH / fQ2ZHH);
+      if (betax <= 0.) return {};
+      static const Double_t kFact = PhaseSpaceFactor(3);
+      return {kTRUE, fQ2ZHH, BeamVelocity(fQ2ZHH), kFact * betax * betaf * betah, f3Ptr->GetColor()};
+   });
+   if (!k.fInside) return 0.;
 
-   Double_t color = f3Ptr->GetColor();
    Complex_t amp = FullAmplitude();
    if (fPropagator) {
       Complex_t p2 = GetHiggsPropagator(fM[1] * fM[1]);
       Complex_t p1 = GetHiggsPropagator(fM[0] * fM[0]);
       amp = amp * (p1 * p2);
    }
-   Double_t amp2 = Modulus2(amp) * color;
-
-   static const Double_t kFact = PhaseSpaceFactor(3);
-   Double_t dPhase = kFact * betax * betaf * betah;
-   return CrossSection(0.5, s, betae, amp2, dPhase); // identical Higgs bosons
+   Double_t amp2 = Modulus2(amp) * k.fColor;
+   return CrossSection(0.5, k.fS, k.fBetaE, amp2, k.fDPhase); // identical Higgs bosons
 }
 
 Complex_t LCMEZHH::FullAmplitude()

@@ -84,6 +84,7 @@ private:
    Bool_t         fPropagator;    // multiply by the line shapes of both Higgs bosons
 
    // Wave functions reused across the helicity sum of one event.
+   EventCache<EventFactors, 1> fFactors; //! velocity, flux and colour factors of the event
    EventCache<hel::Vector, 4> fZs;  //! s-channel Z by (e-, e+) helicities
    EventCache<hel::Vector, 4> fZf;  //! the decaying Z by (fermion, antifermion) helicities
    EventCache<hel::Vector, 4> fZf1; //! that Z before it radiates the first Higgs

@@ -217,39 +217,38 @@ Double_t LCMEZZ::GetMatrixElement2(Int_t *vHel)
 
 Double_t LCMEZZ::DSigmaDX()
 {
-   Double_t betaz1f = 1.;
-   if (fNoDecay != 2) {
-      betaz1f = Beta(fM[0] * fM[0] / fQ2Z1, fM[1] * fM[1] / fQ2Z1);
-      if (betaz1f <= 0.) return 0.;
-   }
-   Double_t betaz2f = 1.;
-   if (fNoDecay == 0) {
-      betaz2f = Beta(fM[2] * fM[2] / fQ2Z2, fM[3] * fM[3] / fQ2Z2);
-      if (betaz2f <= 0.) return 0.;
-   }
-   Double_t betaz = Beta(fQ2Z1 / fQ2ZZ, fQ2Z2 / fQ2ZZ);
-   if (betaz <= 0.) return 0.;
-   Double_t s = fQ2ZZ;
-   Double_t betae = BeamVelocity(s);
-
-   Double_t color = 1.;
-   if (fNoDecay == 1)
-      color = f1Ptr->GetColor();
-   else if (fNoDecay <= 0)
-      color = f1Ptr->GetColor() * f3Ptr->GetColor();
+   const EventFactors &k = Reuse(fFactors, 0, [&]() -> EventFactors {
+      Double_t betaz1f = 1.;
+      if (fNoDecay != 2) {
+         betaz1f = Beta(fM[0] * fM[0] / fQ2Z1, fM[1] * fM[1] / fQ2Z1);
+         if (betaz1f <= 0.) return {};
+      }
+      Double_t betaz2f = 1.;
+      if (fNoDecay == 0) {
+         betaz2f = Beta(fM[2] * fM[2] / fQ2Z2, fM[3] * fM[3] / fQ2Z2);
+         if (betaz2f <= 0.) return {};
+      }
+      Double_t betaz = Beta(fQ2Z1 / fQ2ZZ, fQ2Z2 / fQ2ZZ);
+      if (betaz <= 0.) return {};
+      Double_t color = 1.;
+      if (fNoDecay == 1)
+         color = f1Ptr->GetColor();
+      else if (fNoDecay <= 0)
+         color = f1Ptr->GetColor() * f3Ptr->GetColor();
+      // One phase-space constant per number of two-body splits.
+      static const Double_t kFact[3] = {PhaseSpaceFactor(1), PhaseSpaceFactor(2), PhaseSpaceFactor(3)};
+      Int_t nbr = fNoDecay > 1 ? 1 : (fNoDecay == 1 ? 2 : 3);
+      return {kTRUE, fQ2ZZ, BeamVelocity(fQ2ZZ), kFact[nbr - 1] * betaz * betaz1f * betaz2f, color};
+   });
+   if (!k.fInside) return 0.;
 
    Complex_t amp = FullAmplitude();
    if (fPropagator) {
       if (fNoDecay > 0) amp = amp * GetBosonPropagator(fQ2Z2, kM_z, fZ2Width);
       if (fNoDecay > 1) amp = amp * GetBosonPropagator(fQ2Z1, kM_z, fZ1Width);
    }
-   Double_t amp2 = Modulus2(amp) * color;
-
-   // One phase-space constant per number of two-body splits.
-   static const Double_t kFact[3] = {PhaseSpaceFactor(1), PhaseSpaceFactor(2), PhaseSpaceFactor(3)};
-   Int_t nbr = fNoDecay > 1 ? 1 : (fNoDecay == 1 ? 2 : 3);
-   Double_t dPhase = kFact[nbr - 1] * betaz * betaz1f * betaz2f;
-   return CrossSection(0.5, s, betae, amp2, dPhase); // identical Z bosons
+   Double_t amp2 = Modulus2(amp) * k.fColor;
+   return CrossSection(0.5, k.fS, k.fBetaE, amp2, k.fDPhase); // identical Z bosons
 }
 
 Complex_t LCMEZZ::FullAmplitude()

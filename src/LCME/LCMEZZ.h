@@ -115,6 +115,7 @@ private:
    Double_t       fZ2Width;       // width of Z2's line shape [GeV]
 
    // Wave functions reused across the helicity sum of one event.
+   EventCache<EventFactors, 1> fFactors; //! velocity, flux and colour factors of the event
    EventCache<hel::Fermion, 2> fEm;   //! e- by helicity
    EventCache<hel::Fermion, 2> fEp;   //! e+ by helicity
    EventCache<hel::Vector, 4>  fZ1;   //! Z1 by pair or vector slot

@@ -126,25 +126,25 @@ Double_t LCMEZZH::GetMatrixElement2(Int_t *vHel)
 
 Double_t LCMEZZH::DSigmaDX()
 {
-   Double_t betaz1f = Beta(fM[1] * fM[1] / fQ2Z1, fM[2] * fM[2] / fQ2Z1);
-   if (betaz1f <= 0.) return 0.;
-   Double_t betaz2f = Beta(fM[3] * fM[3] / fQ2Z2, fM[4] * fM[4] / fQ2Z2);
-   if (betaz2f <= 0.) return 0.;
-   Double_t betaz = Beta(fQ2Z1 / fQ2ZZ, fQ2Z2 / fQ2ZZ);
-   if (betaz <= 0.) return 0.;
-   Double_t betah = Beta(fQ2H / fQ2ZZH, fQ2ZZ / fQ2ZZH);
-   if (betah <= 0.) return 0.;
-   Double_t s = fQ2ZZH;
-   Double_t betae = BeamVelocity(s);
+   const EventFactors &k = Reuse(fFactors, 0, [&]() -> EventFactors {
+      Double_t betaz1f = Beta(fM[1] * fM[1] / fQ2Z1, fM[2] * fM[2] / fQ2Z1);
+      if (betaz1f <= 0.) return {};
+      Double_t betaz2f = Beta(fM[3] * fM[3] / fQ2Z2, fM[4] * fM[4] / fQ2Z2);
+      if (betaz2f <= 0.) return {};
+      Double_t betaz = Beta(fQ2Z1 / fQ2ZZ, fQ2Z2 / fQ2ZZ);
+      if (betaz <= 0.) return {};
+      Double_t betah = Beta(fQ2H / fQ2ZZH, fQ2ZZ / fQ2ZZH);
+      if (betah <= 0.) return {};
+      static const Double_t kFact = PhaseSpaceFactor(4);
+      return {kTRUE, fQ2ZZH, BeamVelocity(fQ2ZZH), kFact * betah * betaz * betaz1f * betaz2f,
+              f1Ptr->GetColor() * f3Ptr->GetColor()};
+   });
+   if (!k.fInside) return 0.;
 
-   Double_t color = f1Ptr->GetColor() * f3Ptr->GetColor();
    Complex_t amp = FullAmplitude();
    if (fPropagator) amp = amp * GetHiggsPropagator(fM[0] * fM[0]);
-   Double_t amp2 = Modulus2(amp) * color;
-
-   static const Double_t kFact = PhaseSpaceFactor(4);
-   Double_t dPhase = kFact * betah * betaz * betaz1f * betaz2f;
-   return CrossSection(0.5, s, betae, amp2, dPhase); // identical Z bosons
+   Double_t amp2 = Modulus2(amp) * k.fColor;
+   return CrossSection(0.5, k.fS, k.fBetaE, amp2, k.fDPhase); // identical Z bosons
 }
 
 Complex_t LCMEZZH::FullAmplitude()

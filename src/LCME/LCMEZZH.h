@@ -100,6 +100,7 @@ private:
    Bool_t         fPropagator;    // multiply by the Higgs line shape
 
    // Wave functions reused across the helicity sum of one event.
+   EventCache<EventFactors, 1> fFactors; //! velocity, flux and colour factors of the event
    EventCache<hel::Fermion, 2> fEm;     //! e- by helicity
    EventCache<hel::Fermion, 2> fEp;     //! e+ by helicity
    EventCache<hel::Vector, 4>  fZ1;     //! Z1 by its daughters' helicities

@@ -135,25 +135,25 @@ Double_t LCMEZZZ::GetMatrixElement2(Int_t *vHel)
 
 Double_t LCMEZZZ::DSigmaDX()
 {
-   Double_t betaz1f = Beta(fM[0] * fM[0] / fQ2Z1, fM[1] * fM[1] / fQ2Z1);
-   if (betaz1f <= 0.) return 0.;
-   Double_t betaz2f = Beta(fM[2] * fM[2] / fQ2Z2, fM[3] * fM[3] / fQ2Z2);
-   if (betaz2f <= 0.) return 0.;
-   Double_t betaz1 = Beta(fQ2Z1 / fQ2ZZ, fQ2Z2 / fQ2ZZ);
-   if (betaz1 <= 0.) return 0.;
-   Double_t betazf = Beta(fM[4] * fM[4] / fQ2Z, fM[5] * fM[5] / fQ2Z);
-   if (betazf <= 0.) return 0.;
-   Double_t betazz = Beta(fQ2ZZ / fQ2ZZZ, fQ2Z / fQ2ZZZ);
-   if (betazz <= 0.) return 0.;
-   Double_t s = fQ2ZZZ;
-   Double_t betae = BeamVelocity(s);
+   const EventFactors &k = Reuse(fFactors, 0, [&]() -> EventFactors {
+      Double_t betaz1f = Beta(fM[0] * fM[0] / fQ2Z1, fM[1] * fM[1] / fQ2Z1);
+      if (betaz1f <= 0.) return {};
+      Double_t betaz2f = Beta(fM[2] * fM[2] / fQ2Z2, fM[3] * fM[3] / fQ2Z2);
+      if (betaz2f <= 0.) return {};
+      Double_t betaz1 = Beta(fQ2Z1 / fQ2ZZ, fQ2Z2 / fQ2ZZ);
+      if (betaz1 <= 0.) return {};
+      Double_t betazf = Beta(fM[4] * fM[4] / fQ2Z, fM[5] * fM[5] / fQ2Z);
+      if (betazf <= 0.) return {};
+      Double_t betazz = Beta(fQ2ZZ / fQ2ZZZ, fQ2Z / fQ2ZZZ);
+      if (betazz <= 0.) return {};
+      static const Double_t kFact = PhaseSpaceFactor(5);
+      return {kTRUE, fQ2ZZZ, BeamVelocity(fQ2ZZZ), kFact * betazz * betaz1 * betaz1f * betaz2f * betazf,
+              f1Ptr->GetColor() * f3Ptr->GetColor() * f5Ptr->GetColor()};
+   });
+   if (!k.fInside) return 0.;
 
-   Double_t color = f1Ptr->GetColor() * f3Ptr->GetColor() * f5Ptr->GetColor();
-   Double_t amp2 = Modulus2(FullAmplitude()) * color;
-
-   static const Double_t kFact = PhaseSpaceFactor(5);
-   Double_t dPhase = kFact * betazz * betaz1 * betaz1f * betaz2f * betazf;
-   return CrossSection(1. / 6., s, betae, amp2, dPhase); // three identical Z bosons
+   Double_t amp2 = Modulus2(FullAmplitude()) * k.fColor;
+   return CrossSection(1. / 6., k.fS, k.fBetaE, amp2, k.fDPhase); // three identical Z bosons
 }
 
 Complex_t LCMEZZZ::FullAmplitude()

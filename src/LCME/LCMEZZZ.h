@@ -105,6 +105,7 @@ private:
    Double_t       fPhiZF;         // phi of f5 in the third Z's frame
 
    // Wave functions reused across the helicity sum of one event.
+   EventCache<EventFactors, 1> fFactors; //! velocity, flux and colour factors of the event
    EventCache<hel::Fermion, 2> fEm;     //! e- by helicity
    EventCache<hel::Fermion, 2> fEp;     //! e+ by helicity
    EventCache<hel::Vector, 4>  fZ[3];   //! the three Z currents by their daughters' helicities
