@@ -17,4 +17,4 @@ ctest --test-dir build-asan -j "$jobs" --output-on-failure -L unit
 
 MIRELTA_TARGET=test_robustness bash scripts/build.sh build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo \
      -DMIRELTA_TSAN=ON -DMIRELTA_BENCHMARKS=OFF -DMIRELTA_EXAMPLES=OFF
-ctest --test-dir build-tsan --output-on-failure -R '^test_robustness$'
+ctest --test-dir build-tsan --output-on-failure -R '^threads_tsan$'

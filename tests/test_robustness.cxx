@@ -179,10 +179,12 @@ std::string FileContents(const char *path)
 }
 
 // Reads every object of the file and uses it as a caller would: prints the
-// decay tables, evaluates the processes.
-void ReadAndUseEverything(const std::string &path)
+// decay tables, evaluates the processes. `opened`, if given, is set once
+// ROOT has opened the file (its own records read, before any of ours).
+void ReadAndUseEverything(const std::string &path, bool *opened = nullptr)
 {
    TFile *f = TFile::Open(path.c_str());
+   if (opened) *opened = true;
    if (f && !f->IsZombie() && f->GetListOfKeys()) {
       TIter next(f->GetListOfKeys());
       while (auto *key = static_cast<TKey *>(next())) {
@@ -220,6 +222,7 @@ void ReadAndUseEverything(const std::string &path)
 struct ChildEnd {
    int signal;
    bool inOurCode;
+   bool opened; // ROOT had opened the file: before that only ROOT's code ran
 };
 ChildEnd *gChildEnd = nullptr;
 
@@ -250,7 +253,7 @@ ChildEnd ReadInChild(const std::string &path)
 {
    static ChildEnd *shared = static_cast<ChildEnd *>(
       mmap(nullptr, sizeof(ChildEnd), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0));
-   *shared = {0, false};
+   *shared = {0, false, false};
    std::fflush(stdout);
    std::fflush(stderr);
    pid_t pid = fork();
@@ -264,13 +267,17 @@ ChildEnd ReadInChild(const std::string &path)
       sa.sa_flags = SA_SIGINFO;
       for (int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGALRM}) sigaction(sig, &sa, nullptr);
       alarm(20);
-      ReadAndUseEverything(path);
+      ReadAndUseEverything(path, &shared->opened);
       _exit(0);
    }
    int status = 0;
    waitpid(pid, &status, 0);
-   if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return {0, false};
-   if (shared->signal == 0) *shared = {WIFSIGNALED(status) ? WTERMSIG(status) : -1, true};
+   if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return {0, false, shared->opened};
+   if (shared->signal == 0) { // ended otherwise than through the handler (an abort a sanitizer took over)
+      shared->signal = WIFSIGNALED(status) ? WTERMSIG(status) : -1;
+      shared->inOurCode = true;
+   }
+   if (!shared->opened) shared->inOurCode = false; // still inside TFile::Open
    return *shared;
 }
 
