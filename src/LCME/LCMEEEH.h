@@ -51,7 +51,7 @@ public:
    Double_t GetCosThetaF() const { return fCosThetaF; }
    Double_t GetPhiF() const { return fPhiF; }
 
-private:
+protected: // the evaluation and its state, for subclasses that replace the amplitude
    void      Initialize() override;
    void      AfterReading() override;
    Double_t  DSigmaDX() override;

@@ -46,7 +46,7 @@ public:
    Double_t GetCosThetaF() const { return fCosThetaF; }
    Double_t GetPhiF() const { return fPhiF; }
 
-private:
+protected: // the evaluation and its state, for subclasses that replace the amplitude
    void      Initialize() override;
    void      AfterReading() override;
    DecayChoice ZChoice(Int_t mode); // the Z channel, for choosing or rebuilding

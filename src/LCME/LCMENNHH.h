@@ -44,7 +44,7 @@ public:
    Double_t GetCosThetaH() const { return fCosThetaH; }
    Double_t GetPhiH() const { return fPhiH; }
 
-private:
+protected: // the evaluation and its state, for subclasses that replace the amplitude
    void      Initialize() override;
    void      AfterReading() override;
    Double_t  DSigmaDX() override;

@@ -123,16 +123,15 @@ Double_t LCMEWW::GetMatrixElement2(Int_t *vHel)
 
 namespace {
 Bool_t IsGeneration(Int_t g) { return g >= 1 && g <= 3; }
+} // namespace
 
-// |V_CKM| of a W decay mode: 1 for the three lepton modes. Quarks of no
-// generation (only a damaged file makes them) do not mix.
-Double_t MixingFactor(Int_t mode, const GENPDTEntry *d1, const GENPDTEntry *d2)
+// Quarks of no generation (only a damaged file makes them) do not mix.
+Double_t LCMEWW::MixingFactor(Int_t mode, const GENPDTEntry *d1, const GENPDTEntry *d2)
 {
    if (mode <= 3) return 1.;
    if (!IsGeneration(d1->GetGenNo()) || !IsGeneration(d2->GetGenNo())) return 0.;
    return kVkm[d1->GetGenNo() - 1][d2->GetGenNo() - 1];
 }
-} // namespace
 
 Double_t LCMEWW::DSigmaDX()
 {

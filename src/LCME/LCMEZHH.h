@@ -47,7 +47,7 @@ public:
    Double_t GetCosThetaH() const { return fCosThetaH; }
    Double_t GetPhiH() const { return fPhiH; }
 
-private:
+protected: // the evaluation and its state, for subclasses that replace the amplitude
    void      Initialize() override;
    void      AfterReading() override;
    DecayChoice ZChoice(Int_t mode); // the Z channel, for choosing or rebuilding

@@ -61,7 +61,7 @@ public:
    Double_t GetCosThetaZ2F() const { return fCosThetaZ2F; }
    Double_t GetPhiZ2F() const { return fPhiZ2F; }
 
-private:
+protected: // the evaluation and its state, for subclasses that replace the amplitude
    void      Initialize() override;
    void      AfterReading() override;
    DecayChoice Z1Choice(Int_t mode); // the Z1 channel, for choosing or rebuilding

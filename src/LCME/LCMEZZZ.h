@@ -48,7 +48,7 @@ public:
    Double_t GetCosThetaZF() const { return fCosThetaZF; }
    Double_t GetPhiZF() const { return fPhiZF; }
 
-private:
+protected: // the evaluation and its state, for subclasses that replace the amplitude
    void      Initialize() override;
    void      AfterReading() override;
    DecayChoice Z1Choice(Int_t mode); // the Z1 channel, for choosing or rebuilding

@@ -1,90 +1,24 @@
 #ifndef MIRELTA_REFERENCE_LCMEEEH_H
 #define MIRELTA_REFERENCE_LCMEEEH_H
-//*************************************************************************
-//* mirelta_reference::LCMEEEH: the process as it was evaluated before the
-//* plain-value kernels, every wave function a HEL object; kept for the
-//* bitwise comparisons and the Reference benchmarks.
-//*
-//*   e+e- -> e+e- H by Z fusion: each beam lepton emits a t-channel Z and
-//*   the two fuse into the Higgs, through the Standard Model Z-Z-H vertex or
-//*   a general one (SetAnomalous). Final-state slots: 0 electron,
-//*   1 positron, 2 Higgs. Helicities are given as lepton-pair indices:
-//*   -2 (-,-), -1 (-,+), 1 (+,-), 2 (+,+) for (e-, e+).
-//*************************************************************************
+// lcme::LCMEEEH with its differential cross section and amplitude evaluated the
+// reference way: every wave function a HEL object, built anew for every
+// helicity combination, in the order the library evaluated them before its
+// plain-value kernels.
 
+#include "LCME/LCMEEEH.h"
 #include "reference/ReferenceBase.h"
 
 namespace mirelta_reference {
 
-class LCMEEEH : public ReferenceBase {
+class LCMEEEH : public lcme::LCMEEEH {
 public:
-   LCMEEEH(const char *name, const char *title, Double_t massHiggs, Double_t polE, Double_t polP);
-   virtual ~LCMEEEH();
-   LCMEEEH(); // for ROOT I/O: unpolarised, no channel chosen, announces nothing
-   LCMEEEH(const LCMEEEH &) = delete;
-   LCMEEEH &operator=(const LCMEEEH &) = delete;
-
-   using LCMEBase::GetMatrixElement2;
-   using LCMEBase::SetMomentumFinal;
-   Int_t GetNumberOfFinalStates() const override { return 3; }
-   Int_t GetNumberOfHelicities() const override { return 2; }
-
-   Double_t GetMatrixElement2() override;
-   Double_t GetMatrixElement2(Int_t *vHel) override;
-   void     SetMomentumFinal(TLorentzVector *vLortz) override;
-
-   void     SetMass(Double_t m) { fMass = m; }
-   Double_t GetMass() const { return fMass; }
-   // The general vertex with couplings (a1 gZ mZ, a2/v, a3/v); (1, 0, 0) is
-   // the Standard Model.
-   void     SetAnomalous(Double_t a1, Double_t a2, Double_t a3)
-   {
-      iAnomalous = kTRUE;
-      fA1 = a1;
-      fA2 = a2;
-      fA3 = a3;
-   }
-   void     SetPropagator(Bool_t b) { fPropagator = b; }
-   Bool_t   GetPropagator() const { return fPropagator; }
-
-   Double_t GetQ2EEH() const { return fQ2EEH; }
-   Double_t GetQ2EE() const { return fQ2EE; }
-   Double_t GetCosTheta() const { return fCosTheta; }
-   Double_t GetPhi() const { return fPhi; }
-   Double_t GetCosThetaF() const { return fCosThetaF; }
-   Double_t GetPhiF() const { return fPhiF; }
+   using lcme::LCMEEEH::LCMEEEH;
 
 private:
-   void      Initialize() override;
-   void      AfterReading() override;
    Double_t  DSigmaDX() override;
    Complex_t FullAmplitude() override;
-   void      SetHelicities(Int_t *vHel) override;
    Complex_t AmpEEtoEEH(const HELFermion &em, const HELFermion &ep, const HELFermion &e, const HELFermion &eb,
                         const HELScalar &hs);
-
-   TLorentzVector fLortzE1;       // final electron
-   TLorentzVector fLortzE2;       // final positron
-   TLorentzVector fLortzH;        // Higgs
-   GENPDTZBoson  *fZBosonPtr;     // Z entry (owned)
-   Int_t          fHelInitial[2]; // helicities of beam e-, e+
-   Int_t          fHelFinal[3];   // helicities of Higgs (0), final e-, final e+
-   ANL4DVector    fK[2];          // beam momenta
-   ANL4DVector    fP[3];          // Higgs, electron, positron momenta
-   Double_t       fM[3];          // their masses
-   Double_t       fMass;          // Higgs mass given to the constructor (not used in the computation)
-   Double_t       fQ2EEH;         // s
-   Double_t       fQ2EE;          // q^2 of the final e+e- pair
-   Double_t       fCosTheta;      // cos(theta) of the pair in the final-state frame
-   Double_t       fPhi;           // phi of the pair
-   Double_t       fCosThetaF;     // cos(theta) of the electron in the pair frame
-   Double_t       fPhiF;          // phi of the electron in the pair frame
-   Bool_t         iAnomalous;     // general Z-Z-H vertex
-   Double_t       fA1;            // metric coupling of the general vertex, in units of gZ mZ
-   Double_t       fA2;            // momentum-dependent coupling, in units of 1/v
-   Double_t       fA3;            // parity-odd coupling, in units of 1/v
-   Bool_t         fPropagator;    // multiply by the Higgs line shape
-
 };
 
 } // namespace mirelta_reference

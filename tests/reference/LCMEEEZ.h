@@ -1,98 +1,24 @@
 #ifndef MIRELTA_REFERENCE_LCMEEEZ_H
 #define MIRELTA_REFERENCE_LCMEEEZ_H
-//*************************************************************************
-//* mirelta_reference::LCMEEEZ: the process as it was evaluated before the
-//* plain-value kernels, every wave function a HEL object; kept for the
-//* bitwise comparisons and the Reference benchmarks.
-//*
-//*   e+e- -> e+e- Z: the beam leptons scatter by t-channel photon or Z
-//*   exchange and one of the four lepton legs radiates the Z (eight
-//*   diagrams). The t-channel photon is the beam-photon current, exact at
-//*   small scattering angles. Two modes, fixed at construction:
-//*     with Z decay     slots 0 e-, 1 e+, 2 fermion, 3 antifermion
-//*                      (SetZDecayMode, SetMomentumFinal)
-//*     without decay    slots 0 e-, 1 e+, 2 Z (SetMomentumFinalNoDecay)
-//*   Helicities: vHel[0] beam pair index and vHel[1] final pair index,
-//*   -2 (-,-), -1 (-,+), 1 (+,-), 2 (+,+) for (e-, e+); vHel[2] the helicity
-//*   of the Z's fermion, or of the Z itself without decay.
-//*************************************************************************
+// lcme::LCMEEEZ with its differential cross section and amplitude evaluated the
+// reference way: every wave function a HEL object, built anew for every
+// helicity combination, in the order the library evaluated them before its
+// plain-value kernels.
 
+#include "LCME/LCMEEEZ.h"
 #include "reference/ReferenceBase.h"
 
 namespace mirelta_reference {
 
-class LCMEEEZ : public ReferenceBase {
+class LCMEEEZ : public lcme::LCMEEEZ {
 public:
-   LCMEEEZ(const char *name, const char *title, Double_t polE, Double_t polP, Bool_t iNoDecay);
-   virtual ~LCMEEEZ();
-   LCMEEEZ(); // for ROOT I/O: unpolarised, no channel chosen, announces nothing
-   LCMEEEZ(const LCMEEEZ &) = delete;
-   LCMEEEZ &operator=(const LCMEEEZ &) = delete;
-
-   using LCMEBase::GetMatrixElement2;
-   using LCMEBase::SetMomentumFinal;
-   Int_t GetNumberOfFinalStates() const override { return 4; }
-   Int_t GetNumberOfHelicities() const override { return 3; }
-
-   Double_t GetMatrixElement2() override;
-   Double_t GetMatrixElement2(Int_t *vHel) override;
-   void     SetMomentumFinal(TLorentzVector *vLortz) override;
-   void     SetMomentumFinalNoDecay(TLorentzVector *vLortz);
-
-   // Decay channel of the Z, 1 to 11 in the order of the Z decay table.
-   void SetZDecayMode(Int_t iDecayMode);
-
-   Double_t GetQ2EEZ() const { return fQ2EEZ; }
-   Double_t GetCosTheta() const { return fCosTheta; }
-   Double_t GetPhi() const { return fPhi; }
-   Double_t GetQ2EE() const { return fQ2EE; }
-   Double_t GetCosThetaF() const { return fCosThetaF; }
-   Double_t GetPhiF() const { return fPhiF; }
+   using lcme::LCMEEEZ::LCMEEEZ;
 
 private:
-   void      Initialize() override;
-   void      AfterReading() override;
-   DecayChoice ZChoice(Int_t mode); // the Z channel, for choosing or rebuilding
    Double_t  DSigmaDX() override;
    Complex_t FullAmplitude() override;
-   void      SetHelicities(Int_t *vHel) override;
-   void      SetHelicitiesNoDecay(Int_t *vHel);
-   void      SetLeptonAngles();
    Complex_t AmpEEtoEEZ(const HELFermion &em, const HELFermion &ep, const HELFermion &e, const HELFermion &eb,
                         const HELVector &zf);
-
-   TLorentzVector fLortzE1;       // final electron
-   TLorentzVector fLortzE2;       // final positron
-   TLorentzVector fLortzZ;        // Z (the sum of its daughters with decay)
-   TLorentzVector fLortzZf1;      // Z's fermion (with decay)
-   TLorentzVector fLortzZf2;      // Z's antifermion (with decay)
-   Int_t          fZDecayMode;    // chosen Z decay mode
-   GENPDTZBoson  *fZBosonPtr;     // Z entry (owned)
-   GENDecayMode  *fZModePtr;      //! chosen mode
-   GENPDTEntry   *f3Ptr;          //! its fermion
-   GENPDTEntry   *f4Ptr;          //! its antifermion
-   Int_t          fHelInitial[2]; // helicities of beam e-, e+
-   Int_t          fHelFinal[4];   // final e-, final e+, then fermion, antifermion (or the Z)
-   ANL4DVector    fK[2];          // beam momenta
-   ANL4DVector    fP[4];          // final e-, e+, then fermion, antifermion (or the Z)
-   Double_t       fM[4];          // their masses
-   Double_t       fQ2EEZ;         // s
-   Double_t       fQ2EE;          // q^2 of the final e+e- pair
-   Double_t       fCosTheta;      // cos(theta) of the e+e- pair in the final-state frame
-   Double_t       fPhi;           // phi of the e+e- pair
-   Double_t       fCosThetaE;     // cos(theta) of the electron in the e+e- frame
-   Double_t       fPhiE;          // phi of the electron in the e+e- frame
-   Double_t       fQ2Z;           // q^2 of the Z daughters
-   Double_t       fCosThetaF;     // cos(theta) of the fermion in the Z frame
-   Double_t       fPhiF;          // phi of the fermion in the Z frame
-   Double_t       fPhi1;          // laboratory azimuth of the final electron
-   Double_t       fPhi2;          // laboratory azimuth of the final positron
-   Double_t       fSh1;           // sin(theta1/2), theta1 the electron's laboratory polar angle
-   Double_t       fCh1;           // cos(theta1/2)
-   Double_t       fSh2;           // sin(theta2/2), theta2 the positron's laboratory polar angle
-   Double_t       fCh2;           // cos(theta2/2)
-   Bool_t         fNoDecay;       // the mode without Z decay
-
 };
 
 } // namespace mirelta_reference

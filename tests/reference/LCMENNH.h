@@ -1,75 +1,24 @@
 #ifndef MIRELTA_REFERENCE_LCMENNH_H
 #define MIRELTA_REFERENCE_LCMENNH_H
-//*************************************************************************
-//* mirelta_reference::LCMENNH: the process as it was evaluated before the
-//* plain-value kernels, every wave function a HEL object; kept for the
-//* bitwise comparisons and the Reference benchmarks.
-//*
-//*   e+e- -> nu_e nubar_e H by W fusion: the electron and the positron each
-//*   emit a W, and the two W bosons fuse into the Higgs. Final-state slots:
-//*   0 neutrino, 1 antineutrino, 2 Higgs.
-//*************************************************************************
+// lcme::LCMENNH with its differential cross section and amplitude evaluated the
+// reference way: every wave function a HEL object, built anew for every
+// helicity combination, in the order the library evaluated them before its
+// plain-value kernels.
 
+#include "LCME/LCMENNH.h"
 #include "reference/ReferenceBase.h"
 
 namespace mirelta_reference {
 
-class LCMENNH : public ReferenceBase {
+class LCMENNH : public lcme::LCMENNH {
 public:
-   LCMENNH(const char *name, const char *title, Double_t massHiggs, Double_t polE, Double_t polP);
-   virtual ~LCMENNH();
-   LCMENNH(); // for ROOT I/O: unpolarised, no channel chosen, announces nothing
-   LCMENNH(const LCMENNH &) = delete;
-   LCMENNH &operator=(const LCMENNH &) = delete;
-
-   using LCMEBase::GetMatrixElement2;
-   using LCMEBase::SetMomentumFinal;
-   Int_t GetNumberOfFinalStates() const override { return 3; }
-   Int_t GetNumberOfHelicities() const override { return 2; }
-
-   Double_t GetMatrixElement2() override;
-   Double_t GetMatrixElement2(Int_t *vHel) override;
-   void     SetMomentumFinal(TLorentzVector *vLortz) override;
-
-   void     SetMass(Double_t m) { fMass = m; }
-   Double_t GetMass() const { return fMass; }
-   void     SetPropagator(Bool_t b) { fPropagator = b; }
-   Bool_t   GetPropagator() const { return fPropagator; }
-
-   Double_t GetQ2NNH() const { return fQ2NNH; }
-   Double_t GetQ2NN() const { return fQ2NN; }
-   Double_t GetCosTheta() const { return fCosTheta; }
-   Double_t GetPhi() const { return fPhi; }
-   Double_t GetCosThetaF() const { return fCosThetaF; }
-   Double_t GetPhiF() const { return fPhiF; }
+   using lcme::LCMENNH::LCMENNH;
 
 private:
-   void      Initialize() override;
-   void      AfterReading() override;
    Double_t  DSigmaDX() override;
    Complex_t FullAmplitude() override;
-   void      SetHelicities(Int_t *vHel) override;
    Complex_t AmpEEtoNNH(const HELFermion &em, const HELFermion &ep, const HELFermion &ne, const HELFermion &neb,
                         const HELScalar &hs);
-
-   TLorentzVector fLortzN1;       // neutrino
-   TLorentzVector fLortzN2;       // antineutrino
-   TLorentzVector fLortzH;        // Higgs
-   GENPDTWBoson  *fWBosonPtr;     // W entry, for the W mass and width (owned)
-   Int_t          fHelInitial[2]; // helicities of e-, e+
-   Int_t          fHelFinal[3];   // helicities of Higgs (0), neutrino, antineutrino
-   ANL4DVector    fK[2];          // e-, e+ momenta
-   ANL4DVector    fP[3];          // Higgs, neutrino, antineutrino momenta
-   Double_t       fM[3];          // their masses
-   Double_t       fMass;          // Higgs mass given to the constructor (not used in the computation)
-   Double_t       fQ2NNH;         // s
-   Double_t       fQ2NN;          // q^2 of the neutrino pair
-   Double_t       fCosTheta;      // cos(theta) of the neutrino pair in the final-state frame
-   Double_t       fPhi;           // phi of the neutrino pair
-   Double_t       fCosThetaF;     // cos(theta) of the neutrino in the pair frame
-   Double_t       fPhiF;          // phi of the neutrino in the pair frame
-   Bool_t         fPropagator;    // multiply by the Higgs line shape
-
 };
 
 } // namespace mirelta_reference

@@ -4,78 +4,6 @@
 
 namespace mirelta_reference {
 
-LCMENNHH::LCMENNHH()
-   : ReferenceBase(), fWBosonPtr(new GENPDTWBoson()), fHelInitial{0, 0}, fHelFinal{0, 0, 0, 0},
-     fM{0., 0., 0., 0.}, fMass(0.), fQ2NNHH(0.), fQ2NN(0.), fQ2HH(0.), fCosTheta(0.), fPhi(0.), fCosThetaF(0.),
-     fPhiF(0.), fCosThetaH(0.), fPhiH(0.), fPropagator(kFALSE)
-{
-}
-
-LCMENNHH::LCMENNHH(const char *, const char *, Double_t massHiggs, Double_t polE, Double_t polP) : LCMENNHH()
-{
-   SetBeamPol(polE, polP);
-   std::cout << "Init LCMENNHH " << std::endl;
-   SetMass(massHiggs);
-   Initialize();
-}
-
-LCMENNHH::~LCMENNHH()
-{
-   delete fWBosonPtr;
-}
-
-
-
-
-void LCMENNHH::AfterReading()
-{
-   RestoreBoson(fWBosonPtr, "the W entry");
-}
-
-void LCMENNHH::Initialize()
-{
-   if (!fWBosonPtr) fWBosonPtr = new GENPDTWBoson();
-   fWBosonPtr->DebugPrint("");
-}
-
-void LCMENNHH::SetMomentumFinal(TLorentzVector *vLortz)
-{
-   if (!IsGivenMomenta(vLortz)) return;
-   fLortzN1 = vLortz[0];
-   fLortzN2 = vLortz[1];
-   fLortzH1 = vLortz[2];
-   fLortzH2 = vLortz[3];
-   TLorentzVector nn = fLortzN1 + fLortzN2;
-   GetVariablesInRestFrame(fLortzN1, fLortzN2, fQ2NN, fCosThetaF, fPhiF);
-   TLorentzVector hh = fLortzH1 + fLortzH2;
-   GetVariablesInRestFrame(fLortzH1, fLortzH2, fQ2HH, fCosThetaH, fPhiH);
-   GetVariablesInRestFrame(nn, hh, fQ2NNHH, fCosTheta, fPhi);
-}
-
-// vHel[0]: electron helicity. The neutrino is left-handed, the antineutrino
-// right-handed.
-void LCMENNHH::SetHelicities(Int_t *vHel)
-{
-   OppositeHelicities(vHel[0], fHelInitial);
-   fHelFinal[0] = -1;
-   fHelFinal[1] = +1;
-   fHelFinal[2] = fHelFinal[3] = 0;
-}
-
-Double_t LCMENNHH::GetMatrixElement2()
-{
-   return SumOverHelicities(kAnnihilation, kGroupedByBeams, {kFermionAxis});
-}
-
-// vHel[1] is the neutrino helicity; only -1 couples.
-Double_t LCMENNHH::GetMatrixElement2(Int_t *vHel)
-{
-   if (!IsGivenHelicities(vHel)) return 0.;
-   if (vHel[1] != -1) return 0.;
-   SetHelicities(vHel);
-   return DSigmaDX();
-}
-
 Double_t LCMENNHH::DSigmaDX()
 {
    fP[2] = fLortzH1;
@@ -108,12 +36,12 @@ Double_t LCMENNHH::DSigmaDX()
 
 Complex_t LCMENNHH::FullAmplitude()
 {
-   HELFermion em  = IncomingElectron(fK[0], fHelInitial[0]);
-   HELFermion ep  = IncomingPositron(fK[1], fHelInitial[1]);
+   HELFermion em  = HelIncomingElectron(fK[0], fHelInitial[0]);
+   HELFermion ep  = HelIncomingPositron(fK[1], fHelInitial[1]);
    HELScalar  h1(fP[2], +1);
    HELScalar  h2(fP[3], +1);
-   HELFermion ne  = OutgoingFermion(fP[0], fM[0], fHelFinal[0]);
-   HELFermion neb = OutgoingAntiFermion(fP[1], fM[1], fHelFinal[1]);
+   HELFermion ne  = HelOutgoingFermion(fP[0], fM[0], fHelFinal[0]);
+   HELFermion neb = HelOutgoingAntiFermion(fP[1], fM[1], fHelFinal[1]);
    return AmpEEtoNNHH(em, ep, ne, neb, h1, h2);
 }
 
@@ -130,8 +58,8 @@ Complex_t LCMENNHH::AmpEEtoNNHH(const HELFermion &em, const HELFermion &ep, cons
    const Double_t v = 2. * mw / kGw;
    const Double_t ghhh = ((-3. * mh) * mh) / v;
 
-   HELVector w1 = PairCurrent(em, ne, gw, mw, gamw);
-   HELVector w2 = PairCurrent(neb, ep, gw, mw, gamw);
+   HELVector w1 = HelPairCurrent(em, ne, gw, mw, gamw);
+   HELVector w2 = HelPairCurrent(neb, ep, gw, mw, gamw);
    // Triple-Higgs diagram.
    HELScalar hh(h1, h2, ghhh, mh, gamh);
    HELVertex amp1(w1, w2, hh, gwwh);

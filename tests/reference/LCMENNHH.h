@@ -1,83 +1,24 @@
 #ifndef MIRELTA_REFERENCE_LCMENNHH_H
 #define MIRELTA_REFERENCE_LCMENNHH_H
-//*************************************************************************
-//* mirelta_reference::LCMENNHH: the process as it was evaluated before the
-//* plain-value kernels, every wave function a HEL object; kept for the
-//* bitwise comparisons and the Reference benchmarks.
-//*
-//*   e+e- -> nu_e nubar_e H H by W fusion: the triple-Higgs diagram, the
-//*   WWHH contact term and W exchange between the two Higgs emissions.
-//*   Final-state slots: 0 neutrino, 1 antineutrino, 2 and 3 the Higgs bosons.
-//*************************************************************************
+// lcme::LCMENNHH with its differential cross section and amplitude evaluated the
+// reference way: every wave function a HEL object, built anew for every
+// helicity combination, in the order the library evaluated them before its
+// plain-value kernels.
 
+#include "LCME/LCMENNHH.h"
 #include "reference/ReferenceBase.h"
 
 namespace mirelta_reference {
 
-class LCMENNHH : public ReferenceBase {
+class LCMENNHH : public lcme::LCMENNHH {
 public:
-   LCMENNHH(const char *name, const char *title, Double_t massHiggs, Double_t polE, Double_t polP);
-   virtual ~LCMENNHH();
-   LCMENNHH(); // for ROOT I/O: unpolarised, no channel chosen, announces nothing
-   LCMENNHH(const LCMENNHH &) = delete;
-   LCMENNHH &operator=(const LCMENNHH &) = delete;
-
-   using LCMEBase::GetMatrixElement2;
-   using LCMEBase::SetMomentumFinal;
-   Int_t GetNumberOfFinalStates() const override { return 4; }
-   Int_t GetNumberOfHelicities() const override { return 2; }
-
-   Double_t GetMatrixElement2() override;
-   Double_t GetMatrixElement2(Int_t *vHel) override;
-   void     SetMomentumFinal(TLorentzVector *vLortz) override;
-
-   // The Higgs mass of the triple coupling and of the internal Higgs line.
-   void     SetMass(Double_t m) { fMass = m; }
-   Double_t GetMass() const { return fMass; }
-   void     SetPropagator(Bool_t b) { fPropagator = b; }
-   Bool_t   GetPropagator() const { return fPropagator; }
-
-   Double_t GetQ2NNHH() const { return fQ2NNHH; }
-   Double_t GetQ2NN() const { return fQ2NN; }
-   Double_t GetQ2HH() const { return fQ2HH; }
-   Double_t GetCosTheta() const { return fCosTheta; }
-   Double_t GetPhi() const { return fPhi; }
-   Double_t GetCosThetaF() const { return fCosThetaF; }
-   Double_t GetPhiF() const { return fPhiF; }
-   Double_t GetCosThetaH() const { return fCosThetaH; }
-   Double_t GetPhiH() const { return fPhiH; }
+   using lcme::LCMENNHH::LCMENNHH;
 
 private:
-   void      Initialize() override;
-   void      AfterReading() override;
    Double_t  DSigmaDX() override;
    Complex_t FullAmplitude() override;
-   void      SetHelicities(Int_t *vHel) override;
    Complex_t AmpEEtoNNHH(const HELFermion &em, const HELFermion &ep, const HELFermion &ne, const HELFermion &neb,
                          const HELScalar &h1, const HELScalar &h2);
-
-   TLorentzVector fLortzN1;       // neutrino
-   TLorentzVector fLortzN2;       // antineutrino
-   TLorentzVector fLortzH1;       // first Higgs
-   TLorentzVector fLortzH2;       // second Higgs
-   GENPDTWBoson  *fWBosonPtr;     // W entry, for the W mass and width (owned)
-   Int_t          fHelInitial[2]; // helicities of e-, e+
-   Int_t          fHelFinal[4];   // helicities of neutrino, antineutrino, Higgs bosons (0)
-   ANL4DVector    fK[2];          // e-, e+ momenta
-   ANL4DVector    fP[4];          // neutrino, antineutrino, first Higgs, second Higgs
-   Double_t       fM[4];          // their masses
-   Double_t       fMass;          // Higgs mass of the triple coupling and the internal Higgs line
-   Double_t       fQ2NNHH;        // s
-   Double_t       fQ2NN;          // q^2 of the neutrino pair
-   Double_t       fQ2HH;          // q^2 of the Higgs pair
-   Double_t       fCosTheta;      // cos(theta) of the neutrino pair in the final-state frame
-   Double_t       fPhi;           // phi of the neutrino pair
-   Double_t       fCosThetaF;     // cos(theta) of the neutrino in the pair frame
-   Double_t       fPhiF;          // phi of the neutrino in the pair frame
-   Double_t       fCosThetaH;     // cos(theta) of the first Higgs in the HH frame
-   Double_t       fPhiH;          // phi of the first Higgs in the HH frame
-   Bool_t         fPropagator;    // multiply by the line shapes of both Higgs bosons
-
 };
 
 } // namespace mirelta_reference

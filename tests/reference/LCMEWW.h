@@ -1,94 +1,23 @@
 #ifndef MIRELTA_REFERENCE_LCMEWW_H
 #define MIRELTA_REFERENCE_LCMEWW_H
-//*************************************************************************
-//* mirelta_reference::LCMEWW: the process as it was evaluated before the
-//* plain-value kernels, every wave function a HEL object; kept for the
-//* bitwise comparisons and the Reference benchmarks.
-//*
-//*   e+e- -> W- W+ with both W bosons decaying: s-channel photon and Z into
-//*   the triple gauge-boson vertex, and t-channel neutrino exchange. The W
-//*   bosons are off-shell currents of their decay fermions. Final-state
-//*   slots, for W decay modes with daughters (d1, d2) in the W+ table:
-//*     0 anti-d1 of the W- mode, 1 d2 of the W- mode (e.g. nubar, l-),
-//*     2 d1 of the W+ mode,      3 anti-d2 of the W+ mode (e.g. nu, l+).
-//*************************************************************************
+// lcme::LCMEWW with its differential cross section and amplitude evaluated the
+// reference way: every wave function a HEL object, built anew for every
+// helicity combination, in the order the library evaluated them before its
+// plain-value kernels.
 
+#include "LCME/LCMEWW.h"
 #include "reference/ReferenceBase.h"
 
 namespace mirelta_reference {
 
-class LCMEWW : public ReferenceBase {
+class LCMEWW : public lcme::LCMEWW {
 public:
-   LCMEWW(const char *name, const char *title, Double_t polE, Double_t polP, Int_t iNoDecay);
-   virtual ~LCMEWW();
-   LCMEWW(); // for ROOT I/O: unpolarised, no channel chosen, announces nothing
-   LCMEWW(const LCMEWW &) = delete;
-   LCMEWW &operator=(const LCMEWW &) = delete;
-
-   using LCMEBase::GetMatrixElement2;
-   using LCMEBase::SetMomentumFinal;
-   Int_t GetNumberOfFinalStates() const override { return 4; }
-   Int_t GetNumberOfHelicities() const override { return 1; }
-
-   Double_t GetMatrixElement2() override;
-   Double_t GetMatrixElement2(Int_t *vHel) override;
-   void     SetMomentumFinal(TLorentzVector *vLortz) override;
-
-   // Decay channels of the W- and the W+, 1 to 9 in the order of the W table.
-   void SetWDecayMode(Int_t iDecayMode1, Int_t iDecayMode2);
-
-   Double_t GetQ2WW() const { return fQ2WW; }
-   Double_t GetCosTheta() const { return fCosTheta; }
-   Double_t GetPhi() const { return fPhi; }
-   Double_t GetQ2Wm() const { return fQ2Wm; }
-   Double_t GetCosThetaWmF() const { return fCosThetaWmF; }
-   Double_t GetPhiWmF() const { return fPhiWmF; }
-   Double_t GetQ2Wp() const { return fQ2Wp; }
-   Double_t GetCosThetaWpF() const { return fCosThetaWpF; }
-   Double_t GetPhiWpF() const { return fPhiWpF; }
+   using lcme::LCMEWW::LCMEWW;
 
 private:
-   void      Initialize() override;
-   void      AfterReading() override;
-   DecayChoice WmChoice(Int_t mode); // the W- channel, for choosing or rebuilding
-   DecayChoice WpChoice(Int_t mode); // the W+ channel, for choosing or rebuilding
    Double_t  DSigmaDX() override;
    Complex_t FullAmplitude() override;
-   void      SetHelicities(Int_t *vHel) override;
    Complex_t AmpEEtoWW(const HELFermion &em, const HELFermion &ep, const HELVector &wm, const HELVector &wp);
-
-   TLorentzVector fLortzWm;       // W-
-   TLorentzVector fLortzWp;       // W+
-   TLorentzVector fLortzWmf1;     // slot 0
-   TLorentzVector fLortzWmf2;     // slot 1
-   TLorentzVector fLortzWpf1;     // slot 2
-   TLorentzVector fLortzWpf2;     // slot 3
-   Int_t          fWmDecayMode;   // chosen W- decay mode
-   Int_t          fWpDecayMode;   // chosen W+ decay mode
-   GENPDTWBoson  *fWmBosonPtr;    // W entry for the W- (owned)
-   GENDecayMode  *fWmModePtr;     //! its chosen mode
-   GENPDTEntry   *f1Ptr;          //! first daughter of that mode
-   GENPDTEntry   *f2Ptr;          //! second daughter of that mode
-   GENPDTWBoson  *fWpBosonPtr;    // W entry for the W+ (owned)
-   GENDecayMode  *fWpModePtr;     //! its chosen mode
-   GENPDTEntry   *f3Ptr;          //! first daughter of that mode
-   GENPDTEntry   *f4Ptr;          //! second daughter of that mode
-   GENPDTZBoson  *fZBosonPtr;     // Z entry, for the Z width (owned)
-   Int_t          fHelInitial[2]; // helicities of e-, e+
-   Int_t          fHelFinal[4];   // helicities of the four fermions, in slot order
-   ANL4DVector    fK[2];          // e-, e+ momenta
-   ANL4DVector    fP[4];          // final-state momenta in slot order
-   Double_t       fM[4];          // their masses
-   Double_t       fQ2WW;          // s
-   Double_t       fCosTheta;      // cos(theta) of the W- in the WW frame
-   Double_t       fPhi;           // phi of the W- in the WW frame
-   Double_t       fQ2Wm;          // q^2 of the W-
-   Double_t       fCosThetaWmF;   // cos(theta) of slot 0 in the W- frame
-   Double_t       fPhiWmF;        // phi of slot 0 in the W- frame
-   Double_t       fQ2Wp;          // q^2 of the W+
-   Double_t       fCosThetaWpF;   // cos(theta) of slot 2 in the W+ frame
-   Double_t       fPhiWpF;        // phi of slot 2 in the W+ frame
-
 };
 
 } // namespace mirelta_reference

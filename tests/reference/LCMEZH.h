@@ -1,88 +1,23 @@
 #ifndef MIRELTA_REFERENCE_LCMEZH_H
 #define MIRELTA_REFERENCE_LCMEZH_H
-//*************************************************************************
-//* mirelta_reference::LCMEZH: the process as it was evaluated before the
-//* plain-value kernels, every wave function a HEL object; kept for the
-//* bitwise comparisons and the Reference benchmarks.
-//*
-//*   e+e- -> Z H -> f fbar H, Higgs-strahlung: one diagram, the s-channel Z
-//*   radiating the Higgs. Final-state slots: 0 fermion, 1 antifermion,
-//*   2 Higgs. Phase-space variables: q^2 of the pair, cos(theta), phi of the
-//*   pair in the ZH frame, cos(theta_f), phi_f of the fermion in the pair
-//*   frame.
-//*************************************************************************
+// lcme::LCMEZH with its differential cross section and amplitude evaluated the
+// reference way: every wave function a HEL object, built anew for every
+// helicity combination, in the order the library evaluated them before its
+// plain-value kernels.
 
+#include "LCME/LCMEZH.h"
 #include "reference/ReferenceBase.h"
 
 namespace mirelta_reference {
 
-class LCMEZH : public ReferenceBase {
+class LCMEZH : public lcme::LCMEZH {
 public:
-   LCMEZH(const char *name, const char *title, Double_t massHiggs, Double_t polE, Double_t polP);
-   virtual ~LCMEZH();
-   LCMEZH(); // for ROOT I/O: unpolarised, no channel chosen, announces nothing
-   LCMEZH(const LCMEZH &) = delete;
-   LCMEZH &operator=(const LCMEZH &) = delete;
-
-   using LCMEBase::GetMatrixElement2;
-   using LCMEBase::SetMomentumFinal;
-   Int_t GetNumberOfFinalStates() const override { return 3; }
-   Int_t GetNumberOfHelicities() const override { return 2; }
-
-   Double_t GetMatrixElement2() override;
-   Double_t GetMatrixElement2(Int_t *vHel) override;
-   void     SetMomentumFinal(TLorentzVector *vLortz) override;
-
-   // Decay channel of the Z, 1 to 11 in the order of the Z decay table.
-   void SetZDecayMode(Int_t iDecayMode);
-
-   void     SetMass(Double_t m) { fMass = m; }
-   Double_t GetMass() const { return fMass; }
-   void     SetPropagator(Bool_t b) { fPropagator = b; }
-   Bool_t   GetPropagator() const { return fPropagator; }
-
-   Double_t GetQ2ZH() const { return fQ2ZH; }
-   Double_t GetQ2Z() const { return fQ2Z; }
-   Double_t GetCosTheta() const { return fCosTheta; }
-   Double_t GetPhi() const { return fPhi; }
-   Double_t GetCosThetaF() const { return fCosThetaF; }
-   Double_t GetPhiF() const { return fPhiF; }
+   using lcme::LCMEZH::LCMEZH;
 
 private:
-   void      Initialize() override;
-   void      AfterReading() override;
-   DecayChoice ZChoice(Int_t mode); // the Z channel, for choosing or rebuilding
    Double_t  DSigmaDX() override;
    Complex_t FullAmplitude() override;
-   void      SetHelicities(Int_t *vHel) override;
    Complex_t AmpEEtoZH(const HELFermion &em, const HELFermion &ep, const HELScalar &h, const HELVector &zf);
-
-   TLorentzVector fLortzZf1;      // fermion from the Z decay
-   TLorentzVector fLortzZf2;      // antifermion from the Z decay
-   TLorentzVector fLortzH;        // Higgs
-   Int_t          fZDecayMode;    // chosen Z decay mode (1-based)
-   GENDecayMode  *fZModePtr;      //! chosen mode, in the Z entry's table
-   GENPDTEntry   *f3Ptr;          //! its fermion
-   GENPDTEntry   *f4Ptr;          //! its antifermion
-   GENPDTZBoson  *fZBosonPtr;     // the Z entry (owned)
-   Int_t          fHelInitial[2]; // helicities of e-, e+
-   Int_t          fHelFinal[2];   // helicities of fermion, antifermion
-   ANL4DVector    fK[2];          // e-, e+ momenta
-   ANL4DVector    fP[3];          // Higgs, fermion, antifermion momenta
-   Double_t       fM[3];          // their masses
-   Double_t       fMass;          // Higgs mass given to the constructor (not used in the computation)
-   Double_t       fQ2ZH;          // s
-   Double_t       fQ2Z;           // q^2 of the fermion pair
-   Double_t       fCosTheta;      // cos(theta) of the pair in the ZH frame
-   Double_t       fPhi;           // phi of the pair in the ZH frame
-   Double_t       fCosThetaF;     // cos(theta) of the fermion in the pair frame
-   Double_t       fPhiF;          // phi of the fermion in the pair frame
-   Bool_t         iAnomalous;     // general ZZH vertex
-   Double_t       fA1;            // metric coupling of the general vertex, in units of gZ mZ
-   Double_t       fA2;            // momentum-dependent coupling, in units of 1/v
-   Double_t       fA3;            // parity-odd coupling, in units of 1/v
-   Bool_t         fPropagator;    // multiply by the Higgs line shape
-
 };
 
 } // namespace mirelta_reference

@@ -4,88 +4,6 @@
 
 namespace mirelta_reference {
 
-LCMEZHH::LCMEZHH()
-   : ReferenceBase(), fZDecayMode(0), fZModePtr(nullptr), f3Ptr(nullptr), f4Ptr(nullptr),
-     fZBosonPtr(new GENPDTZBoson()), fHelInitial{0, 0}, fHelFinal{0, 0, 0, 0}, fM{0., 0., 0., 0.}, fMass(0.), fQ2ZHH(0.),
-     fQ2Z(0.), fQ2HH(0.), fCosTheta(0.), fPhi(0.), fCosThetaF(0.), fPhiF(0.), fCosThetaH(0.), fPhiH(0.),
-     fPropagator(kFALSE)
-{
-}
-
-LCMEZHH::LCMEZHH(const char *, const char *, Double_t massHiggs, Double_t polE, Double_t polP) : LCMEZHH()
-{
-   SetBeamPol(polE, polP);
-   std::cout << "Init LCMEZHH " << std::endl;
-   SetMass(massHiggs);
-   Initialize();
-}
-
-LCMEZHH::~LCMEZHH()
-{
-   delete fZBosonPtr;
-}
-
-
-
-
-LCMEBase::DecayChoice LCMEZHH::ZChoice(Int_t mode)
-{
-   return {fZBosonPtr, mode, "Z", "set Z decay mode to be ", fZDecayMode, fZModePtr, f3Ptr, f4Ptr};
-}
-
-void LCMEZHH::AfterReading()
-{
-   RestoreBoson(fZBosonPtr, "the Z entry");
-   BindDecayChoices("lcme::LCMEZHH", {ZChoice(fZDecayMode)});
-}
-
-void LCMEZHH::Initialize()
-{
-   if (!fZBosonPtr) fZBosonPtr = new GENPDTZBoson();
-}
-
-void LCMEZHH::SetZDecayMode(Int_t iDecayMode)
-{
-   SelectDecayModes("lcme::LCMEZHH::SetZDecayMode",
-                    {ZChoice(iDecayMode)});
-}
-
-void LCMEZHH::SetMomentumFinal(TLorentzVector *vLortz)
-{
-   if (!IsGivenMomenta(vLortz)) return;
-   fLortzZf1 = vLortz[0];
-   fLortzZf2 = vLortz[1];
-   fLortzH1  = vLortz[2];
-   fLortzH2  = vLortz[3];
-   TLorentzVector z = fLortzZf1 + fLortzZf2;
-   GetVariablesInRestFrame(fLortzZf1, fLortzZf2, fQ2Z, fCosThetaF, fPhiF);
-   TLorentzVector hh = fLortzH1 + fLortzH2;
-   GetVariablesInRestFrame(fLortzH1, fLortzH2, fQ2HH, fCosThetaH, fPhiH);
-   GetVariablesInRestFrame(z, hh, fQ2ZHH, fCosTheta, fPhi);
-}
-
-// vHel[0]: electron helicity; vHel[1]: fermion helicity.
-void LCMEZHH::SetHelicities(Int_t *vHel)
-{
-   OppositeHelicities(vHel[0], fHelInitial);
-   fHelFinal[0] = fHelFinal[1] = 0;
-   OppositeHelicities(vHel[1], fHelFinal + 2);
-}
-
-Double_t LCMEZHH::GetMatrixElement2()
-{
-   if (!HasDecayChannels({f3Ptr}, "lcme::LCMEZHH::GetMatrixElement2", "SetZDecayMode")) return 0.;
-   return SumOverHelicities(kAnnihilation, kGroupedByBeams, {kFermionAxis});
-}
-
-Double_t LCMEZHH::GetMatrixElement2(Int_t *vHel)
-{
-   if (!IsGivenHelicities(vHel)) return 0.;
-   if (!HasDecayChannels({f3Ptr}, "lcme::LCMEZHH::GetMatrixElement2", "SetZDecayMode")) return 0.;
-   SetHelicities(vHel);
-   return DSigmaDX();
-}
-
 Double_t LCMEZHH::DSigmaDX()
 {
    fP[0] = fLortzH1;
@@ -123,13 +41,13 @@ Double_t LCMEZHH::DSigmaDX()
 Complex_t LCMEZHH::FullAmplitude()
 {
    Double_t gamz = fZBosonPtr->GetWidth();
-   HELFermion em = IncomingElectron(fK[0], fHelInitial[0]);
-   HELFermion ep = IncomingPositron(fK[1], fHelInitial[1]);
+   HELFermion em = HelIncomingElectron(fK[0], fHelInitial[0]);
+   HELFermion ep = HelIncomingPositron(fK[1], fHelInitial[1]);
    HELScalar  h1(fP[0], +1);
    HELScalar  h2(fP[1], +1);
-   HELFermion f  = OutgoingFermion(fP[2], fM[2], fHelFinal[2]);
-   HELFermion fb = OutgoingAntiFermion(fP[3], fM[3], fHelFinal[3]);
-   HELVector  zf = PairCurrent(fb, f, ZCouplings(f3Ptr), kM_z, gamz);
+   HELFermion f  = HelOutgoingFermion(fP[2], fM[2], fHelFinal[2]);
+   HELFermion fb = HelOutgoingAntiFermion(fP[3], fM[3], fHelFinal[3]);
+   HELVector  zf = HelPairCurrent(fb, f, ZCouplings(f3Ptr), kM_z, gamz);
    return AmpEEtoZHH(em, ep, h1, h2, zf);
 }
 
@@ -137,7 +55,7 @@ Complex_t LCMEZHH::AmpEEtoZHH(const HELFermion &em, const HELFermion &ep, const 
                               const HELVector &zf)
 {
    const Double_t gamz = fZBosonPtr->GetWidth();
-   HELVector zs = PairCurrent(em, ep, ElectronZCouplings(), kM_z, gamz);
+   HELVector zs = HelPairCurrent(em, ep, ElectronZCouplings(), kM_z, gamz);
 
    const Double_t v = 2. * kM_w / kGw;
    const Double_t ghhh = ((-(fMass * fMass)) / v) * 3.;

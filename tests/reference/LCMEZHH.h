@@ -1,91 +1,24 @@
 #ifndef MIRELTA_REFERENCE_LCMEZHH_H
 #define MIRELTA_REFERENCE_LCMEZHH_H
-//*************************************************************************
-//* mirelta_reference::LCMEZHH: the process as it was evaluated before the
-//* plain-value kernels, every wave function a HEL object; kept for the
-//* bitwise comparisons and the Reference benchmarks.
-//*
-//*   e+e- -> Z H H -> f fbar H H, double Higgs-strahlung: the Higgs self-
-//*   coupling, the ZZHH contact term and Higgs radiation off the decaying Z.
-//*   Final-state slots: 0 fermion, 1 antifermion, 2 and 3 the Higgs bosons.
-//*************************************************************************
+// lcme::LCMEZHH with its differential cross section and amplitude evaluated the
+// reference way: every wave function a HEL object, built anew for every
+// helicity combination, in the order the library evaluated them before its
+// plain-value kernels.
 
+#include "LCME/LCMEZHH.h"
 #include "reference/ReferenceBase.h"
 
 namespace mirelta_reference {
 
-class LCMEZHH : public ReferenceBase {
+class LCMEZHH : public lcme::LCMEZHH {
 public:
-   LCMEZHH(const char *name, const char *title, Double_t massHiggs, Double_t polE, Double_t polP);
-   virtual ~LCMEZHH();
-   LCMEZHH(); // for ROOT I/O: unpolarised, no channel chosen, announces nothing
-   LCMEZHH(const LCMEZHH &) = delete;
-   LCMEZHH &operator=(const LCMEZHH &) = delete;
-
-   using LCMEBase::GetMatrixElement2;
-   using LCMEBase::SetMomentumFinal;
-   Int_t GetNumberOfFinalStates() const override { return 4; }
-   Int_t GetNumberOfHelicities() const override { return 2; }
-
-   Double_t GetMatrixElement2() override;
-   Double_t GetMatrixElement2(Int_t *vHel) override;
-   void     SetMomentumFinal(TLorentzVector *vLortz) override;
-
-   // Decay channel of the Z, 1 to 11 in the order of the Z decay table.
-   void SetZDecayMode(Int_t iDecayMode);
-
-   // The Higgs mass of the self-coupling and of the internal Higgs line.
-   void     SetMass(Double_t m) { fMass = m; }
-   Double_t GetMass() const { return fMass; }
-   void     SetPropagator(Bool_t b) { fPropagator = b; }
-   Bool_t   GetPropagator() const { return fPropagator; }
-
-   Double_t GetQ2ZHH() const { return fQ2ZHH; }
-   Double_t GetQ2Z() const { return fQ2Z; }
-   Double_t GetQ2HH() const { return fQ2HH; }
-   Double_t GetCosTheta() const { return fCosTheta; }
-   Double_t GetPhi() const { return fPhi; }
-   Double_t GetCosThetaF() const { return fCosThetaF; }
-   Double_t GetPhiF() const { return fPhiF; }
-   Double_t GetCosThetaH() const { return fCosThetaH; }
-   Double_t GetPhiH() const { return fPhiH; }
+   using lcme::LCMEZHH::LCMEZHH;
 
 private:
-   void      Initialize() override;
-   void      AfterReading() override;
-   DecayChoice ZChoice(Int_t mode); // the Z channel, for choosing or rebuilding
    Double_t  DSigmaDX() override;
    Complex_t FullAmplitude() override;
-   void      SetHelicities(Int_t *vHel) override;
    Complex_t AmpEEtoZHH(const HELFermion &em, const HELFermion &ep, const HELScalar &h1, const HELScalar &h2,
                         const HELVector &zf);
-
-   TLorentzVector fLortzZf1;      // fermion from the Z decay
-   TLorentzVector fLortzZf2;      // antifermion from the Z decay
-   TLorentzVector fLortzH1;       // first Higgs
-   TLorentzVector fLortzH2;       // second Higgs
-   Int_t          fZDecayMode;    // chosen Z decay mode
-   GENDecayMode  *fZModePtr;      //! chosen mode
-   GENPDTEntry   *f3Ptr;          //! its fermion
-   GENPDTEntry   *f4Ptr;          //! its antifermion
-   GENPDTZBoson  *fZBosonPtr;     // Z entry (owned)
-   Int_t          fHelInitial[2]; // helicities of e-, e+
-   Int_t          fHelFinal[4];   // helicities in the order of fP (0 for the Higgs bosons)
-   ANL4DVector    fK[2];          // e-, e+ momenta
-   ANL4DVector    fP[4];          // first Higgs, second Higgs, fermion, antifermion
-   Double_t       fM[4];          // their masses
-   Double_t       fMass;          // Higgs mass of the self-coupling and the internal Higgs line
-   Double_t       fQ2ZHH;         // s
-   Double_t       fQ2Z;           // q^2 of the fermion pair
-   Double_t       fQ2HH;          // q^2 of the Higgs pair
-   Double_t       fCosTheta;      // cos(theta) of the fermion pair in the ZHH frame
-   Double_t       fPhi;           // phi of the fermion pair
-   Double_t       fCosThetaF;     // cos(theta) of the fermion in the pair frame
-   Double_t       fPhiF;          // phi of the fermion in the pair frame
-   Double_t       fCosThetaH;     // cos(theta) of the first Higgs in the HH frame
-   Double_t       fPhiH;          // phi of the first Higgs in the HH frame
-   Bool_t         fPropagator;    // multiply by the line shapes of both Higgs bosons
-
 };
 
 } // namespace mirelta_reference

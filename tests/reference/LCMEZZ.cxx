@@ -4,199 +4,6 @@
 
 namespace mirelta_reference {
 
-namespace {
-const char *kSetter = "lcme::LCMEZZ::SetZDecayMode";
-}
-
-LCMEZZ::LCMEZZ()
-   : ReferenceBase(), fZ1DecayMode(0), fZ2DecayMode(0), fZ1BosonPtr(new GENPDTZBoson()),
-     fZ1ModePtr(nullptr), f1Ptr(nullptr), f2Ptr(nullptr), fZ2BosonPtr(new GENPDTZBoson()), fZ2ModePtr(nullptr), f3Ptr(nullptr),
-     f4Ptr(nullptr), fHelInitial{0, 0}, fHelFinal{0, 0, 0, 0}, fM{0., 0., 0., 0.}, fQ2ZZ(0.), fCosTheta(0.),
-     fPhi(0.), fQ2Z1(0.), fCosThetaZ1F(0.), fPhiZ1F(0.), fQ2Z2(0.), fCosThetaZ2F(0.), fPhiZ2F(0.), fNoDecay(0),
-     fPropagator(kFALSE), fZ1Width(0.), fZ2Width(0.)
-{
-}
-
-LCMEZZ::LCMEZZ(const char *, const char *, Double_t polE, Double_t polP, Int_t iNoDecay) : LCMEZZ()
-{
-   SetBeamPol(polE, polP);
-   std::cout << "Init LCMEZZ" << std::endl;
-   fNoDecay = iNoDecay;
-   fPropagator = kFALSE;
-   Initialize();
-   // Line shapes of undecayed Z bosons start with the Z's total width.
-   fZ1Width = fZ1BosonPtr->GetWidth();
-   fZ2Width = fZ2BosonPtr->GetWidth();
-}
-
-LCMEZZ::~LCMEZZ()
-{
-   delete fZ1BosonPtr;
-   delete fZ2BosonPtr;
-}
-
-
-
-
-LCMEBase::DecayChoice LCMEZZ::Z1Choice(Int_t mode)
-{
-   return {fZ1BosonPtr, mode, "Z1", "set Z1 decay mode to be ", fZ1DecayMode, fZ1ModePtr, f1Ptr, f2Ptr};
-}
-
-LCMEBase::DecayChoice LCMEZZ::Z2Choice(Int_t mode)
-{
-   return {fZ2BosonPtr, mode, "Z2", "set Z2 decay mode to be ", fZ2DecayMode, fZ2ModePtr, f3Ptr, f4Ptr};
-}
-
-void LCMEZZ::AfterReading()
-{
-   RestoreBoson(fZ1BosonPtr, "the Z1 entry");
-   RestoreBoson(fZ2BosonPtr, "the Z2 entry");
-   BindDecayChoices("lcme::LCMEZZ", {Z1Choice(fZ1DecayMode), Z2Choice(fZ2DecayMode)});
-}
-
-void LCMEZZ::Initialize()
-{
-   if (!fZ1BosonPtr) fZ1BosonPtr = new GENPDTZBoson();
-   if (!fZ2BosonPtr) fZ2BosonPtr = new GENPDTZBoson();
-}
-
-void LCMEZZ::SetZDecayMode(Int_t iDecayMode1, Int_t iDecayMode2)
-{
-   if (fNoDecay == 2) {
-      std::cerr << "nothing to do with Z decay" << std::endl;
-      return;
-   }
-   SelectDecayModes(kSetter,
-                    {Z1Choice(iDecayMode1),
-                     Z2Choice(iDecayMode2)});
-}
-
-void LCMEZZ::SetZDecayMode(Int_t iDecayMode1)
-{
-   if (fNoDecay == 2) {
-      std::cerr << "nothing to do with Z decay" << std::endl;
-      return;
-   }
-   if (SelectDecayModes(kSetter, {Z1Choice(iDecayMode1)}))
-      std::cout << "Z2 doesn't decay!" << std::endl;
-}
-
-void LCMEZZ::SetMomentumFinal(TLorentzVector *vLortz)
-{
-   if (!IsGivenMomenta(vLortz)) return;
-   fLortzZ1f1 = vLortz[0];
-   fLortzZ1f2 = vLortz[1];
-   fLortzZ2f1 = vLortz[2];
-   fLortzZ2f2 = vLortz[3];
-   fLortzZ1 = fLortzZ1f1 + fLortzZ1f2;
-   GetVariablesInRestFrame(fLortzZ1f1, fLortzZ1f2, fQ2Z1, fCosThetaZ1F, fPhiZ1F);
-   fLortzZ2 = fLortzZ2f1 + fLortzZ2f2;
-   GetVariablesInRestFrame(fLortzZ2f1, fLortzZ2f2, fQ2Z2, fCosThetaZ2F, fPhiZ2F);
-   GetVariablesInRestFrame(fLortzZ1, fLortzZ2, fQ2ZZ, fCosTheta, fPhi);
-   for (Int_t i = 0; i < 4; ++i) {
-      fP[i] = vLortz[i];
-      fM[i] = fP[i].GetMass();
-   }
-   SetBeamMomenta(fQ2ZZ, fK);
-}
-
-void LCMEZZ::SetMomentumFinalNoDecay(TLorentzVector *vLortz)
-{
-   if (!IsGiven(vLortz, "SetMomentumFinalNoDecay", 3, "final-state momenta")) return;
-   fLortzZ1f1 = vLortz[0];
-   fLortzZ1f2 = vLortz[1];
-   fLortzZ2   = vLortz[2];
-   fLortzZ1 = fLortzZ1f1 + fLortzZ1f2;
-   GetVariablesInRestFrame(fLortzZ1f1, fLortzZ1f2, fQ2Z1, fCosThetaZ1F, fPhiZ1F);
-   fQ2Z2 = fLortzZ2.Mag2();
-   GetVariablesInRestFrame(fLortzZ1, fLortzZ2, fQ2ZZ, fCosTheta, fPhi);
-   for (Int_t i = 0; i < 3; ++i) {
-      fP[i] = vLortz[i];
-      fM[i] = fP[i].GetMass();
-   }
-   SetBeamMomenta(fQ2ZZ, fK);
-}
-
-void LCMEZZ::SetMomentumFinalNoDecay2(TLorentzVector *vLortz)
-{
-   if (!IsGiven(vLortz, "SetMomentumFinalNoDecay2", 2, "final-state momenta")) return;
-   fLortzZ1 = vLortz[0];
-   fLortzZ2 = vLortz[1];
-   fQ2Z1 = fLortzZ1.Mag2();
-   fQ2Z2 = fLortzZ2.Mag2();
-   GetVariablesInRestFrame(fLortzZ1, fLortzZ2, fQ2ZZ, fCosTheta, fPhi);
-   for (Int_t i = 0; i < 2; ++i) {
-      fP[i] = vLortz[i];
-      fM[i] = fP[i].GetMass();
-   }
-   SetBeamMomenta(fQ2ZZ, fK);
-}
-
-//_________________________________________________________________________
-// Both decay: (fermion 1, antifermion 1, fermion 2, antifermion 2) = (a, -a, b, -b).
-void LCMEZZ::SetHelicities(Int_t *vHel)
-{
-   OppositeHelicities(vHel[0], fHelInitial);
-   Bool_t listed = IsFermionHelicity(vHel[1]) && IsFermionHelicity(vHel[2]);
-   Int_t a = listed ? vHel[1] : -1, b = listed ? vHel[2] : -1;
-   fHelFinal[0] = a;
-   fHelFinal[1] = -a;
-   fHelFinal[2] = b;
-   fHelFinal[3] = -b;
-}
-
-// Z2 undecayed: (fermion 1, antifermion 1, Z2) = (a, -a, b).
-void LCMEZZ::SetHelicitiesNoDecay(Int_t *vHel)
-{
-   OppositeHelicities(vHel[0], fHelInitial);
-   Bool_t listed = IsFermionHelicity(vHel[1]) && IsVectorHelicity(vHel[2]);
-   Int_t a = listed ? vHel[1] : -1, b = listed ? vHel[2] : -1;
-   fHelFinal[0] = a;
-   fHelFinal[1] = -a;
-   fHelFinal[2] = b;
-}
-
-// Neither decays: (Z1, Z2) = (a, b).
-void LCMEZZ::SetHelicitiesNoDecay2(Int_t *vHel)
-{
-   OppositeHelicities(vHel[0], fHelInitial);
-   Bool_t listed = IsVectorHelicity(vHel[1]) && IsVectorHelicity(vHel[2]);
-   fHelFinal[0] = listed ? vHel[1] : -1;
-   fHelFinal[1] = listed ? vHel[2] : -1;
-}
-
-Bool_t LCMEZZ::HasChannels() const
-{
-   const char *caller = "lcme::LCMEZZ::GetMatrixElement2";
-   if (fNoDecay <= 0) return HasDecayChannels({f1Ptr, f3Ptr}, caller, "SetZDecayMode(mode1, mode2)");
-   if (fNoDecay == 1) return HasDecayChannels({f1Ptr}, caller, "SetZDecayMode(mode1)");
-   return kTRUE;
-}
-
-Double_t LCMEZZ::GetMatrixElement2()
-{
-   if (!HasChannels()) return 0.;
-   const HelicityAxis &z1 = fNoDecay == 2 ? kVectorAxis : kFermionAxis;
-   const HelicityAxis &z2 = fNoDecay == 0 ? kFermionAxis : kVectorAxis;
-   return SumOverHelicities(kAnnihilation, kPerCombination, {z1, z2});
-}
-
-Double_t LCMEZZ::GetMatrixElement2(Int_t *vHel)
-{
-   if (!IsGivenHelicities(vHel)) return 0.;
-   if (!HasChannels()) return 0.;
-   if (fNoDecay == 0)
-      SetHelicities(vHel);
-   else if (fNoDecay == 1)
-      SetHelicitiesNoDecay(vHel);
-   else if (fNoDecay == 2)
-      SetHelicitiesNoDecay2(vHel);
-   if (fMEType == 1) return DSigmaDX();
-   if (fMEType == 2) return Modulus2(FullAmplitude());
-   return 0.;
-}
-
 Double_t LCMEZZ::DSigmaDX()
 {
    Double_t betaz1f = 1.;
@@ -238,21 +45,21 @@ Complex_t LCMEZZ::FullAmplitude()
 {
    Double_t mz = fZ1BosonPtr->GetMass();
    Double_t gamz = fZ1BosonPtr->GetWidth();
-   HELFermion em = IncomingElectron(fK[0], fHelInitial[0]);
-   HELFermion ep = IncomingPositron(fK[1], fHelInitial[1]);
+   HELFermion em = HelIncomingElectron(fK[0], fHelInitial[0]);
+   HELFermion ep = HelIncomingPositron(fK[1], fHelInitial[1]);
    if (fNoDecay == 0) {
-      HELFermion f1  = OutgoingFermion(fP[0], fM[0], fHelFinal[0]);
-      HELFermion f1b = OutgoingAntiFermion(fP[1], fM[1], fHelFinal[1]);
-      HELVector  z1  = PairCurrent(f1b, f1, ZCouplings(f1Ptr), mz, gamz);
-      HELFermion f2  = OutgoingFermion(fP[2], fM[2], fHelFinal[2]);
-      HELFermion f2b = OutgoingAntiFermion(fP[3], fM[3], fHelFinal[3]);
-      HELVector  z2  = PairCurrent(f2b, f2, ZCouplings(f3Ptr), mz, gamz);
+      HELFermion f1  = HelOutgoingFermion(fP[0], fM[0], fHelFinal[0]);
+      HELFermion f1b = HelOutgoingAntiFermion(fP[1], fM[1], fHelFinal[1]);
+      HELVector  z1  = HelPairCurrent(f1b, f1, ZCouplings(f1Ptr), mz, gamz);
+      HELFermion f2  = HelOutgoingFermion(fP[2], fM[2], fHelFinal[2]);
+      HELFermion f2b = HelOutgoingAntiFermion(fP[3], fM[3], fHelFinal[3]);
+      HELVector  z2  = HelPairCurrent(f2b, f2, ZCouplings(f3Ptr), mz, gamz);
       return AmpEEtoZZ(em, ep, z1, z2);
    }
    if (fNoDecay == 1) {
-      HELFermion f1  = OutgoingFermion(fP[0], fM[0], fHelFinal[0]);
-      HELFermion f1b = OutgoingAntiFermion(fP[1], fM[1], fHelFinal[1]);
-      HELVector  z1  = PairCurrent(f1b, f1, ZCouplings(f1Ptr), mz, gamz);
+      HELFermion f1  = HelOutgoingFermion(fP[0], fM[0], fHelFinal[0]);
+      HELFermion f1b = HelOutgoingAntiFermion(fP[1], fM[1], fHelFinal[1]);
+      HELVector  z1  = HelPairCurrent(f1b, f1, ZCouplings(f1Ptr), mz, gamz);
       HELVector  z2(fP[2], fM[2], fHelFinal[2], +1);
       return AmpEEtoZZ(em, ep, z1, z2);
    }
@@ -270,8 +77,8 @@ Complex_t LCMEZZ::AmpEEtoZZ(const HELFermion &em, const HELFermion &ep, const HE
 {
    const ChiralCouplings ge = ElectronZCouplings();
    const Double_t me = kMass[0][1][0];
-   Complex_t amp01 = TwoBosonLine(em, ep, z1, z2, ge, me);
-   Complex_t amp02 = TwoBosonLine(em, ep, z2, z1, ge, me);
+   Complex_t amp01 = HelTwoBosonLine(em, ep, z1, z2, ge, me);
+   Complex_t amp02 = HelTwoBosonLine(em, ep, z2, z1, ge, me);
    return amp01 + amp02;
 }
 

@@ -4,110 +4,6 @@
 
 namespace mirelta_reference {
 
-LCMEZZH::LCMEZZH()
-   : ReferenceBase(), fZ1DecayMode(0), fZ2DecayMode(0), fZ1ModePtr(nullptr), fZ2ModePtr(nullptr),
-     f1Ptr(nullptr), f2Ptr(nullptr), f3Ptr(nullptr), f4Ptr(nullptr), fZ1BosonPtr(new GENPDTZBoson()), fZ2BosonPtr(new GENPDTZBoson()),
-     fHelInitial{0, 0}, fHelFinal{0, 0, 0, 0, 0}, fM{0., 0., 0., 0., 0.}, fMass(0.), fQ2ZZH(0.), fQ2Z1(0.),
-     fQ2Z2(0.), fQ2ZZ(0.), fQ2H(0.), fCosTheta(0.), fPhi(0.), fCosThetaZ1F(0.), fPhiZ1F(0.), fCosThetaZ2F(0.),
-     fPhiZ2F(0.), fCosThetaZ(0.), fPhiZ(0.), fPropagator(kFALSE)
-{
-}
-
-LCMEZZH::LCMEZZH(const char *, const char *, Double_t massHiggs, Double_t polE, Double_t polP) : LCMEZZH()
-{
-   SetBeamPol(polE, polP);
-   std::cout << "Init LCMEZZH " << std::endl;
-   SetMass(massHiggs);
-   Initialize();
-}
-
-LCMEZZH::~LCMEZZH()
-{
-   delete fZ1BosonPtr;
-   delete fZ2BosonPtr;
-}
-
-
-
-
-LCMEBase::DecayChoice LCMEZZH::Z1Choice(Int_t mode)
-{
-   return {fZ1BosonPtr, mode, "Z1", "set Z1 decay mode to be ", fZ1DecayMode, fZ1ModePtr, f1Ptr, f2Ptr};
-}
-
-LCMEBase::DecayChoice LCMEZZH::Z2Choice(Int_t mode)
-{
-   return {fZ2BosonPtr, mode, "Z2", "set Z2 decay mode to be ", fZ2DecayMode, fZ2ModePtr, f3Ptr, f4Ptr};
-}
-
-void LCMEZZH::AfterReading()
-{
-   RestoreBoson(fZ1BosonPtr, "the Z1 entry");
-   RestoreBoson(fZ2BosonPtr, "the Z2 entry");
-   BindDecayChoices("lcme::LCMEZZH", {Z1Choice(fZ1DecayMode), Z2Choice(fZ2DecayMode)});
-}
-
-void LCMEZZH::Initialize()
-{
-   if (!fZ1BosonPtr) fZ1BosonPtr = new GENPDTZBoson();
-   if (!fZ2BosonPtr) fZ2BosonPtr = new GENPDTZBoson();
-}
-
-void LCMEZZH::SetZDecayMode(Int_t iDecayMode1, Int_t iDecayMode2)
-{
-   SelectDecayModes("lcme::LCMEZZH::SetZDecayMode",
-                    {Z1Choice(iDecayMode1),
-                     Z2Choice(iDecayMode2)});
-}
-
-void LCMEZZH::SetMomentumFinal(TLorentzVector *vLortz)
-{
-   if (!IsGivenMomenta(vLortz)) return;
-   fLortzZ1f1 = vLortz[0];
-   fLortzZ1f2 = vLortz[1];
-   fLortzZ2f1 = vLortz[2];
-   fLortzZ2f2 = vLortz[3];
-   fLortzH    = vLortz[4];
-   fLortzZ1 = fLortzZ1f1 + fLortzZ1f2;
-   GetVariablesInRestFrame(fLortzZ1f1, fLortzZ1f2, fQ2Z1, fCosThetaZ1F, fPhiZ1F);
-   fLortzZ2 = fLortzZ2f1 + fLortzZ2f2;
-   GetVariablesInRestFrame(fLortzZ2f1, fLortzZ2f2, fQ2Z2, fCosThetaZ2F, fPhiZ2F);
-   TLorentzVector zz = fLortzZ1 + fLortzZ2;
-   GetVariablesInRestFrame(fLortzZ1, fLortzZ2, fQ2ZZ, fCosThetaZ, fPhiZ);
-   GetVariablesInRestFrame(fLortzH, zz, fQ2ZZH, fCosTheta, fPhi);
-   fQ2H = fLortzH.Mag2();
-
-   fP[0] = fLortzH;
-   for (Int_t i = 0; i < 4; ++i) fP[i + 1] = vLortz[i];
-   for (Int_t i = 0; i < 5; ++i) fM[i] = fP[i].GetMass();
-   SetBeamMomenta(fQ2ZZH, fK);
-}
-
-// vHel[0]: electron helicity; vHel[1], vHel[2]: helicities a, b of f1 and
-// f3, their antifermions getting -a and -b; unlisted pairs give (-1, -1).
-void LCMEZZH::SetHelicities(Int_t *vHel)
-{
-   OppositeHelicities(vHel[0], fHelInitial);
-   Bool_t listed = IsFermionHelicity(vHel[1]) && IsFermionHelicity(vHel[2]);
-   fHelFinal[0] = 0;
-   OppositeHelicities(listed ? vHel[1] : -1, fHelFinal + 1);
-   OppositeHelicities(listed ? vHel[2] : -1, fHelFinal + 3);
-}
-
-Double_t LCMEZZH::GetMatrixElement2()
-{
-   if (!HasDecayChannels({f1Ptr, f3Ptr}, "lcme::LCMEZZH::GetMatrixElement2", "SetZDecayMode")) return 0.;
-   return SumOverHelicities(kAnnihilation, kGroupedByBeams, {kFermionAxis, kFermionAxis});
-}
-
-Double_t LCMEZZH::GetMatrixElement2(Int_t *vHel)
-{
-   if (!IsGivenHelicities(vHel)) return 0.;
-   if (!HasDecayChannels({f1Ptr, f3Ptr}, "lcme::LCMEZZH::GetMatrixElement2", "SetZDecayMode")) return 0.;
-   SetHelicities(vHel);
-   return DSigmaDX();
-}
-
 Double_t LCMEZZH::DSigmaDX()
 {
    Double_t betaz1f = Beta(fM[1] * fM[1] / fQ2Z1, fM[2] * fM[2] / fQ2Z1);
@@ -135,15 +31,15 @@ Double_t LCMEZZH::DSigmaDX()
 Complex_t LCMEZZH::FullAmplitude()
 {
    Double_t gamz = fZ1BosonPtr->GetWidth();
-   HELFermion em = IncomingElectron(fK[0], fHelInitial[0]);
-   HELFermion ep = IncomingPositron(fK[1], fHelInitial[1]);
+   HELFermion em = HelIncomingElectron(fK[0], fHelInitial[0]);
+   HELFermion ep = HelIncomingPositron(fK[1], fHelInitial[1]);
    HELScalar  hs(fP[0], +1);
-   HELFermion f1 = OutgoingFermion(fP[1], fM[1], fHelFinal[1]);
-   HELFermion f2 = OutgoingAntiFermion(fP[2], fM[2], fHelFinal[2]);
-   HELVector  z1 = PairCurrent(f2, f1, ZCouplings(f1Ptr), kM_z, gamz);
-   HELFermion f3 = OutgoingFermion(fP[3], fM[3], fHelFinal[3]);
-   HELFermion f4 = OutgoingAntiFermion(fP[4], fM[4], fHelFinal[4]);
-   HELVector  z2 = PairCurrent(f4, f3, ZCouplings(f3Ptr), kM_z, gamz);
+   HELFermion f1 = HelOutgoingFermion(fP[1], fM[1], fHelFinal[1]);
+   HELFermion f2 = HelOutgoingAntiFermion(fP[2], fM[2], fHelFinal[2]);
+   HELVector  z1 = HelPairCurrent(f2, f1, ZCouplings(f1Ptr), kM_z, gamz);
+   HELFermion f3 = HelOutgoingFermion(fP[3], fM[3], fHelFinal[3]);
+   HELFermion f4 = HelOutgoingAntiFermion(fP[4], fM[4], fHelFinal[4]);
+   HELVector  z2 = HelPairCurrent(f4, f3, ZCouplings(f3Ptr), kM_z, gamz);
    return AmpEEtoZZH(em, ep, z1, z2, hs);
 }
 
@@ -157,10 +53,10 @@ Complex_t LCMEZZH::AmpEEtoZZH(const HELFermion &em, const HELFermion &ep, const 
    const Double_t gzzh = kGz * kM_z;
    HELVector z2star(z2, hs, gzzh, kM_z, gamz);
    HELVector z1star(z1, hs, gzzh, kM_z, gamz);
-   Complex_t ampz1z2s = TwoBosonLine(em, ep, z1, z2star, ge, kM_e);
-   Complex_t ampz2z1s = TwoBosonLine(em, ep, z2, z1star, ge, kM_e);
-   Complex_t ampz1sz2 = TwoBosonLine(em, ep, z1star, z2, ge, kM_e);
-   Complex_t ampz2sz1 = TwoBosonLine(em, ep, z2star, z1, ge, kM_e);
+   Complex_t ampz1z2s = HelTwoBosonLine(em, ep, z1, z2star, ge, kM_e);
+   Complex_t ampz2z1s = HelTwoBosonLine(em, ep, z2, z1star, ge, kM_e);
+   Complex_t ampz1sz2 = HelTwoBosonLine(em, ep, z1star, z2, ge, kM_e);
+   Complex_t ampz2sz1 = HelTwoBosonLine(em, ep, z2star, z1, ge, kM_e);
    return ((ampz1z2s + ampz2z1s) + ampz1sz2) + ampz2sz1;
 }
 

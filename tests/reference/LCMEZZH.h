@@ -1,107 +1,24 @@
 #ifndef MIRELTA_REFERENCE_LCMEZZH_H
 #define MIRELTA_REFERENCE_LCMEZZH_H
-//*************************************************************************
-//* mirelta_reference::LCMEZZH: the process as it was evaluated before the
-//* plain-value kernels, every wave function a HEL object; kept for the
-//* bitwise comparisons and the Reference benchmarks.
-//*
-//*   e+e- -> Z Z H with both Z bosons decaying: the four electron-exchange
-//*   diagrams of Z-pair production with the Higgs radiated from one of the
-//*   two Z lines. Final-state slots: 0, 1 = f fbar of Z1, 2, 3 = f fbar of
-//*   Z2, 4 = Higgs.
-//*************************************************************************
+// lcme::LCMEZZH with its differential cross section and amplitude evaluated the
+// reference way: every wave function a HEL object, built anew for every
+// helicity combination, in the order the library evaluated them before its
+// plain-value kernels.
 
+#include "LCME/LCMEZZH.h"
 #include "reference/ReferenceBase.h"
 
 namespace mirelta_reference {
 
-class LCMEZZH : public ReferenceBase {
+class LCMEZZH : public lcme::LCMEZZH {
 public:
-   LCMEZZH(const char *name, const char *title, Double_t massHiggs, Double_t polE, Double_t polP);
-   virtual ~LCMEZZH();
-   LCMEZZH(); // for ROOT I/O: unpolarised, no channel chosen, announces nothing
-   LCMEZZH(const LCMEZZH &) = delete;
-   LCMEZZH &operator=(const LCMEZZH &) = delete;
-
-   using LCMEBase::GetMatrixElement2;
-   using LCMEBase::SetMomentumFinal;
-   Int_t GetNumberOfFinalStates() const override { return 5; }
-   Int_t GetNumberOfHelicities() const override { return 3; }
-
-   Double_t GetMatrixElement2() override;
-   Double_t GetMatrixElement2(Int_t *vHel) override;
-   void     SetMomentumFinal(TLorentzVector *vLortz) override;
-
-   // Decay channels, 1 to 11 in the order of the Z decay table.
-   void SetZDecayMode(Int_t iDecayMode1, Int_t iDecayMode2);
-
-   void     SetMass(Double_t m) { fMass = m; }
-   Double_t GetMass() const { return fMass; }
-   void     SetPropagator(Bool_t b) { fPropagator = b; }
-   Bool_t   GetPropagator() const { return fPropagator; }
-
-   Double_t GetQ2ZZH() const { return fQ2ZZH; }
-   Double_t GetCosTheta() const { return fCosTheta; }
-   Double_t GetPhi() const { return fPhi; }
-   Double_t GetQ2ZZ() const { return fQ2ZZ; }
-   Double_t GetCosThetaZ() const { return fCosThetaZ; }
-   Double_t GetPhiZ() const { return fPhiZ; }
-   Double_t GetQ2Z1() const { return fQ2Z1; }
-   Double_t GetCosThetaZ1F() const { return fCosThetaZ1F; }
-   Double_t GetPhiZ1F() const { return fPhiZ1F; }
-   Double_t GetQ2Z2() const { return fQ2Z2; }
-   Double_t GetCosThetaZ2F() const { return fCosThetaZ2F; }
-   Double_t GetPhiZ2F() const { return fPhiZ2F; }
+   using lcme::LCMEZZH::LCMEZZH;
 
 private:
-   void      Initialize() override;
-   void      AfterReading() override;
-   DecayChoice Z1Choice(Int_t mode); // the Z1 channel, for choosing or rebuilding
-   DecayChoice Z2Choice(Int_t mode); // the Z2 channel, for choosing or rebuilding
    Double_t  DSigmaDX() override;
    Complex_t FullAmplitude() override;
-   void      SetHelicities(Int_t *vHel) override;
    Complex_t AmpEEtoZZH(const HELFermion &em, const HELFermion &ep, const HELVector &z1, const HELVector &z2,
                         const HELScalar &hs);
-
-   TLorentzVector fLortzZ1f1;     // fermion of Z1
-   TLorentzVector fLortzZ1f2;     // antifermion of Z1
-   TLorentzVector fLortzZ2f1;     // fermion of Z2
-   TLorentzVector fLortzZ2f2;     // antifermion of Z2
-   TLorentzVector fLortzZ1;       // Z1
-   TLorentzVector fLortzZ2;       // Z2
-   TLorentzVector fLortzH;        // Higgs
-   Int_t          fZ1DecayMode;   // chosen Z1 decay mode
-   Int_t          fZ2DecayMode;   // chosen Z2 decay mode
-   GENDecayMode  *fZ1ModePtr;     //! Z1's chosen mode
-   GENDecayMode  *fZ2ModePtr;     //! Z2's chosen mode
-   GENPDTEntry   *f1Ptr;          //! fermion of Z1's mode
-   GENPDTEntry   *f2Ptr;          //! antifermion of Z1's mode
-   GENPDTEntry   *f3Ptr;          //! fermion of Z2's mode
-   GENPDTEntry   *f4Ptr;          //! antifermion of Z2's mode
-   GENPDTZBoson  *fZ1BosonPtr;    // Z entry of Z1 (owned)
-   GENPDTZBoson  *fZ2BosonPtr;    // Z entry of Z2 (owned)
-   Int_t          fHelInitial[2]; // helicities of e-, e+
-   Int_t          fHelFinal[5];   // helicities in the order of fP (0 for the Higgs)
-   ANL4DVector    fK[2];          // e-, e+ momenta
-   ANL4DVector    fP[5];          // Higgs, f1, f2, f3, f4
-   Double_t       fM[5];          // their masses
-   Double_t       fMass;          // Higgs mass given to the constructor (not used in the computation)
-   Double_t       fQ2ZZH;         // s
-   Double_t       fQ2Z1;          // q^2 of Z1
-   Double_t       fQ2Z2;          // q^2 of Z2
-   Double_t       fQ2ZZ;          // q^2 of Z1 + Z2
-   Double_t       fQ2H;           // q^2 of the Higgs
-   Double_t       fCosTheta;      // cos(theta) of the Higgs in the ZZH frame
-   Double_t       fPhi;           // phi of the Higgs in the ZZH frame
-   Double_t       fCosThetaZ1F;   // cos(theta) of f1 in the Z1 frame
-   Double_t       fPhiZ1F;        // phi of f1 in the Z1 frame
-   Double_t       fCosThetaZ2F;   // cos(theta) of f3 in the Z2 frame
-   Double_t       fPhiZ2F;        // phi of f3 in the Z2 frame
-   Double_t       fCosThetaZ;     // cos(theta) of Z1 in the ZZ frame
-   Double_t       fPhiZ;          // phi of Z1 in the ZZ frame
-   Bool_t         fPropagator;    // multiply by the Higgs line shape
-
 };
 
 } // namespace mirelta_reference

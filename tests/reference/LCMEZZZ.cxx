@@ -4,119 +4,6 @@
 
 namespace mirelta_reference {
 
-LCMEZZZ::LCMEZZZ()
-   : ReferenceBase(), fZ1DecayMode(0), fZ2DecayMode(0), fZDecayMode(0), fZ1ModePtr(nullptr),
-     fZ2ModePtr(nullptr), fZModePtr(nullptr), f1Ptr(nullptr), f2Ptr(nullptr), f3Ptr(nullptr), f4Ptr(nullptr),
-     f5Ptr(nullptr), f6Ptr(nullptr), fZ1BosonPtr(new GENPDTZBoson()), fZ2BosonPtr(new GENPDTZBoson()), fZBosonPtr(new GENPDTZBoson()),
-     fHelInitial{0, 0}, fHelFinal{0, 0, 0, 0, 0, 0}, fM{0., 0., 0., 0., 0., 0.}, fQ2ZZZ(0.), fQ2Z1(0.), fQ2Z2(0.),
-     fQ2Z(0.), fQ2ZZ(0.), fCosTheta(0.), fPhi(0.), fCosThetaZ1F(0.), fPhiZ1F(0.), fCosThetaZ2F(0.), fPhiZ2F(0.),
-     fCosThetaZ1(0.), fPhiZ1(0.), fCosThetaZF(0.), fPhiZF(0.)
-{
-}
-
-LCMEZZZ::LCMEZZZ(const char *, const char *, Double_t polE, Double_t polP) : LCMEZZZ()
-{
-   SetBeamPol(polE, polP);
-   std::cout << "Init LCMEZZZ " << std::endl;
-   Initialize();
-}
-
-LCMEZZZ::~LCMEZZZ()
-{
-   delete fZ1BosonPtr;
-   delete fZ2BosonPtr;
-   delete fZBosonPtr;
-}
-
-
-
-
-LCMEBase::DecayChoice LCMEZZZ::Z1Choice(Int_t mode)
-{
-   return {fZ1BosonPtr, mode, "Z1", "set Z1 decay mode to be ", fZ1DecayMode, fZ1ModePtr, f1Ptr, f2Ptr};
-}
-
-LCMEBase::DecayChoice LCMEZZZ::Z2Choice(Int_t mode)
-{
-   return {fZ2BosonPtr, mode, "Z2", "set Z2 decay mode to be ", fZ2DecayMode, fZ2ModePtr, f3Ptr, f4Ptr};
-}
-
-LCMEBase::DecayChoice LCMEZZZ::ZChoice(Int_t mode)
-{
-   return {fZBosonPtr, mode, "Z", "set Z decay mode to be ", fZDecayMode, fZModePtr, f5Ptr, f6Ptr};
-}
-
-void LCMEZZZ::AfterReading()
-{
-   RestoreBoson(fZ1BosonPtr, "the Z1 entry");
-   RestoreBoson(fZ2BosonPtr, "the Z2 entry");
-   RestoreBoson(fZBosonPtr, "the Z entry");
-   BindDecayChoices("lcme::LCMEZZZ", {Z1Choice(fZ1DecayMode), Z2Choice(fZ2DecayMode), ZChoice(fZDecayMode)});
-}
-
-void LCMEZZZ::Initialize()
-{
-   if (!fZ1BosonPtr) fZ1BosonPtr = new GENPDTZBoson();
-   if (!fZ2BosonPtr) fZ2BosonPtr = new GENPDTZBoson();
-   if (!fZBosonPtr) fZBosonPtr = new GENPDTZBoson();
-}
-
-void LCMEZZZ::SetZDecayMode(Int_t iDecayMode1, Int_t iDecayMode2, Int_t iDecayMode3)
-{
-   SelectDecayModes("lcme::LCMEZZZ::SetZDecayMode",
-                    {Z1Choice(iDecayMode1),
-                     Z2Choice(iDecayMode2),
-                     ZChoice(iDecayMode3)});
-}
-
-void LCMEZZZ::SetMomentumFinal(TLorentzVector *vLortz)
-{
-   if (!IsGivenMomenta(vLortz)) return;
-   fLortzZ1f1 = vLortz[0];
-   fLortzZ1f2 = vLortz[1];
-   fLortzZ2f1 = vLortz[2];
-   fLortzZ2f2 = vLortz[3];
-   fLortzZf1  = vLortz[4];
-   fLortzZf2  = vLortz[5];
-   fLortzZ1 = fLortzZ1f1 + fLortzZ1f2;
-   GetVariablesInRestFrame(fLortzZ1f1, fLortzZ1f2, fQ2Z1, fCosThetaZ1F, fPhiZ1F);
-   fLortzZ2 = fLortzZ2f1 + fLortzZ2f2;
-   GetVariablesInRestFrame(fLortzZ2f1, fLortzZ2f2, fQ2Z2, fCosThetaZ2F, fPhiZ2F);
-   TLorentzVector zz = fLortzZ1 + fLortzZ2;
-   GetVariablesInRestFrame(fLortzZ1, fLortzZ2, fQ2ZZ, fCosThetaZ1, fPhiZ1);
-   TLorentzVector z = fLortzZf1 + fLortzZf2;
-   GetVariablesInRestFrame(fLortzZf1, fLortzZf2, fQ2Z, fCosThetaZF, fPhiZF);
-   GetVariablesInRestFrame(zz, z, fQ2ZZZ, fCosTheta, fPhi);
-   for (Int_t i = 0; i < 6; ++i) {
-      fP[i] = vLortz[i];
-      fM[i] = fP[i].GetMass();
-   }
-   SetBeamMomenta(fQ2ZZZ, fK);
-}
-
-// vHel[0]: electron helicity; vHel[1..3]: helicities a, b, c of f1, f3, f5,
-// their antifermions getting the opposite ones; otherwise (-1, -1, -1).
-void LCMEZZZ::SetHelicities(Int_t *vHel)
-{
-   OppositeHelicities(vHel[0], fHelInitial);
-   Bool_t listed = IsFermionHelicity(vHel[1]) && IsFermionHelicity(vHel[2]) && IsFermionHelicity(vHel[3]);
-   for (Int_t n = 0; n < 3; ++n) OppositeHelicities(listed ? vHel[n + 1] : -1, fHelFinal + 2 * n);
-}
-
-Double_t LCMEZZZ::GetMatrixElement2()
-{
-   if (!HasDecayChannels({f1Ptr, f3Ptr, f5Ptr}, "lcme::LCMEZZZ::GetMatrixElement2", "SetZDecayMode")) return 0.;
-   return SumOverHelicities(kAnnihilation, kPerCombination, {kFermionAxis, kFermionAxis, kFermionAxis});
-}
-
-Double_t LCMEZZZ::GetMatrixElement2(Int_t *vHel)
-{
-   if (!IsGivenHelicities(vHel)) return 0.;
-   if (!HasDecayChannels({f1Ptr, f3Ptr, f5Ptr}, "lcme::LCMEZZZ::GetMatrixElement2", "SetZDecayMode")) return 0.;
-   SetHelicities(vHel);
-   return DSigmaDX();
-}
-
 Double_t LCMEZZZ::DSigmaDX()
 {
    Double_t betaz1f = Beta(fM[0] * fM[0] / fQ2Z1, fM[1] * fM[1] / fQ2Z1);
@@ -146,13 +33,13 @@ Complex_t LCMEZZZ::FullAmplitude()
    const Double_t mz = fZBosonPtr->GetMass();
    const Double_t gamz = fZBosonPtr->GetWidth();
    const GENPDTEntry *fermions[3] = {f1Ptr, f3Ptr, f5Ptr};
-   HELFermion em = IncomingElectron(fK[0], fHelInitial[0]);
-   HELFermion ep = IncomingPositron(fK[1], fHelInitial[1]);
+   HELFermion em = HelIncomingElectron(fK[0], fHelInitial[0]);
+   HELFermion ep = HelIncomingPositron(fK[1], fHelInitial[1]);
    HELVector z[3];
    for (Int_t n = 0; n < 3; ++n) {
-      HELFermion f  = OutgoingFermion(fP[2 * n], fM[2 * n], fHelFinal[2 * n]);
-      HELFermion fb = OutgoingAntiFermion(fP[2 * n + 1], fM[2 * n + 1], fHelFinal[2 * n + 1]);
-      z[n] = PairCurrent(fb, f, ZCouplings(fermions[n]), mz, gamz);
+      HELFermion f  = HelOutgoingFermion(fP[2 * n], fM[2 * n], fHelFinal[2 * n]);
+      HELFermion fb = HelOutgoingAntiFermion(fP[2 * n + 1], fM[2 * n + 1], fHelFinal[2 * n + 1]);
+      z[n] = HelPairCurrent(fb, f, ZCouplings(fermions[n]), mz, gamz);
    }
    return AmpEEtoZZZ(em, ep, z[0], z[1], z[2]);
 }
