@@ -12,9 +12,9 @@ bash scripts/build.sh build
 ctest --test-dir build -j "$jobs" --output-on-failure
 
 bash scripts/build.sh build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMIRELTA_SANITIZE=ON \
-     -DMIRELTA_BENCHMARKS=OFF -DMIRELTA_EXAMPLES=OFF
+     -DMIRELTA_BENCHMARKS=OFF -DMIRELTA_PROGRAMS=OFF
 ctest --test-dir build-asan -j "$jobs" --output-on-failure -L unit
 
 MIRELTA_TARGET=test_robustness bash scripts/build.sh build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-     -DMIRELTA_TSAN=ON -DMIRELTA_BENCHMARKS=OFF -DMIRELTA_EXAMPLES=OFF
+     -DMIRELTA_TSAN=ON -DMIRELTA_BENCHMARKS=OFF -DMIRELTA_PROGRAMS=OFF
 ctest --test-dir build-tsan --output-on-failure -R '^threads_tsan$'
