@@ -2,6 +2,7 @@
 // and tensor products.
 
 #include <array>
+#include <limits>
 #include <cmath>
 #include <random>
 #include <string>
@@ -1003,4 +1004,42 @@ TEST(FourBosonVertices, WidthOnlyForTimelikeExchange)
    ASSERT_LT((a.GetFourMomentum() + d.GetFourMomentum()).Mag2(), 0.);
    EXPECT_EQ(C(HELVertex(a, b, c, d, 0.3, 0.6, 80.4, 0.)), C(HELVertex(a, b, c, d, 0.3, 0.6, 80.4, 5.)));
    EXPECT_EQ(C(HELVertex(a, b, c, d, 0.3, 0.6, 91.188, 0.)), C(HELVertex(a, b, c, d, 0.3, 0.6, 91.188, 2.5)));
+}
+
+// The triple gauge-boson vertex decides from the moduli of a leg's
+// components whether to shift its momentum; the kernel decides from squared
+// moduli where they leave no doubt. The decision must be std::abs's for
+// every operand: random magnitudes over the whole range, values at the
+// boundary |x0| = 0.1 max to the last bit, zeros, subnormals, inf and NaN.
+TEST(TripleGaugeVertex, ShiftDecisionIsTheModulusDecisionForEveryOperand)
+{
+   auto byModulus = [](const hel::Vector &x) {
+      double a0 = std::abs(x[0]);
+      return a0 != 0. && a0 >= 0.1 * TMath::Max(TMath::Max(std::abs(x[1]), std::abs(x[2])), std::abs(x[3]));
+   };
+   const double inf = std::numeric_limits<double>::infinity(), nan = std::nan("");
+   const double specials[] = {0., -0., 1e-310, 4.9e-324, 1e-160, 1e-140, 1., 0.1, 1e140, 1e160, 1e300, inf, -inf, nan};
+   std::mt19937_64 rng(41);
+   std::uniform_real_distribution<double> expo(-300., 300.), sign(-1., 1.);
+   std::uniform_int_distribution<int> pick(0, 3), special(0, int(std::size(specials)) - 1);
+   auto value = [&]() {
+      switch (pick(rng)) {
+      case 0: return specials[special(rng)];
+      case 1: return sign(rng) * std::pow(10., expo(rng) / 20.); // moduli near 1
+      default: return sign(rng) * std::pow(10., expo(rng));
+      }
+   };
+   long disagreements = 0;
+   for (int n = 0; n < 400000; ++n) {
+      hel::Vector x{};
+      for (int mu = 0; mu < 4; ++mu) x[mu] = C(value(), value());
+      if (n % 4 == 0) { // on the boundary: |x0| one ulp either side of 0.1 |x3|
+         double b = 0.1 * std::abs(x[3]);
+         int k = n % 3 - 1;
+         x[0] = C(k < 0 ? std::nextafter(b, 0.) : (k > 0 ? std::nextafter(b, inf) : b), 0.);
+         x[1] = x[2] = 0.;
+      }
+      disagreements += hel::detail::TimeComponentDominates(x) != byModulus(x);
+   }
+   EXPECT_EQ(disagreements, 0);
 }

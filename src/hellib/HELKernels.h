@@ -642,6 +642,30 @@ inline Complex_t VertexVVS(const Vector &v1, const Vector &v2, const Scalar &sc,
 }
 
 namespace detail {
+// Whether |x0| is non-zero and at least 0.1 max(|x1|, |x2|, |x3|), for the
+// moduli std::abs gives. The squared moduli decide where they leave no doubt
+// (ten per cent either side of the boundary, far beyond rounding, and only
+// for squares that neither overflow nor underflow); std::abs decides the
+// rest. The answer is always the one std::abs gives, with fewer of its calls.
+inline Bool_t TimeComponentDominates(const Vector &x)
+{
+   Double_t n[4];
+   Bool_t plain = kTRUE;
+   for (Int_t mu = 0; mu < 4; ++mu) {
+      const Double_t re = x[mu].real(), im = x[mu].imag();
+      n[mu] = re * re + im * im;
+      plain = plain && ((n[mu] >= 1e-280 && n[mu] <= 1e280) || (re == 0. && im == 0.));
+   }
+   if (plain) {
+      if (n[0] == 0.) return kFALSE;
+      const Double_t m = TMath::Max(TMath::Max(n[1], n[2]), n[3]);
+      if (n[0] >= 0.0121 * m) return kTRUE;
+      if (n[0] <= 0.0081 * m) return kFALSE;
+   }
+   Double_t a0 = std::abs(x[0]);
+   return a0 != 0. && a0 >= 0.1 * TMath::Max(TMath::Max(std::abs(x[1]), std::abs(x[2])), std::abs(x[3]));
+}
+
 // A leg's momentum shifted by the multiple of its own wave function that
 // cancels the energy component, unless that component is too small.
 struct ReducedMomentum {
@@ -650,9 +674,7 @@ struct ReducedMomentum {
    {
       const Momentum &p = x.p;
       Complex_t f = 0.;
-      Double_t a0 = std::abs(x[0]);
-      if (a0 != 0. && a0 >= 0.1 * TMath::Max(TMath::Max(std::abs(x[1]), std::abs(x[2])), std::abs(x[3])))
-         f = p(0) / x[0];
+      if (TimeComponentDominates(x)) f = p(0) / x[0];
       for (Int_t mu = 0; mu < 4; ++mu) r[mu] = p(mu) - f * x[mu];
    }
    Complex_t Dot(const Vector &y) const { return r[0] * y[0] - r[1] * y[1] - r[2] * y[2] - r[3] * y[3]; }
