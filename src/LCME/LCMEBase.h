@@ -149,7 +149,6 @@ protected:
 
    //--- external lines, on the plain-value kernels
    static hel::Momentum Plain(const TLorentzVector &p) { return {{p.E(), p.X(), p.Y(), p.Z()}}; }
-   static const hel::Momentum &Plain(const hel::Momentum &p) { return p; }
    // Sets a four-vector's components, without temporaries.
    static void SetComponents(TLorentzVector &to, const hel::Momentum &p) { to.SetPxPyPzE(p(1), p(2), p(3), p(0)); }
    static hel::Fermion IncomingElectron(const hel::Momentum &k, Int_t h) { return hel::ExternalFermion(k, kM_e, h, +1, kTRUE); }

@@ -61,7 +61,7 @@ void LCMEEEH::SetMomentumFinal(TLorentzVector *vLortz)
    fLortzH  = vLortz[2];
    const hel::Momentum ee = Plain(fLortzE1) + Plain(fLortzE2);
    RestFrameVariables(Plain(fLortzE1), Plain(fLortzE2), fQ2EE, fCosThetaF, fPhiF);
-   RestFrameVariables(Plain(ee), Plain(fLortzH), fQ2EEH, fCosTheta, fPhi);
+   RestFrameVariables(ee, Plain(fLortzH), fQ2EEH, fCosTheta, fPhi);
    SetComponents(fP[0], Plain(fLortzH));
    fM[0] = fP[0].GetMass();
    SetComponents(fP[1], Plain(fLortzE1));

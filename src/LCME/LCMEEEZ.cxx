@@ -80,7 +80,7 @@ void LCMEEEZ::SetMomentumFinal(TLorentzVector *vLortz)
    RestFrameVariables(Plain(fLortzE1), Plain(fLortzE2), fQ2EE, fCosThetaE, fPhiE);
    SetComponents(fLortzZ, Plain(fLortzZf1) + Plain(fLortzZf2));
    RestFrameVariables(Plain(fLortzZf1), Plain(fLortzZf2), fQ2Z, fCosThetaF, fPhiF);
-   RestFrameVariables(Plain(ee), Plain(fLortzZ), fQ2EEZ, fCosTheta, fPhi);
+   RestFrameVariables(ee, Plain(fLortzZ), fQ2EEZ, fCosTheta, fPhi);
    SetLeptonAngles();
    SetFinalMomenta();
 }
@@ -93,7 +93,7 @@ void LCMEEEZ::SetMomentumFinalNoDecay(TLorentzVector *vLortz)
    fLortzZ  = vLortz[2];
    const hel::Momentum ee = Plain(fLortzE1) + Plain(fLortzE2);
    RestFrameVariables(Plain(fLortzE1), Plain(fLortzE2), fQ2EE, fCosThetaE, fPhiE);
-   RestFrameVariables(Plain(ee), Plain(fLortzZ), fQ2EEZ, fCosTheta, fPhi);
+   RestFrameVariables(ee, Plain(fLortzZ), fQ2EEZ, fCosTheta, fPhi);
    SetLeptonAngles();
    SetFinalMomenta();
 }

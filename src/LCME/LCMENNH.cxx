@@ -61,7 +61,7 @@ void LCMENNH::SetMomentumFinal(TLorentzVector *vLortz)
    fLortzH  = vLortz[2];
    RestFrameVariables(Plain(fLortzN1), Plain(fLortzN2), fQ2NN, fCosThetaF, fPhiF);
    const hel::Momentum nn = Plain(fLortzN1) + Plain(fLortzN2);
-   RestFrameVariables(Plain(nn), Plain(fLortzH), fQ2NNH, fCosTheta, fPhi);
+   RestFrameVariables(nn, Plain(fLortzH), fQ2NNH, fCosTheta, fPhi);
    SetComponents(fP[0], Plain(fLortzH));
    fM[0] = fP[0].GetMass();
    SetComponents(fP[1], Plain(fLortzN1));

@@ -64,7 +64,7 @@ void LCMENNHH::SetMomentumFinal(TLorentzVector *vLortz)
    RestFrameVariables(Plain(fLortzN1), Plain(fLortzN2), fQ2NN, fCosThetaF, fPhiF);
    const hel::Momentum hh = Plain(fLortzH1) + Plain(fLortzH2);
    RestFrameVariables(Plain(fLortzH1), Plain(fLortzH2), fQ2HH, fCosThetaH, fPhiH);
-   RestFrameVariables(Plain(nn), Plain(hh), fQ2NNHH, fCosTheta, fPhi);
+   RestFrameVariables(nn, hh, fQ2NNHH, fCosTheta, fPhi);
    SetComponents(fP[2], Plain(fLortzH1));
    fM[2] = fP[2].GetMass();
    SetComponents(fP[3], Plain(fLortzH2));

@@ -73,7 +73,7 @@ void LCMEZH::SetMomentumFinal(TLorentzVector *vLortz)
    fLortzH   = vLortz[2];
    const hel::Momentum z = Plain(fLortzZf1) + Plain(fLortzZf2);
    RestFrameVariables(Plain(fLortzZf1), Plain(fLortzZf2), fQ2Z, fCosThetaF, fPhiF);
-   RestFrameVariables(Plain(z), Plain(fLortzH), fQ2ZH, fCosTheta, fPhi);
+   RestFrameVariables(z, Plain(fLortzH), fQ2ZH, fCosTheta, fPhi);
 
    SetComponents(fP[0], Plain(fLortzH));
    fM[0] = fP[0].GetMass();

@@ -76,7 +76,7 @@ void LCMEZHH::SetMomentumFinal(TLorentzVector *vLortz)
    RestFrameVariables(Plain(fLortzZf1), Plain(fLortzZf2), fQ2Z, fCosThetaF, fPhiF);
    const hel::Momentum hh = Plain(fLortzH1) + Plain(fLortzH2);
    RestFrameVariables(Plain(fLortzH1), Plain(fLortzH2), fQ2HH, fCosThetaH, fPhiH);
-   RestFrameVariables(Plain(z), Plain(hh), fQ2ZHH, fCosTheta, fPhi);
+   RestFrameVariables(z, hh, fQ2ZHH, fCosTheta, fPhi);
    SetComponents(fP[0], Plain(fLortzH1));
    fM[0] = fP[0].GetMass();
    SetComponents(fP[1], Plain(fLortzH2));

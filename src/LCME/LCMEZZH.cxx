@@ -89,7 +89,7 @@ void LCMEZZH::SetMomentumFinal(TLorentzVector *vLortz)
    RestFrameVariables(Plain(fLortzZ2f1), Plain(fLortzZ2f2), fQ2Z2, fCosThetaZ2F, fPhiZ2F);
    const hel::Momentum zz = Plain(fLortzZ1) + Plain(fLortzZ2);
    RestFrameVariables(Plain(fLortzZ1), Plain(fLortzZ2), fQ2ZZ, fCosThetaZ, fPhiZ);
-   RestFrameVariables(Plain(fLortzH), Plain(zz), fQ2ZZH, fCosTheta, fPhi);
+   RestFrameVariables(Plain(fLortzH), zz, fQ2ZZH, fCosTheta, fPhi);
    fQ2H = fLortzH.Mag2();
 
    SetComponents(fP[0], Plain(fLortzH));

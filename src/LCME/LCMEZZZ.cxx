@@ -101,7 +101,7 @@ void LCMEZZZ::SetMomentumFinal(TLorentzVector *vLortz)
    RestFrameVariables(Plain(fLortzZ1), Plain(fLortzZ2), fQ2ZZ, fCosThetaZ1, fPhiZ1);
    const hel::Momentum z = Plain(fLortzZf1) + Plain(fLortzZf2);
    RestFrameVariables(Plain(fLortzZf1), Plain(fLortzZf2), fQ2Z, fCosThetaZF, fPhiZF);
-   RestFrameVariables(Plain(zz), Plain(z), fQ2ZZZ, fCosTheta, fPhi);
+   RestFrameVariables(zz, z, fQ2ZZZ, fCosTheta, fPhi);
    for (Int_t i = 0; i < 6; ++i) {
       SetComponents(fP[i], Plain(vLortz[i]));
       fM[i] = fP[i].GetMass();
