@@ -137,6 +137,7 @@ TEST(Bitwise, ZH)
             me->SetZDecayMode(mode);
             me->SetPropagator(prop > 0);
             if (prop > 0) me->SetPropagatorType(prop);
+            if (prop == 2) me->SetAnomalous(0.9, 0.3, -0.2);
             return me;
          };
          Compare<lcme::LCMEZH, mirelta_reference::LCMEZH>(c, make, SetFinal, {-1, 1});

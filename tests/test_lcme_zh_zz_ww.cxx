@@ -1,6 +1,7 @@
 // e+e- -> ZH, ZZ and WW: the process contract, and the physics it must give.
 
 #include <climits>
+#include <cstring>
 #include <cmath>
 #include <string>
 
@@ -139,6 +140,33 @@ TEST(ZH, PolarisedSumAndColour)
    lepton->SetMEType(1);
    quark->SetMEType(1);
    EXPECT_TRUE(RelativelyClose((quark->GetMatrixElement2() / rq) / (lepton->GetMatrixElement2() / rl), kCq, 1e-12));
+}
+
+// The general Z-Z-H vertex: (1, 0, 0) is the Standard Model to the bit,
+// the metric coupling a1 scales the amplitude, and the momentum-dependent
+// and parity-odd couplings change it.
+TEST(ZH, AnomalousCouplings)
+{
+   auto make = [](double a1, double a2, double a3) {
+      return Quiet<lcme::LCMEZH>([=] {
+         auto *me = new lcme::LCMEZH("zh", "ZH", 125., -0.8, 0.3);
+         me->SetZDecayMode(5);
+         if (a1 != 1. || a2 != 0. || a3 != 0.) me->SetAnomalous(a1, a2, a3);
+         return me;
+      });
+   };
+   auto sm = make(1., 0., 0.), one = make(1., 0., 0.), twice = make(2., 0., 0.), general = make(0.9, 0.3, -0.2);
+   one->SetAnomalous(1., 0., 0.);
+   double smSum = 0., generalSum = 0.;
+   for (Event ev : Events("ZH", 20, 13)) {
+      for (auto *m : {sm.get(), one.get(), twice.get(), general.get()}) m->SetMomentumFinal(ev.data());
+      const double a = sm->GetMatrixElement2(), b = one->GetMatrixElement2();
+      EXPECT_EQ(std::memcmp(&a, &b, sizeof a), 0) << "(1, 0, 0) is the Standard Model to the bit";
+      EXPECT_TRUE(RelativelyClose(twice->GetMatrixElement2(), 4. * a, 1e-13));
+      smSum += a;
+      generalSum += general->GetMatrixElement2();
+   }
+   EXPECT_FALSE(RelativelyClose(generalSum, smSum, 0.05)) << "the general couplings change the distribution";
 }
 
 TEST(ZH, ThresholdGivesZero)

@@ -36,6 +36,16 @@ public:
    void     SetMass(Double_t m) { fMass = m; }
    Double_t GetMass() const { return fMass; }
    void     SetPropagator(Bool_t b) { fPropagator = b; }
+   // The general Z-Z-H vertex with couplings (a1 gZ mZ, a2/v, a3/v), as in
+   // LCMEEEH; (1, 0, 0) is the Standard Model and keeps its vertex, so that
+   // it gives the Standard Model to the bit.
+   void     SetAnomalous(Double_t a1, Double_t a2, Double_t a3)
+   {
+      iAnomalous = !(a1 == 1. && a2 == 0. && a3 == 0.);
+      fA1 = a1;
+      fA2 = a2;
+      fA3 = a3;
+   }
    Bool_t   GetPropagator() const { return fPropagator; }
 
    Double_t GetQ2ZH() const { return fQ2ZH; }
