@@ -62,6 +62,7 @@ struct Options {
    std::string format = "table";
    bool timing = true;
    bool verbose = false;
+   bool complete = false;
 };
 
 int MaxThreads()
@@ -158,6 +159,9 @@ Options Parse(int argc, char **argv)
       ->check(CLI::IsMember({"table", "csv", "json"}));
    app.add_flag("--no-time", [&o](std::int64_t) { o.timing = false; }, "leave the time out (for comparing runs)");
    app.add_flag("--verbose", o.verbose, "show the library's announcements and decay tables");
+   app.add_flag("--complete", o.complete,
+                "every Standard Model diagram of the final state: Higgs exchange in ZZZ, Higgs-strahlung in NNH "
+                "and EEH, Z H H in NNHH");
    try {
       app.parse(argc, argv);
    } catch (const CLI::CallForHelp &e) {
@@ -321,6 +325,7 @@ std::vector<Job> MakeJobs(const Options &opt)
       job.setup.polP = opt.pol[1];
       job.setup.channels = opt.channels;
       job.setup.maxCosLepton = opt.maxCos;
+      job.setup.complete = opt.complete;
       for (int t = 0; t < opt.threads; ++t) job.copies.push_back(xsec::MakeProcess(job.setup));
       if (!opt.output.empty()) BookHistograms(job, opt.threads);
       jobs.push_back(std::move(job));

@@ -15,7 +15,7 @@ struct ClassEntry {
    const char *name;
    const char *title;
    bool defaultConstructible;
-   int version = 1; // the process classes are at 2: their channel pointers are rebuilt, not stored
+   int version = 1; // process classes: 2 (channel pointers rebuilt, not stored), 3 (and a choice of diagrams)
 };
 
 const ClassEntry kClasses[] = {
@@ -37,16 +37,16 @@ const ClassEntry kClasses[] = {
    {"HELScalar", "Scalar boson class", false},
    {"HELVertex", "Vertex class", true},
    {"lcme::LCMEBase", "Base Matrix Element for e+e- -> XX process", false},
-   {"lcme::LCMEEEH", "Matrix Element for e+e- -> EEH process", true, 2},
+   {"lcme::LCMEEEH", "Matrix Element for e+e- -> EEH process", true, 3},
    {"lcme::LCMEEEZ", "Matrix Element for e+e- -> EEZ process", true, 2},
-   {"lcme::LCMENNH", "Matrix Element for e+e- -> NNH process", true, 2},
-   {"lcme::LCMENNHH", "Matrix Element for e+e- -> NNHH process", true, 2},
+   {"lcme::LCMENNH", "Matrix Element for e+e- -> NNH process", true, 3},
+   {"lcme::LCMENNHH", "Matrix Element for e+e- -> NNHH process", true, 3},
    {"lcme::LCMEWW", "Matrix Element for e+e- -> WW process", true, 2},
    {"lcme::LCMEZH", "Matrix Element for e+e- -> ZH process", true, 2},
    {"lcme::LCMEZHH", "Matrix Element for e+e- -> ZHH process", true, 2},
    {"lcme::LCMEZZ", "Matrix Element for e+e- -> ZZ process", true, 2},
    {"lcme::LCMEZZH", "Matrix Element for e+e- -> ZZH process", true, 2},
-   {"lcme::LCMEZZZ", "Matrix Element for e+e- -> ZZZ process", true, 2},
+   {"lcme::LCMEZZZ", "Matrix Element for e+e- -> ZZZ process", true, 3},
 };
 
 class Dictionary : public testing::TestWithParam<ClassEntry> {};

@@ -170,10 +170,12 @@ class NNH : public Process {
 public:
    explicit NNH(const Setup &s) : Process("NNH", s, 3)
    {
-      fME.reset(new lcme::LCMENNH("NNH", "NNH", kMH, s.polE, s.polP));
+      auto *me = new lcme::LCMENNH("NNH", "NNH", kMH, s.polE, s.polP);
+      fME.reset(me);
+      if (s.complete) me->SetDiagrams(lcme::LCMENNH::kComplete);
       int nn = fTree.AddContinuum("nn", fTree.AddFinal(0, 0.), fTree.AddFinal(1, 0.));
       fTree.SetRoot(fTree.AddContinuum("nnH", nn, fTree.AddFinal(2, kMH)));
-      fChannel = "nu_e nu_ebar H";
+      fChannel = std::string("nu_e nu_ebar H") + (s.complete ? " [+ Higgs-strahlung]" : "");
    }
 };
 
@@ -181,10 +183,12 @@ class EEH : public Process {
 public:
    explicit EEH(const Setup &s) : Process("EEH", s, 3)
    {
-      fME.reset(new lcme::LCMEEEH("EEH", "EEH", kMH, s.polE, s.polP));
+      auto *me = new lcme::LCMEEEH("EEH", "EEH", kMH, s.polE, s.polP);
+      fME.reset(me);
+      if (s.complete) me->SetDiagrams(lcme::LCMEEEH::kComplete);
       int ee = fTree.AddContinuum("ee", fTree.AddFinal(0, kM_e), fTree.AddFinal(1, kM_e));
       fTree.SetRoot(fTree.AddContinuum("eeH", ee, fTree.AddFinal(2, kMH)));
-      fChannel = "e- e+ H";
+      fChannel = std::string("e- e+ H") + (s.complete ? " [+ Higgs-strahlung]" : "");
    }
 };
 
@@ -240,10 +244,12 @@ public:
       int m1 = ModeOr(s, 0, 4), m2 = ModeOr(s, 1, 5), m3 = ModeOr(s, 2, 11);
       auto *me = new lcme::LCMEZZZ("ZZZ", "ZZZ", s.polE, s.polP);
       fME.reset(me);
+      if (s.complete) me->SetDiagrams(lcme::LCMEZZZ::kComplete);
       me->SetZDecayMode(m1, m2, m3);
       int zz = fTree.AddContinuum("Z1Z2", AddZDecay("Z1", m1, 0), AddZDecay("Z2", m2, 2));
       fTree.SetRoot(fTree.AddContinuum("ZZZ", zz, AddZDecay("Z3", m3, 4)));
-      fChannel = ZChannel("Z1", m1) + ", " + ZChannel("Z2", m2) + ", " + ZChannel("Z3", m3);
+      fChannel = ZChannel("Z1", m1) + ", " + ZChannel("Z2", m2) + ", " + ZChannel("Z3", m3) +
+                 (s.complete ? " [+ Higgs exchange]" : "");
    }
 };
 
@@ -251,11 +257,13 @@ class NNHH : public Process {
 public:
    explicit NNHH(const Setup &s) : Process("NNHH", s, 4)
    {
-      fME.reset(new lcme::LCMENNHH("NNHH", "NNHH", kMH, s.polE, s.polP));
+      auto *me = new lcme::LCMENNHH("NNHH", "NNHH", kMH, s.polE, s.polP);
+      fME.reset(me);
+      if (s.complete) me->SetDiagrams(lcme::LCMENNHH::kComplete);
       int nn = fTree.AddContinuum("nn", fTree.AddFinal(0, 0.), fTree.AddFinal(1, 0.));
       int hh = fTree.AddContinuum("HH", fTree.AddFinal(2, kMH), fTree.AddFinal(3, kMH));
       fTree.SetRoot(fTree.AddContinuum("nnHH", nn, hh));
-      fChannel = "nu_e nu_ebar H H";
+      fChannel = std::string("nu_e nu_ebar H H") + (s.complete ? " [+ Z H H]" : "");
    }
 };
 

@@ -31,6 +31,7 @@ struct Setup {
    double polP = +0.3;         // positron polarisation
    std::vector<int> channels;  // decay-mode numbers; empty: the process's default
    double maxCosLepton = -1.;  // cut |cos(theta)| of scattered e+- below this; < 0: the default
+   bool complete = false;      // every Standard Model diagram of the final state, not only the default set
 };
 
 class Process {

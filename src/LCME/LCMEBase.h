@@ -184,6 +184,18 @@ protected:
    static Complex_t ZZHVertex(const hel::Vector &z1, const hel::Vector &z2, const hel::Scalar &h, Double_t mz,
                               Bool_t anomalous, Double_t a1, Double_t a2, Double_t a3);
 
+   // Double Higgs-strahlung off the s-channel Z current zs and the decaying
+   // Z current zf, for a Higgs mass mh: the Higgs self-coupling (Z* -> Z H*,
+   // H* -> H H), the Z Z H H contact term and each Higgs radiated off the
+   // decaying Z (zf1: zf before it radiates h1, ZBeforeHiggs; zf2 for h2).
+   static Complex_t DoubleHiggsStrahlung(const hel::Vector &zs, const hel::Vector &zf, const hel::Vector &zf1,
+                                         const hel::Vector &zf2, const hel::Scalar &h1, const hel::Scalar &h2,
+                                         Double_t mh);
+   static hel::Vector ZBeforeHiggs(const hel::Vector &zf, const hel::Scalar &h, Double_t gamz)
+   {
+      return hel::VectorScalarCurrent(zf, h, kGz * kM_z, kM_z, gamz);
+   }
+
    //--- wave functions reused within one event
    // The helicity sum asks for the same external lines and currents again
    // and again; each is computed on its first request in an event and kept

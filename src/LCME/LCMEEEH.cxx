@@ -9,7 +9,7 @@ namespace lcme {
 LCMEEEH::LCMEEEH()
    : LCMEBase(), fZBosonPtr(new GENPDTZBoson()), fHelInitial{0, 0}, fHelFinal{0, 0, 0},
      fM{0., 0., 0.}, fMass(0.), fQ2EEH(0.), fQ2EE(0.), fCosTheta(0.), fPhi(0.), fCosThetaF(0.), fPhiF(0.),
-     iAnomalous(kFALSE), fA1(1.), fA2(0.), fA3(0.), fPropagator(kFALSE)
+     iAnomalous(kFALSE), fA1(1.), fA2(0.), fA3(0.), fPropagator(kFALSE), fDiagrams(kZFusion)
 {
 }
 
@@ -40,6 +40,16 @@ LCMEEEH &LCMEEEH::operator=(const LCMEEEH &me)
 void LCMEEEH::Streamer(TBuffer &b)
 {
    StreamObject(b, Class(), this);
+}
+
+void LCMEEEH::SetDiagrams(Int_t diagrams)
+{
+   if (diagrams < 1 || diagrams > kComplete) {
+      std::cerr << "lcme::LCMEEEH::SetDiagrams: " << diagrams << " selects no diagram of this process (1 Z fusion, "
+                << "2 Higgs-strahlung, 3 both); nothing changed" << std::endl;
+      return;
+   }
+   fDiagrams = diagrams;
 }
 
 void LCMEEEH::AfterReading()
@@ -110,6 +120,8 @@ Double_t LCMEEEH::DSigmaDX()
 
 Complex_t LCMEEEH::FullAmplitude()
 {
+   const hel::Scalar hs = OutgoingScalar(Plain(fP[0]));
+   if (fDiagrams == kHiggsStrahlung) return -HiggsStrahlung(hs);
    const Double_t mz = fZBosonPtr->GetMass();
    const Double_t gamz = fZBosonPtr->GetWidth();
    const ChiralCouplings gze = ElectronZCouplings();
@@ -121,13 +133,34 @@ Complex_t LCMEEEH::FullAmplitude()
       return PairCurrent(OutgoingAntiFermion(Plain(fP[2]), fM[2], hfb), IncomingPositron(Plain(fK[1]), hp), gze, mz,
                          gamz);
    });
-   return AmpEEtoEEH(z1, z2, OutgoingScalar(Plain(fP[0])));
+   if (fDiagrams == kZFusion) return AmpEEtoEEH(z1, z2, hs);
+   // The two diagrams pair the four leptons differently (each beam lepton
+   // with its scattered one, or the beams with each other): an odd
+   // permutation, hence the relative minus sign.
+   return AmpEEtoEEH(z1, z2, hs) - HiggsStrahlung(hs);
 }
 
 // Z fusion: the Z of the electron line and the Z of the positron line.
 Complex_t LCMEEEH::AmpEEtoEEH(const hel::Vector &z1, const hel::Vector &z2, const hel::Scalar &hs)
 {
    return ZZHVertex(z1, z2, hs, fZBosonPtr->GetMass(), iAnomalous, fA1, fA2, fA3);
+}
+
+// Higgs-strahlung: the s-channel Z radiates the Higgs (through the same
+// Z-Z-H vertex) and goes into the final e+e- pair.
+Complex_t LCMEEEH::HiggsStrahlung(const hel::Scalar &hs)
+{
+   const Double_t mz = fZBosonPtr->GetMass(), gamz = fZBosonPtr->GetWidth();
+   const ChiralCouplings gze = ElectronZCouplings();
+   const Int_t he = fHelInitial[0], hp = fHelInitial[1], hf = fHelFinal[1], hfb = fHelFinal[2];
+   const hel::Vector &zs = Reuse(fZs, PairSlot(he, hp), [&] {
+      return PairCurrent(IncomingElectron(Plain(fK[0]), he), IncomingPositron(Plain(fK[1]), hp), gze, mz, gamz);
+   });
+   const hel::Vector &zf = Reuse(fZf, PairSlot(hf, hfb), [&] {
+      return PairCurrent(OutgoingAntiFermion(Plain(fP[2]), fM[2], hfb), OutgoingFermion(Plain(fP[1]), fM[1], hf), gze,
+                         mz, gamz);
+   });
+   return ZZHVertex(zs, zf, hs, mz, iAnomalous, fA1, fA2, fA3);
 }
 
 } // namespace lcme

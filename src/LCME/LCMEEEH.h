@@ -6,7 +6,9 @@
 //*   the two fuse into the Higgs, through the Standard Model Z-Z-H vertex or
 //*   a general one (SetAnomalous). Final-state slots: 0 electron,
 //*   1 positron, 2 Higgs. Helicities are given as lepton-pair indices:
-//*   -2 (-,-), -1 (-,+), 1 (+,-), 2 (+,+) for (e-, e+).
+//*   -2 (-,-), -1 (-,+), 1 (+,-), 2 (+,+) for (e-, e+). Optionally
+//*   (SetDiagrams) with Higgs-strahlung, e+e- -> Z* -> Z H with Z -> e+e-,
+//*   added coherently: the complete e+e-H final state.
 //*************************************************************************
 
 #include "LCME/LCMEBase.h"
@@ -44,6 +46,15 @@ public:
    void     SetPropagator(Bool_t b) { fPropagator = b; }
    Bool_t   GetPropagator() const { return fPropagator; }
 
+   // The diagrams evaluated, an or of these (default kZFusion).
+   enum EDiagrams {
+      kZFusion = 1,        // e- -> e- Z, e+ -> e+ Z, Z Z -> H
+      kHiggsStrahlung = 2, // e+e- -> Z* -> Z H, Z -> e+e-
+      kComplete = kZFusion | kHiggsStrahlung
+   };
+   void  SetDiagrams(Int_t diagrams);
+   Int_t GetDiagrams() const { return fDiagrams; }
+
    Double_t GetQ2EEH() const { return fQ2EEH; }
    Double_t GetQ2EE() const { return fQ2EE; }
    Double_t GetCosTheta() const { return fCosTheta; }
@@ -58,6 +69,7 @@ protected: // the evaluation and its state, for subclasses that replace the ampl
    Complex_t FullAmplitude() override;
    void      SetHelicities(Int_t *vHel) override;
    Complex_t AmpEEtoEEH(const hel::Vector &z1, const hel::Vector &z2, const hel::Scalar &hs);
+   Complex_t HiggsStrahlung(const hel::Scalar &hs);
 
    TLorentzVector fLortzE1;       // final electron
    TLorentzVector fLortzE2;       // final positron
@@ -80,13 +92,16 @@ protected: // the evaluation and its state, for subclasses that replace the ampl
    Double_t       fA2;            // momentum-dependent coupling, in units of 1/v
    Double_t       fA3;            // parity-odd coupling, in units of 1/v
    Bool_t         fPropagator;    // multiply by the Higgs line shape
+   Int_t          fDiagrams;      // the diagrams evaluated (EDiagrams)
 
    // Wave functions reused across the helicity sum of one event.
    EventCache<EventFactors, 1> fFactors; //! velocity, flux and colour factors of the event
    EventCache<hel::Vector, 4> fZ1; //! Z of the electron line by (e- in, e- out) helicities
    EventCache<hel::Vector, 4> fZ2; //! Z of the positron line by (e+ out, e+ in) helicities
+   EventCache<hel::Vector, 4> fZs; //! s-channel Z by (e-, e+) helicities
+   EventCache<hel::Vector, 4> fZf; //! Z of the final pair by (e-, e+) helicities
 
-   ClassDefOverride(LCMEEEH, 2) // Matrix Element for e+e- -> EEH process
+   ClassDefOverride(LCMEEEH, 3) // Matrix Element for e+e- -> EEH process
 };
 
 } // namespace lcme

@@ -9,7 +9,7 @@ namespace lcme {
 LCMENNH::LCMENNH()
    : LCMEBase(), fWBosonPtr(new GENPDTWBoson()), fHelInitial{0, 0}, fHelFinal{0, 0, 0},
      fM{0., 0., 0.}, fMass(0.), fQ2NNH(0.), fQ2NN(0.), fCosTheta(0.), fPhi(0.), fCosThetaF(0.), fPhiF(0.),
-     fPropagator(kFALSE)
+     fPropagator(kFALSE), fDiagrams(kWFusion), fZBosonPtr(new GENPDTZBoson())
 {
 }
 
@@ -24,6 +24,17 @@ LCMENNH::LCMENNH(const char *, const char *, Double_t massHiggs, Double_t polE, 
 LCMENNH::~LCMENNH()
 {
    delete fWBosonPtr;
+   delete fZBosonPtr;
+}
+
+void LCMENNH::SetDiagrams(Int_t diagrams)
+{
+   if (diagrams < 1 || diagrams > kComplete) {
+      std::cerr << "lcme::LCMENNH::SetDiagrams: " << diagrams << " selects no diagram of this process (1 W fusion, "
+                << "2 Higgs-strahlung, 3 both); nothing changed" << std::endl;
+      return;
+   }
+   fDiagrams = diagrams;
 }
 
 LCMENNH::LCMENNH(const LCMENNH &me) : LCMENNH()
@@ -45,6 +56,7 @@ void LCMENNH::Streamer(TBuffer &b)
 void LCMENNH::AfterReading()
 {
    RestoreBoson(fWBosonPtr, "the W entry");
+   RestoreBoson(fZBosonPtr, "the Z entry");
 }
 
 void LCMENNH::Initialize()
@@ -113,6 +125,8 @@ Double_t LCMENNH::DSigmaDX()
 
 Complex_t LCMENNH::FullAmplitude()
 {
+   const hel::Scalar hs = OutgoingScalar(Plain(fP[0]));
+   if (fDiagrams == kHiggsStrahlung) return -HiggsStrahlung(hs);
    const ChiralCouplings gw = WCouplings();
    const Double_t mw = fWBosonPtr->GetMass();
    const Double_t gamw = fWBosonPtr->GetWidth();
@@ -125,7 +139,11 @@ Complex_t LCMENNH::FullAmplitude()
       const hel::Fermion &ep = Reuse(fEp, FermionSlot(hp), [&] { return IncomingPositron(Plain(fK[1]), hp); });
       return PairCurrent(OutgoingAntiFermion(Plain(fP[2]), fM[2], hnb), ep, gw, mw, gamw);
    });
-   return AmpEEtoNNH(w1, w2, OutgoingScalar(Plain(fP[0])));
+   if (fDiagrams == kWFusion) return AmpEEtoNNH(w1, w2, hs);
+   // The two diagrams pair the four external fermions differently (e- with
+   // nu_e and e+ with nubar_e, or e- with e+ and nu_e with nubar_e): an odd
+   // permutation, hence the relative minus sign.
+   return AmpEEtoNNH(w1, w2, hs) - HiggsStrahlung(hs);
 }
 
 // W fusion: the W of the electron line and the W of the positron line meet
@@ -134,6 +152,24 @@ Complex_t LCMENNH::AmpEEtoNNH(const hel::Vector &w1, const hel::Vector &w2, cons
 {
    const Double_t gwwh = kGw * fWBosonPtr->GetMass();
    return hel::VertexVVS(w1, w2, hs, gwwh);
+}
+
+// Higgs-strahlung: the s-channel Z radiates the Higgs and goes into the
+// neutrino pair.
+Complex_t LCMENNH::HiggsStrahlung(const hel::Scalar &hs)
+{
+   const Double_t mz = fZBosonPtr->GetMass(), gamz = fZBosonPtr->GetWidth();
+   const Int_t he = fHelInitial[0], hp = fHelInitial[1], hn = fHelFinal[1], hnb = fHelFinal[2];
+   const hel::Vector &zs = Reuse(fZs, PairSlot(he, hp), [&] {
+      return PairCurrent(Reuse(fEm, FermionSlot(he), [&] { return IncomingElectron(Plain(fK[0]), he); }),
+                         Reuse(fEp, FermionSlot(hp), [&] { return IncomingPositron(Plain(fK[1]), hp); }),
+                         ElectronZCouplings(), mz, gamz);
+   });
+   const hel::Vector &zf = Reuse(fZf, PairSlot(hn, hnb), [&] {
+      return PairCurrent(OutgoingAntiFermion(Plain(fP[2]), fM[2], hnb), OutgoingFermion(Plain(fP[1]), fM[1], hn),
+                         ZCouplings(0., 0.5), mz, gamz);
+   });
+   return ZZHVertex(zs, zf, hs, mz, kFALSE, 1., 0., 0.);
 }
 
 } // namespace lcme

@@ -4,7 +4,9 @@
 //* lcme::LCMENNH
 //*   e+e- -> nu_e nubar_e H by W fusion: the electron and the positron each
 //*   emit a W, and the two W bosons fuse into the Higgs. Final-state slots:
-//*   0 neutrino, 1 antineutrino, 2 Higgs.
+//*   0 neutrino, 1 antineutrino, 2 Higgs. Optionally (SetDiagrams) with
+//*   Higgs-strahlung, e+e- -> Z* -> Z H with Z -> nu_e nubar_e, added
+//*   coherently: the complete nu_e nubar_e H final state.
 //*************************************************************************
 
 #include "LCME/LCMEBase.h"
@@ -33,6 +35,15 @@ public:
    void     SetPropagator(Bool_t b) { fPropagator = b; }
    Bool_t   GetPropagator() const { return fPropagator; }
 
+   // The diagrams evaluated, an or of these (default kWFusion).
+   enum EDiagrams {
+      kWFusion = 1,        // e- -> nu_e W, e+ -> nubar_e W, W W -> H
+      kHiggsStrahlung = 2, // e+e- -> Z* -> Z H, Z -> nu_e nubar_e
+      kComplete = kWFusion | kHiggsStrahlung
+   };
+   void  SetDiagrams(Int_t diagrams);
+   Int_t GetDiagrams() const { return fDiagrams; }
+
    Double_t GetQ2NNH() const { return fQ2NNH; }
    Double_t GetQ2NN() const { return fQ2NN; }
    Double_t GetCosTheta() const { return fCosTheta; }
@@ -47,6 +58,7 @@ protected: // the evaluation and its state, for subclasses that replace the ampl
    Complex_t FullAmplitude() override;
    void      SetHelicities(Int_t *vHel) override;
    Complex_t AmpEEtoNNH(const hel::Vector &w1, const hel::Vector &w2, const hel::Scalar &hs);
+   Complex_t HiggsStrahlung(const hel::Scalar &hs);
 
    TLorentzVector fLortzN1;       // neutrino
    TLorentzVector fLortzN2;       // antineutrino
@@ -65,6 +77,8 @@ protected: // the evaluation and its state, for subclasses that replace the ampl
    Double_t       fCosThetaF;     // cos(theta) of the neutrino in the pair frame
    Double_t       fPhiF;          // phi of the neutrino in the pair frame
    Bool_t         fPropagator;    // multiply by the Higgs line shape
+   Int_t          fDiagrams;      // the diagrams evaluated (EDiagrams)
+   GENPDTZBoson  *fZBosonPtr;     // Z entry, for the Higgs-strahlung diagram (owned)
 
    // Wave functions reused across the helicity sum of one event.
    EventCache<EventFactors, 1> fFactors; //! velocity, flux and colour factors of the event
@@ -72,8 +86,10 @@ protected: // the evaluation and its state, for subclasses that replace the ampl
    EventCache<hel::Fermion, 2> fEp; //! e+ by helicity
    EventCache<hel::Vector, 4>  fW1; //! W of the electron line by (e-, nu) helicities
    EventCache<hel::Vector, 4>  fW2; //! W of the positron line by (nubar, e+) helicities
+   EventCache<hel::Vector, 4>  fZs; //! s-channel Z by (e-, e+) helicities
+   EventCache<hel::Vector, 4>  fZf; //! Z of the neutrino pair by (nu, nubar) helicities
 
-   ClassDefOverride(LCMENNH, 2) // Matrix Element for e+e- -> NNH process
+   ClassDefOverride(LCMENNH, 3) // Matrix Element for e+e- -> NNH process
 };
 
 } // namespace lcme

@@ -9,7 +9,8 @@ namespace lcme {
 LCMENNHH::LCMENNHH()
    : LCMEBase(), fWBosonPtr(new GENPDTWBoson()), fHelInitial{0, 0}, fHelFinal{0, 0, 0, 0},
      fM{0., 0., 0., 0.}, fMass(0.), fQ2NNHH(0.), fQ2NN(0.), fQ2HH(0.), fCosTheta(0.), fPhi(0.), fCosThetaF(0.),
-     fPhiF(0.), fCosThetaH(0.), fPhiH(0.), fPropagator(kFALSE)
+     fPhiF(0.), fCosThetaH(0.), fPhiH(0.), fPropagator(kFALSE),
+     fDiagrams(kWFusion), fZBosonPtr(new GENPDTZBoson())
 {
 }
 
@@ -24,6 +25,17 @@ LCMENNHH::LCMENNHH(const char *, const char *, Double_t massHiggs, Double_t polE
 LCMENNHH::~LCMENNHH()
 {
    delete fWBosonPtr;
+   delete fZBosonPtr;
+}
+
+void LCMENNHH::SetDiagrams(Int_t diagrams)
+{
+   if (diagrams < 1 || diagrams > kComplete) {
+      std::cerr << "lcme::LCMENNHH::SetDiagrams: " << diagrams << " selects no diagram of this process (1 W fusion, "
+                << "2 double Higgs-strahlung, 3 both); nothing changed" << std::endl;
+      return;
+   }
+   fDiagrams = diagrams;
 }
 
 LCMENNHH::LCMENNHH(const LCMENNHH &me) : LCMENNHH()
@@ -45,6 +57,7 @@ void LCMENNHH::Streamer(TBuffer &b)
 void LCMENNHH::AfterReading()
 {
    RestoreBoson(fWBosonPtr, "the W entry");
+   RestoreBoson(fZBosonPtr, "the Z entry");
 }
 
 void LCMENNHH::Initialize()
@@ -124,6 +137,8 @@ Double_t LCMENNHH::DSigmaDX()
 
 Complex_t LCMENNHH::FullAmplitude()
 {
+   const hel::Scalar h1 = OutgoingScalar(Plain(fP[2])), h2 = OutgoingScalar(Plain(fP[3]));
+   if (fDiagrams == kDoubleHiggsStrahlung) return -DoubleHiggsStrahlung(h1, h2);
    const ChiralCouplings gw = WCouplings();
    const Double_t mw = fWBosonPtr->GetMass();
    const Double_t gamw = fWBosonPtr->GetWidth();
@@ -137,7 +152,30 @@ Complex_t LCMENNHH::FullAmplitude()
       const hel::Fermion &ep = Reuse(fEp, FermionSlot(hp), [&] { return IncomingPositron(Plain(fK[1]), hp); });
       return PairCurrent(OutgoingAntiFermion(Plain(fP[1]), fM[1], hnb), ep, gw, mw, gamw);
    });
-   return AmpEEtoNNHH(w1, w2, OutgoingScalar(Plain(fP[2])), OutgoingScalar(Plain(fP[3])), slot1);
+   if (fDiagrams == kWFusion) return AmpEEtoNNHH(w1, w2, h1, h2, slot1);
+   // W fusion pairs e- with nu_e and e+ with nubar_e, Higgs-strahlung the
+   // beams with each other: an odd permutation, hence the relative sign.
+   return AmpEEtoNNHH(w1, w2, h1, h2, slot1) - DoubleHiggsStrahlung(h1, h2);
+}
+
+// e+e- -> Z* -> Z H H with Z -> nu_e nubar_e, as in LCMEZHH.
+Complex_t LCMENNHH::DoubleHiggsStrahlung(const hel::Scalar &h1, const hel::Scalar &h2)
+{
+   const Double_t mz = fZBosonPtr->GetMass(), gamz = fZBosonPtr->GetWidth();
+   const Int_t he = fHelInitial[0], hp = fHelInitial[1], hn = fHelFinal[0], hnb = fHelFinal[1];
+   const hel::Vector &zs = Reuse(fZs, PairSlot(he, hp), [&] {
+      return PairCurrent(Reuse(fEm, FermionSlot(he), [&] { return IncomingElectron(Plain(fK[0]), he); }),
+                         Reuse(fEp, FermionSlot(hp), [&] { return IncomingPositron(Plain(fK[1]), hp); }),
+                         ElectronZCouplings(), mz, gamz);
+   });
+   const Int_t slotf = PairSlot(hn, hnb);
+   const hel::Vector &zf = Reuse(fZf, slotf, [&] {
+      return PairCurrent(OutgoingAntiFermion(Plain(fP[1]), fM[1], hnb), OutgoingFermion(Plain(fP[0]), fM[0], hn),
+                         ZCouplings(0., 0.5), mz, gamz);
+   });
+   const hel::Vector &zf1 = Reuse(fZf1, slotf, [&] { return ZBeforeHiggs(zf, h1, gamz); });
+   const hel::Vector &zf2 = Reuse(fZf2, slotf, [&] { return ZBeforeHiggs(zf, h2, gamz); });
+   return LCMEBase::DoubleHiggsStrahlung(zs, zf, zf1, zf2, h1, h2, fMass);
 }
 
 Complex_t LCMENNHH::AmpEEtoNNHH(const hel::Vector &w1, const hel::Vector &w2, const hel::Scalar &h1,

@@ -5,6 +5,8 @@
 //*   e+e- -> nu_e nubar_e H H by W fusion: the triple-Higgs diagram, the
 //*   WWHH contact term and W exchange between the two Higgs emissions.
 //*   Final-state slots: 0 neutrino, 1 antineutrino, 2 and 3 the Higgs bosons.
+//*   Optionally (SetDiagrams) with double Higgs-strahlung, e+e- -> Z H H
+//*   with Z -> nu_e nubar_e, added coherently.
 //*************************************************************************
 
 #include "LCME/LCMEBase.h"
@@ -34,6 +36,15 @@ public:
    void     SetPropagator(Bool_t b) { fPropagator = b; }
    Bool_t   GetPropagator() const { return fPropagator; }
 
+   // The diagrams evaluated, an or of these (default kWFusion).
+   enum EDiagrams {
+      kWFusion = 1,              // W fusion into H H
+      kDoubleHiggsStrahlung = 2, // e+e- -> Z H H, Z -> nu_e nubar_e
+      kComplete = kWFusion | kDoubleHiggsStrahlung
+   };
+   void  SetDiagrams(Int_t diagrams);
+   Int_t GetDiagrams() const { return fDiagrams; }
+
    Double_t GetQ2NNHH() const { return fQ2NNHH; }
    Double_t GetQ2NN() const { return fQ2NN; }
    Double_t GetQ2HH() const { return fQ2HH; }
@@ -52,6 +63,7 @@ protected: // the evaluation and its state, for subclasses that replace the ampl
    void      SetHelicities(Int_t *vHel) override;
    Complex_t AmpEEtoNNHH(const hel::Vector &w1, const hel::Vector &w2, const hel::Scalar &h1, const hel::Scalar &h2,
                          Int_t slot1);
+   Complex_t DoubleHiggsStrahlung(const hel::Scalar &h1, const hel::Scalar &h2);
 
    TLorentzVector fLortzN1;       // neutrino
    TLorentzVector fLortzN2;       // antineutrino
@@ -74,6 +86,8 @@ protected: // the evaluation and its state, for subclasses that replace the ampl
    Double_t       fCosThetaH;     // cos(theta) of the first Higgs in the HH frame
    Double_t       fPhiH;          // phi of the first Higgs in the HH frame
    Bool_t         fPropagator;    // multiply by the line shapes of both Higgs bosons
+   Int_t          fDiagrams;      // the diagrams evaluated (EDiagrams)
+   GENPDTZBoson  *fZBosonPtr;     // Z entry, for double Higgs-strahlung (owned)
 
    // Wave functions reused across the helicity sum of one event.
    EventCache<EventFactors, 1> fFactors; //! velocity, flux and colour factors of the event
@@ -83,8 +97,12 @@ protected: // the evaluation and its state, for subclasses that replace the ampl
    EventCache<hel::Vector, 4>  fW2;   //! W of the positron line by (nubar, e+) helicities
    EventCache<hel::Vector, 4>  fW1H1; //! that W after emitting the first Higgs
    EventCache<hel::Vector, 4>  fW1H2; //! that W after emitting the second Higgs
+   EventCache<hel::Vector, 4>  fZs;   //! s-channel Z by (e-, e+) helicities
+   EventCache<hel::Vector, 4>  fZf;   //! Z of the neutrino pair by (nu, nubar) helicities
+   EventCache<hel::Vector, 4>  fZf1;  //! that Z before it radiates the first Higgs
+   EventCache<hel::Vector, 4>  fZf2;  //! that Z before it radiates the second Higgs
 
-   ClassDefOverride(LCMENNHH, 2) // Matrix Element for e+e- -> NNHH process
+   ClassDefOverride(LCMENNHH, 3) // Matrix Element for e+e- -> NNHH process
 };
 
 } // namespace lcme

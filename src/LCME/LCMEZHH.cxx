@@ -155,21 +155,9 @@ Complex_t LCMEZHH::AmpEEtoZHH(const hel::Vector &zs, const hel::Scalar &h1, cons
                               const hel::Vector &zf, Int_t slotf)
 {
    const Double_t gamz = fZBosonPtr->GetWidth();
-   const Double_t v = 2. * kM_w / kGw;
-   const Double_t ghhh = ((-(fMass * fMass)) / v) * 3.;
-   const Double_t gzzh = kGz * kM_z;
-   const Double_t gzzhh = kGz * kGz / 2.;
-   // Higgs self-coupling: Z* -> Z H*, H* -> H H.
-   hel::Scalar hh = hel::ScalarScalarToScalar(h1, h2, ghhh, fMass, 0.);
-   Complex_t amp1 = hel::VertexVVS(zs, zf, hh, gzzh);
-   // Z Z H H contact term.
-   Complex_t amp2 = hel::VertexVVSS(zs, zf, h1, h2, gzzhh);
-   // Each Higgs radiated off the decaying Z.
-   const hel::Vector &vz1 = Reuse(fZf1, slotf, [&] { return hel::VectorScalarCurrent(zf, h1, gzzh, kM_z, gamz); });
-   Complex_t amp3 = hel::VertexVVS(zs, vz1, h2, gzzh);
-   const hel::Vector &vz2 = Reuse(fZf2, slotf, [&] { return hel::VectorScalarCurrent(zf, h2, gzzh, kM_z, gamz); });
-   Complex_t amp4 = hel::VertexVVS(zs, vz2, h1, gzzh);
-   return ((amp1 + amp2) + amp3) + amp4;
+   const hel::Vector &vz1 = Reuse(fZf1, slotf, [&] { return ZBeforeHiggs(zf, h1, gamz); });
+   const hel::Vector &vz2 = Reuse(fZf2, slotf, [&] { return ZBeforeHiggs(zf, h2, gamz); });
+   return DoubleHiggsStrahlung(zs, zf, vz1, vz2, h1, h2, fMass);
 }
 
 } // namespace lcme

@@ -12,7 +12,8 @@ LCMEZZZ::LCMEZZZ()
      f5Ptr(nullptr), f6Ptr(nullptr), fZ1BosonPtr(new GENPDTZBoson()), fZ2BosonPtr(new GENPDTZBoson()), fZBosonPtr(new GENPDTZBoson()),
      fHelInitial{0, 0}, fHelFinal{0, 0, 0, 0, 0, 0}, fM{0., 0., 0., 0., 0., 0.}, fQ2ZZZ(0.), fQ2Z1(0.), fQ2Z2(0.),
      fQ2Z(0.), fQ2ZZ(0.), fCosTheta(0.), fPhi(0.), fCosThetaZ1F(0.), fPhiZ1F(0.), fCosThetaZ2F(0.), fPhiZ2F(0.),
-     fCosThetaZ1(0.), fPhiZ1(0.), fCosThetaZF(0.), fPhiZF(0.)
+     fCosThetaZ1(0.), fPhiZ1(0.), fCosThetaZF(0.), fPhiZF(0.),
+     fDiagrams(kElectronExchange)
 {
 }
 
@@ -74,6 +75,16 @@ void LCMEZZZ::Initialize()
    if (!fZ1BosonPtr) fZ1BosonPtr = new GENPDTZBoson();
    if (!fZ2BosonPtr) fZ2BosonPtr = new GENPDTZBoson();
    if (!fZBosonPtr) fZBosonPtr = new GENPDTZBoson();
+}
+
+void LCMEZZZ::SetDiagrams(Int_t diagrams)
+{
+   if (diagrams < 1 || diagrams > kComplete) {
+      std::cerr << "lcme::LCMEZZZ::SetDiagrams: " << diagrams << " selects no diagram of this process (1 electron "
+                << "exchange, 2 Higgs exchange, 3 both); nothing changed" << std::endl;
+      return;
+   }
+   fDiagrams = diagrams;
 }
 
 void LCMEZZZ::SetZDecayMode(Int_t iDecayMode1, Int_t iDecayMode2, Int_t iDecayMode3)
@@ -172,7 +183,28 @@ Complex_t LCMEZZZ::FullAmplitude()
          return PairCurrent(fb, f, ZCouplings(fermions[n]), mz, gamz);
       });
    }
-   return AmpEEtoZZZ(z, slots);
+   if (fDiagrams == kHiggsExchange) return HiggsExchange(z);
+   if (fDiagrams == kElectronExchange) return AmpEEtoZZZ(z, slots);
+   return AmpEEtoZZZ(z, slots) + HiggsExchange(z);
+}
+
+// The s-channel Z radiates one of the three Z bosons and an off-shell Higgs
+// that turns into the other two, for each choice of the radiated one.
+Complex_t LCMEZZZ::HiggsExchange(const hel::Vector *z)
+{
+   const Double_t mz = fZBosonPtr->GetMass(), gamz = fZBosonPtr->GetWidth();
+   const Double_t gzzh = kGz * mz;
+   const Int_t he = fHelInitial[0], hp = fHelInitial[1];
+   const hel::Vector &zs = Reuse(fZs, PairSlot(he, hp), [&] {
+      return PairCurrent(Reuse(fEm, FermionSlot(he), [&] { return IncomingElectron(Plain(fK[0]), he); }),
+                         Reuse(fEp, FermionSlot(hp), [&] { return IncomingPositron(Plain(fK[1]), hp); }),
+                         ElectronZCouplings(), mz, gamz);
+   });
+   auto diagram = [&](Int_t c, Int_t a, Int_t b) {
+      hel::Scalar h = hel::VectorVectorToScalar(z[a], z[b], gzzh, fMass, fWidth);
+      return hel::VertexVVS(zs, z[c], h, gzzh);
+   };
+   return (diagram(2, 0, 1) + diagram(1, 0, 2)) + diagram(0, 1, 2);
 }
 
 // One Z on the electron, one on the positron and one at the middle vertex,

@@ -5,7 +5,9 @@
 //*   e+e- -> Z Z Z with all three Z bosons decaying: the six diagrams that
 //*   radiate the three bosons from the electron line in every order.
 //*   Final-state slots: 0, 1 = f fbar of Z1, 2, 3 = of Z2, 4, 5 = of the
-//*   third Z.
+//*   third Z. Optionally (SetDiagrams) with the three Higgs-exchange
+//*   diagrams, Z* -> Z H*, H* -> Z Z, added coherently (the Higgs line with
+//*   the base's Higgs mass and width).
 //*************************************************************************
 
 #include "LCME/LCMEBase.h"
@@ -31,6 +33,15 @@ public:
 
    // Decay channels of Z1, Z2 and the third Z, 1 to 11 each.
    void SetZDecayMode(Int_t iDecayMode1, Int_t iDecayMode2, Int_t iDecayMode3);
+
+   // The diagrams evaluated, an or of these (default kElectronExchange).
+   enum EDiagrams {
+      kElectronExchange = 1, // the three Z bosons radiated off the electron line
+      kHiggsExchange = 2,    // Z* -> Z H*, H* -> Z Z
+      kComplete = kElectronExchange | kHiggsExchange
+   };
+   void  SetDiagrams(Int_t diagrams);
+   Int_t GetDiagrams() const { return fDiagrams; }
 
    Double_t GetQ2ZZZ() const { return fQ2ZZZ; }
    Double_t GetCosTheta() const { return fCosTheta; }
@@ -58,6 +69,7 @@ protected: // the evaluation and its state, for subclasses that replace the ampl
    Complex_t FullAmplitude() override;
    void      SetHelicities(Int_t *vHel) override;
    Complex_t AmpEEtoZZZ(const hel::Vector *z, const Int_t *slots);
+   Complex_t HiggsExchange(const hel::Vector *z);
 
    TLorentzVector fLortzZ1f1;     // fermion of Z1
    TLorentzVector fLortzZ1f2;     // antifermion of Z1
@@ -103,6 +115,7 @@ protected: // the evaluation and its state, for subclasses that replace the ampl
    Double_t       fPhiZ1;         // phi of Z1 in the Z1 + Z2 frame
    Double_t       fCosThetaZF;    // cos(theta) of f5 in the third Z's frame
    Double_t       fPhiZF;         // phi of f5 in the third Z's frame
+   Int_t          fDiagrams;      // the diagrams evaluated (EDiagrams)
 
    // Wave functions reused across the helicity sum of one event.
    EventCache<EventFactors, 1> fFactors; //! velocity, flux and colour factors of the event
@@ -111,8 +124,9 @@ protected: // the evaluation and its state, for subclasses that replace the ampl
    EventCache<hel::Vector, 4>  fZ[3];   //! the three Z currents by their daughters' helicities
    EventCache<hel::Fermion, 8> fEmZ[3]; //! e- after emitting each Z, by (e-, Z) slots
    EventCache<hel::Fermion, 8> fEpZ[3]; //! e+ after emitting each Z, by (e+, Z) slots
+   EventCache<hel::Vector, 4>  fZs;     //! s-channel Z by (e-, e+) helicities
 
-   ClassDefOverride(LCMEZZZ, 2) // Matrix Element for e+e- -> ZZZ process
+   ClassDefOverride(LCMEZZZ, 3) // Matrix Element for e+e- -> ZZZ process
 };
 
 } // namespace lcme
