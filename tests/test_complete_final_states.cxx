@@ -17,6 +17,7 @@
 #include "LCME/LCMEZH.h"
 #include "LCME/LCMEZHH.h"
 #include "LCME/LCMEZZZ.h"
+#include "support/Dirac.h"
 #include "support/ProcessTests.h"
 
 using namespace mirelta_test;
@@ -158,5 +159,178 @@ TEST(CompleteFinalStates, HiggsExchangeInZZZIsSymmetricInTheThreeZBosons)
             EXPECT_TRUE(RelativelyClose(a, b, 1e-10)) << diagrams;
          }
       } while (std::next_permutation(perm.begin(), perm.end()));
+   }
+}
+
+//_________________________________________________________________________
+// The interference of W fusion and Higgs-strahlung in nu_e nubar_e H against
+// the textbook Feynman rules with explicit gamma matrices, for the one
+// helicity configuration both diagrams have (e-_L e+_R -> nu_L nubar_R H):
+//   A_W = [ubar(p1) g^mu (g/sqrt2) PL u(k1)] [vbar(k2) g^nu (g/sqrt2) PL v(p2)]
+//         P_W(k1 - p1)_mu^a P_W(k2 - p2)_a nu (g mW),
+//   A_Z = [vbar(k2) g^mu (cL PL + cR PR) u(k1)] [ubar(p1) g^nu cnu PL v(p2)]
+//         P_Z(k1 + k2)_mu^a P_Z(p1 + p2)_a nu (gZ mZ),
+// P(q)_{mu nu} = (-g_{mu nu} + q_mu q_nu / M^2) / (q^2 - M^2 + i M Gamma) (no
+// width on the space-like W lines). The two diagrams pair the four fermions
+// differently, an odd permutation: the amplitude is A_W - A_Z. Each diagram
+// has two fermion-boson vertices and two propagators, so the conventions of
+// coupling and propagator signs cancel between them; the spinors' phases
+// cancel too, each spinor standing once in each diagram.
+namespace {
+
+using dirac::C;
+using dirac::V4;
+using Vec = std::array<double, 4>;
+
+// The left-handed massless spinor of momentum p, (sqrt(2E) xi_-, 0), which is
+// also the antiparticle spinor of helicity +1.
+V4 LeftSpinor(const Vec &p)
+{
+   const double e = p[0], th = std::acos(std::max(-1., std::min(1., p[3] / e))), ph = std::atan2(p[2], p[1]);
+   const double r = std::sqrt(2 * e);
+   return V4{-std::polar(1., -ph) * std::sin(th / 2) * r, C(std::cos(th / 2) * r), 0., 0.};
+}
+
+V4 Bar(const V4 &u)
+{
+   V4 c{std::conj(u[0]), std::conj(u[1]), std::conj(u[2]), std::conj(u[3])};
+   return c * dirac::Gamma(0);
+}
+
+// The current row gamma^mu (gl PL + gr PR) col, for mu = 0..3 (upper index).
+V4 Current(const V4 &row, const V4 &col, double gl, double gr)
+{
+   V4 j;
+   const dirac::M4 chiral = C(gl) * dirac::PL() + C(gr) * dirac::PR();
+   for (int mu = 0; mu < 4; ++mu) j[mu] = dirac::RowCol(row * dirac::Gamma(mu), chiral * col);
+   return j;
+}
+
+double Mink(const Vec &a, const Vec &b) { return a[0] * b[0] - a[1] * b[1] - a[2] * b[2] - a[3] * b[3]; }
+
+// j1_mu P(q1)^{mu a} g_ab P(q2)^{b nu} j2_nu for currents with upper indices.
+C Exchange(const V4 &j1, const V4 &j2, const Vec &q1, double m1, double w1, const Vec &q2, double m2, double w2)
+{
+   auto propagate = [](const V4 &j, const Vec &q, double m, double w) {
+      const double q2 = Mink(q, q);
+      C qj = q[0] * j[0] - q[1] * j[1] - q[2] * j[2] - q[3] * j[3];
+      C d(q2 - m * m, q2 > 0. ? m * w : 0.);
+      V4 out;
+      for (int mu = 0; mu < 4; ++mu) out[mu] = (-j[mu] + q[mu] * qj / (m * m)) / d;
+      return out;
+   };
+   V4 a = propagate(j1, q1, m1, w1), b = propagate(j2, q2, m2, w2);
+   return a[0] * b[0] - a[1] * b[1] - a[2] * b[2] - a[3] * b[3];
+}
+
+struct TextbookNNH {
+   C w, z; // the two diagrams
+
+   explicit TextbookNNH(const Event &ev, double sqrts)
+   {
+      const double e = sqrts / 2;
+      const Vec k1{e, 0, 0, e}, k2{e, 0, 0, -e};
+      const Vec p1{ev[0].E(), ev[0].X(), ev[0].Y(), ev[0].Z()}, p2{ev[1].E(), ev[1].X(), ev[1].Y(), ev[1].Z()};
+      const V4 u1 = LeftSpinor(k1), vb2 = Bar(LeftSpinor(k2)), ub1 = Bar(LeftSpinor(p1)), v2 = LeftSpinor(p2);
+      const double gw = kGw / std::sqrt(2.), mw = kM_w, gamw = GENPDTWBoson().GetWidth();
+      const double mz = kM_z, gamz = GENPDTZBoson().GetWidth();
+      const double cl = kGz * (-0.5 + kSin2W), cr = kGz * kSin2W, cnu = kGz * 0.5;
+      Vec q1, q2, qs, qf;
+      for (int i = 0; i < 4; ++i) {
+         q1[i] = k1[i] - p1[i];
+         q2[i] = k2[i] - p2[i];
+         qs[i] = k1[i] + k2[i];
+         qf[i] = p1[i] + p2[i];
+      }
+      w = Exchange(Current(ub1, u1, gw, 0.), Current(vb2, v2, gw, 0.), q1, mw, gamw, q2, mw, gamw) * (kGw * mw);
+      z = Exchange(Current(vb2, u1, cl, cr), Current(ub1, v2, cnu, 0.), qs, mz, gamz, qf, mz, gamz) * (kGz * mz);
+   }
+};
+
+// e-_L e+_R -> e-_L e+_R H: Z fusion (space-like Z lines, no width) and
+// Higgs-strahlung with Z -> e+e-, the electron's left-handed coupling on
+// every vertex; the same odd permutation between them.
+struct TextbookEEH {
+   C fusion, strahlung;
+
+   explicit TextbookEEH(const Event &ev, double sqrts)
+   {
+      const double e = sqrts / 2;
+      const Vec k1{e, 0, 0, e}, k2{e, 0, 0, -e};
+      const Vec p1{ev[0].E(), ev[0].X(), ev[0].Y(), ev[0].Z()}, p2{ev[1].E(), ev[1].X(), ev[1].Y(), ev[1].Z()};
+      const V4 u1 = LeftSpinor(k1), vb2 = Bar(LeftSpinor(k2)), ub1 = Bar(LeftSpinor(p1)), v2 = LeftSpinor(p2);
+      const double mz = kM_z, gamz = GENPDTZBoson().GetWidth();
+      const double cl = kGz * (-0.5 + kSin2W), cr = kGz * kSin2W;
+      Vec q1, q2, qs, qf;
+      for (int i = 0; i < 4; ++i) {
+         q1[i] = k1[i] - p1[i];
+         q2[i] = k2[i] - p2[i];
+         qs[i] = k1[i] + k2[i];
+         qf[i] = p1[i] + p2[i];
+      }
+      const double gzzh = kGz * mz;
+      fusion = Exchange(Current(ub1, u1, cl, cr), Current(vb2, v2, cl, cr), q1, mz, gamz, q2, mz, gamz) * gzzh;
+      strahlung = Exchange(Current(vb2, u1, cl, cr), Current(ub1, v2, cl, cr), qs, mz, gamz, qf, mz, gamz) * gzzh;
+   }
+};
+
+} // namespace
+
+TEST(CompleteFinalStates, NNHInterferenceAgainstExplicitGammaMatrices)
+{
+   for (double sqrts : {250., 500., 1000.}) {
+      auto make = [](int diagrams) {
+         return Quiet<lcme::LCMENNH>([=] {
+            auto *me = new lcme::LCMENNH("nnh", "NNH", 125., 0., 0.);
+            me->SetDiagrams(diagrams);
+            return me;
+         });
+      };
+      auto fusion = make(lcme::LCMENNH::kWFusion), strahlung = make(lcme::LCMENNH::kHiggsStrahlung),
+           complete = make(lcme::LCMENNH::kComplete);
+      for (Event ev : Events("ZH", 30, 11, {1}, sqrts)) {
+         TextbookNNH t(ev, sqrts);
+         for (auto *me : {fusion.get(), strahlung.get(), complete.get()}) me->SetMomentumFinal(ev.data());
+         // dsigma = |A|^2 flux dPhase in fb: 1/(2 s beta_e) times 2 pi/(4 pi)^6 and the ZH velocity factor.
+         const double s = fusion->GetQ2NNH(), mh2 = ev[2].M2();
+         const double x1 = mh2 / s, x2 = fusion->GetQ2NN() / s;
+         const double betax = std::sqrt(1 - 2 * (x1 + x2) + (x1 - x2) * (x1 - x2));
+         const double betae = std::sqrt(1 - 4 * kM_e * kM_e / s);
+         const double toFb = kGeV2fb * (2 * M_PI / std::pow(4 * M_PI, 6)) * betax / (2 * s * betae);
+         EXPECT_TRUE(RelativelyClose(Single(*fusion, {-1, -1}), toFb * std::norm(t.w), 1e-8)) << sqrts;
+         EXPECT_TRUE(RelativelyClose(Single(*strahlung, {-1, -1}), toFb * std::norm(t.z), 1e-8)) << sqrts;
+         EXPECT_TRUE(RelativelyClose(Single(*complete, {-1, -1}), toFb * std::norm(t.w - t.z), 1e-8)) << sqrts;
+         // ... and not with the other sign, where the two diagrams are comparable.
+         if (std::abs(t.w) > 0.1 * std::abs(t.z) && std::abs(t.z) > 0.1 * std::abs(t.w)) {
+            EXPECT_FALSE(RelativelyClose(Single(*complete, {-1, -1}), toFb * std::norm(t.w + t.z), 1e-3)) << sqrts;
+         }
+      }
+   }
+}
+
+// The same for e+e-H: the lepton pair indices -1 are (e-_L, e+_R) for the
+// beams and the final pair.
+TEST(CompleteFinalStates, EEHInterferenceAgainstExplicitGammaMatrices)
+{
+   for (double sqrts : {250., 500., 1000.}) {
+      auto make = [](int diagrams) {
+         return Quiet<lcme::LCMEEEH>([=] {
+            auto *me = new lcme::LCMEEEH("eeh", "EEH", 125., 0., 0.);
+            me->SetDiagrams(diagrams);
+            return me;
+         });
+      };
+      auto fusion = make(lcme::LCMEEEH::kZFusion), strahlung = make(lcme::LCMEEEH::kHiggsStrahlung),
+           complete = make(lcme::LCMEEEH::kComplete);
+      for (Event ev : Events("ZH", 30, 13, {4}, sqrts)) {
+         TextbookEEH t(ev, sqrts);
+         for (auto *me : {fusion.get(), strahlung.get(), complete.get()}) me->SetMomentumFinal(ev.data());
+         // The library's conversion to fb, from the Z fusion piece; the other
+         // two must follow with the same factor.
+         const double toFb = Single(*fusion, {-1, -1}) / std::norm(t.fusion);
+         EXPECT_TRUE(RelativelyClose(Single(*strahlung, {-1, -1}), toFb * std::norm(t.strahlung), 1e-6)) << sqrts;
+         EXPECT_TRUE(RelativelyClose(Single(*complete, {-1, -1}), toFb * std::norm(t.fusion - t.strahlung), 1e-6))
+            << sqrts;
+      }
    }
 }
