@@ -334,3 +334,106 @@ TEST(CompleteFinalStates, EEHInterferenceAgainstExplicitGammaMatrices)
       }
    }
 }
+
+// e+e- -> Z Z Z -> (nu_e nubar_e) (nu_mu nubar_mu) (nu_tau nubar_tau) for
+// e-_L e+_R and left-handed neutrinos, with explicit gamma matrices: the six
+// electron-exchange diagrams vbar(k2) Z_c S(k1 - qa - qb) Z_b S(k1 - qa) Z_a
+// u(k1) and the three Higgs-exchange diagrams [vbar(k2) g^mu cL u(k1)]
+// P_Z(s)_{mu nu} (gZ mZ) Z_c^nu (gZ mZ) (Z_a . Z_b) / (q_ab^2 - mH^2 + i mH GH),
+// Z_i the decay currents with their propagators. Counting the factors of i
+// of vertices and propagators gives both kinds the same phase, and they pair
+// the fermions alike: they add.
+namespace {
+struct TextbookZZZ {
+   C electronExchange = 0., higgsExchange = 0.;
+
+   TextbookZZZ(const Event &ev, double sqrts, double mh, double gamh)
+   {
+      using namespace dirac;
+      const double e = sqrts / 2;
+      const Vec k1{e, 0, 0, e}, k2{e, 0, 0, -e};
+      const V4 u1 = LeftSpinor(k1), vb2 = Bar(LeftSpinor(k2));
+      const double mz = kM_z, gamz = GENPDTZBoson().GetWidth();
+      const double cl = kGz * (-0.5 + kSin2W), cnu = kGz * 0.5, gzzh = kGz * mz;
+      // The three decay currents, propagated: Z_i^mu = P_Z(q_i)^mu_nu J_i^nu.
+      std::array<V4, 3> z;
+      std::array<Vec, 3> q;
+      for (int n = 0; n < 3; ++n) {
+         const Vec p1{ev[2 * n].E(), ev[2 * n].X(), ev[2 * n].Y(), ev[2 * n].Z()};
+         const Vec p2{ev[2 * n + 1].E(), ev[2 * n + 1].X(), ev[2 * n + 1].Y(), ev[2 * n + 1].Z()};
+         for (int i = 0; i < 4; ++i) q[n][i] = p1[i] + p2[i];
+         V4 j = Current(Bar(LeftSpinor(p1)), LeftSpinor(p2), cnu, 0.);
+         const double q2 = Mink(q[n], q[n]);
+         C qj = q[n][0] * j[0] - q[n][1] * j[1] - q[n][2] * j[2] - q[n][3] * j[3];
+         for (int mu = 0; mu < 4; ++mu) z[n][mu] = (-j[mu] + q[n][mu] * qj / (mz * mz)) / C(q2 - mz * mz, mz * gamz);
+      }
+      // Electron exchange: the electron emits a, then b; the positron c.
+      const M4 vertex = C(cl) * PL() + C(kGz * kSin2W) * PR();
+      auto emit = [&](const V4 &zz) { return SlashC(zz) * vertex; };
+      int perm[3] = {0, 1, 2};
+      do {
+         const int a = perm[0], b = perm[1], c = perm[2];
+         Vec pa, pab;
+         for (int i = 0; i < 4; ++i) {
+            pa[i] = k1[i] - q[a][i];
+            pab[i] = pa[i] - q[b][i];
+         }
+         auto propagator = [&](const Vec &p) {
+            return (1. / (Mink(p, p) - kM_e * kM_e)) * (Slash(p) + C(kM_e) * Identity());
+         };
+         electronExchange += RowCol(vb2 * emit(z[c]) * propagator(pab) * emit(z[b]) * propagator(pa) * emit(z[a]), u1);
+      } while (std::next_permutation(perm, perm + 3));
+      // Higgs exchange: the beams' Z* radiates Z_c and an H* that gives Z_a Z_b.
+      const V4 js = Current(vb2, u1, cl, kGz * kSin2W);
+      Vec qs;
+      for (int i = 0; i < 4; ++i) qs[i] = k1[i] + k2[i];
+      const double s = Mink(qs, qs);
+      C qjs = qs[0] * js[0] - qs[1] * js[1] - qs[2] * js[2] - qs[3] * js[3];
+      V4 zs;
+      for (int mu = 0; mu < 4; ++mu) zs[mu] = (-js[mu] + qs[mu] * qjs / (mz * mz)) / C(s - mz * mz, mz * gamz);
+      auto dot = [](const V4 &x, const V4 &y) { return x[0] * y[0] - x[1] * y[1] - x[2] * y[2] - x[3] * y[3]; };
+      for (int c = 0; c < 3; ++c) {
+         const int a = (c + 1) % 3, b = (c + 2) % 3;
+         Vec qab;
+         for (int i = 0; i < 4; ++i) qab[i] = q[a][i] + q[b][i];
+         const double m2 = Mink(qab, qab);
+         const C h = gzzh * dot(z[a], z[b]) / C(m2 - mh * mh, m2 > 0. ? mh * gamh : 0.);
+         higgsExchange += gzzh * dot(zs, z[c]) * h;
+      }
+   }
+};
+} // namespace
+
+TEST(CompleteFinalStates, ZZZHiggsExchangeAgainstExplicitGammaMatrices)
+{
+   for (double sqrts : {500., 1000.}) {
+      auto make = [](int diagrams) {
+         return Quiet<lcme::LCMEZZZ>([=] {
+            auto *me = new lcme::LCMEZZZ("zzz", "ZZZ", 0., 0.);
+            me->SetZDecayMode(1, 2, 3);
+            me->SetDiagrams(diagrams);
+            return me;
+         });
+      };
+      auto electron = make(lcme::LCMEZZZ::kElectronExchange), higgs = make(lcme::LCMEZZZ::kHiggsExchange),
+           complete = make(lcme::LCMEZZZ::kComplete);
+      int comparable = 0;
+      for (Event ev : Events("ZZZ", 20, 17, {1, 2, 3}, sqrts)) {
+         TextbookZZZ t(ev, sqrts, electron->GetHiggsMass(), electron->GetHiggsWidth());
+         for (auto *me : {electron.get(), higgs.get(), complete.get()}) me->SetMomentumFinal(ev.data());
+         const double toFb = Single(*electron, {-1, -1, -1, -1}) / std::norm(t.electronExchange);
+         EXPECT_TRUE(RelativelyClose(Single(*higgs, {-1, -1, -1, -1}), toFb * std::norm(t.higgsExchange), 1e-6))
+            << sqrts;
+         EXPECT_TRUE(RelativelyClose(Single(*complete, {-1, -1, -1, -1}),
+                                     toFb * std::norm(t.electronExchange + t.higgsExchange), 1e-6))
+            << sqrts;
+         EXPECT_GT(Single(*higgs, {-1, -1, -1, -1}), 0.);
+         if (std::abs(t.higgsExchange) > 0.1 * std::abs(t.electronExchange)) {
+            ++comparable;
+            EXPECT_FALSE(RelativelyClose(Single(*complete, {-1, -1, -1, -1}),
+                                         toFb * std::norm(t.electronExchange - t.higgsExchange), 1e-3));
+         }
+      }
+      EXPECT_GT(comparable, 0) << sqrts << ": the sign must be tested where the two are comparable";
+   }
+}
