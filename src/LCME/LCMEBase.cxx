@@ -242,6 +242,16 @@ Complex_t LCMEBase::DoubleHiggsStrahlung(const hel::Vector &zs, const hel::Vecto
    return ((amp1 + amp2) + amp3) + amp4;
 }
 
+void LCMEBase::SelectDiagrams(Int_t &target, Int_t diagrams, Int_t all, const char *caller, const char *flags)
+{
+   if (diagrams < 1 || diagrams > all) {
+      std::cerr << caller << ": " << diagrams << " selects no diagram of this process (" << flags
+                << "); nothing changed" << std::endl;
+      return;
+   }
+   target = diagrams;
+}
+
 Bool_t LCMEBase::SelectDecayModes(const char *caller, std::initializer_list<DecayChoice> choices)
 {
    Bool_t valid = kTRUE;

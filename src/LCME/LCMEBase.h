@@ -196,6 +196,11 @@ protected:
       return hel::VectorScalarCurrent(zf, h, kGz * kM_z, kM_z, gamz);
    }
 
+   // Sets target to diagrams, an or of a class's diagram flags from 1 to
+   // all; any other value is reported, naming the caller and the flags, and
+   // changes nothing.
+   static void SelectDiagrams(Int_t &target, Int_t diagrams, Int_t all, const char *caller, const char *flags);
+
    //--- wave functions reused within one event
    // The helicity sum asks for the same external lines and currents again
    // and again; each is computed on its first request in an event and kept

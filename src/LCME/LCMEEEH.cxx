@@ -44,12 +44,7 @@ void LCMEEEH::Streamer(TBuffer &b)
 
 void LCMEEEH::SetDiagrams(Int_t diagrams)
 {
-   if (diagrams < 1 || diagrams > kComplete) {
-      std::cerr << "lcme::LCMEEEH::SetDiagrams: " << diagrams << " selects no diagram of this process (1 Z fusion, "
-                << "2 Higgs-strahlung, 3 both); nothing changed" << std::endl;
-      return;
-   }
-   fDiagrams = diagrams;
+   SelectDiagrams(fDiagrams, diagrams, kComplete, "lcme::LCMEEEH::SetDiagrams", "1 Z fusion, 2 Higgs-strahlung, 3 both");
 }
 
 void LCMEEEH::AfterReading()

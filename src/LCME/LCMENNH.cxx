@@ -29,12 +29,7 @@ LCMENNH::~LCMENNH()
 
 void LCMENNH::SetDiagrams(Int_t diagrams)
 {
-   if (diagrams < 1 || diagrams > kComplete) {
-      std::cerr << "lcme::LCMENNH::SetDiagrams: " << diagrams << " selects no diagram of this process (1 W fusion, "
-                << "2 Higgs-strahlung, 3 both); nothing changed" << std::endl;
-      return;
-   }
-   fDiagrams = diagrams;
+   SelectDiagrams(fDiagrams, diagrams, kComplete, "lcme::LCMENNH::SetDiagrams", "1 W fusion, 2 Higgs-strahlung, 3 both");
 }
 
 LCMENNH::LCMENNH(const LCMENNH &me) : LCMENNH()

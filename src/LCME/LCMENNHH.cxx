@@ -30,12 +30,7 @@ LCMENNHH::~LCMENNHH()
 
 void LCMENNHH::SetDiagrams(Int_t diagrams)
 {
-   if (diagrams < 1 || diagrams > kComplete) {
-      std::cerr << "lcme::LCMENNHH::SetDiagrams: " << diagrams << " selects no diagram of this process (1 W fusion, "
-                << "2 double Higgs-strahlung, 3 both); nothing changed" << std::endl;
-      return;
-   }
-   fDiagrams = diagrams;
+   SelectDiagrams(fDiagrams, diagrams, kComplete, "lcme::LCMENNHH::SetDiagrams", "1 W fusion, 2 double Higgs-strahlung, 3 both");
 }
 
 LCMENNHH::LCMENNHH(const LCMENNHH &me) : LCMENNHH()

@@ -79,12 +79,7 @@ void LCMEZZZ::Initialize()
 
 void LCMEZZZ::SetDiagrams(Int_t diagrams)
 {
-   if (diagrams < 1 || diagrams > kComplete) {
-      std::cerr << "lcme::LCMEZZZ::SetDiagrams: " << diagrams << " selects no diagram of this process (1 electron "
-                << "exchange, 2 Higgs exchange, 3 both); nothing changed" << std::endl;
-      return;
-   }
-   fDiagrams = diagrams;
+   SelectDiagrams(fDiagrams, diagrams, kComplete, "lcme::LCMEZZZ::SetDiagrams", "1 electron exchange, 2 Higgs exchange, 3 both");
 }
 
 void LCMEZZZ::SetZDecayMode(Int_t iDecayMode1, Int_t iDecayMode2, Int_t iDecayMode3)
