@@ -223,27 +223,47 @@ C Exchange(const V4 &j1, const V4 &j2, const Vec &q1, double m1, double w1, cons
    return a[0] * b[0] - a[1] * b[1] - a[2] * b[2] - a[3] * b[3];
 }
 
-struct TextbookNNH {
-   C w, z; // the two diagrams
+// e-_L(k1) e+_R(k2) -> f_L(p1) fbar_R(p2) H, massless spinors: the beams
+// along the z axis, the final pair in slots 0 and 1 of the event; the
+// momenta of the fusion (k1 - p1, k2 - p2) and annihilation (k1 + k2,
+// p1 + p2) lines.
+struct FourFermions {
+   V4 u1, vb2, ub1, v2;
+   Vec q1, q2, qs, qf;
 
-   explicit TextbookNNH(const Event &ev, double sqrts)
+   FourFermions(const Event &ev, double sqrts)
    {
       const double e = sqrts / 2;
       const Vec k1{e, 0, 0, e}, k2{e, 0, 0, -e};
       const Vec p1{ev[0].E(), ev[0].X(), ev[0].Y(), ev[0].Z()}, p2{ev[1].E(), ev[1].X(), ev[1].Y(), ev[1].Z()};
-      const V4 u1 = LeftSpinor(k1), vb2 = Bar(LeftSpinor(k2)), ub1 = Bar(LeftSpinor(p1)), v2 = LeftSpinor(p2);
-      const double gw = kGw / std::sqrt(2.), mw = kM_w, gamw = GENPDTWBoson().GetWidth();
-      const double mz = kM_z, gamz = GENPDTZBoson().GetWidth();
-      const double cl = kGz * (-0.5 + kSin2W), cr = kGz * kSin2W, cnu = kGz * 0.5;
-      Vec q1, q2, qs, qf;
+      u1 = LeftSpinor(k1);
+      vb2 = Bar(LeftSpinor(k2));
+      ub1 = Bar(LeftSpinor(p1));
+      v2 = LeftSpinor(p2);
       for (int i = 0; i < 4; ++i) {
          q1[i] = k1[i] - p1[i];
          q2[i] = k2[i] - p2[i];
          qs[i] = k1[i] + k2[i];
          qf[i] = p1[i] + p2[i];
       }
-      w = Exchange(Current(ub1, u1, gw, 0.), Current(vb2, v2, gw, 0.), q1, mw, gamw, q2, mw, gamw) * (kGw * mw);
-      z = Exchange(Current(vb2, u1, cl, cr), Current(ub1, v2, cnu, 0.), qs, mz, gamz, qf, mz, gamz) * (kGz * mz);
+   }
+};
+
+const double kCL = kGz * (-0.5 + kSin2W), kCR = kGz * kSin2W; // the electron's Z couplings
+
+struct TextbookNNH {
+   C w, z; // the two diagrams
+
+   explicit TextbookNNH(const Event &ev, double sqrts)
+   {
+      const FourFermions f(ev, sqrts);
+      const double gw = kGw / std::sqrt(2.), mw = kM_w, gamw = GENPDTWBoson().GetWidth();
+      const double mz = kM_z, gamz = GENPDTZBoson().GetWidth();
+      w = Exchange(Current(f.ub1, f.u1, gw, 0.), Current(f.vb2, f.v2, gw, 0.), f.q1, mw, gamw, f.q2, mw, gamw) *
+          (kGw * mw);
+      z = Exchange(Current(f.vb2, f.u1, kCL, kCR), Current(f.ub1, f.v2, kGz * 0.5, 0.), f.qs, mz, gamz, f.qf, mz,
+                   gamz) *
+          (kGz * mz);
    }
 };
 
@@ -255,22 +275,14 @@ struct TextbookEEH {
 
    explicit TextbookEEH(const Event &ev, double sqrts)
    {
-      const double e = sqrts / 2;
-      const Vec k1{e, 0, 0, e}, k2{e, 0, 0, -e};
-      const Vec p1{ev[0].E(), ev[0].X(), ev[0].Y(), ev[0].Z()}, p2{ev[1].E(), ev[1].X(), ev[1].Y(), ev[1].Z()};
-      const V4 u1 = LeftSpinor(k1), vb2 = Bar(LeftSpinor(k2)), ub1 = Bar(LeftSpinor(p1)), v2 = LeftSpinor(p2);
-      const double mz = kM_z, gamz = GENPDTZBoson().GetWidth();
-      const double cl = kGz * (-0.5 + kSin2W), cr = kGz * kSin2W;
-      Vec q1, q2, qs, qf;
-      for (int i = 0; i < 4; ++i) {
-         q1[i] = k1[i] - p1[i];
-         q2[i] = k2[i] - p2[i];
-         qs[i] = k1[i] + k2[i];
-         qf[i] = p1[i] + p2[i];
-      }
-      const double gzzh = kGz * mz;
-      fusion = Exchange(Current(ub1, u1, cl, cr), Current(vb2, v2, cl, cr), q1, mz, gamz, q2, mz, gamz) * gzzh;
-      strahlung = Exchange(Current(vb2, u1, cl, cr), Current(ub1, v2, cl, cr), qs, mz, gamz, qf, mz, gamz) * gzzh;
+      const FourFermions f(ev, sqrts);
+      const double mz = kM_z, gamz = GENPDTZBoson().GetWidth(), gzzh = kGz * mz;
+      fusion = Exchange(Current(f.ub1, f.u1, kCL, kCR), Current(f.vb2, f.v2, kCL, kCR), f.q1, mz, gamz, f.q2, mz,
+                        gamz) *
+               gzzh;
+      strahlung = Exchange(Current(f.vb2, f.u1, kCL, kCR), Current(f.ub1, f.v2, kCL, kCR), f.qs, mz, gamz, f.qf, mz,
+                           gamz) *
+                  gzzh;
    }
 };
 
@@ -354,7 +366,7 @@ struct TextbookZZZ {
       const Vec k1{e, 0, 0, e}, k2{e, 0, 0, -e};
       const V4 u1 = LeftSpinor(k1), vb2 = Bar(LeftSpinor(k2));
       const double mz = kM_z, gamz = GENPDTZBoson().GetWidth();
-      const double cl = kGz * (-0.5 + kSin2W), cnu = kGz * 0.5, gzzh = kGz * mz;
+      const double cnu = kGz * 0.5, gzzh = kGz * mz;
       // The three decay currents, propagated: Z_i^mu = P_Z(q_i)^mu_nu J_i^nu.
       std::array<V4, 3> z;
       std::array<Vec, 3> q;
@@ -368,7 +380,7 @@ struct TextbookZZZ {
          for (int mu = 0; mu < 4; ++mu) z[n][mu] = (-j[mu] + q[n][mu] * qj / (mz * mz)) / C(q2 - mz * mz, mz * gamz);
       }
       // Electron exchange: the electron emits a, then b; the positron c.
-      const M4 vertex = C(cl) * PL() + C(kGz * kSin2W) * PR();
+      const M4 vertex = C(kCL) * PL() + C(kCR) * PR();
       auto emit = [&](const V4 &zz) { return SlashC(zz) * vertex; };
       int perm[3] = {0, 1, 2};
       do {
@@ -384,7 +396,7 @@ struct TextbookZZZ {
          electronExchange += RowCol(vb2 * emit(z[c]) * propagator(pab) * emit(z[b]) * propagator(pa) * emit(z[a]), u1);
       } while (std::next_permutation(perm, perm + 3));
       // Higgs exchange: the beams' Z* radiates Z_c and an H* that gives Z_a Z_b.
-      const V4 js = Current(vb2, u1, cl, kGz * kSin2W);
+      const V4 js = Current(vb2, u1, kCL, kCR);
       Vec qs;
       for (int i = 0; i < 4; ++i) qs[i] = k1[i] + k2[i];
       const double s = Mink(qs, qs);
