@@ -1,7 +1,8 @@
 // The diagrams a final state has besides each class's default set, turned on
 // with SetDiagrams: each added piece alone equals the class that has it as
-// its own process, the default set stays as it was, and the Higgs exchange
-// in ZZZ keeps the symmetry of the three Z bosons.
+// its own process, the default set stays as it was, and the interferences and
+// the Higgs exchange in ZZZ agree with explicit gamma matrices. (The Higgs
+// exchange keeps the symmetry of the three Z bosons: test_lcme_multiboson.)
 
 #include <algorithm>
 #include <array>
@@ -117,48 +118,6 @@ TEST(CompleteFinalStates, DefaultDiagramsAreTheClassAsItWasAndBadSelectionsAreRe
                 std::string::npos)
          << err;
       EXPECT_EQ(toggled->GetDiagrams(), lcme::LCMENNH::kWFusion);
-   }
-}
-
-// The Higgs-exchange diagrams, alone and with the electron exchange, keep the
-// symmetry of the three Z bosons: any permutation of the pairs (with their
-// channels) gives the same amplitude, up to the velocity factors of the tree.
-TEST(CompleteFinalStates, HiggsExchangeInZZZIsSymmetricInTheThreeZBosons)
-{
-   auto beta = [](double x1, double x2) { return std::sqrt(1 - 2 * (x1 + x2) + (x1 - x2) * (x1 - x2)); };
-   auto treeFactor = [&](const lcme::LCMEZZZ &me) {
-      double s = me.GetQ2ZZZ(), zz = me.GetQ2ZZ();
-      return beta(me.GetQ2Z1() / zz, me.GetQ2Z2() / zz) * beta(zz / s, me.GetQ2Z() / s);
-   };
-   const std::array<int, 3> modes = {4, 9, 11};
-   for (int diagrams : {lcme::LCMEZZZ::kHiggsExchange, lcme::LCMEZZZ::kComplete}) {
-      auto make = [=](const std::array<int, 3> &m) {
-         return Quiet<lcme::LCMEZZZ>([=] {
-            auto *p = new lcme::LCMEZZZ("c", "ZZZ", 0., 0.);
-            p->SetZDecayMode(m[0], m[1], m[2]);
-            p->SetDiagrams(diagrams);
-            return p;
-         });
-      };
-      auto ref = make(modes);
-      std::vector<Event> events = Events("ZZZ", 3, 31, {4, 9, 11});
-      std::array<int, 3> perm = {0, 1, 2};
-      do {
-         auto me = make({modes[perm[0]], modes[perm[1]], modes[perm[2]]});
-         for (Event ev : events) {
-            Event p;
-            for (int n = 0; n < 3; ++n) {
-               p[2 * n] = ev[2 * perm[n]];
-               p[2 * n + 1] = ev[2 * perm[n] + 1];
-            }
-            ref->SetMomentumFinal(ev.data());
-            me->SetMomentumFinal(p.data());
-            const double a = me->GetMatrixElement2() / treeFactor(*me);
-            const double b = ref->GetMatrixElement2() / treeFactor(*ref);
-            EXPECT_GT(b, 0.);
-            EXPECT_TRUE(RelativelyClose(a, b, 1e-10)) << diagrams;
-         }
-      } while (std::next_permutation(perm.begin(), perm.end()));
    }
 }
 

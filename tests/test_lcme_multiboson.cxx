@@ -235,37 +235,41 @@ TEST(ZZZ, AnyPermutationOfTheThreePairs)
       return beta(me.GetQ2Z1() / zz, me.GetQ2Z2() / zz) * beta(zz / s, me.GetQ2Z() / s);
    };
    const std::array<int, 3> modes = {4, 9, 11};
-   auto make = [](const std::array<int, 3> &m) {
-      return Quiet<lcme::LCMEZZZ>([=] {
-         auto *p = new lcme::LCMEZZZ("c", "ZZZ", 0., 0.);
-         p->SetZDecayMode(m[0], m[1], m[2]);
-         return p;
-      });
-   };
-   auto ref = make(modes);
-   std::vector<Event> events = Events("ZZZ", 3, 29, {4, 9, 11});
-   std::array<int, 3> perm = {0, 1, 2};
-   do {
-      auto me = make({modes[perm[0]], modes[perm[1]], modes[perm[2]]});
-      for (Event ev : events) {
-         Event p;
-         for (int n = 0; n < 3; ++n) {
-            p[2 * n] = ev[2 * perm[n]];
-            p[2 * n + 1] = ev[2 * perm[n] + 1];
+   // The electron exchange, the Higgs exchange and both.
+   for (int diagrams : {lcme::LCMEZZZ::kElectronExchange, lcme::LCMEZZZ::kHiggsExchange, lcme::LCMEZZZ::kComplete}) {
+      auto make = [=](const std::array<int, 3> &m) {
+         return Quiet<lcme::LCMEZZZ>([=] {
+            auto *p = new lcme::LCMEZZZ("c", "ZZZ", 0., 0.);
+            p->SetZDecayMode(m[0], m[1], m[2]);
+            p->SetDiagrams(diagrams);
+            return p;
+         });
+      };
+      auto ref = make(modes);
+      std::vector<Event> events = Events("ZZZ", 3, 29, {4, 9, 11});
+      std::array<int, 3> perm = {0, 1, 2};
+      do {
+         auto me = make({modes[perm[0]], modes[perm[1]], modes[perm[2]]});
+         for (Event ev : events) {
+            Event p;
+            for (int n = 0; n < 3; ++n) {
+               p[2 * n] = ev[2 * perm[n]];
+               p[2 * n + 1] = ev[2 * perm[n] + 1];
+            }
+            ref->SetMomentumFinal(ev.data());
+            me->SetMomentumFinal(p.data());
+            for (int e : {-1, 1})
+               for (int h0 : {-1, 1})
+                  for (int h1 : {-1, 1})
+                     for (int h2 : {-1, 1}) {
+                        const int h[3] = {h0, h1, h2};
+                        double a = Single(*me, {e, h[perm[0]], h[perm[1]], h[perm[2]]}) / treeFactor(*me);
+                        double b = Single(*ref, {e, h0, h1, h2}) / treeFactor(*ref);
+                        EXPECT_TRUE(RelativelyClose(a, b, 1e-11)) << diagrams;
+                     }
          }
-         ref->SetMomentumFinal(ev.data());
-         me->SetMomentumFinal(p.data());
-         for (int e : {-1, 1})
-            for (int h0 : {-1, 1})
-               for (int h1 : {-1, 1})
-                  for (int h2 : {-1, 1}) {
-                     const int h[3] = {h0, h1, h2};
-                     double a = Single(*me, {e, h[perm[0]], h[perm[1]], h[perm[2]]}) / treeFactor(*me);
-                     double b = Single(*ref, {e, h0, h1, h2}) / treeFactor(*ref);
-                     EXPECT_TRUE(RelativelyClose(a, b, 1e-11));
-                  }
-      }
-   } while (std::next_permutation(perm.begin(), perm.end()));
+      } while (std::next_permutation(perm.begin(), perm.end()));
+   }
 }
 
 TEST(ZZZ, ColourAndPolarisation)
