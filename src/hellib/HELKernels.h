@@ -143,6 +143,22 @@ inline Complex_t LeviCivita(const Momentum &p1, const Vector &v1, const Momentum
    return e;
 }
 
+// The general vector-vector-scalar structure: the metric (g1), the
+// gauge-invariant momentum (g2) and the parity-odd epsilon (g3) terms.
+inline Complex_t GeneralVVS(const Vector &v1, const Vector &v2, Double_t g1, Double_t g2, Double_t g3)
+{
+   const Momentum &p1 = v1.p;
+   const Momentum &p2 = v2.p;
+   Double_t p1p2 = Dot(p1, p2);
+   Complex_t p1v2 = DotPC(p1, v2);
+   Complex_t p2v1 = DotPC(p2, v1);
+   Complex_t v1v2 = DotC(v1, v2);
+   Complex_t ans = g1 * v1v2;
+   ans = ans + g2 * (p1p2 * v1v2 - p1v2 * p2v1);
+   ans = ans + g3 * LeviCivita(p1, v1, p2, v2);
+   return ans;
+}
+
 } // namespace detail
 
 //*************************************************************************
@@ -569,18 +585,8 @@ inline Scalar VectorVectorToScalar(const Vector &v1, const Vector &v2, Double_t 
 {
    Scalar o;
    o.p = v1.p + v2.p;
-   const Momentum &p1 = v1.p;
-   const Momentum &p2 = v2.p;
    Complex_t d = -1. / detail::Denominator(o.p.Mag2(), m, gm);
-   Double_t p1p2 = Dot(p1, p2);
-   Complex_t p1v2 = detail::DotPC(p1, v2);
-   Complex_t p2v1 = detail::DotPC(p2, v1);
-   Complex_t v1v2 = detail::DotC(v1, v2);
-   Complex_t ans = g1 * v1v2;
-   ans = ans + g2 * (p1p2 * v1v2 - p1v2 * p2v1);
-   ans = ans + g3 * detail::LeviCivita(p1, v1, p2, v2);
-   ans = ans * d;
-   o.c = ans;
+   o.c = detail::GeneralVVS(v1, v2, g1, g2, g3) * d;
    return o;
 }
 
@@ -629,16 +635,7 @@ inline Complex_t VertexVVS(const Vector &v1, const Vector &v2, const Scalar &sc,
 inline Complex_t VertexVVS(const Vector &v1, const Vector &v2, const Scalar &sc, Double_t g1, Double_t g2,
                            Double_t g3)
 {
-   const Momentum &p1 = v1.p;
-   const Momentum &p2 = v2.p;
-   Double_t p1p2 = Dot(p1, p2);
-   Complex_t p1v2 = detail::DotPC(p1, v2);
-   Complex_t p2v1 = detail::DotPC(p2, v1);
-   Complex_t v1v2 = detail::DotC(v1, v2);
-   Complex_t ans = g1 * v1v2;
-   ans = ans + g2 * (p1p2 * v1v2 - p1v2 * p2v1);
-   ans = ans + g3 * detail::LeviCivita(p1, v1, p2, v2);
-   return ans * sc.c;
+   return detail::GeneralVVS(v1, v2, g1, g2, g3) * sc.c;
 }
 
 namespace detail {
