@@ -20,19 +20,14 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
-#include <functional>
 #include <iostream>
 #include <memory>
-#include <sstream>
 #include <string>
-#include <thread>
-#include <type_traits>
 #include <vector>
 
 #include <unistd.h>
 
-#include <CLI/CLI.hpp>
-
+#include "CommandLine.h"
 #include "Integrator.h"
 #include "Processes.h"
 #include "TCanvas.h"
@@ -44,101 +39,35 @@
 
 namespace {
 
-const int kExitUsage = 2;
-const int kExitNotConverged = 3;
-
-struct Options {
-   std::vector<std::string> processes;
-   double sqrts = -1.;           // < 0: 500 GeV, 1 TeV for NNHH
-   std::vector<double> pol = {-0.8, 0.3};
-   std::vector<int> channels;
-   double maxCos = -1.;          // < 0: the process's default cut
-   long long points = 0;         // 0: until the target precision
+struct Options : xsec::ProcessOptions {
+   long long points = 0;          // 0: until the target precision
    long long maxPoints = 5000000; // the cap of a run to the target precision
    double precision = 0.005;
-   unsigned long seed = 12345;
-   int threads = 1;
-   std::string output;           // ROOT file with histograms (and a PNG beside it)
+   std::string output;            // ROOT file with histograms (and a PNG beside it)
    std::string format = "table";
    bool timing = true;
-   bool verbose = false;
-   bool complete = false;
 };
 
-int MaxThreads()
-{
-   return 4 * int(std::max(1u, std::thread::hardware_concurrency()));
-}
-
-// The processes, every boson's channels and the default table, for --help.
+// The processes, every boson's channels, the default table and the exit
+// statuses, for --help.
 std::string HelpFooter()
 {
-   std::ostringstream os;
-   os << "\nProcesses (-p) and the channel numbers (-c) each takes, in order:\n";
-   for (const std::string &n : xsec::ProcessNames()) {
-      const xsec::ProcessTraits *t = xsec::FindTraits(n);
-      std::string bosons;
-      for (const char *b = t->bosons; *b; ++b) bosons += std::string(bosons.empty() ? "" : ", ") + *b;
-      os << "  " << n << std::string(6 - n.size(), ' ')
-         << (bosons.empty() ? "no channels" : "channels of " + bosons) << (t->hasAngularCut ? "; --cos-cut applies" : "")
-         << "\n";
-   }
-   for (char b : {'Z', 'W'}) {
-      os << "\n" << b << " decay channels:\n";
-      for (int m = 1; m <= xsec::NumChannels(b); ++m)
-         os << "  " << (m < 10 ? " " : "") << m << "  " << xsec::ChannelName(b, m) << "\n";
-   }
-   os << "\nWithout options: the table of all ten processes at 500 GeV (1 TeV for NNHH),\n"
-         "P(e-) = -0.8, P(e+) = +0.3, each process's default channels, 0.5 % precision.\n"
-         "\nExit status: 0 success, 2 usage error, 3 a row missed its target precision\n"
-         "(at the cap of --max-points; not with -n).\n";
-   return os.str();
+   return xsec::CommandLine::ProcessHelp() +
+          "\nWithout options: the table of all ten processes at 500 GeV (1 TeV for NNHH),\n"
+          "P(e-) = -0.8, P(e+) = +0.3, each process's default channels, 0.5 % precision.\n"
+          "\nExit status: 0 success, 2 usage error, 3 a row missed its target precision\n"
+          "(at the cap of --max-points; not with -n).\n";
 }
 
-// A check of a number option: the whole string must be a number of type T
-// for which ok(value) holds; otherwise the message names the value and the
-// rule.
-template <typename T>
-CLI::Validator NumberCheck(std::function<bool(T)> ok, const std::string &rule)
+// Parses and checks the command line; exits with 0 after --help and with
+// status 2 on a bad option, naming it and its value.
+Options Parse(int argc, char **argv, xsec::CommandLine &cl)
 {
-   return CLI::Validator(
-      [ok, rule](std::string &s) {
-         T v{};
-         if (!CLI::detail::lexical_cast(s, v))
-            return "value " + s + (std::is_integral<T>::value ? " is not a whole number" : " is not a number");
-         return ok(v) ? std::string() : "value " + s + " " + rule;
-      },
-      "");
-}
-
-CLI::Validator Within(double lo, double hi, bool openBelow, const std::string &rule)
-{
-   return NumberCheck<double>([=](double v) { return std::isfinite(v) && (openBelow ? v > lo : v >= lo) && v <= hi; },
-                              rule);
-}
-
-// Parses the command line; exits with 0 after --help and with kExitUsage on a
-// bad option, naming it and its value.
-Options Parse(int argc, char **argv)
-{
+   using xsec::NumberCheck;
    Options o;
-   CLI::App app("mirelta-xsec: polarised cross sections of e+e- processes", "mirelta-xsec");
+   CLI::App &app = cl.App();
    app.footer(HelpFooter());
-   std::vector<std::string> names = xsec::ProcessNames();
-   names.push_back("all");
-   app.add_option("-p,--process", o.processes, "processes, comma-separated, or all (default: all)")
-      ->delimiter(',')
-      ->check(CLI::IsMember(names));
-   app.add_option("-e,--sqrts", o.sqrts, "centre-of-mass energy [GeV] (default 500, 1000 for NNHH)")
-      ->check(Within(0., HUGE_VAL, true, "is not a finite energy above 0"));
-   app.add_option("--pol", o.pol, "beam polarisations P(e-),P(e+), each in [-1, 1] (default -0.8,0.3)")
-      ->delimiter(',')
-      ->expected(2)
-      ->check(Within(-1., 1., false, "is not a polarisation in [-1, 1]"));
-   app.add_option("-c,--channels", o.channels, "decay-channel numbers of the bosons, in the process's order")
-      ->delimiter(',');
-   app.add_option("--cos-cut", o.maxCos, "keep |cos(theta)| of the scattered e+- below X, 0 < X <= 1 (EEZ)")
-      ->check(Within(0., 1., true, "is not a cut in (0, 1]"));
+   cl.AddProcessOptions(o);
    app.add_option("-n,--points", o.points, "estimating points, rounded up to whole chunks of 1000 (default: until "
                                            "the target precision)")
       ->check(NumberCheck<long long>([](long long n) { return n >= 1; }, "is not a point count of 1 or more"));
@@ -147,76 +76,14 @@ Options Parse(int argc, char **argv)
       ->check(NumberCheck<long long>([](long long n) { return n >= 1; }, "is not a point count of 1 or more"));
    app.add_option("--precision", o.precision, "target relative error, 0 < R < 1 (default 0.005)")
       ->check(NumberCheck<double>([](double r) { return r > 0. && r < 1.; }, "is not a relative error in (0, 1)"));
-   app.add_option("-s,--seed", o.seed, "random seed, 0 or more (default 12345)")
-      ->check(NumberCheck<long long>([](long long n) { return n >= 0; }, "is not a seed of 0 or more"));
-   const int maxThreads = MaxThreads();
-   app.add_option("-t,--threads", o.threads, "threads, one matrix-element object each (default 1)")
-      ->check(NumberCheck<int>([maxThreads](int n) { return n >= 1 && n <= maxThreads; },
-                               "is not a thread count from 1 to " + std::to_string(maxThreads) +
-                                  " (four per core)"));
    app.add_option("-o,--output", o.output, "ROOT file with histograms of the phase-space variables, and its PNG");
    app.add_option("--format", o.format, "output format: table, csv or json (default table)")
       ->check(CLI::IsMember({"table", "csv", "json"}));
    app.add_flag("--no-time", [&o](std::int64_t) { o.timing = false; }, "leave the time out (for comparing runs)");
-   app.add_flag("--verbose", o.verbose, "show the library's announcements and decay tables");
-   app.add_flag("--complete", o.complete,
-                "every Standard Model diagram of the final state: Higgs exchange in ZZZ, Higgs-strahlung in NNH "
-                "and EEH, Z H H in NNHH");
-   try {
-      app.parse(argc, argv);
-   } catch (const CLI::CallForHelp &e) {
-      std::exit(app.exit(e));
-   } catch (const CLI::ParseError &e) {
-      std::cerr << "mirelta-xsec: " << e.what() << "\nRun with --help for the options.\n";
-      std::exit(kExitUsage);
-   }
-   if (o.processes.empty() || std::find(o.processes.begin(), o.processes.end(), "all") != o.processes.end())
-      o.processes = xsec::ProcessNames();
+   cl.Parse(argc, argv, o);
+   cl.CheckAgainstProcesses(o);
+   if (!o.output.empty()) cl.CheckOutputPath("--output", o.output);
    return o;
-}
-
-// A usage error found after parsing: the message, and the exit.
-[[noreturn]] void Refuse(const std::string &message)
-{
-   std::cerr << "mirelta-xsec: " << message << "\nRun with --help for the options.\n";
-   std::exit(kExitUsage);
-}
-
-std::string Join(const std::vector<int> &v)
-{
-   std::string s;
-   for (int x : v) s += (s.empty() ? "" : ",") + std::to_string(x);
-   return s;
-}
-
-// The options that depend on the processes: channels, cut, output path.
-void CheckAgainstProcesses(const Options &o)
-{
-   for (const std::string &name : o.processes) {
-      const xsec::ProcessTraits *t = xsec::FindTraits(name);
-      const std::string bosons = t->bosons;
-      if (!o.channels.empty()) {
-         if (o.channels.size() != bosons.size())
-            Refuse("--channels " + Join(o.channels) + ": process " + name + " takes " + std::to_string(bosons.size()) +
-                   " channel number" + (bosons.size() == 1 ? "" : "s") +
-                   (bosons.empty() ? "" : " (" + std::string(bosons) + ")"));
-         for (size_t i = 0; i < bosons.size(); ++i)
-            if (o.channels[i] < 1 || o.channels[i] > xsec::NumChannels(bosons[i]))
-               Refuse("--channels " + Join(o.channels) + ": " + std::string(1, bosons[i]) + " channel " +
-                      std::to_string(o.channels[i]) + " of process " + name + " is not in 1 to " +
-                      std::to_string(xsec::NumChannels(bosons[i])));
-      }
-      if (o.maxCos > 0. && !t->hasAngularCut)
-         Refuse("--cos-cut " + CLI::detail::to_string(o.maxCos) + ": process " + name +
-                " has no angular cut (only EEZ has a t-channel photon)");
-   }
-   if (!o.output.empty()) {
-      std::string dir = gSystem->GetDirName(o.output.c_str()).Data();
-      if (gSystem->AccessPathName(dir.c_str(), kWritePermission))
-         Refuse("--output " + o.output + ": directory " + dir + " does not exist or is not writable");
-      if (!gSystem->AccessPathName(o.output.c_str()) && gSystem->AccessPathName(o.output.c_str(), kWritePermission))
-         Refuse("--output " + o.output + ": the file exists and is not writable");
-   }
 }
 
 // Sends a stream to nowhere while it lives, unless `keep`.
@@ -319,30 +186,12 @@ std::vector<Job> MakeJobs(const Options &opt)
    Silence out(std::cout, opt.verbose), err(std::cerr, opt.verbose);
    for (const std::string &name : opt.processes) {
       Job job;
-      job.setup.process = name;
-      job.setup.sqrts = opt.sqrts > 0 ? opt.sqrts : (name == "NNHH" ? 1000. : 500.);
-      job.setup.polE = opt.pol[0];
-      job.setup.polP = opt.pol[1];
-      job.setup.channels = opt.channels;
-      job.setup.maxCosLepton = opt.maxCos;
-      job.setup.complete = opt.complete;
+      job.setup = opt.SetupFor(name);
       for (int t = 0; t < opt.threads; ++t) job.copies.push_back(xsec::MakeProcess(job.setup));
       if (!opt.output.empty()) BookHistograms(job, opt.threads);
       jobs.push_back(std::move(job));
    }
    return jobs;
-}
-
-// Every energy must lie above its process's threshold.
-void CheckThresholds(const std::vector<Job> &jobs)
-{
-   for (const Job &job : jobs) {
-      const double threshold = job.copies[0]->Threshold();
-      if (!(job.setup.sqrts > threshold))
-         Refuse("--sqrts " + CLI::detail::to_string(job.setup.sqrts) + ": at or below the threshold of " +
-                job.setup.process + " (" + job.copies[0]->Channel() + "), " + CLI::detail::to_string(threshold) +
-                " GeV");
-   }
 }
 
 void Integrate(std::vector<Job> &jobs, const Options &opt)
@@ -459,13 +308,13 @@ void PrintJson(const std::vector<Job> &jobs, const Options &opt)
 
 int main(int argc, char **argv)
 {
-   const Options opt = Parse(argc, argv);
-   CheckAgainstProcesses(opt);
+   xsec::CommandLine cl("mirelta-xsec", "polarised cross sections of e+e- processes", true);
+   const Options opt = Parse(argc, argv, cl);
    if (opt.threads > 1) ROOT::EnableThreadSafety();
    TH1::AddDirectory(kFALSE);
 
    std::vector<Job> jobs = MakeJobs(opt);
-   CheckThresholds(jobs);
+   for (const Job &job : jobs) cl.CheckThreshold(*job.copies[0]);
    Integrate(jobs, opt);
 
    if (opt.format == "csv")
@@ -477,6 +326,6 @@ int main(int argc, char **argv)
    std::fflush(stdout);
    if (!opt.output.empty()) WriteHistograms(jobs, opt.output);
    for (const Job &job : jobs)
-      if (MissedTarget(job.result, opt)) return kExitNotConverged;
+      if (MissedTarget(job.result, opt)) return xsec::kExitMissedTarget;
    return 0;
 }

@@ -1,0 +1,168 @@
+#include "CommandLine.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <iostream>
+#include <sstream>
+#include <thread>
+
+#include "TSystem.h"
+
+namespace xsec {
+
+Setup ProcessOptions::SetupFor(const std::string &process) const
+{
+   Setup s;
+   s.process = process;
+   s.sqrts = sqrts > 0 ? sqrts : (process == "NNHH" ? 1000. : 500.);
+   s.polE = pol[0];
+   s.polP = pol[1];
+   s.channels = channels;
+   s.maxCosLepton = maxCos;
+   s.complete = complete;
+   return s;
+}
+
+CLI::Validator Within(double lo, double hi, bool openBelow, const std::string &rule)
+{
+   return NumberCheck<double>([=](double v) { return std::isfinite(v) && (openBelow ? v > lo : v >= lo) && v <= hi; },
+                              rule);
+}
+
+std::string Join(const std::vector<int> &v)
+{
+   std::string s;
+   for (int x : v) s += (s.empty() ? "" : ",") + std::to_string(x);
+   return s;
+}
+
+namespace {
+int MaxThreads()
+{
+   return 4 * int(std::max(1u, std::thread::hardware_concurrency()));
+}
+} // namespace
+
+CommandLine::CommandLine(const std::string &program, const std::string &description, bool manyProcesses)
+   : fProgram(program), fManyProcesses(manyProcesses), fApp(program + ": " + description, program)
+{
+}
+
+std::string CommandLine::ProcessHelp()
+{
+   std::ostringstream os;
+   os << "\nProcesses (-p) and the channel numbers (-c) each takes, in order:\n";
+   for (const std::string &n : ProcessNames()) {
+      const ProcessTraits *t = FindTraits(n);
+      std::string bosons;
+      for (const char *b = t->bosons; *b; ++b) bosons += std::string(bosons.empty() ? "" : ", ") + *b;
+      os << "  " << n << std::string(6 - n.size(), ' ')
+         << (bosons.empty() ? "no channels" : "channels of " + bosons) << (t->hasAngularCut ? "; --cos-cut applies" : "")
+         << "\n";
+   }
+   for (char b : {'Z', 'W'}) {
+      os << "\n" << b << " decay channels:\n";
+      for (int m = 1; m <= NumChannels(b); ++m)
+         os << "  " << (m < 10 ? " " : "") << m << "  " << ChannelName(b, m) << "\n";
+   }
+   return os.str();
+}
+
+void CommandLine::AddProcessOptions(ProcessOptions &o)
+{
+   std::vector<std::string> names = ProcessNames();
+   if (fManyProcesses) {
+      names.push_back("all");
+      fApp.add_option("-p,--process", o.processes, "processes, comma-separated, or all (default: all)")
+         ->delimiter(',')
+         ->check(CLI::IsMember(names));
+   } else {
+      fApp.add_option("-p,--process", o.processes, "the process (default ZH)")->expected(1)->check(
+         CLI::IsMember(names));
+   }
+   fApp.add_option("-e,--sqrts", o.sqrts, "centre-of-mass energy [GeV] (default 500, 1000 for NNHH)")
+      ->check(Within(0., HUGE_VAL, true, "is not a finite energy above 0"));
+   fApp.add_option("--pol", o.pol, "beam polarisations P(e-),P(e+), each in [-1, 1] (default -0.8,0.3)")
+      ->delimiter(',')
+      ->expected(2)
+      ->check(Within(-1., 1., false, "is not a polarisation in [-1, 1]"));
+   fApp.add_option("-c,--channels", o.channels, "decay-channel numbers of the bosons, in the process's order")
+      ->delimiter(',');
+   fApp.add_option("--cos-cut", o.maxCos, "keep |cos(theta)| of the scattered e+- below X, 0 < X <= 1 (EEZ)")
+      ->check(Within(0., 1., true, "is not a cut in (0, 1]"));
+   fApp.add_option("-s,--seed", o.seed, "random seed, 0 or more (default 12345)")
+      ->check(NumberCheck<long long>([](long long n) { return n >= 0; }, "is not a seed of 0 or more"));
+   const int maxThreads = MaxThreads();
+   fApp.add_option("-t,--threads", o.threads, "threads, one matrix-element object each (default 1)")
+      ->check(NumberCheck<int>([maxThreads](int n) { return n >= 1 && n <= maxThreads; },
+                               "is not a thread count from 1 to " + std::to_string(maxThreads) +
+                                  " (four per core)"));
+   fApp.add_flag("--verbose", o.verbose, "show the library's announcements and decay tables");
+   fApp.add_flag("--complete", o.complete,
+                 "every Standard Model diagram of the final state: Higgs exchange in ZZZ, Higgs-strahlung in NNH "
+                 "and EEH, Z H H in NNHH");
+}
+
+void CommandLine::Parse(int argc, char **argv, ProcessOptions &o)
+{
+   try {
+      fApp.parse(argc, argv);
+   } catch (const CLI::CallForHelp &e) {
+      std::exit(fApp.exit(e));
+   } catch (const CLI::ParseError &e) {
+      std::cerr << fProgram << ": " << e.what() << "\nRun with --help for the options.\n";
+      std::exit(kExitUsage);
+   }
+   if (o.processes.empty())
+      o.processes = fManyProcesses ? ProcessNames() : std::vector<std::string>{"ZH"};
+   else if (std::find(o.processes.begin(), o.processes.end(), "all") != o.processes.end())
+      o.processes = ProcessNames();
+}
+
+void CommandLine::Refuse(const std::string &message) const
+{
+   std::cerr << fProgram << ": " << message << "\nRun with --help for the options.\n";
+   std::exit(kExitUsage);
+}
+
+void CommandLine::CheckAgainstProcesses(const ProcessOptions &o) const
+{
+   for (const std::string &name : o.processes) {
+      const ProcessTraits *t = FindTraits(name);
+      const std::string bosons = t->bosons;
+      if (!o.channels.empty()) {
+         if (o.channels.size() != bosons.size())
+            Refuse("--channels " + Join(o.channels) + ": process " + name + " takes " + std::to_string(bosons.size()) +
+                   " channel number" + (bosons.size() == 1 ? "" : "s") +
+                   (bosons.empty() ? "" : " (" + std::string(bosons) + ")"));
+         for (size_t i = 0; i < bosons.size(); ++i)
+            if (o.channels[i] < 1 || o.channels[i] > NumChannels(bosons[i]))
+               Refuse("--channels " + Join(o.channels) + ": " + std::string(1, bosons[i]) + " channel " +
+                      std::to_string(o.channels[i]) + " of process " + name + " is not in 1 to " +
+                      std::to_string(NumChannels(bosons[i])));
+      }
+      if (o.maxCos > 0. && !t->hasAngularCut)
+         Refuse("--cos-cut " + CLI::detail::to_string(o.maxCos) + ": process " + name +
+                " has no angular cut (only EEZ has a t-channel photon)");
+   }
+}
+
+void CommandLine::CheckOutputPath(const std::string &option, const std::string &path) const
+{
+   std::string dir = gSystem->GetDirName(path.c_str()).Data();
+   if (gSystem->AccessPathName(dir.c_str(), kWritePermission))
+      Refuse(option + " " + path + ": directory " + dir + " does not exist or is not writable");
+   if (!gSystem->AccessPathName(path.c_str()) && gSystem->AccessPathName(path.c_str(), kWritePermission))
+      Refuse(option + " " + path + ": the file exists and is not writable");
+}
+
+void CommandLine::CheckThreshold(const Process &p) const
+{
+   const double threshold = p.Threshold();
+   if (!(p.Sqrts() > threshold))
+      Refuse("--sqrts " + CLI::detail::to_string(p.Sqrts()) + ": at or below the threshold of " + p.Name() + " (" +
+             p.Channel() + "), " + CLI::detail::to_string(threshold) + " GeV");
+}
+
+} // namespace xsec
