@@ -246,6 +246,40 @@ TEST(HelicitySum, AllBeamPairsAndPerCombinationOrder)
    EXPECT_EQ(r.calls.back().first, 2);
 }
 
+// The recorded terms are the sum's terms: the helicities asked for, the beam
+// helicities they stand for, the values and the polarisation weights.
+TEST(HelicitySum, RecordedTermsOfAllBeamPairs)
+{
+   Recorder r(-0.8, 0.3);
+   r.fBeams = Recorder::kAllBeamPairs;
+   r.fOrder = Recorder::kPerCombination;
+   r.value = [](int b, int f) { return 10. * b + f; };
+   const double wEL = 0.9, wPR = 0.65; // (1 - Pe)/2 and (1 + Pp)/2
+   std::vector<lcme::LCMEBase::HelicityTerm> terms(3);
+   const double sum = r.GetHelicityTerms(terms);
+   EXPECT_EQ(sum, r.GetMatrixElement2());
+   ASSERT_EQ(terms.size(), 8u);
+   struct Beams { int index, e, p; double w; };
+   const Beams kBeams[] = {{-2, -1, -1, wEL * (1 - wPR)}, {-1, -1, 1, wEL * wPR},
+                           {1, 1, -1, (1 - wEL) * (1 - wPR)}, {2, 1, 1, (1 - wEL) * wPR}};
+   double weighted = 0.;
+   for (size_t i = 0; i < terms.size(); ++i) {
+      const lcme::LCMEBase::HelicityTerm &t = terms[i];
+      const Beams &b = kBeams[i / 2];
+      EXPECT_EQ(t.fHel[0], b.index);
+      EXPECT_EQ(t.fHel[1], i % 2 ? 1 : -1);
+      EXPECT_EQ(t.fElectron, b.e);
+      EXPECT_EQ(t.fPositron, b.p);
+      EXPECT_DOUBLE_EQ(t.fWeight, b.w);
+      EXPECT_EQ(t.fValue, 10. * b.index + t.fHel[1]);
+      weighted += t.fValue * t.fWeight;
+   }
+   EXPECT_NEAR(weighted, sum, 1e-12);
+   // Recording stops with the call.
+   r.GetMatrixElement2();
+   EXPECT_EQ(terms.size(), 8u);
+}
+
 // The rest-frame variables are those of the rotation and boost done with
 // ROOT's own TVector3 and TLorentzVector, to the bit.
 TEST(RestFrame, SameBitsAsRootsVectorClasses)

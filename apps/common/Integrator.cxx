@@ -9,7 +9,7 @@
 namespace xsec {
 
 struct Integrator::ChunkSums {
-   double sum = 0., sum2 = 0.;
+   double sum = 0., sum2 = 0., max = 0.;
    std::vector<double> bins; // sum of (f J)^2 per dimension and bin, while adapting
 };
 
@@ -19,35 +19,50 @@ Integrator::Integrator(int dimension, std::uint64_t seed) : fDim(dimension), fSe
       for (int i = 0; i <= kBins; ++i) fEdges[d * (kBins + 1) + i] = double(i) / kBins;
 }
 
-void Integrator::RunChunks(std::vector<Integrand> &integrands, int threads, int iteration, long long firstChunk,
-                           long long nchunks, int chunk, bool adapt, std::vector<ChunkSums> &out) const
+std::seed_seq Integrator::Stream(std::uint64_t phase, std::uint64_t chunk, std::uint64_t stream) const
+{
+   if (stream == 0) return std::seed_seq{std::uint64_t(fSeed), phase, chunk};
+   return std::seed_seq{std::uint64_t(fSeed), phase, chunk, stream};
+}
+
+double Integrator::Map(const double *u, double *x, int *bins) const
+{
+   double jacobian = 1.;
+   for (int d = 0; d < fDim; ++d) {
+      double v = u[d] * kBins;
+      int i = std::min(int(v), kBins - 1);
+      const double *e = &fEdges[d * (kBins + 1)];
+      double width = e[i + 1] - e[i];
+      x[d] = e[i] + (v - i) * width;
+      jacobian *= width * kBins;
+      if (bins) bins[d] = i;
+   }
+   return jacobian;
+}
+
+void Integrator::RunChunks(std::vector<Integrand> &integrands, int threads, int iteration, std::uint64_t stream,
+                           long long firstChunk, long long nchunks, int chunk, bool adapt,
+                           std::vector<ChunkSums> &out) const
 {
    out.assign(nchunks, ChunkSums());
    auto work = [&](int t) {
-      std::vector<double> y(fDim), x(fDim);
+      std::vector<double> u(fDim), x(fDim);
       std::vector<int> bin(fDim);
       for (long long c = t; c < nchunks; c += threads) {
          // A random stream of its own for every chunk of every iteration.
-         std::seed_seq seq{std::uint64_t(fSeed), std::uint64_t(iteration), std::uint64_t(firstChunk + c)};
+         std::seed_seq seq = Stream(iteration, firstChunk + c, stream);
          std::mt19937_64 rng(seq);
          std::uniform_real_distribution<double> uniform(0., 1.);
          ChunkSums &s = out[c];
          if (adapt) s.bins.assign(fDim * kBins, 0.);
          for (int n = 0; n < chunk; ++n) {
-            double jacobian = 1.;
-            for (int d = 0; d < fDim; ++d) {
-               double u = uniform(rng) * kBins;
-               int i = std::min(int(u), kBins - 1);
-               const double *e = &fEdges[d * (kBins + 1)];
-               double width = e[i + 1] - e[i];
-               x[d] = e[i] + (u - i) * width;
-               jacobian *= width * kBins;
-               bin[d] = i;
-            }
+            for (double &v : u) v = uniform(rng);
+            const double jacobian = Map(u.data(), x.data(), bin.data());
             double f = integrands[t](x.data(), adapt ? 0. : jacobian) * jacobian;
             if (!std::isfinite(f)) f = 0.;
             s.sum += f;
             s.sum2 += f * f;
+            s.max = std::max(s.max, f);
             if (adapt)
                for (int d = 0; d < fDim; ++d) s.bins[d * kBins + bin[d]] += f * f;
          }
@@ -116,7 +131,7 @@ IntegrationResult Integrator::Integrate(std::vector<Integrand> &integrands, cons
    double lastMean = 0., lastError = -1.;
    for (int it = 0; it < opt.adaptIterations; ++it) {
       long long nchunks = std::max(1LL, opt.pointsPerAdaptation / opt.chunk);
-      RunChunks(integrands, threads, it + 1, 0, nchunks, opt.chunk, true, sums);
+      RunChunks(integrands, threads, it + 1, 0, 0, nchunks, opt.chunk, true, sums);
       std::vector<double> bins(fDim * kBins, 0.);
       double sum = 0., sum2 = 0.;
       for (const ChunkSums &s : sums) {
@@ -145,10 +160,11 @@ IntegrationResult Integrator::Integrate(std::vector<Integrand> &integrands, cons
       if (opt.fixedPoints > 0)
          nchunks = std::min(batchChunks, (opt.fixedPoints - done * opt.chunk + opt.chunk - 1) / opt.chunk);
       if (nchunks <= 0) break;
-      RunChunks(integrands, threads, 0, done, nchunks, opt.chunk, false, sums);
+      RunChunks(integrands, threads, 0, opt.stream, done, nchunks, opt.chunk, false, sums);
       for (const ChunkSums &s : sums) {
          sum += s.sum;
          sum2 += s.sum2;
+         r.maxWeight = std::max(r.maxWeight, s.max);
       }
       done += nchunks;
       double n = double(done) * opt.chunk, mean = sum / n;

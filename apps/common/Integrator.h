@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <random>
 #include <vector>
 
 namespace xsec {
@@ -23,6 +24,7 @@ struct IntegrationResult {
    double seconds = 0.;          // wall-clock time
    bool converged = false;       // the target precision was reached (always false with fixed points)
    bool unstableGrid = false;    // the last two grid iterations disagree beyond their errors
+   double maxWeight = 0.;        // the largest weight f J of the estimating points
 };
 
 struct IntegrationOptions {
@@ -35,6 +37,8 @@ struct IntegrationOptions {
    int chunk = 1000;                    // points per chunk (and per random stream); a batch of
                                         // pointsPerAdaptation points has enough chunks for 50 threads
    int threads = 1;
+   std::uint64_t stream = 0;            // random stream of the estimating points; 0 the calculator's, others
+                                        // give independent estimates on the same adapted grid
 };
 
 class Integrator {
@@ -50,10 +54,20 @@ public:
    IntegrationResult Integrate(std::vector<Integrand> &integrands, const IntegrationOptions &options,
                                const Progress &progress = nullptr);
 
+   int Dimension() const { return fDim; }
+   // The point x of the grid for the uniform numbers u (both of Dimension()
+   // values); returns the grid's Jacobian at x. If `bins` is given, the bin of
+   // each dimension goes there.
+   double Map(const double *u, double *x, int *bins = nullptr) const;
+   // The random stream of one chunk of points: a seed sequence from the seed,
+   // a phase tag (adaptation iteration, or 0 for estimation), the chunk and
+   // the stream number (left out when 0).
+   std::seed_seq Stream(std::uint64_t phase, std::uint64_t chunk, std::uint64_t stream) const;
+
 private:
    struct ChunkSums;
-   void RunChunks(std::vector<Integrand> &integrands, int threads, int iteration, long long firstChunk,
-                  long long nchunks, int chunk, bool adapt, std::vector<ChunkSums> &out) const;
+   void RunChunks(std::vector<Integrand> &integrands, int threads, int iteration, std::uint64_t stream,
+                  long long firstChunk, long long nchunks, int chunk, bool adapt, std::vector<ChunkSums> &out) const;
    void Refine(const std::vector<double> &binSums);
 
    int fDim;

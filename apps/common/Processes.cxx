@@ -20,6 +20,7 @@ namespace xsec {
 namespace {
 
 const double kMH = 125.;
+const int kHiggs = 25, kElectron = 11, kNuE = 12; // PDG codes
 
 // Names of a decay mode's daughters, from a fresh boson table.
 struct Daughters {
@@ -92,36 +93,57 @@ void Process::SetMomenta(TLorentzVector *p)
    fME->SetMomentumFinal(p);
 }
 
-namespace {
-int AddDecay(DecayTree &tree, const char *label, std::unique_ptr<GENPDTEntry> &resonance, GENPDTEntry *table,
-             int mode, int slot)
+int Process::AddDecay(const char *label, GENPDTEntry *entry, int mode, int slot, int pdgSign, int resonancePdg)
 {
-   if (!resonance) resonance.reset(table);
-   else delete table;
-   GENPDTEntry *entry = resonance.get();
    GENDecayMode *m = entry->GetMode(mode);
-   double m1 = m ? static_cast<GENPDTEntry *>(m->At(0))->GetMass() : 0.;
-   double m2 = m ? static_cast<GENPDTEntry *>(m->At(1))->GetMass() : 0.;
-   return tree.AddResonance(label, entry, tree.AddFinal(slot, m1), tree.AddFinal(slot + 1, m2));
+   auto *d1 = m ? static_cast<GENPDTEntry *>(m->At(0)) : nullptr;
+   auto *d2 = m ? static_cast<GENPDTEntry *>(m->At(1)) : nullptr;
+   fResonances.push_back({resonancePdg, slot, slot + 1});
+   int n1 = AddFinal(slot, d1 ? d1->GetMass() : 0., d1 ? pdgSign * d1->GetPID() : 0);
+   int n2 = AddFinal(slot + 1, d2 ? d2->GetMass() : 0., d2 ? pdgSign * d2->GetPID() : 0);
+   return fTree.AddResonance(label, entry, n1, n2);
 }
-} // namespace
 
-int Process::AddWDecay(const char *label, int mode, int slot)
+int Process::AddFinal(int slot, double mass, int pdg)
 {
-   return AddDecay(fTree, label, fW, new GENPDTWBoson, mode, slot);
+   if (int(fPdg.size()) <= slot) fPdg.resize(slot + 1, 0);
+   fPdg[slot] = pdg;
+   return fTree.AddFinal(slot, mass);
+}
+
+int Process::AddWDecay(const char *label, int mode, int slot, int charge)
+{
+   if (!fW) fW = std::make_unique<GENPDTWBoson>();
+   return AddDecay(label, fW.get(), mode, slot, charge, 24 * charge);
 }
 
 int Process::AddZDecay(const char *label, int mode, int slot)
 {
-   return AddDecay(fTree, label, fZ, new GENPDTZBoson, mode, slot);
+   if (!fZ) fZ = std::make_unique<GENPDTZBoson>();
+   return AddDecay(label, fZ.get(), mode, slot, 1, 23);
 }
 
-double Process::Weight(const double *x, TLorentzVector *p, double *variables)
+void Process::SlotHelicities(const Int_t *vHel, int *helicity) const
+{
+   for (int s = 0; s < fNumParticles; ++s) helicity[s] = s < int(fFixedHelicity.size()) ? fFixedHelicity[s] : 0;
+   for (size_t i = 0; i < fHelicityEntries.size(); ++i) {
+      const int slot = fHelicityEntries[i].second, h = vHel[i + 1];
+      if (fHelicityEntries[i].first == HelicityEntry::kFermionPair) {
+         helicity[slot] = h;
+         helicity[slot + 1] = -h;
+      } else {
+         lcme::LCMEBase::LeptonPairHelicities(h, helicity + slot);
+      }
+   }
+}
+
+double Process::Weight(const double *x, TLorentzVector *p, double *variables,
+                       std::vector<lcme::LCMEBase::HelicityTerm> *terms)
 {
    double jacobian = fTree.Generate(fSqrts, x, p, variables);
    if (jacobian == 0. || !PassesCuts(p)) return 0.;
    SetMomenta(p);
-   return jacobian * fME->GetMatrixElement2();
+   return jacobian * (terms ? fME->GetHelicityTerms(*terms) : fME->GetMatrixElement2());
 }
 
 //_________________________________________________________________________
@@ -135,8 +157,9 @@ public:
       auto *me = new lcme::LCMEZH("ZH", "ZH", kMH, s.polE, s.polP);
       fME.reset(me);
       me->SetZDecayMode(mode);
-      fTree.SetRoot(fTree.AddContinuum("ZH", AddZDecay("Z", mode, 0), fTree.AddFinal(2, kMH)));
+      fTree.SetRoot(fTree.AddContinuum("ZH", AddZDecay("Z", mode, 0), AddFinal(2, kMH, kHiggs)));
       fChannel = ZChannel("Z", mode);
+      AddHelicityEntry(HelicityEntry::kFermionPair, 0);
    }
 };
 
@@ -150,6 +173,8 @@ public:
       me->SetZDecayMode(m1, m2);
       fTree.SetRoot(fTree.AddContinuum("ZZ", AddZDecay("Z1", m1, 0), AddZDecay("Z2", m2, 2)));
       fChannel = ZChannel("Z1", m1) + ", " + ZChannel("Z2", m2);
+      AddHelicityEntry(HelicityEntry::kFermionPair, 0);
+      AddHelicityEntry(HelicityEntry::kFermionPair, 2);
    }
 };
 
@@ -161,8 +186,10 @@ public:
       auto *me = new lcme::LCMEWW("WW", "WW", s.polE, s.polP, 0);
       fME.reset(me);
       me->SetWDecayMode(mm, mp);
-      fTree.SetRoot(fTree.AddContinuum("WW", AddWDecay("W-", mm, 0), AddWDecay("W+", mp, 2)));
+      fTree.SetRoot(fTree.AddContinuum("WW", AddWDecay("W-", mm, 0, -1), AddWDecay("W+", mp, 2, +1)));
       fChannel = WChannel("W-", mm, true) + ", " + WChannel("W+", mp, false);
+      // Massless fermions couple to a W left-handed, antifermions right-handed.
+      fFixedHelicity = {+1, -1, -1, +1};
    }
 };
 
@@ -173,9 +200,10 @@ public:
       auto *me = new lcme::LCMENNH("NNH", "NNH", kMH, s.polE, s.polP);
       fME.reset(me);
       if (s.complete) me->SetDiagrams(lcme::LCMENNH::kComplete);
-      int nn = fTree.AddContinuum("nn", fTree.AddFinal(0, 0.), fTree.AddFinal(1, 0.));
-      fTree.SetRoot(fTree.AddContinuum("nnH", nn, fTree.AddFinal(2, kMH)));
+      int nn = fTree.AddContinuum("nn", AddFinal(0, 0., kNuE), AddFinal(1, 0., -kNuE));
+      fTree.SetRoot(fTree.AddContinuum("nnH", nn, AddFinal(2, kMH, kHiggs)));
       fChannel = std::string("nu_e nu_ebar H") + (s.complete ? " [+ Higgs-strahlung]" : "");
+      AddHelicityEntry(HelicityEntry::kFermionPair, 0);
    }
 };
 
@@ -186,9 +214,11 @@ public:
       auto *me = new lcme::LCMEEEH("EEH", "EEH", kMH, s.polE, s.polP);
       fME.reset(me);
       if (s.complete) me->SetDiagrams(lcme::LCMEEEH::kComplete);
-      int ee = fTree.AddContinuum("ee", fTree.AddFinal(0, kM_e), fTree.AddFinal(1, kM_e));
-      fTree.SetRoot(fTree.AddContinuum("eeH", ee, fTree.AddFinal(2, kMH)));
+      int ee = fTree.AddContinuum("ee", AddFinal(0, kM_e, kElectron), AddFinal(1, kM_e, -kElectron));
+      fTree.SetRoot(fTree.AddContinuum("eeH", ee, AddFinal(2, kMH, kHiggs)));
       fChannel = std::string("e- e+ H") + (s.complete ? " [+ Higgs-strahlung]" : "");
+      AddHelicityEntry(HelicityEntry::kLeptonPairIndex, 0);
+      fEqualBeamHelicities = true;
    }
 };
 
@@ -200,9 +230,12 @@ public:
       auto *me = new lcme::LCMEEEZ("EEZ", "EEZ", s.polE, s.polP, kFALSE);
       fME.reset(me);
       me->SetZDecayMode(mode);
-      int ee = fTree.AddContinuum("ee", fTree.AddFinal(0, kM_e), fTree.AddFinal(1, kM_e));
+      int ee = fTree.AddContinuum("ee", AddFinal(0, kM_e, kElectron), AddFinal(1, kM_e, -kElectron));
       fTree.SetRoot(fTree.AddContinuum("eeZ", ee, AddZDecay("Z", mode, 2)));
       fChannel = "e- e+ " + ZChannel("Z", mode);
+      AddHelicityEntry(HelicityEntry::kLeptonPairIndex, 0);
+      AddHelicityEntry(HelicityEntry::kFermionPair, 2);
+      fEqualBeamHelicities = true;
       // The t-channel photon peaks along the beams.
       fScatteredLeptons = {0, 1};
       fMaxCos = s.maxCosLepton > 0. ? s.maxCosLepton : 0.99;
@@ -217,9 +250,10 @@ public:
       auto *me = new lcme::LCMEZHH("ZHH", "ZHH", kMH, s.polE, s.polP);
       fME.reset(me);
       me->SetZDecayMode(mode);
-      int hh = fTree.AddContinuum("HH", fTree.AddFinal(2, kMH), fTree.AddFinal(3, kMH));
+      int hh = fTree.AddContinuum("HH", AddFinal(2, kMH, kHiggs), AddFinal(3, kMH, kHiggs));
       fTree.SetRoot(fTree.AddContinuum("ZHH", AddZDecay("Z", mode, 0), hh));
       fChannel = ZChannel("Z", mode);
+      AddHelicityEntry(HelicityEntry::kFermionPair, 0);
    }
 };
 
@@ -232,8 +266,10 @@ public:
       fME.reset(me);
       me->SetZDecayMode(m1, m2);
       int zz = fTree.AddContinuum("ZZ", AddZDecay("Z1", m1, 0), AddZDecay("Z2", m2, 2));
-      fTree.SetRoot(fTree.AddContinuum("ZZH", fTree.AddFinal(4, kMH), zz));
+      fTree.SetRoot(fTree.AddContinuum("ZZH", AddFinal(4, kMH, kHiggs), zz));
       fChannel = ZChannel("Z1", m1) + ", " + ZChannel("Z2", m2);
+      AddHelicityEntry(HelicityEntry::kFermionPair, 0);
+      AddHelicityEntry(HelicityEntry::kFermionPair, 2);
    }
 };
 
@@ -248,6 +284,7 @@ public:
       me->SetZDecayMode(m1, m2, m3);
       int zz = fTree.AddContinuum("Z1Z2", AddZDecay("Z1", m1, 0), AddZDecay("Z2", m2, 2));
       fTree.SetRoot(fTree.AddContinuum("ZZZ", zz, AddZDecay("Z3", m3, 4)));
+      for (int slot : {0, 2, 4}) AddHelicityEntry(HelicityEntry::kFermionPair, slot);
       fChannel = ZChannel("Z1", m1) + ", " + ZChannel("Z2", m2) + ", " + ZChannel("Z3", m3) +
                  (s.complete ? " [+ Higgs exchange]" : "");
    }
@@ -260,10 +297,11 @@ public:
       auto *me = new lcme::LCMENNHH("NNHH", "NNHH", kMH, s.polE, s.polP);
       fME.reset(me);
       if (s.complete) me->SetDiagrams(lcme::LCMENNHH::kComplete);
-      int nn = fTree.AddContinuum("nn", fTree.AddFinal(0, 0.), fTree.AddFinal(1, 0.));
-      int hh = fTree.AddContinuum("HH", fTree.AddFinal(2, kMH), fTree.AddFinal(3, kMH));
+      int nn = fTree.AddContinuum("nn", AddFinal(0, 0., kNuE), AddFinal(1, 0., -kNuE));
+      int hh = fTree.AddContinuum("HH", AddFinal(2, kMH, kHiggs), AddFinal(3, kMH, kHiggs));
       fTree.SetRoot(fTree.AddContinuum("nnHH", nn, hh));
       fChannel = std::string("nu_e nu_ebar H H") + (s.complete ? " [+ Z H H]" : "");
+      AddHelicityEntry(HelicityEntry::kFermionPair, 0);
    }
 };
 

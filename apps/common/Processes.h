@@ -15,11 +15,9 @@
 #include <vector>
 
 #include "DecayTree.h"
+#include "LCME/LCMEBase.h"
 #include "TLorentzVector.h"
 
-namespace lcme {
-class LCMEBase;
-}
 class GENPDTEntry;
 
 namespace xsec {
@@ -48,8 +46,26 @@ public:
    const DecayTree &Tree() const { return fTree; }
 
    // dsigma x Jacobian [fb] at the point x; fills the momenta p (at least
-   // NumParticles() of them) and, if given, the tree's variables.
-   double Weight(const double *x, TLorentzVector *p, double *variables = nullptr);
+   // NumParticles() of them) and, if given, the tree's variables and the
+   // terms of the helicity sum (left as they were where the weight is 0).
+   double Weight(const double *x, TLorentzVector *p, double *variables = nullptr,
+                 std::vector<lcme::LCMEBase::HelicityTerm> *terms = nullptr);
+
+   // What an event record needs of the final state. Each final-state slot
+   // holds a particle with its PDG code; a resonance (a Z or W of the decay
+   // tree) has its PDG code and the two slots it decays into.
+   struct Resonance {
+      int pdg;
+      int slot1, slot2;
+   };
+   int Pdg(int slot) const { return fPdg[slot]; }
+   const std::vector<Resonance> &Resonances() const { return fResonances; }
+   // The helicity of every final-state slot (+1 or -1 for a fermion, 0 for a
+   // scalar) in the helicity combination vHel of the matrix element.
+   void SlotHelicities(const Int_t *vHel, int *helicity) const;
+   // Whether the helicity sum has terms with equal e- and e+ helicities
+   // (the t-channel processes; the annihilation processes have none).
+   bool HasEqualBeamHelicities() const { return fEqualBeamHelicities; }
 
    // The process's matrix-element object, for direct use.
    lcme::LCMEBase &MatrixElement() { return *fME; }
@@ -61,8 +77,18 @@ protected:
    bool PassesCuts(const TLorentzVector *p) const;
    // A W or Z decaying in mode `mode` of its table into the final-state slots
    // (slot, slot + 1): a Breit-Wigner node with the daughters' masses.
-   int AddWDecay(const char *label, int mode, int slot);
+   // The W- daughters are the charge conjugates of the table's W+ daughters.
+   int AddWDecay(const char *label, int mode, int slot, int charge);
    int AddZDecay(const char *label, int mode, int slot);
+   // A final particle that no resonance of the tree decays into.
+   int AddFinal(int slot, double mass, int pdg);
+
+   // How the entries vHel[1], vHel[2], ... give the final-state helicities:
+   // a fermion pair (slot gets vHel[i], slot + 1 the opposite) or a lepton
+   // pair by its index (-2 to 2, both helicities). Slots no entry sets keep
+   // fFixedHelicity.
+   enum class HelicityEntry { kFermionPair, kLeptonPairIndex };
+   void AddHelicityEntry(HelicityEntry kind, int slot) { fHelicityEntries.push_back({kind, slot}); }
 
    std::string fName;
    std::string fChannel;
@@ -74,6 +100,14 @@ protected:
    std::unique_ptr<GENPDTEntry> fZ;                     // resonance of the tree's Z nodes
    std::vector<int> fScatteredLeptons;                  // slots the angular cut applies to
    double fMaxCos = 1.;
+   std::vector<int> fPdg;                               // PDG code of every slot
+   std::vector<Resonance> fResonances;                  // the Z and W of the tree
+   std::vector<std::pair<HelicityEntry, int>> fHelicityEntries;
+   std::vector<int> fFixedHelicity;                     // helicity of slots no entry sets
+   bool fEqualBeamHelicities = false;
+
+private:
+   int AddDecay(const char *label, GENPDTEntry *entry, int mode, int slot, int pdgSign, int resonancePdg);
 };
 
 // The process of the setup, ready to use; null for an unknown name.

@@ -1,5 +1,6 @@
 #include "LCME/LCMEBase.h"
 
+#include <algorithm>
 #include <iostream>
 
 #include "TBufferFile.h"
@@ -348,6 +349,15 @@ Double_t LCMEBase::PositronWeight(Int_t hp) const
    return hp > 0 ? wp : 1. - wp;
 }
 
+Double_t LCMEBase::GetHelicityTerms(std::vector<HelicityTerm> &terms)
+{
+   terms.clear();
+   fTerms = &terms;
+   Double_t sum = GetMatrixElement2();
+   fTerms = nullptr;
+   return sum;
+}
+
 Double_t LCMEBase::SumOverHelicities(EBeams beams, ESumOrder order, std::initializer_list<HelicityAxis> finals)
 {
    static const HelicityAxis kAnnihilationBeams = {2, {-1, 1}};
@@ -370,6 +380,11 @@ Double_t LCMEBase::SumOverHelicities(EBeams beams, ESumOrder order, std::initial
       for (;;) {
          for (Int_t a = 0; a < nfinal; ++a) vHel[a + 1] = axes[a].fValue[index[a]];
          Double_t value = GetMatrixElement2(vHel);
+         if (fTerms) {
+            HelicityTerm t{{}, he, hp, value, we * wp};
+            std::copy(vHel, vHel + nfinal + 1, t.fHel);
+            fTerms->push_back(t);
+         }
          if (order == kPerCombination)
             sigma = sigma + value * (we * wp);
          else

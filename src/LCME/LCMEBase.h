@@ -55,6 +55,30 @@ public:
    void     SetMomentumFinal(const std::vector<TLorentzVector> &p);
    Double_t GetMatrixElement2(const std::vector<Int_t> &vHel);
 
+   // One term of the polarised helicity sum of GetMatrixElement2(): what an
+   // event generator needs to pick the helicities of an event and to weight
+   // it for other beam polarisations.
+   struct HelicityTerm {
+      Int_t    fHel[8];   // the entries vHel of GetMatrixElement2(vHel)
+      Int_t    fElectron; // helicity of the electron beam, -1 or +1
+      Int_t    fPositron; // helicity of the positron beam, -1 or +1
+      Double_t fValue;    // GetMatrixElement2(fHel)
+      Double_t fWeight;   // beam-polarisation weight of the term
+   };
+   // GetMatrixElement2(), with every term of its sum in `terms`, in the order
+   // of summation (emptied first; empty when there is nothing to sum).
+   Double_t GetHelicityTerms(std::vector<HelicityTerm> &terms);
+
+   // A lepton pair by its index: -2 (-,-), -1 (-,+), 1 (+,-), 2 (+,+); any
+   // other index is taken as -2.
+   static Bool_t IsLeptonPairIndex(Int_t i) { return i == -2 || i == -1 || i == 1 || i == 2; }
+   static void LeptonPairHelicities(Int_t i, Int_t *hel)
+   {
+      if (!IsLeptonPairIndex(i)) i = -2;
+      hel[0] = i < 0 ? -1 : 1;
+      hel[1] = (i == -2 || i == 1) ? -1 : 1;
+   }
+
    // Both polarisations must lie in [-1, 1]; otherwise the request is
    // reported and refused, and the previous values are kept.
    void     SetBeamPol(Double_t polE, Double_t polP);
@@ -302,16 +326,6 @@ protected:
       hel[1] = -hel[0];
    }
 
-   // A lepton pair by its index: -2 (-,-), -1 (-,+), 1 (+,-), 2 (+,+); any
-   // other index is taken as -2.
-   static Bool_t IsLeptonPairIndex(Int_t i) { return i == -2 || i == -1 || i == 1 || i == 2; }
-   static void LeptonPairHelicities(Int_t i, Int_t *hel)
-   {
-      if (!IsLeptonPairIndex(i)) i = -2;
-      hel[0] = i < 0 ? -1 : 1;
-      hel[1] = (i == -2 || i == 1) ? -1 : 1;
-   }
-
    //--- polarisation-weighted helicity sums
    // The values one entry of vHel runs over.
    struct HelicityAxis {
@@ -336,6 +350,7 @@ protected:
 
 private:
    ULong64_t fEvent = 1; //! the current event, for EventCache
+   std::vector<HelicityTerm> *fTerms = nullptr; //! where SumOverHelicities records its terms, if anywhere
 
    Double_t ElectronWeight(Int_t he) const; // wE for -1, 1 - wE for +1
    Double_t PositronWeight(Int_t hp) const; // wP for +1, 1 - wP for -1
