@@ -1,0 +1,113 @@
+#include "EventGenerator.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <random>
+#include <thread>
+
+namespace xsec {
+
+namespace {
+// Phase tag of the generation's random streams, apart from the integrator's
+// adaptation (1, 2, ...) and estimation (0).
+const std::uint64_t kGenerationPhase = 1000;
+} // namespace
+
+void GenerationTally::Add(const GenerationTally &t)
+{
+   points += t.points;
+   overweight += t.overweight;
+   sum += t.sum;
+   excess += t.excess;
+}
+
+// The events one chunk keeps, each with the tally of the chunk's points up
+// to and including it, and the tally of the whole chunk.
+struct EventGenerator::Chunk {
+   std::vector<EventRecord> events;
+   std::vector<GenerationTally> upTo;
+   GenerationTally all;
+};
+
+EventGenerator::EventGenerator(const std::vector<Process *> &processes, const Integrator &grid)
+   : fProcesses(processes), fGrid(grid)
+{
+}
+
+void EventGenerator::RunChunk(Process &process, const GenerationOptions &o, long long index, Chunk &out) const
+{
+   std::seed_seq seq = fGrid.Stream(kGenerationPhase, std::uint64_t(index), o.stream);
+   std::mt19937_64 rng(seq);
+   std::uniform_real_distribution<double> uniform(0., 1.);
+   const int dim = fGrid.Dimension();
+   std::vector<double> u(dim), x(dim), variables(process.Tree().NumVariables());
+   std::vector<TLorentzVector> p(std::max(6, process.NumParticles()));
+   std::vector<lcme::LCMEBase::HelicityTerm> terms;
+   out.events.clear();
+   out.upTo.clear();
+   out.all = GenerationTally();
+   for (int n = 0; n < o.chunk; ++n) {
+      for (double &v : u) v = uniform(rng);
+      const double jacobian = fGrid.Map(u.data(), x.data());
+      double w = process.Weight(x.data(), p.data(), variables.data(), &terms) * jacobian;
+      if (!std::isfinite(w) || w < 0.) w = 0.;
+      const double accept = uniform(rng), pick = uniform(rng);
+      GenerationTally &t = out.all;
+      ++t.points;
+      t.sum += w;
+      if (w > o.maxWeight) {
+         ++t.overweight;
+         t.excess += w - o.maxWeight;
+      }
+      if (!(w > accept * o.maxWeight)) continue;
+      out.events.emplace_back();
+      EventRecord &e = out.events.back();
+      FillRecord(process, p.data(), PickTerm(terms, pick), e);
+      SetWeights(o.eventWeight, terms, e);
+      e.variables = variables;
+      out.upTo.push_back(t);
+   }
+}
+
+GenerationResult EventGenerator::Generate(const GenerationOptions &o, const Sink &sink, const Progress &progress)
+{
+   auto start = std::chrono::steady_clock::now();
+   GenerationResult r;
+   const int threads = std::max(1, std::min(o.threads, int(fProcesses.size())));
+   const int batch = std::max(o.chunksPerBatch, threads);
+   std::vector<Chunk> chunks(batch);
+   long long next = 0;
+   while (r.events < o.events) {
+      auto work = [&](int t) {
+         for (int c = t; c < batch; c += threads) RunChunk(*fProcesses[t], o, next + c, chunks[c]);
+      };
+      if (threads == 1) {
+         work(0);
+      } else {
+         std::vector<std::thread> pool;
+         for (int t = 0; t < threads; ++t) pool.emplace_back(work, t);
+         for (std::thread &th : pool) th.join();
+      }
+      for (const Chunk &c : chunks) {
+         const long long wanted = o.events - r.events;
+         if (wanted >= (long long)c.events.size()) {
+            for (const EventRecord &e : c.events) sink(e);
+            r.events += c.events.size();
+            r.tally.Add(c.all);
+            continue;
+         }
+         for (long long i = 0; i < wanted; ++i) sink(c.events[i]);
+         r.events += wanted;
+         if (wanted > 0) r.tally.Add(c.upTo[wanted - 1]);
+         break;
+      }
+      next += batch;
+      if (progress) progress(r.events, r.tally.points);
+      if (r.tally.points > 0 && r.events == 0 && r.tally.sum == 0. && next * o.chunk > 100000000LL) break;
+   }
+   r.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+   return r;
+}
+
+} // namespace xsec

@@ -1,0 +1,80 @@
+#ifndef MIRELTA_APPS_EVENTGENERATOR_H
+#define MIRELTA_APPS_EVENTGENERATOR_H
+//*************************************************************************
+//* xsec::EventGenerator
+//*   Unweighted events by accept-reject on the adapted grid of the
+//*   integrator: a point of weight w (dsigma x Jacobians, fb) is kept with
+//*   probability w / wmax. The points come in chunks with random streams of
+//*   their own, and the kept events are handed on in chunk order, so that
+//*   the sample depends on the seed and the stream only, not on the number
+//*   of threads.
+//*
+//*   A point whose weight exceeds wmax is kept once, with the weight of
+//*   every other event (truncation, as the peers do); how many there were
+//*   and the share of sigma above wmax they carried are reported, so that
+//*   the user can judge the distortion and raise the margin.
+//*************************************************************************
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "EventRecord.h"
+#include "Integrator.h"
+#include "Processes.h"
+
+namespace xsec {
+
+struct GenerationOptions {
+   long long events = 0;     // how many unweighted events
+   double maxWeight = 0.;    // wmax of the accept-reject [fb]
+   double eventWeight = 0.;  // the weight every event carries [pb]
+   std::uint64_t stream = 0; // the random stream (the shard)
+   int threads = 1;
+   int chunk = 1000;         // points per chunk and random stream
+   int chunksPerBatch = 64;  // chunks run between two hand-overs
+};
+
+// Counts over the points up to the last event kept.
+struct GenerationTally {
+   long long points = 0;     // points tried
+   long long overweight = 0; // points with w > wmax
+   double sum = 0.;          // sum of w over the points [fb]
+   double excess = 0.;       // sum of (w - wmax) over the overweight points [fb]
+
+   void Add(const GenerationTally &t);
+};
+
+struct GenerationResult {
+   long long events = 0;
+   GenerationTally tally;
+   double seconds = 0.;
+
+   double Efficiency() const { return tally.points ? double(events) / tally.points : 0.; }
+   // The share of the sampled sigma above wmax, lost to truncation.
+   double OverweightShare() const { return tally.sum > 0. ? tally.excess / tally.sum : 0.; }
+};
+
+class EventGenerator {
+public:
+   using Sink = std::function<void(const EventRecord &)>;
+   using Progress = std::function<void(long long events, long long points)>;
+
+   // One process object per thread (not owned), all of the same set-up; the
+   // grid is the one adapted for this set-up.
+   EventGenerator(const std::vector<Process *> &processes, const Integrator &grid);
+
+   // Generates options.events events, handing each to `sink` in order.
+   GenerationResult Generate(const GenerationOptions &options, const Sink &sink, const Progress &progress = nullptr);
+
+private:
+   struct Chunk;
+   void RunChunk(Process &process, const GenerationOptions &options, long long index, Chunk &out) const;
+
+   std::vector<Process *> fProcesses;
+   const Integrator &fGrid;
+};
+
+} // namespace xsec
+
+#endif

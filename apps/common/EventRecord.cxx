@@ -1,0 +1,124 @@
+#include "EventRecord.h"
+
+#include <cmath>
+
+#include "genlib/GENNumCon.h"
+#include "Processes.h"
+
+namespace xsec {
+
+const char *BeamCombinationName(int c)
+{
+   static const char *const kNames[kNumBeamCombinations] = {"eLpR", "eRpL", "eLpL", "eRpR"};
+   return c >= 0 && c < kNumBeamCombinations ? kNames[c] : "?";
+}
+
+int BeamCombinationOf(int electron, int positron)
+{
+   if (electron != positron) return electron < 0 ? kELPR : kERPL;
+   return electron < 0 ? kELPL : kERPR;
+}
+
+double BeamShare(int c, double polE, double polP)
+{
+   const bool eLeft = c == kELPR || c == kELPL, pRight = c == kELPR || c == kERPR;
+   return (eLeft ? 1. - polE : 1. + polE) / 2. * (pRight ? 1. + polP : 1. - polP) / 2.;
+}
+
+namespace {
+
+RecordParticle Beam(int pdg, double energy, double pz, int helicity)
+{
+   RecordParticle b;
+   b.pdg = pdg;
+   b.status = -1;
+   b.p = {energy, 0., 0., pz};
+   b.mass = kM_e;
+   b.spin = helicity;
+   return b;
+}
+
+RecordParticle FromMomentum(int pdg, int status, const TLorentzVector &p)
+{
+   RecordParticle r;
+   r.pdg = pdg;
+   r.status = status;
+   r.p = {p.E(), p.Px(), p.Py(), p.Pz()};
+   r.mass = p.M();
+   return r;
+}
+
+bool IsQuark(int pdg)
+{
+   return std::abs(pdg) >= 1 && std::abs(pdg) <= 6;
+}
+
+} // namespace
+
+void FillRecord(const Process &process, const TLorentzVector *p, const lcme::LCMEBase::HelicityTerm &term,
+                EventRecord &record)
+{
+   std::vector<RecordParticle> &out = record.particles;
+   out.clear();
+   const double e = process.Sqrts() / 2., pz = std::sqrt((e - kM_e) * (e + kM_e));
+   out.push_back(Beam(11, e, pz, term.fElectron));
+   out.push_back(Beam(-11, e, -pz, term.fPositron));
+
+   const int n = process.NumParticles();
+   std::vector<int> motherOf(n, 0); // 1-based position of each slot's resonance, 0: the beams
+   int colourTag = 500;
+   for (const Process::Resonance &r : process.Resonances()) {
+      out.push_back(FromMomentum(r.pdg, 2, p[r.slot1] + p[r.slot2]));
+      out.back().mother1 = 1;
+      out.back().mother2 = 2;
+      motherOf[r.slot1] = motherOf[r.slot2] = int(out.size());
+   }
+   int helicity[8] = {0};
+   process.SlotHelicities(term.fHel, helicity);
+   for (int s = 0; s < n; ++s) {
+      RecordParticle f = FromMomentum(process.Pdg(s), 1, p[s]);
+      f.mother1 = motherOf[s] ? motherOf[s] : 1;
+      f.mother2 = motherOf[s] ? motherOf[s] : 2;
+      f.spin = helicity[s];
+      out.push_back(f);
+   }
+   // Every quark pair of a decay is a colour singlet: one colour line.
+   const size_t firstFinal = 2 + process.Resonances().size();
+   for (const Process::Resonance &r : process.Resonances()) {
+      RecordParticle &q1 = out[firstFinal + r.slot1], &q2 = out[firstFinal + r.slot2];
+      if (!IsQuark(q1.pdg) || !IsQuark(q2.pdg)) continue;
+      ++colourTag;
+      for (RecordParticle *q : {&q1, &q2}) (q->pdg > 0 ? q->colour : q->anticolour) = colourTag;
+   }
+}
+
+void SetWeights(double weight, const std::vector<lcme::LCMEBase::HelicityTerm> &terms, EventRecord &record)
+{
+   record.weight = weight;
+   std::array<double, kNumBeamCombinations> sums{};
+   double polarised = 0.;
+   for (const lcme::LCMEBase::HelicityTerm &t : terms) {
+      sums[BeamCombinationOf(t.fElectron, t.fPositron)] += t.fValue;
+      polarised += t.fWeight * t.fValue;
+   }
+   for (int c = 0; c < kNumBeamCombinations; ++c)
+      record.beamWeights[c] = polarised > 0. ? weight * sums[c] / polarised : 0.;
+}
+
+const lcme::LCMEBase::HelicityTerm &PickTerm(const std::vector<lcme::LCMEBase::HelicityTerm> &terms, double u)
+{
+   double total = 0.;
+   for (const lcme::LCMEBase::HelicityTerm &t : terms) total += t.fWeight * t.fValue;
+   const double target = u * total;
+   double running = 0.;
+   for (const lcme::LCMEBase::HelicityTerm &t : terms) {
+      running += t.fWeight * t.fValue;
+      if (target < running) return t;
+   }
+   // Rounding at u close to 1: the last term that contributes.
+   for (auto t = terms.rbegin(); t != terms.rend(); ++t)
+      if (t->fWeight * t->fValue > 0.) return *t;
+   return terms.front();
+}
+
+} // namespace xsec

@@ -1,0 +1,481 @@
+#include "EventWriters.h"
+
+#include <cctype>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+
+#include <unistd.h>
+#include <zlib.h>
+
+#include "HepMC3/GenCrossSection.h"
+#include "HepMC3/GenEvent.h"
+#include "HepMC3/GenParticle.h"
+#include "HepMC3/GenRunInfo.h"
+#include "HepMC3/GenVertex.h"
+#include "HepMC3/LHEF.h"
+#include "HepMC3/WriterAscii.h"
+#include "TFile.h"
+#include "genlib/GENNumCon.h"
+#include "TTree.h"
+
+namespace xsec {
+
+//_________________________________________________________________________
+EventWriter::EventWriter(const std::string &path)
+   : fPath(path), fTemporary(path + ".incomplete-" + std::to_string(getpid()))
+{
+}
+
+EventWriter::~EventWriter()
+{
+   if (!fFinished) std::remove(fTemporary.c_str());
+}
+
+bool EventWriter::Finish(std::string &error)
+{
+   if (!Close(error) || std::rename(fTemporary.c_str(), fPath.c_str()) != 0) {
+      if (error.empty()) error = "cannot rename " + fTemporary + " to " + fPath;
+      std::remove(fTemporary.c_str());
+      return false;
+   }
+   fFinished = true;
+   return true;
+}
+
+std::string EventFileFormat(const std::string &path)
+{
+   auto endsWith = [&](const std::string &e) {
+      return path.size() > e.size() && path.compare(path.size() - e.size(), e.size(), e) == 0;
+   };
+   for (const char *e : {".lhe.gz", ".lhe", ".root", ".hepmc"})
+      if (endsWith(e)) return e + 1;
+   return "";
+}
+
+namespace {
+
+std::string XmlText(const std::string &s)
+{
+   std::string out;
+   for (char c : s) out += c == '<' ? "&lt;" : c == '>' ? "&gt;" : c == '&' ? "&amp;" : std::string(1, c);
+   return out;
+}
+
+std::string Describe(const RunInfo &run)
+{
+   std::ostringstream os;
+   char pol[64];
+   std::snprintf(pol, sizeof pol, "P(e-) = %+.3f, P(e+) = %+.3f", run.polE, run.polP);
+   os << "generator: " << run.generator << "\n"
+      << "process: " << run.process << " (" << run.channel << ") at sqrt(s) = " << run.sqrts << " GeV, " << pol << "\n"
+      << "sigma: " << run.sigma << " +- " << run.error << " pb, " << run.events << " unweighted events\n"
+      << "command: " << run.command << "\n";
+   return os.str();
+}
+
+// A stream buffer that writes through zlib's gzip files.
+class GzipBuffer : public std::streambuf {
+public:
+   explicit GzipBuffer(const std::string &path) : fFile(gzopen(path.c_str(), "wb6"))
+   {
+      setp(fBuffer, fBuffer + sizeof fBuffer);
+   }
+   ~GzipBuffer() override { Close(); }
+   bool IsOpen() const { return fFile != nullptr; }
+   bool Close()
+   {
+      if (!fFile) return fGood;
+      fGood = Flush() == 0 && fGood;
+      fGood = gzclose(fFile) == Z_OK && fGood;
+      fFile = nullptr;
+      return fGood;
+   }
+
+protected:
+   int overflow(int c) override
+   {
+      if (Flush() != 0) return traits_type::eof();
+      if (c != traits_type::eof()) {
+         *pptr() = traits_type::to_char_type(c);
+         pbump(1);
+      }
+      return traits_type::not_eof(c);
+   }
+   int sync() override { return Flush(); }
+
+private:
+   int Flush()
+   {
+      const int n = int(pptr() - pbase());
+      if (n > 0 && (!fFile || gzwrite(fFile, pbase(), unsigned(n)) != n)) {
+         fGood = false;
+         return -1;
+      }
+      setp(fBuffer, fBuffer + sizeof fBuffer);
+      return 0;
+   }
+   gzFile fFile;
+   bool fGood = true;
+   char fBuffer[1 << 16];
+};
+
+//_________________________________________________________________________
+// Les Houches Event File, version 3.
+class LhefWriter : public EventWriter {
+public:
+   LhefWriter(const std::string &path, bool gzip, const RunInfo &run, std::string &error) : EventWriter(path)
+   {
+      if (gzip) {
+         fGzip = std::make_unique<GzipBuffer>(TemporaryPath());
+         if (fGzip->IsOpen()) fStream = std::make_unique<std::ostream>(fGzip.get());
+      } else {
+         auto file = std::make_unique<std::ofstream>(TemporaryPath());
+         if (file->is_open()) fStream = std::move(file);
+      }
+      if (!fStream) {
+         error = "cannot open " + TemporaryPath() + " for writing";
+         return;
+      }
+      fWriter = std::make_unique<LHEF::Writer>(*fStream);
+      WriteInit(run);
+   }
+   bool IsOpen() const { return fWriter != nullptr; }
+
+   void Write(const EventRecord &e) override
+   {
+      LHEF::HEPEUP &u = fWriter->hepeup;
+      u.NUP = int(e.particles.size());
+      u.resize();
+      u.IDPRUP = 1;
+      u.XWGTUP = e.weight;
+      u.SCALUP = fScale;
+      u.AQEDUP = kAlpha;
+      u.AQCDUP = kAlphaS;
+      for (int i = 0; i < u.NUP; ++i) {
+         const RecordParticle &p = e.particles[i];
+         u.IDUP[i] = p.pdg;
+         u.ISTUP[i] = p.status;
+         u.MOTHUP[i] = {p.mother1, p.mother2};
+         u.ICOLUP[i] = {p.colour, p.anticolour};
+         u.PUP[i] = {p.p[1], p.p[2], p.p[3], p.p[0], p.mass};
+         u.VTIMUP[i] = 0.;
+         u.SPINUP[i] = p.spin;
+      }
+      u.weights[0].first = e.weight;
+      for (size_t w = 0; w < fCombinations.size(); ++w) u.weights[w + 1].first = e.beamWeights[fCombinations[w]];
+      fWriter->writeEvent();
+   }
+
+protected:
+   bool Close(std::string &error) override
+   {
+      fWriter.reset(); // writes the closing tag
+      fStream->flush();
+      bool good = fStream->good();
+      if (fGzip) good = fGzip->Close() && good;
+      if (auto *file = dynamic_cast<std::ofstream *>(fStream.get())) {
+         file->close();
+         good = good && !file->fail();
+      }
+      if (!good) error = "writing " + TemporaryPath() + " failed (disk full?)";
+      return good;
+   }
+
+private:
+   void WriteInit(const RunInfo &run)
+   {
+      LHEF::HEPRUP &h = fWriter->heprup;
+      h.IDBMUP = {11, -11};
+      h.EBMUP = {run.sqrts / 2., run.sqrts / 2.};
+      h.PDFGUP = {0, 0};
+      h.PDFSUP = {0, 0};
+      h.IDWTUP = 3; // unweighted events of equal positive weight
+      h.resize(1);
+      h.XSECUP[0] = run.sigma;
+      h.XERRUP[0] = run.error;
+      h.XMAXUP[0] = run.events > 0 ? run.sigma / run.events : 0.;
+      h.LPRUP[0] = 1;
+      LHEF::XMLTag tag;
+      tag.attr["name"] = run.generator;
+      tag.attr["version"] = "0.3";
+      h.generators.push_back(LHEF::Generator(tag));
+      for (const std::string &name : run.weightNames) {
+         LHEF::WeightInfo w;
+         w.isrwgt = true;
+         w.name = name;
+         h.weightinfo.push_back(w);
+         for (int c = 0; c < kNumBeamCombinations; ++c)
+            if (name == BeamCombinationName(c)) fCombinations.push_back(c);
+      }
+      h.weightmap.clear();
+      for (int i = 0, n = int(h.weightinfo.size()); i < n; ++i) h.weightmap[h.weightinfo[i].name] = i + 1;
+      fWriter->headerBlock() << "<mirelta>\n" << XmlText(Describe(run)) << "</mirelta>\n";
+      fWriter->init();
+
+      LHEF::HEPEUP &u = fWriter->hepeup;
+      u.heprup = &h;
+      u.weights.assign(1 + fCombinations.size(), {0., nullptr});
+      for (size_t i = 0; i < fCombinations.size(); ++i) {
+         LHEF::Weight w;
+         w.iswgt = true;
+         w.name = run.weightNames[i];
+         w.weights = {0.};
+         w.indices = {int(i + 1)};
+         u.namedweights.push_back(w);
+      }
+      fScale = run.sqrts;
+   }
+
+   std::unique_ptr<GzipBuffer> fGzip;
+   std::unique_ptr<std::ostream> fStream;
+   std::unique_ptr<LHEF::Writer> fWriter;
+   std::vector<int> fCombinations; // the beam combination of every named weight
+   double fScale = 0.;
+};
+
+//_________________________________________________________________________
+// A ROOT tree of plain numeric branches, one row per event, and a one-row
+// tree with the run's cross section.
+class RootWriter : public EventWriter {
+public:
+   static const int kMaxParticles = 16;
+
+   RootWriter(const std::string &path, const RunInfo &run, std::string &error) : EventWriter(path)
+   {
+      fFile.reset(TFile::Open(TemporaryPath().c_str(), "RECREATE"));
+      if (!fFile || fFile->IsZombie()) {
+         error = "cannot open " + TemporaryPath() + " for writing";
+         fFile.reset();
+         return;
+      }
+      WriteRun(run);
+      fTree = new TTree("events", ("mirelta-gen " + run.process + " events").c_str());
+      fTree->Branch("nParticles", &fN, "nParticles/I");
+      IntArray("pdg", fPdg);
+      IntArray("status", fStatus);
+      IntArray("mother1", fMother1);
+      IntArray("mother2", fMother2);
+      IntArray("colour", fColour);
+      IntArray("anticolour", fAnticolour);
+      IntArray("helicity", fHelicity);
+      DoubleArray("E", fE);
+      DoubleArray("px", fPx);
+      DoubleArray("py", fPy);
+      DoubleArray("pz", fPz);
+      DoubleArray("mass", fMass);
+      fTree->Branch("weight", &fWeight, "weight/D");
+      fBeamWeights.resize(run.weightNames.size());
+      for (size_t w = 0; w < run.weightNames.size(); ++w) {
+         const std::string name = "weight_" + run.weightNames[w];
+         fTree->Branch(name.c_str(), &fBeamWeights[w], (name + "/D").c_str());
+         for (int c = 0; c < kNumBeamCombinations; ++c)
+            if (run.weightNames[w] == BeamCombinationName(c)) fCombinations.push_back(c);
+      }
+      fVariables.resize(run.variables.size());
+      for (size_t v = 0; v < run.variables.size(); ++v) {
+         const std::string name = BranchName(run.variables[v]);
+         fTree->Branch(name.c_str(), &fVariables[v], (name + "/D").c_str());
+      }
+   }
+   bool IsOpen() const { return fFile != nullptr; }
+
+   // A variable's name as a branch name: letters, digits and underscores,
+   // e.g. "cos(theta_Z)" -> "cos_theta_Z".
+   static std::string BranchName(const std::string &variable)
+   {
+      std::string n;
+      for (char c : variable) {
+         const bool keep = std::isalnum(static_cast<unsigned char>(c)) || c == '_';
+         if (keep) n += c;
+         else if (!n.empty() && n.back() != '_') n += '_';
+      }
+      while (!n.empty() && n.back() == '_') n.pop_back();
+      return n;
+   }
+
+   void Write(const EventRecord &e) override
+   {
+      fN = std::min(int(e.particles.size()), kMaxParticles);
+      for (int i = 0; i < fN; ++i) {
+         const RecordParticle &p = e.particles[i];
+         fPdg[i] = p.pdg;
+         fStatus[i] = p.status;
+         fMother1[i] = p.mother1;
+         fMother2[i] = p.mother2;
+         fColour[i] = p.colour;
+         fAnticolour[i] = p.anticolour;
+         fHelicity[i] = int(p.spin);
+         fE[i] = p.p[0];
+         fPx[i] = p.p[1];
+         fPy[i] = p.p[2];
+         fPz[i] = p.p[3];
+         fMass[i] = p.mass;
+      }
+      fWeight = e.weight;
+      for (size_t w = 0; w < fCombinations.size(); ++w) fBeamWeights[w] = e.beamWeights[fCombinations[w]];
+      for (size_t v = 0; v < fVariables.size() && v < e.variables.size(); ++v) fVariables[v] = e.variables[v];
+      fTree->Fill();
+   }
+
+protected:
+   bool Close(std::string &error) override
+   {
+      bool good = fFile->Write() > 0;
+      fFile->Close();
+      good = good && !fFile->TestBit(TFile::kWriteError);
+      fFile.reset();
+      if (!good) error = "writing " + TemporaryPath() + " failed (disk full?)";
+      return good;
+   }
+
+private:
+   void IntArray(const char *name, int *a) { fTree->Branch(name, a, (std::string(name) + "[nParticles]/I").c_str()); }
+   void DoubleArray(const char *name, double *a)
+   {
+      fTree->Branch(name, a, (std::string(name) + "[nParticles]/D").c_str());
+   }
+   void WriteRun(const RunInfo &run)
+   {
+      TTree *t = new TTree("run", "mirelta-gen run");
+      double sigma = run.sigma, error = run.error, sqrts = run.sqrts, polE = run.polE, polP = run.polP;
+      Long64_t events = run.events;
+      t->Branch("sigma_pb", &sigma, "sigma_pb/D");
+      t->Branch("error_pb", &error, "error_pb/D");
+      t->Branch("sqrts", &sqrts, "sqrts/D");
+      t->Branch("polE", &polE, "polE/D");
+      t->Branch("polP", &polP, "polP/D");
+      t->Branch("events", &events, "events/L");
+      t->Fill();
+      t->SetTitle(Describe(run).c_str());
+   }
+
+   std::unique_ptr<TFile> fFile;
+   TTree *fTree = nullptr; // owned by the file
+   int fN = 0;
+   int fPdg[kMaxParticles], fStatus[kMaxParticles], fMother1[kMaxParticles], fMother2[kMaxParticles];
+   int fColour[kMaxParticles], fAnticolour[kMaxParticles], fHelicity[kMaxParticles];
+   double fE[kMaxParticles], fPx[kMaxParticles], fPy[kMaxParticles], fPz[kMaxParticles], fMass[kMaxParticles];
+   double fWeight = 0.;
+   std::vector<double> fBeamWeights, fVariables;
+   std::vector<int> fCombinations;
+};
+
+//_________________________________________________________________________
+// HepMC3 ASCII: a production vertex of the beams, a decay vertex per
+// resonance; weights named "nominal" and by beam combination; helicities,
+// colour lines ("flow1", "flow2") and variables as attributes.
+class HepMCWriter : public EventWriter {
+public:
+   HepMCWriter(const std::string &path, const RunInfo &run, std::string &error)
+      : EventWriter(path), fRun(std::make_shared<HepMC3::GenRunInfo>())
+   {
+      fRun->tools().push_back({run.generator, "0.3", Describe(run)});
+      std::vector<std::string> names = {"nominal"};
+      for (const std::string &n : run.weightNames) names.push_back(n);
+      fRun->set_weight_names(names);
+      for (const std::string &n : run.weightNames)
+         for (int c = 0; c < kNumBeamCombinations; ++c)
+            if (n == BeamCombinationName(c)) fCombinations.push_back(c);
+      fVariableNames = run.variables;
+      fSigma = run.sigma;
+      fError = run.error;
+      fWriter = std::make_unique<HepMC3::WriterAscii>(TemporaryPath(), fRun);
+      if (fWriter->failed()) {
+         error = "cannot open " + TemporaryPath() + " for writing";
+         fWriter.reset();
+      }
+   }
+   bool IsOpen() const { return fWriter != nullptr; }
+
+   void Write(const EventRecord &e) override
+   {
+      HepMC3::GenEvent evt(fRun, HepMC3::Units::GEV, HepMC3::Units::MM);
+      evt.set_event_number(int(++fCount));
+      std::vector<HepMC3::GenParticlePtr> particles;
+      for (const RecordParticle &p : e.particles) {
+         const int status = p.status == -1 ? 4 : p.status;
+         auto gp = std::make_shared<HepMC3::GenParticle>(HepMC3::FourVector(p.p[1], p.p[2], p.p[3], p.p[0]), p.pdg,
+                                                         status);
+         gp->set_generated_mass(p.mass);
+         particles.push_back(gp);
+      }
+      auto hard = std::make_shared<HepMC3::GenVertex>();
+      evt.add_vertex(hard);
+      std::vector<HepMC3::GenVertexPtr> decays(particles.size());
+      for (size_t i = 0; i < particles.size(); ++i) {
+         const RecordParticle &p = e.particles[i];
+         if (p.status == -1) {
+            hard->add_particle_in(particles[i]);
+            continue;
+         }
+         const size_t mother = size_t(p.mother1 - 1);
+         if (mother < 2) {
+            hard->add_particle_out(particles[i]);
+            continue;
+         }
+         if (!decays[mother]) {
+            decays[mother] = std::make_shared<HepMC3::GenVertex>();
+            evt.add_vertex(decays[mother]);
+            decays[mother]->add_particle_in(particles[mother]);
+         }
+         decays[mother]->add_particle_out(particles[i]);
+      }
+      for (size_t i = 0; i < particles.size(); ++i) {
+         const RecordParticle &p = e.particles[i];
+         if (p.spin != 9.) particles[i]->add_attribute("helicity", std::make_shared<HepMC3::IntAttribute>(int(p.spin)));
+         if (p.colour) particles[i]->add_attribute("flow1", std::make_shared<HepMC3::IntAttribute>(p.colour));
+         if (p.anticolour) particles[i]->add_attribute("flow2", std::make_shared<HepMC3::IntAttribute>(p.anticolour));
+      }
+      evt.weights() = {e.weight};
+      for (int c : fCombinations) evt.weights().push_back(e.beamWeights[c]);
+      auto xs = std::make_shared<HepMC3::GenCrossSection>();
+      evt.add_attribute("GenCrossSection", xs);
+      xs->set_cross_section(fSigma, fError);
+      for (size_t v = 0; v < fVariableNames.size() && v < e.variables.size(); ++v)
+         evt.add_attribute(RootWriter::BranchName(fVariableNames[v]),
+                           std::make_shared<HepMC3::DoubleAttribute>(e.variables[v]));
+      fWriter->write_event(evt);
+   }
+
+protected:
+   bool Close(std::string &error) override
+   {
+      const bool good = !fWriter->failed();
+      fWriter->close();
+      fWriter.reset();
+      if (!good) error = "writing " + TemporaryPath() + " failed (disk full?)";
+      return good;
+   }
+
+private:
+   std::shared_ptr<HepMC3::GenRunInfo> fRun;
+   std::unique_ptr<HepMC3::WriterAscii> fWriter;
+   std::vector<int> fCombinations;
+   std::vector<std::string> fVariableNames;
+   double fSigma = 0., fError = 0.;
+   long long fCount = 0;
+};
+
+template <typename W, typename... Args>
+std::unique_ptr<EventWriter> Opened(std::string &error, Args &&...args)
+{
+   auto w = std::make_unique<W>(std::forward<Args>(args)..., error);
+   if (!w->IsOpen()) return nullptr;
+   return w;
+}
+
+} // namespace
+
+std::unique_ptr<EventWriter> OpenEventFile(const std::string &path, const RunInfo &run, std::string &error)
+{
+   const std::string format = EventFileFormat(path);
+   if (format == "lhe") return Opened<LhefWriter>(error, path, false, run);
+   if (format == "lhe.gz") return Opened<LhefWriter>(error, path, true, run);
+   if (format == "root") return Opened<RootWriter>(error, path, run);
+   if (format == "hepmc") return Opened<HepMCWriter>(error, path, run);
+   error = path + ": not an event file name (.lhe, .lhe.gz, .root or .hepmc)";
+   return nullptr;
+}
+
+} // namespace xsec

@@ -1,0 +1,63 @@
+#ifndef MIRELTA_APPS_EVENTWRITERS_H
+#define MIRELTA_APPS_EVENTWRITERS_H
+//*************************************************************************
+//* xsec::EventWriter
+//*   Event files: Les Houches Event Files version 3 (.lhe, .lhe.gz, written
+//*   with HepMC3's LHEF implementation), ROOT trees of plain numeric
+//*   branches (.root) and HepMC3 ASCII files (.hepmc). A writer streams the
+//*   events to a temporary file beside the target and renames it only when
+//*   Finish() succeeds: a file under the target's name is always complete.
+//*************************************************************************
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "EventRecord.h"
+
+namespace xsec {
+
+// What the file says about the run.
+struct RunInfo {
+   std::string process;                 // e.g. "ZH"
+   std::string channel;                 // e.g. "Z -> mu- mu+"
+   double sqrts = 0.;                   // [GeV]
+   double polE = 0., polP = 0.;         // beam polarisations
+   double sigma = 0., error = 0.;       // cross section and its error [pb]
+   long long events = 0;                // events the file will hold
+   std::vector<std::string> weightNames; // the beam-combination weights carried, e.g. "eLpR"
+   std::vector<std::string> variables;  // names of the phase-space variables
+   std::string generator;               // program and version
+   std::string command;                 // the command line of the run
+};
+
+class EventWriter {
+public:
+   virtual ~EventWriter();
+   virtual void Write(const EventRecord &event) = 0;
+   // Completes the file and gives it its name; false, with the reason in
+   // `error`, if that failed (no file of that name is then left behind).
+   bool Finish(std::string &error);
+
+protected:
+   explicit EventWriter(const std::string &path);
+   const std::string &TemporaryPath() const { return fTemporary; }
+   // Writes what is pending and closes the temporary file.
+   virtual bool Close(std::string &error) = 0;
+
+private:
+   std::string fPath, fTemporary;
+   bool fFinished = false;
+};
+
+// The format of an event-file name by its extension: "lhe", "lhe.gz",
+// "root" or "hepmc"; empty for anything else.
+std::string EventFileFormat(const std::string &path);
+
+// A writer for `path` (format by extension); null, with the reason in
+// `error`, if the file cannot be opened.
+std::unique_ptr<EventWriter> OpenEventFile(const std::string &path, const RunInfo &run, std::string &error);
+
+} // namespace xsec
+
+#endif

@@ -1,0 +1,249 @@
+//*************************************************************************
+//* mirelta-gen: unweighted events of the library's e+e- processes
+//*
+//* Adapts the integration grid of a process as mirelta-xsec does and
+//* estimates sigma on it, then generates exactly N unweighted events by
+//* accept-reject against the largest weight of the estimate times a safety
+//* margin, and streams them to an event file: Les Houches (.lhe, .lhe.gz),
+//* a ROOT tree (.root) or HepMC3 (.hepmc). Every event carries, besides its
+//* weight, its weights for fully polarised beams (eLpR, eRpL, and eLpL,
+//* eRpR where the process has equal beam helicities), so that the sample
+//* reweights to any beam polarisation.
+//*
+//* Every option, the output path among them, is checked before any work
+//* starts. The summary goes to standard output, progress to standard error
+//* (one changing line on a terminal only).
+//*
+//* Exit status: 0 success; 1 the file could not be written; 2 a usage
+//* error; 3 sigma missed its target precision at the point cap (the events
+//* are written all the same).
+//*************************************************************************
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <iostream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+#include "CommandLine.h"
+#include "EventGenerator.h"
+#include "EventWriters.h"
+#include "Integrator.h"
+#include "Processes.h"
+#include "TROOT.h"
+
+namespace {
+
+const int kExitWriteFailed = 1;
+
+struct Options : xsec::ProcessOptions {
+   long long events = 10000;
+   std::string output;
+   double margin = 1.2;           // wmax = margin x the largest weight of the estimate
+   double precision = 0.005;      // target relative error of sigma
+   long long maxPoints = 5000000; // estimating points at most
+   int shard = 1, shards = 1;     // --shard K/M
+};
+
+std::string HelpFooter()
+{
+   return xsec::CommandLine::ProcessHelp() +
+          "\nOutput formats, by the extension of -o: .lhe and .lhe.gz (Les Houches Event File 3),\n"
+          ".root (TTree \"events\" of plain branches, and \"run\" with sigma), .hepmc (HepMC3 ASCII).\n"
+          "\nShards: --shard K/M makes shard K of M with random streams of its own; every shard\n"
+          "adapts the same grid, estimates sigma independently and writes its own file\n"
+          "(scripts/mirelta-shards.py runs the shards on a Dask cluster and combines them).\n"
+          "\nExit status: 0 success, 1 the file could not be written, 2 usage error,\n"
+          "3 sigma missed its target precision at the cap of --max-points.\n";
+}
+
+// "K/M" with 1 <= K <= M.
+bool ParseShard(const std::string &s, int &k, int &m)
+{
+   int used = 0;
+   if (std::sscanf(s.c_str(), "%d/%d%n", &k, &m, &used) != 2 || used != int(s.size())) return false;
+   return m >= 1 && k >= 1 && k <= m;
+}
+
+Options Parse(int argc, char **argv, xsec::CommandLine &cl)
+{
+   using xsec::NumberCheck;
+   Options o;
+   CLI::App &app = cl.App();
+   app.footer(HelpFooter());
+   cl.AddProcessOptions(o);
+   app.add_option("-N,--events", o.events, "unweighted events to generate (default 10000)")
+      ->check(NumberCheck<long long>([](long long n) { return n >= 1; }, "is not an event count of 1 or more"));
+   app.add_option("-o,--output", o.output, "event file: .lhe, .lhe.gz, .root or .hepmc")
+      ->required()
+      ->check(CLI::Validator(
+         [](std::string &s) {
+            return xsec::EventFileFormat(s).empty() ? "value " + s + " does not end in .lhe, .lhe.gz, .root or .hepmc"
+                                                    : std::string();
+         },
+         ""));
+   app.add_option("--margin", o.margin, "safety margin on the largest weight, 1 <= F <= 100 (default 1.2)")
+      ->check(xsec::Within(1., 100., false, "is not a margin from 1 to 100"));
+   app.add_option("--precision", o.precision, "target relative error of sigma, 0 < R < 1 (default 0.005)")
+      ->check(NumberCheck<double>([](double r) { return r > 0. && r < 1.; }, "is not a relative error in (0, 1)"));
+   app.add_option("--max-points", o.maxPoints, "at most this many estimating points (default 5000000)")
+      ->check(NumberCheck<long long>([](long long n) { return n >= 1; }, "is not a point count of 1 or more"));
+   std::string shard;
+   app.add_option("--shard", shard, "make shard K of M (K/M, 1 <= K <= M)")
+      ->check(CLI::Validator(
+         [](std::string &s) {
+            int k, m;
+            return ParseShard(s, k, m) ? std::string() : "value " + s + " is not a shard K/M with 1 <= K <= M";
+         },
+         ""));
+   cl.Parse(argc, argv, o);
+   if (!shard.empty()) ParseShard(shard, o.shard, o.shards);
+   cl.CheckAgainstProcesses(o);
+   cl.CheckOutputPath("--output", o.output);
+   return o;
+}
+
+// Sends a stream to nowhere while it lives, unless `keep`.
+class Silence {
+public:
+   Silence(std::ostream &s, bool keep) : fStream(s), fSaved(keep ? nullptr : s.rdbuf(&fNull)) {}
+   ~Silence()
+   {
+      if (fSaved) fStream.rdbuf(fSaved);
+   }
+
+private:
+   struct NullBuffer : std::streambuf {
+      int overflow(int c) override { return c; }
+   } fNull;
+   std::ostream &fStream;
+   std::streambuf *fSaved;
+};
+
+std::string CommandOf(int argc, char **argv)
+{
+   std::string c;
+   for (int i = 0; i < argc; ++i) c += (i ? " " : "") + std::string(argv[i]);
+   return c;
+}
+
+// The random stream of a shard: 0 (the calculator's) for a single run.
+std::uint64_t StreamOf(const Options &o)
+{
+   return o.shards > 1 ? std::uint64_t(o.shard) : 0;
+}
+
+xsec::IntegrationResult Integrate(std::vector<std::unique_ptr<xsec::Process>> &copies, xsec::Integrator &grid,
+                                  const Options &o, bool tty)
+{
+   std::vector<xsec::Integrator::Integrand> integrands;
+   for (auto &p : copies) {
+      auto momenta = std::make_shared<std::vector<TLorentzVector>>(6);
+      xsec::Process *process = p.get();
+      integrands.push_back([process, momenta](const double *x, double) { return process->Weight(x, momenta->data()); });
+   }
+   xsec::IntegrationOptions io;
+   io.threads = o.threads;
+   io.targetRelativeError = o.precision;
+   io.maxPoints = o.maxPoints;
+   io.minPoints = std::min(io.minPoints, o.maxPoints);
+   io.stream = StreamOf(o);
+   auto progress = [tty](const char *phase, long long n, double v, double e) {
+      if (tty) std::fprintf(stderr, "\rmirelta-gen: %s, %lld points, sigma = %.6g +- %.3g fb        ", phase, n, v, e);
+   };
+   return grid.Integrate(integrands, io, progress);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+   xsec::CommandLine cl("mirelta-gen", "unweighted events of e+e- processes", false);
+   const Options opt = Parse(argc, argv, cl);
+   if (opt.threads > 1) ROOT::EnableThreadSafety();
+   const bool tty = isatty(fileno(stderr));
+
+   const xsec::Setup setup = opt.SetupFor(opt.processes[0]);
+   std::vector<std::unique_ptr<xsec::Process>> copies;
+   {
+      Silence out(std::cout, opt.verbose), err(std::cerr, opt.verbose);
+      for (int t = 0; t < opt.threads; ++t) copies.push_back(xsec::MakeProcess(setup));
+   }
+   const xsec::Process &process = *copies[0];
+   cl.CheckThreshold(process);
+
+   Silence quiet(std::cout, opt.verbose); // line-shape reports of the propagator options
+   xsec::Integrator grid(process.Dimension(), opt.seed);
+   const xsec::IntegrationResult sigma = Integrate(copies, grid, opt, tty);
+   if (tty) std::fprintf(stderr, "\n");
+   if (!(sigma.value > 0.) || !(sigma.maxWeight > 0.)) {
+      std::fprintf(stderr, "mirelta-gen: sigma of %s is %g fb: there are no events to generate\n", process.Name().c_str(),
+                   sigma.value);
+      return kExitWriteFailed;
+   }
+
+   xsec::RunInfo run;
+   run.process = process.Name();
+   run.channel = process.Channel();
+   run.sqrts = process.Sqrts();
+   run.polE = setup.polE;
+   run.polP = setup.polP;
+   run.sigma = sigma.value / 1000.; // fb -> pb
+   run.error = sigma.error / 1000.;
+   run.events = opt.events;
+   run.weightNames = {"eLpR", "eRpL"};
+   if (process.HasEqualBeamHelicities()) run.weightNames.insert(run.weightNames.end(), {"eLpL", "eRpR"});
+   run.variables = process.Tree().VariableNames();
+   run.generator = "mirelta-gen";
+   run.command = CommandOf(argc, argv);
+   std::string error;
+   std::unique_ptr<xsec::EventWriter> writer = xsec::OpenEventFile(opt.output, run, error);
+   if (!writer) {
+      std::fprintf(stderr, "mirelta-gen: %s\n", error.c_str());
+      return kExitWriteFailed;
+   }
+
+   std::vector<xsec::Process *> processes;
+   for (auto &p : copies) processes.push_back(p.get());
+   xsec::EventGenerator generator(processes, grid);
+   xsec::GenerationOptions go;
+   go.events = opt.events;
+   go.maxWeight = opt.margin * sigma.maxWeight;
+   go.eventWeight = run.sigma / opt.events;
+   go.stream = StreamOf(opt);
+   go.threads = opt.threads;
+   const auto start = std::chrono::steady_clock::now();
+   auto progress = [&](long long events, long long) {
+      if (!tty) return;
+      const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+      const double rate = s > 0. ? events / s : 0.;
+      std::fprintf(stderr, "\rmirelta-gen: %lld/%lld events, %.0f events/s, %.0f s left        ", events, opt.events,
+                   rate, rate > 0. ? (opt.events - events) / rate : 0.);
+   };
+   const xsec::GenerationResult gen =
+      generator.Generate(go, [&](const xsec::EventRecord &e) { writer->Write(e); }, progress);
+   if (tty) std::fprintf(stderr, "\n");
+   if (!writer->Finish(error)) {
+      std::fprintf(stderr, "mirelta-gen: %s\n", error.c_str());
+      return kExitWriteFailed;
+   }
+
+   const bool missed = !sigma.converged;
+   std::printf("mirelta-gen: %s (%s) at sqrt(s) = %g GeV, P(e-) = %+.2f, P(e+) = %+.2f\n", process.Name().c_str(),
+               process.Channel().c_str(), process.Sqrts(), setup.polE, setup.polP);
+   if (opt.shards > 1) std::printf("  shard          %d of %d\n", opt.shard, opt.shards);
+   std::printf("  sigma          %.6g +- %.3g fb (%.3f %%, %lld points)%s\n", sigma.value, sigma.error,
+               100. * sigma.error / sigma.value, sigma.points, missed ? "  * missed the target precision" : "");
+   std::printf("  events         %lld in %s\n", gen.events, opt.output.c_str());
+   std::printf("  efficiency     %.4f (%lld points tried)\n", gen.Efficiency(), gen.tally.points);
+   std::printf("  max. weight    %.6g fb (%.2f x the largest of %lld estimating points)\n", go.maxWeight, opt.margin,
+               sigma.points);
+   std::printf("  overweight     %lld points, carrying %.4f %% of sigma above the maximum (kept with unit weight)\n",
+               gen.tally.overweight, 100. * gen.OverweightShare());
+   std::printf("  time           %.1f s integration, %.1f s generation\n", sigma.seconds, gen.seconds);
+   return missed ? xsec::kExitMissedTarget : 0;
+}
