@@ -1,5 +1,6 @@
 #include "Processes.h"
 
+#include <algorithm>
 #include <cmath>
 #include <sstream>
 
@@ -98,7 +99,9 @@ int Process::AddDecay(const char *label, GENPDTEntry *entry, int mode, int slot,
    GENDecayMode *m = entry->GetMode(mode);
    auto *d1 = m ? static_cast<GENPDTEntry *>(m->At(0)) : nullptr;
    auto *d2 = m ? static_cast<GENPDTEntry *>(m->At(1)) : nullptr;
-   fResonances.push_back({resonancePdg, slot, slot + 1});
+   // Kept in slot order, whatever the order in which the tree is built.
+   auto at = std::find_if(fResonances.begin(), fResonances.end(), [slot](const Resonance &r) { return r.slot1 > slot; });
+   fResonances.insert(at, {resonancePdg, slot, slot + 1});
    int n1 = AddFinal(slot, d1 ? d1->GetMass() : 0., d1 ? pdgSign * d1->GetPID() : 0);
    int n2 = AddFinal(slot + 1, d2 ? d2->GetMass() : 0., d2 ? pdgSign * d2->GetPID() : 0);
    return fTree.AddResonance(label, entry, n1, n2);

@@ -1,0 +1,433 @@
+// Unweighted events: the helicity terms of every process, the event record
+// (conservation laws, resonances, colour lines, helicities), the weights for
+// polarised beams, the accept-reject sampler (independent of the threads),
+// and the event files read back by HepMC3's own readers.
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <unistd.h>
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "EventGenerator.h"
+#include "EventRecord.h"
+#include "EventWriters.h"
+#include "HepMC3/GenEvent.h"
+#include "HepMC3/GenParticle.h"
+#include "HepMC3/LHEF.h"
+#include "HepMC3/ReaderAscii.h"
+#include "TFile.h"
+#include "TTree.h"
+#include "support/ProcessTests.h"
+
+using lcme::LCMEBase;
+using mirelta_test::QuietProcess;
+
+namespace {
+
+// Electric charge of a lepton, quark or boson by its PDG code, in units of e/3.
+int ThirdsOfCharge(int pdg)
+{
+   static const std::map<int, int> kCharge = {{1, -1}, {2, 2},   {3, -1}, {4, 2},  {5, -1}, {6, 2}, {11, -3},
+                                              {12, 0}, {13, -3}, {14, 0}, {15, -3}, {16, 0}, {23, 0}, {24, 3},
+                                              {25, 0}};
+   const int q = kCharge.at(std::abs(pdg));
+   return pdg < 0 ? -q : q;
+}
+
+// Events of a process's tree with their helicity terms.
+struct Sampled {
+   std::vector<TLorentzVector> p;
+   std::vector<LCMEBase::HelicityTerm> terms;
+   double sum;
+};
+
+std::vector<Sampled> Sample(xsec::Process &process, int n, unsigned seed)
+{
+   std::vector<Sampled> out;
+   for (const mirelta_test::Event &e : mirelta_test::RandomEvents(process.Tree(), process.Sqrts(), n, seed)) {
+      Sampled s;
+      s.p.assign(e.begin(), e.end());
+      process.MatrixElement().SetMomentumFinal(s.p.data());
+      s.sum = process.MatrixElement().GetHelicityTerms(s.terms);
+      out.push_back(s);
+   }
+   return out;
+}
+
+} // namespace
+
+// Each recorded term is the single-helicity value asked for; the terms add up
+// to the polarised sum; the annihilation processes have opposite beam
+// helicities only.
+TEST(HelicityTerms, AllProcesses)
+{
+   for (const std::string &name : xsec::ProcessNames()) {
+      SCOPED_TRACE(name);
+      auto process = QuietProcess(name);
+      LCMEBase &me = process->MatrixElement();
+      int equalBeams = 0;
+      for (Sampled &s : Sample(*process, 20, 7)) {
+         ASSERT_FALSE(s.terms.empty());
+         me.SetMomentumFinal(s.p.data());
+         EXPECT_EQ(s.sum, me.GetMatrixElement2()) << "the sum itself is unchanged";
+         double weighted = 0.;
+         for (LCMEBase::HelicityTerm &t : s.terms) {
+            const double single = me.GetMatrixElement2(t.fHel);
+            EXPECT_EQ(std::memcmp(&single, &t.fValue, sizeof single), 0);
+            if (!process->HasEqualBeamHelicities()) {
+               EXPECT_NE(t.fElectron, t.fPositron);
+            }
+            equalBeams += t.fElectron == t.fPositron;
+            weighted += t.fWeight * t.fValue;
+         }
+         EXPECT_NEAR(weighted, s.sum, 1e-12 * s.sum);
+      }
+      EXPECT_EQ(equalBeams > 0, process->HasEqualBeamHelicities());
+   }
+}
+
+// The record of every process: four-momentum and charge conserved, each
+// resonance the sum of its daughters, every quark in one colour line with
+// its partner, fermion helicities +-1 and scalars 0.
+TEST(EventRecord, ConservationResonancesColourHelicities)
+{
+   for (const std::string &name : xsec::ProcessNames()) {
+      for (std::vector<int> channels : {std::vector<int>{}, std::vector<int>{7, 11, 9}}) {
+         xsec::Setup setup;
+         setup.process = name;
+         setup.sqrts = name == "NNHH" ? 1000. : 500.;
+         const std::string bosons = xsec::FindTraits(name)->bosons;
+         if (!channels.empty()) {
+            if (bosons.empty()) continue;
+            channels.resize(bosons.size());
+            for (size_t i = 0; i < bosons.size(); ++i)
+               if (bosons[i] == 'W') channels[i] = 5 + int(i); // hadronic W
+         }
+         setup.channels = channels;
+         SCOPED_TRACE(name + (channels.empty() ? "" : " hadronic"));
+         std::unique_ptr<xsec::Process> process;
+         mirelta_test::CaptureStdout([&] { mirelta_test::CaptureStderr([&] { process = xsec::MakeProcess(setup); }); });
+         for (Sampled &s : Sample(*process, 5, 11)) {
+            xsec::EventRecord r;
+            xsec::FillRecord(*process, s.p.data(), s.terms.back(), r);
+            TLorentzVector in, out;
+            int charge = 0;
+            std::map<int, int> colours;
+            for (size_t i = 0; i < r.particles.size(); ++i) {
+               const xsec::RecordParticle &p = r.particles[i];
+               TLorentzVector v(p.p[1], p.p[2], p.p[3], p.p[0]);
+               EXPECT_NEAR(v.M(), p.mass, 1e-6);
+               if (p.status == -1) in += v, charge += ThirdsOfCharge(p.pdg);
+               if (p.status == 1) {
+                  out += v, charge -= ThirdsOfCharge(p.pdg);
+                  EXPECT_EQ(p.spin, std::abs(p.pdg) == 25 ? 0. : (p.spin > 0 ? 1. : -1.));
+               }
+               if (p.status == 2) {
+                  EXPECT_TRUE(p.pdg == 23 || std::abs(p.pdg) == 24);
+                  TLorentzVector daughters;
+                  int qd = 0;
+                  for (const xsec::RecordParticle &d : r.particles)
+                     if (d.mother1 == int(i) + 1) {
+                        daughters += TLorentzVector(d.p[1], d.p[2], d.p[3], d.p[0]);
+                        qd += ThirdsOfCharge(d.pdg);
+                     }
+                  EXPECT_NEAR((daughters - v).P(), 0., 1e-9);
+                  EXPECT_EQ(qd, ThirdsOfCharge(p.pdg));
+               }
+               if (p.colour) ++colours[p.colour];
+               if (p.anticolour) --colours[p.anticolour];
+               const bool quark = std::abs(p.pdg) <= 6;
+               EXPECT_EQ(quark, p.colour + p.anticolour != 0);
+            }
+            EXPECT_EQ(charge, 0);
+            EXPECT_NEAR((in - out).P(), 0., 1e-9 * process->Sqrts());
+            EXPECT_NEAR(in.E() - out.E(), 0., 1e-9 * process->Sqrts());
+            for (auto &c : colours) EXPECT_EQ(c.second, 0) << "colour line " << c.first;
+         }
+      }
+   }
+}
+
+// Massless fermions couple to the W left-handed; the Z pairs of ZH have
+// opposite helicities; the beams carry the helicities of the term.
+TEST(EventRecord, HelicitiesOfTheTerm)
+{
+   auto ww = QuietProcess("WW");
+   Sampled s = Sample(*ww, 1, 3)[0];
+   xsec::EventRecord r;
+   xsec::FillRecord(*ww, s.p.data(), s.terms[0], r);
+   const double expected[] = {-1, 1, +1, -1, -1, +1}; // beams (e-L e+R), then slots 0-3 after the two W
+   EXPECT_EQ(r.particles[0].spin, expected[0]);
+   EXPECT_EQ(r.particles[1].spin, expected[1]);
+   for (int s = 0; s < 4; ++s) EXPECT_EQ(r.particles[4 + s].spin, expected[2 + s]) << s;
+
+   auto zh = QuietProcess("ZH");
+   for (const LCMEBase::HelicityTerm &t : Sample(*zh, 1, 3)[0].terms) {
+      xsec::FillRecord(*zh, Sample(*zh, 1, 3)[0].p.data(), t, r);
+      EXPECT_EQ(r.particles[0].spin, t.fElectron);
+      EXPECT_EQ(r.particles[1].spin, t.fPositron);
+      EXPECT_EQ(r.particles[3].spin, t.fHel[1]);  // mu-
+      EXPECT_EQ(r.particles[4].spin, -t.fHel[1]); // mu+
+      EXPECT_EQ(r.particles[5].spin, 0.);         // H
+   }
+}
+
+// The beam-combination weights reweight exactly: their polarisation-weighted
+// sum is the nominal weight for the nominal beams; a process without equal
+// beam helicities has none of those weights.
+TEST(EventWeights, ReweightingIdentity)
+{
+   for (const char *name : {"ZH", "ZZZ", "EEZ", "EEH"}) {
+      SCOPED_TRACE(name);
+      auto process = QuietProcess(name);
+      const double pe = process->MatrixElement().GetBeamPolE(), pp = process->MatrixElement().GetBeamPolP();
+      for (Sampled &s : Sample(*process, 10, 5)) {
+         xsec::EventRecord r;
+         xsec::SetWeights(2.5, s.terms, r);
+         double back = 0.;
+         for (int c = 0; c < xsec::kNumBeamCombinations; ++c) back += xsec::BeamShare(c, pe, pp) * r.beamWeights[c];
+         EXPECT_NEAR(back, 2.5, 1e-12);
+         if (!process->HasEqualBeamHelicities()) {
+            EXPECT_EQ(r.beamWeights[xsec::kELPL], 0.);
+            EXPECT_EQ(r.beamWeights[xsec::kERPR], 0.);
+         }
+      }
+   }
+   EXPECT_DOUBLE_EQ(xsec::BeamShare(xsec::kELPR, -0.8, 0.3), 0.9 * 0.65);
+   EXPECT_DOUBLE_EQ(xsec::BeamShare(xsec::kERPR, -0.8, 0.3), 0.1 * 0.65);
+   EXPECT_DOUBLE_EQ(xsec::BeamShare(xsec::kELPL, 1., -1.), 0.);
+}
+
+// Terms are picked in proportion to their share of the polarised sum; terms
+// of zero share never.
+TEST(EventWeights, PickTermFollowsTheShares)
+{
+   std::vector<LCMEBase::HelicityTerm> terms(4);
+   const double values[] = {1., 0., 3., 6.};
+   for (int i = 0; i < 4; ++i) terms[i] = {{i}, -1, 1, values[i], 0.5};
+   std::mt19937_64 rng(1);
+   std::uniform_real_distribution<double> u(0., 1.);
+   int counts[4] = {0};
+   const int n = 100000;
+   for (int k = 0; k < n; ++k) ++counts[xsec::PickTerm(terms, u(rng)).fHel[0]];
+   EXPECT_EQ(counts[1], 0);
+   for (int i : {0, 2, 3}) EXPECT_NEAR(counts[i] / double(n), values[i] / 10., 0.006) << i;
+   EXPECT_EQ(xsec::PickTerm(terms, std::nextafter(1., 0.)).fHel[0], 3);
+   EXPECT_EQ(xsec::PickTerm(terms, 0.).fHel[0], 0);
+}
+
+namespace {
+
+// An adapted grid and N events of ZH at 250 GeV, generated with `threads`
+// objects, and the first momentum component of every particle.
+struct Sample2 {
+   std::vector<double> bits;
+   xsec::GenerationResult result;
+};
+
+Sample2 Generate(int threads, std::uint64_t stream, long long n)
+{
+   std::vector<std::unique_ptr<xsec::Process>> copies;
+   std::vector<xsec::Process *> processes;
+   std::vector<xsec::Integrator::Integrand> integrands;
+   for (int t = 0; t < threads; ++t) {
+      xsec::Setup s;
+      s.sqrts = 250.;
+      mirelta_test::CaptureStdout([&] { mirelta_test::CaptureStderr([&] { copies.push_back(xsec::MakeProcess(s)); }); });
+      xsec::Process *p = copies.back().get();
+      processes.push_back(p);
+      integrands.push_back([p](const double *x, double) {
+         TLorentzVector m[6];
+         return p->Weight(x, m);
+      });
+   }
+   xsec::Integrator grid(copies[0]->Dimension(), 99);
+   xsec::IntegrationOptions io;
+   io.adaptIterations = 3;
+   io.pointsPerAdaptation = 20000;
+   io.fixedPoints = 20000;
+   io.threads = threads;
+   const xsec::IntegrationResult sigma = grid.Integrate(integrands, io);
+   xsec::EventGenerator gen(processes, grid);
+   xsec::GenerationOptions go;
+   go.events = n;
+   go.maxWeight = 1.2 * sigma.maxWeight;
+   go.eventWeight = 1.;
+   go.stream = stream;
+   go.threads = threads;
+   go.chunksPerBatch = 3; // several hand-overs
+   Sample2 out;
+   out.result = gen.Generate(go, [&](const xsec::EventRecord &e) {
+      for (const xsec::RecordParticle &p : e.particles) out.bits.push_back(p.p[1]);
+      out.bits.push_back(e.beamWeights[0]);
+   });
+   return out;
+}
+
+} // namespace
+
+// Exactly N events, the same ones whatever the number of threads; another
+// stream (another shard) gives other events; the efficiency is that of the
+// sampled weights.
+TEST(EventGenerator, ExactCountSameEventsOnAnyThreadsOtherStreamsDiffer)
+{
+   const Sample2 one = Generate(1, 0, 1500), three = Generate(3, 0, 1500), shard = Generate(2, 2, 1500);
+   EXPECT_EQ(one.result.events, 1500);
+   EXPECT_EQ(three.result.events, 1500);
+   ASSERT_EQ(one.bits.size(), three.bits.size());
+   EXPECT_EQ(std::memcmp(one.bits.data(), three.bits.data(), one.bits.size() * sizeof(double)), 0);
+   EXPECT_EQ(one.result.tally.points, three.result.tally.points);
+   ASSERT_EQ(shard.bits.size(), one.bits.size());
+   EXPECT_NE(std::memcmp(one.bits.data(), shard.bits.data(), one.bits.size() * sizeof(double)), 0);
+   const xsec::GenerationResult &r = one.result;
+   EXPECT_GT(r.Efficiency(), 0.05);
+   EXPECT_LT(r.Efficiency(), 1.);
+   EXPECT_GE(r.OverweightShare(), 0.);
+   EXPECT_LT(r.OverweightShare(), 0.01);
+}
+
+namespace {
+
+xsec::RunInfo TestRun()
+{
+   xsec::RunInfo run;
+   run.process = "ZH";
+   run.channel = "Z -> mu- mu+";
+   run.sqrts = 500.;
+   run.polE = -0.8;
+   run.polP = 0.3;
+   run.sigma = 0.0112;
+   run.error = 0.0001;
+   run.events = 3;
+   run.weightNames = {"eLpR", "eRpL"};
+   run.variables = {"m(Z)", "cos(theta_Z)"};
+   run.generator = "mirelta-gen";
+   run.command = "test <&>";
+   return run;
+}
+
+// Three ZH events in a file of the given name; false if it was not written.
+bool WriteThree(const std::string &path, std::vector<xsec::EventRecord> &written)
+{
+   auto zh = QuietProcess("ZH");
+   std::string error;
+   auto writer = xsec::OpenEventFile(path, TestRun(), error);
+   if (!writer) return false;
+   for (Sampled &s : Sample(*zh, 3, 2)) {
+      xsec::EventRecord r;
+      xsec::FillRecord(*zh, s.p.data(), s.terms[0], r);
+      xsec::SetWeights(0.0112 / 3, s.terms, r);
+      r.variables = {91., 0.5};
+      writer->Write(r);
+      written.push_back(r);
+   }
+   return writer->Finish(error);
+}
+
+bool Exists(const std::string &path)
+{
+   FILE *f = std::fopen(path.c_str(), "r");
+   if (f) std::fclose(f);
+   return f != nullptr;
+}
+
+} // namespace
+
+// Every format is read back by its own client library: LHEF by HepMC3's
+// LHEF reader (the gzip file after decompression by zlib's gzip tool is the
+// same text), HepMC3 by ReaderAscii, the tree by ROOT; momenta, PDG codes,
+// statuses, mothers and weights survive.
+TEST(EventFiles, ReadBackByTheirClients)
+{
+   const std::string dir = testing::TempDir();
+   std::vector<xsec::EventRecord> written;
+   ASSERT_TRUE(WriteThree(dir + "events.lhe", written));
+   {
+      LHEF::Reader reader(dir + "events.lhe");
+      EXPECT_EQ(reader.heprup.IDBMUP.first, 11);
+      EXPECT_EQ(reader.heprup.IDBMUP.second, -11);
+      EXPECT_DOUBLE_EQ(reader.heprup.EBMUP.first, 250.);
+      EXPECT_NEAR(reader.heprup.XSECUP[0], 0.0112, 1e-12);
+      ASSERT_EQ(reader.heprup.weightinfo.size(), 2u);
+      EXPECT_EQ(reader.heprup.weightinfo[0].name, "eLpR");
+      for (const xsec::EventRecord &r : written) {
+         ASSERT_TRUE(reader.readEvent());
+         ASSERT_EQ(reader.hepeup.NUP, int(r.particles.size()));
+         for (int i = 0; i < reader.hepeup.NUP; ++i) {
+            EXPECT_EQ(reader.hepeup.IDUP[i], r.particles[i].pdg);
+            EXPECT_EQ(reader.hepeup.ISTUP[i], r.particles[i].status);
+            EXPECT_EQ(reader.hepeup.MOTHUP[i].first, r.particles[i].mother1);
+            EXPECT_NEAR(reader.hepeup.PUP[i][3], r.particles[i].p[0], 1e-8);
+            EXPECT_EQ(reader.hepeup.SPINUP[i], r.particles[i].spin);
+         }
+         EXPECT_NEAR(reader.hepeup.weight("eLpR"), r.beamWeights[xsec::kELPR], 1e-15);
+         EXPECT_NEAR(reader.hepeup.weight("eRpL"), r.beamWeights[xsec::kERPL], 1e-15);
+      }
+      EXPECT_FALSE(reader.readEvent());
+   }
+   ASSERT_TRUE(WriteThree(dir + "events.hepmc", written));
+   {
+      HepMC3::ReaderAscii reader(dir + "events.hepmc");
+      HepMC3::GenEvent evt;
+      int n = 0;
+      while (reader.read_event(evt) && !reader.failed()) {
+         const xsec::EventRecord &r = written[3 + n++];
+         EXPECT_EQ(evt.particles().size(), r.particles.size());
+         EXPECT_EQ(evt.beams().size(), 2u);
+         EXPECT_NEAR(evt.weight("eLpR"), r.beamWeights[xsec::kELPR], 1e-15);
+         EXPECT_NEAR(evt.weight("nominal"), r.weight, 1e-15);
+         double e = 0.;
+         for (auto &p : evt.particles())
+            if (p->status() == 1) e += p->momentum().e();
+         EXPECT_NEAR(e, 500., 1e-6);
+      }
+      EXPECT_EQ(n, 3);
+   }
+   ASSERT_TRUE(WriteThree(dir + "events.root", written));
+   {
+      TFile f((dir + "events.root").c_str());
+      auto *t = f.Get<TTree>("events");
+      ASSERT_NE(t, nullptr);
+      EXPECT_EQ(t->GetEntries(), 3);
+      EXPECT_NE(t->GetBranch("m_Z"), nullptr);
+      EXPECT_NE(t->GetBranch("cos_theta_Z"), nullptr);
+      EXPECT_NE(t->GetBranch("weight_eRpL"), nullptr);
+      EXPECT_EQ(t->Draw("pdg", "status==2", "goff"), 3);
+      EXPECT_NE(f.Get<TTree>("run"), nullptr);
+   }
+   for (const char *f : {"events.lhe", "events.hepmc", "events.root"}) {
+      const std::string leftover = dir + f + ".incomplete-" + std::to_string(getpid());
+      EXPECT_FALSE(Exists(leftover)) << leftover;
+   }
+}
+
+// A writer that is not finished leaves no file behind, under either name; an
+// unopenable path is reported.
+TEST(EventFiles, UnfinishedLeavesNothingUnopenableIsReported)
+{
+   const std::string path = testing::TempDir() + "unfinished.lhe";
+   std::remove(path.c_str());
+   {
+      std::string error;
+      auto writer = xsec::OpenEventFile(path, TestRun(), error);
+      ASSERT_NE(writer, nullptr);
+      EXPECT_TRUE(Exists(path + ".incomplete-" + std::to_string(getpid())));
+   }
+   EXPECT_FALSE(Exists(path));
+   EXPECT_FALSE(Exists(path + ".incomplete-" + std::to_string(getpid())));
+   for (const char *bad : {"/nonexistent-dir/x.lhe", "/nonexistent-dir/x.root", "/nonexistent-dir/x.hepmc",
+                           "/nonexistent-dir/x.lhe.gz"}) {
+      std::string error;
+      EXPECT_EQ(xsec::OpenEventFile(bad, TestRun(), error), nullptr) << bad;
+      EXPECT_NE(error.find("cannot open"), std::string::npos) << error;
+   }
+   std::string error;
+   EXPECT_EQ(xsec::OpenEventFile("x.txt", TestRun(), error), nullptr);
+   EXPECT_NE(error.find("not an event file name"), std::string::npos);
+}
