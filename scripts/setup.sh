@@ -10,6 +10,10 @@ set -euo pipefail
 
 ROOT_WHEEL_VERSION=0.1a12      # ROOT 6.40.00; verified with this project
 UPROOT_VERSION=5.7.9
+# The clients of the event files and the cluster of the shard driver.
+PYTHIA_VERSION=8.317.2         # the newest pythia8mc with a binary wheel for Python 3.11
+PYLHE_VERSION=2.1.0
+DASK_VERSION=2026.11.0
 VENV=${MIRELTA_VENV:-$HOME/.cache/mirelta/venv}
 
 log() { echo "[setup] $*" >&2; }
@@ -34,11 +38,14 @@ if [ ! -x "$VENV/bin/python" ]; then
   "$PY" -m venv "$VENV" >&2
 fi
 installed=$("$VENV/bin/python" -m pip list --format=freeze --disable-pip-version-check 2>/dev/null || true)
-if ! grep -qix "root==$ROOT_WHEEL_VERSION" <<<"$installed" ||
-   ! grep -qix "uproot==$UPROOT_VERSION" <<<"$installed"; then
-  log "installing ROOT==$ROOT_WHEEL_VERSION and uproot==$UPROOT_VERSION (about 250 MB)"
-  "$VENV/bin/python" -m pip install -q --disable-pip-version-check \
-      "ROOT==$ROOT_WHEEL_VERSION" "uproot==$UPROOT_VERSION" >&2
+wanted=("ROOT==$ROOT_WHEEL_VERSION" "uproot==$UPROOT_VERSION" "pythia8mc==$PYTHIA_VERSION"
+        "pylhe==$PYLHE_VERSION" "dask==$DASK_VERSION" "distributed==$DASK_VERSION")
+missing=()
+for w in "${wanted[@]}"; do grep -qix "$w" <<<"$installed" || missing+=("$w"); done
+if [ ${#missing[@]} -gt 0 ]; then
+  log "installing ${missing[*]} (ROOT alone is about 250 MB)"
+  "$VENV/bin/python" -m pip install -q --disable-pip-version-check --only-binary=pythia8mc \
+      "${missing[@]}" >&2
 fi
 
 ROOTSYS="$("$VENV/bin/python" -c 'import sysconfig; print(sysconfig.get_paths()["platlib"])')/ROOT"

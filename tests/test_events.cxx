@@ -354,8 +354,7 @@ TEST(EventFiles, ReadBackByTheirClients)
       EXPECT_EQ(reader.heprup.IDBMUP.second, -11);
       EXPECT_DOUBLE_EQ(reader.heprup.EBMUP.first, 250.);
       EXPECT_NEAR(reader.heprup.XSECUP[0], 0.0112, 1e-12);
-      ASSERT_EQ(reader.heprup.weightinfo.size(), 2u);
-      EXPECT_EQ(reader.heprup.weightinfo[0].name, "eLpR");
+      EXPECT_NE(reader.headerBlock.find("<weight id=\"eLpR\"/>"), std::string::npos) << reader.headerBlock;
       for (const xsec::EventRecord &r : written) {
          ASSERT_TRUE(reader.readEvent());
          ASSERT_EQ(reader.hepeup.NUP, int(r.particles.size()));
@@ -366,8 +365,11 @@ TEST(EventFiles, ReadBackByTheirClients)
             EXPECT_NEAR(reader.hepeup.PUP[i][3], r.particles[i].p[0], 1e-8);
             EXPECT_EQ(reader.hepeup.SPINUP[i], r.particles[i].spin);
          }
-         EXPECT_NEAR(reader.hepeup.weight("eLpR"), r.beamWeights[xsec::kELPR], 1e-15);
-         EXPECT_NEAR(reader.hepeup.weight("eRpL"), r.beamWeights[xsec::kERPL], 1e-15);
+         ASSERT_EQ(reader.hepeup.namedweights.size(), 2u);
+         EXPECT_EQ(reader.hepeup.namedweights[0].name, "eLpR");
+         EXPECT_NEAR(reader.hepeup.namedweights[0].weights[0], r.beamWeights[xsec::kELPR], 1e-15);
+         EXPECT_EQ(reader.hepeup.namedweights[1].name, "eRpL");
+         EXPECT_NEAR(reader.hepeup.namedweights[1].weights[0], r.beamWeights[xsec::kERPL], 1e-15);
       }
       EXPECT_FALSE(reader.readEvent());
    }

@@ -200,17 +200,19 @@ private:
       tag.attr["name"] = run.generator;
       tag.attr["version"] = "0.3";
       h.generators.push_back(LHEF::Generator(tag));
+      // The weights are declared in the header, where MadGraph puts them and
+      // pylhe and Pythia look for them.
+      std::ostream &header = fWriter->headerBlock();
+      header << "<mirelta>\n" << XmlText(Describe(run)) << "</mirelta>\n<initrwgt>\n";
       for (const std::string &name : run.weightNames) {
          LHEF::WeightInfo w;
          w.isrwgt = true;
          w.name = name;
-         h.weightinfo.push_back(w);
+         w.print(header);
          for (int c = 0; c < kNumBeamCombinations; ++c)
             if (name == BeamCombinationName(c)) fCombinations.push_back(c);
       }
-      h.weightmap.clear();
-      for (int i = 0, n = int(h.weightinfo.size()); i < n; ++i) h.weightmap[h.weightinfo[i].name] = i + 1;
-      fWriter->headerBlock() << "<mirelta>\n" << XmlText(Describe(run)) << "</mirelta>\n";
+      header << "</initrwgt>\n";
       fWriter->init();
 
       LHEF::HEPEUP &u = fWriter->hepeup;

@@ -1,0 +1,166 @@
+"""mirelta-gen's files in the hands of the programs people use.
+
+Pythia 8 reads the Les Houches files of ZH -> mu mu H and ZZ -> c cbar mu mu,
+showers and hadronises every event; pylhe parses them; uproot and
+RDataFrame (without the library) read the ROOT tree. Statistics: sigma of
+mirelta-gen is that of mirelta-xsec for the same seed, and the unweighted
+distributions of the Z mass and of cos(theta) of the Z agree with the
+weighted histograms of mirelta-xsec.
+
+    gen_clients.py <mirelta-gen> <mirelta-xsec> <work directory>
+"""
+
+import math
+import os
+import subprocess
+import sys
+
+import numpy as np
+import pylhe
+import pythia8mc
+import uproot
+
+GEN, XSEC, WORK = sys.argv[1:4]
+os.makedirs(WORK, exist_ok=True)
+SEED = "17"
+
+
+def run(*args):
+    done = subprocess.run(args, capture_output=True, text=True)
+    if done.returncode != 0:
+        sys.exit(f"{' '.join(args)} failed ({done.returncode}):\n{done.stderr}")
+    return done.stdout
+
+
+def generate(name, process, channels, events):
+    path = os.path.join(WORK, name)
+    cmd = [GEN, "-p", process, "-e", "250", "-N", str(events), "-s", SEED, "-o", path]
+    if channels:
+        cmd += ["-c", channels]
+    run(*cmd)
+    assert not [f for f in os.listdir(WORK) if ".incomplete" in f], "temporary files left behind"
+    return path
+
+
+def check_with_pylhe(path, events):
+    lhe = pylhe.LHEFile.fromfile(path)
+    beams = lhe.init.initInfo
+    assert (beams.beamA, beams.beamB) == (11, -11), beams
+    assert beams.energyA == beams.energyB == 125.0, beams
+    sigma = lhe.init.procInfo[0].xSection
+    n, total, weights = 0, 0.0, {}
+    for event in lhe.events:
+        n += 1
+        total += event.eventinfo.weight
+        for key, value in event.weights.items():
+            weights[key] = weights.get(key, 0.0) + value
+        status = [int(p.status) for p in event.particles]
+        assert status[:2] == [-1, -1] and 2 in status and status[-1] == 1, status
+        incoming = sum(p.pz for p in event.particles if p.status == -1)
+        outgoing = sum(p.pz for p in event.particles if p.status == 1)
+        assert abs(incoming - outgoing) < 1e-6, (incoming, outgoing)
+    assert n == events, (n, events)
+    assert math.isclose(total, sigma, rel_tol=1e-6), (total, sigma)
+    assert set(weights) == {"eLpR", "eRpL"}, weights
+    print(f"pylhe: {path}: {n} events, sum of weights {total:.6g} pb = sigma {sigma:.6g} pb")
+    return sigma
+
+
+def shower_with_pythia(path, events):
+    pythia = pythia8mc.Pythia("", False)
+    for setting in ["Beams:frameType = 4", f"Beams:LHEF = {path}", "Next:numberCount = 0"]:
+        assert pythia.readString(setting)
+    assert pythia.init()
+    showered = failed = 0
+    hadrons = 0
+    while True:
+        if not pythia.next():
+            if pythia.infoPython().atEndOfFile():
+                break
+            failed += 1
+            continue
+        showered += 1
+        hadrons += sum(1 for i in range(pythia.event.size()) if pythia.event[i].isFinal()
+                       and pythia.event[i].isHadron())
+    assert failed == 0 and showered == events, (showered, failed, events)
+    print(f"pythia8: {path}: {showered} events showered and hadronised, no failure, "
+          f"{hadrons / showered:.1f} hadrons per event")
+
+
+def xsec_csv(process, channels, extra=()):
+    cmd = [XSEC, "-p", process, "-e", "250", "-s", SEED, "--format", "csv", "--no-time", *extra]
+    if channels:
+        cmd += ["-c", channels]
+    header, row = run(*cmd).strip().splitlines()[:2]
+    values = dict(zip(header.split(","), row.split(",")))
+    return float(values["sigma_fb"]), float(values["error_fb"])
+
+
+def chi2_agreement(weighted, tree, variable, sigma_fb):
+    contents, edges = weighted.to_numpy()
+    errors = weighted.errors()
+    values = tree[variable].array(library="np")
+    counts, _ = np.histogram(values, bins=edges)
+    scale = sigma_fb / len(values)
+    # Pearson's chi2 over the bins that expect at least 10 events: the
+    # variance of an unweighted bin is that of a Poisson count with the
+    # expected mean, plus the error of the weighted estimate.
+    expected = contents / scale
+    mask = expected >= 10
+    chi2 = np.sum((counts[mask] - expected[mask]) ** 2 /
+                  (expected[mask] + (errors[mask] / scale) ** 2))
+    ndf = int(mask.sum())
+    z = (chi2 - ndf) / math.sqrt(2 * ndf)
+    print(f"chi2 {variable}: {chi2:.1f} for {ndf} bins (z = {z:+.2f})")
+    assert z < 4.0, (variable, chi2, ndf)
+
+
+def rdataframe_sum(path):
+    """The weight sum through RDataFrame in a fresh Python without the library."""
+    env = {k: v for k, v in os.environ.items() if k not in ("LD_LIBRARY_PATH", "ROOT_INCLUDE_PATH")}
+    code = ("import ROOT; d = ROOT.RDataFrame('events', %r); "
+            "print(d.Sum('weight').GetValue(), d.Count().GetValue(), d.Mean('m_Z').GetValue())" % path)
+    out = subprocess.run([sys.executable, "-c", code], capture_output=True, text=True, env=env)
+    assert out.returncode == 0, out.stderr
+    total, count, mean = out.stdout.split()
+    return float(total), int(count), float(mean)
+
+
+def main():
+    # Les Houches files for the shower.
+    zh = generate("zh_mumuh.lhe", "ZH", "5", 2000)
+    zz = generate("zz_ccmumu.lhe.gz", "ZZ", "8,5", 1000)
+    sigma_zh_pb = check_with_pylhe(zh, 2000)
+    check_with_pylhe(zz, 1000)
+    shower_with_pythia(zh, 2000)
+    shower_with_pythia(zz, 1000)
+
+    # sigma: the generator integrates exactly as the calculator does.
+    sigma, error = xsec_csv("ZH", "5")
+    assert math.isclose(sigma_zh_pb * 1000.0, sigma, rel_tol=1e-9), (sigma_zh_pb, sigma, error)
+    print(f"sigma(ZH -> mu mu H) = {sigma_zh_pb * 1000:.6g} fb from mirelta-gen, "
+          f"{sigma:.6g} +- {error:.2g} fb from mirelta-xsec")
+
+    # The ROOT tree, read by uproot and by RDataFrame; distributions against
+    # the calculator's weighted histograms.
+    tree_path = generate("zh_mumuh.root", "ZH", "5", 20000)
+    hist_path = os.path.join(WORK, "zh_weighted.root")
+    run(XSEC, "-p", "ZH", "-e", "250", "-c", "5", "-s", "3", "-n", "400000", "-o", hist_path)
+    with uproot.open(tree_path) as f, uproot.open(hist_path) as h:
+        events = f["events"]
+        assert events.num_entries == 20000
+        pdg = events["pdg"].array(library="np")
+        assert all(list(p) == [11, -11, 23, 13, -13, 25] for p in pdg[:100])
+        weights = events["weight"].array(library="np")
+        sigma_fb = f["run"]["sigma_pb"].array(library="np")[0] * 1000.0
+        assert math.isclose(weights.sum() * 1000.0, sigma_fb, rel_tol=1e-9)
+        for variable in ("m_Z", "cos_ZH", "cos_Z"):
+            chi2_agreement(h["ZH_" + variable], events, variable, sigma_fb)
+    total, count, mean = rdataframe_sum(tree_path)
+    assert count == 20000 and math.isclose(total * 1000.0, sigma_fb, rel_tol=1e-9), (total, count)
+    assert 85.0 < mean < 97.0, mean
+    print(f"RDataFrame: {count} rows, sum of weights {total:.6g} pb, mean m(Z) {mean:.3f} GeV")
+
+
+if __name__ == "__main__":
+    main()
