@@ -3,38 +3,20 @@
 // status 2; good runs print the table alone on standard output; a run that
 // misses its target precision says so in its exit status.
 
-#include <cstdio>
 #include <string>
 #include <vector>
 
-#include <sys/wait.h>
-
 #include <gtest/gtest.h>
+
+#include "support/Command.h"
 
 namespace {
 
-struct RunResult {
-   int status = -1;
-   std::string out, err;
-};
+using mirelta_test::RunResult;
 
-// Runs mirelta-xsec with `args`, capturing both streams.
 RunResult Calculator(const std::string &args)
 {
-   const std::string errFile = testing::TempDir() + "xsec_cli_stderr.txt";
-   const std::string cmd = std::string(MIRELTA_XSEC) + " " + args + " 2>" + errFile + " </dev/null";
-   RunResult r;
-   FILE *p = popen(cmd.c_str(), "r");
-   if (!p) return r;
-   char buf[4096];
-   while (fgets(buf, sizeof buf, p)) r.out += buf;
-   int st = pclose(p);
-   r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-   if (FILE *e = fopen(errFile.c_str(), "r")) {
-      while (fgets(buf, sizeof buf, e)) r.err += buf;
-      fclose(e);
-   }
-   return r;
+   return mirelta_test::RunProgram(MIRELTA_XSEC, args);
 }
 
 struct BadCase {

@@ -1,0 +1,40 @@
+#ifndef MIRELTA_TEST_COMMAND_H
+#define MIRELTA_TEST_COMMAND_H
+// Runs one of the programs as a user would, capturing both streams.
+
+#include <cstdio>
+#include <string>
+
+#include <sys/wait.h>
+
+#include <gtest/gtest.h>
+
+namespace mirelta_test {
+
+struct RunResult {
+   int status = -1;
+   std::string out, err;
+};
+
+// `program` with `args` (a shell word list), standard input from /dev/null.
+inline RunResult RunProgram(const std::string &program, const std::string &args)
+{
+   const std::string errFile = testing::TempDir() + "command_stderr.txt";
+   const std::string cmd = program + " " + args + " 2>" + errFile + " </dev/null";
+   RunResult r;
+   FILE *p = popen(cmd.c_str(), "r");
+   if (!p) return r;
+   char buf[4096];
+   while (fgets(buf, sizeof buf, p)) r.out += buf;
+   int st = pclose(p);
+   r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+   if (FILE *e = fopen(errFile.c_str(), "r")) {
+      while (fgets(buf, sizeof buf, e)) r.err += buf;
+      fclose(e);
+   }
+   return r;
+}
+
+} // namespace mirelta_test
+
+#endif
