@@ -17,6 +17,7 @@
 #include "EventGenerator.h"
 #include "EventRecord.h"
 #include "EventWriters.h"
+#include "genlib/GENLib.h"
 #include "HepMC3/GenEvent.h"
 #include "HepMC3/GenParticle.h"
 #include "HepMC3/LHEF.h"
@@ -432,4 +433,74 @@ TEST(EventFiles, UnfinishedLeavesNothingUnopenableIsReported)
    std::string error;
    EXPECT_EQ(xsec::OpenEventFile("x.txt", TestRun(), error), nullptr);
    EXPECT_NE(error.find("not an event file name"), std::string::npos);
+}
+
+namespace {
+
+// sigma of a set-up at 250 GeV from a fixed number of points of an adapted grid.
+xsec::IntegrationResult Sigma(xsec::Setup s, std::uint64_t seed)
+{
+   s.sqrts = 250.;
+   std::unique_ptr<xsec::Process> p;
+   mirelta_test::CaptureStdout([&] { mirelta_test::CaptureStderr([&] { p = xsec::MakeProcess(s); }); });
+   std::vector<xsec::Integrator::Integrand> f = {[&p](const double *x, double) {
+      TLorentzVector m[6];
+      return p->Weight(x, m);
+   }};
+   xsec::Integrator grid(p->Dimension(), seed);
+   xsec::IntegrationOptions io;
+   io.fixedPoints = 100000;
+   return grid.Integrate(f, io);
+}
+
+} // namespace
+
+// Inclusive decays sum sigma over the channels: sigma(ZH) with every Z
+// channel is sigma(ZH -> mu mu H) / BR(Z -> mu mu), and ZZ with every channel
+// that of one ordered channel pair over its two branching ratios; the events carry
+// the picked channel's particles.
+TEST(Inclusive, SigmaIsSummedOverTheChannelsAndEventsCarryThePickedOnes)
+{
+   GENPDTZBoson z;
+   const double brMuMu = z.GetMode(5)->GetGamma() / z.GetWidth(), brEE = z.GetMode(4)->GetGamma() / z.GetWidth();
+   struct Case {
+      const char *process;
+      std::vector<int> channels;
+      double br;
+   };
+   for (const Case &c : {Case{"ZH", {5}, brMuMu}, Case{"ZZ", {4, 5}, brEE * brMuMu}}) {
+      SCOPED_TRACE(c.process);
+      xsec::Setup exclusive, inclusive;
+      exclusive.process = inclusive.process = c.process;
+      exclusive.channels = c.channels;
+      inclusive.inclusive = true;
+      const xsec::IntegrationResult one = Sigma(exclusive, 5), all = Sigma(inclusive, 6);
+      const double expected = one.value / c.br, error = one.error / c.br;
+      EXPECT_NEAR(all.value, expected, 4. * std::hypot(all.error, error)) << all.value << " vs " << expected;
+   }
+   xsec::Setup s;
+   s.inclusive = true;
+   auto zh = [&] {
+      std::unique_ptr<xsec::Process> p;
+      mirelta_test::CaptureStdout([&] { mirelta_test::CaptureStderr([&] { p = xsec::MakeProcess(s); }); });
+      return p;
+   }();
+   EXPECT_EQ(zh->Channel(), "Z -> all (inclusive)");
+   std::mt19937_64 rng(3);
+   std::uniform_real_distribution<double> u(0.02, 0.98);
+   std::map<int, int> seen;
+   std::vector<double> x(zh->Dimension());
+   std::vector<LCMEBase::HelicityTerm> terms;
+   TLorentzVector p[6];
+   for (int n = 0; n < 2000; ++n) {
+      for (double &v : x) v = u(rng);
+      if (zh->Weight(x.data(), p, nullptr, &terms) <= 0.) continue;
+      xsec::EventRecord r;
+      xsec::FillRecord(*zh, p, terms[0], r);
+      ++seen[r.particles[3].pdg];
+      EXPECT_EQ(r.particles[3].pdg, -r.particles[4].pdg);
+      EXPECT_NEAR(r.particles[3].mass, r.particles[4].mass, 1e-4) << "a pair of the same flavour";
+   }
+   EXPECT_EQ(seen.size(), 11u) << "every Z channel appears";
+   EXPECT_GT(seen[5], seen[13]) << "b quarks are more frequent than muons";
 }

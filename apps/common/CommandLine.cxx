@@ -21,6 +21,7 @@ Setup ProcessOptions::SetupFor(const std::string &process) const
    s.channels = channels;
    s.maxCosLepton = maxCos;
    s.complete = complete;
+   s.inclusive = inclusive;
    return s;
 }
 
@@ -102,6 +103,9 @@ void CommandLine::AddProcessOptions(ProcessOptions &o)
    fApp.add_flag("--complete", o.complete,
                  "every Standard Model diagram of the final state: Higgs exchange in ZZZ, Higgs-strahlung in NNH "
                  "and EEH, Z H H in NNHH");
+   fApp.add_flag("--inclusive", o.inclusive,
+                 "every boson's decay channel picked event by event in proportion to its branching ratio, so that "
+                 "sigma is summed over all channels");
 }
 
 void CommandLine::Parse(int argc, char **argv, ProcessOptions &o)
@@ -128,6 +132,8 @@ void CommandLine::Refuse(const std::string &message) const
 
 void CommandLine::CheckAgainstProcesses(const ProcessOptions &o) const
 {
+   if (o.inclusive && !o.channels.empty())
+      Refuse("--channels " + Join(o.channels) + ": --inclusive picks every channel itself; leave out --channels");
    for (const std::string &name : o.processes) {
       const ProcessTraits *t = FindTraits(name);
       const std::string bosons = t->bosons;

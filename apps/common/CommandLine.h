@@ -35,6 +35,7 @@ struct ProcessOptions {
    int threads = 1;
    bool verbose = false;
    bool complete = false;
+   bool inclusive = false;
 
    // The set-up of one of the processes.
    Setup SetupFor(const std::string &process) const;
@@ -65,7 +66,7 @@ public:
    CommandLine(const std::string &program, const std::string &description, bool manyProcesses);
 
    CLI::App &App() { return fApp; }
-   // Adds -p -e --pol -c --cos-cut -s -t --verbose --complete.
+   // Adds -p -e --pol -c --cos-cut -s -t --verbose --complete --inclusive.
    void AddProcessOptions(ProcessOptions &o);
    // Parses; exits with 0 after --help and with kExitUsage on a bad option.
    void Parse(int argc, char **argv, ProcessOptions &o);

@@ -13,6 +13,12 @@ int DecayTree::AddFinal(int slot, double mass)
    return static_cast<int>(fNodes.size()) - 1;
 }
 
+void DecayTree::SetFinalMass(int slot, double mass)
+{
+   for (Node &n : fNodes)
+      if (n.kind == kFinal && n.slot == slot) n.mass = mass;
+}
+
 int DecayTree::AddResonance(const char *label, const GENPDTEntry *entry, int d1, int d2)
 {
    fNodes.push_back({kResonance, label, 0., entry, d1, d2, -1});

@@ -36,6 +36,9 @@ public:
    int AddContinuum(const char *label, int d1, int d2);
    // The whole final state; its mass is sqrt(s).
    void SetRoot(int node) { fRoot = node; }
+   // Gives the final particle of slot `slot` another mass (another decay
+   // channel of its mother).
+   void SetFinalMass(int slot, double mass);
 
    // The smallest mass the whole final state can have [GeV].
    double Threshold() const { return MinimumMass(fRoot); }

@@ -68,8 +68,54 @@ int ModeOr(const Setup &s, size_t i, int fallback)
 } // namespace
 
 Process::Process(const std::string &name, const Setup &setup, int numParticles)
-   : fName(name), fSqrts(setup.sqrts), fNumParticles(numParticles)
+   : fName(name), fSqrts(setup.sqrts), fNumParticles(numParticles), fInclusive(setup.inclusive)
 {
+}
+
+std::string Process::Channel() const
+{
+   if (!fInclusive || fResonances.empty()) return fChannel;
+   std::string c;
+   for (const Resonance &r : fResonances)
+      c += std::string(c.empty() ? "" : ", ") + (r.pdg == 23 ? "Z" : r.pdg > 0 ? "W+" : "W-") + " -> all";
+   return c + " (inclusive)";
+}
+
+void Process::SetChannel(size_t boson, int mode)
+{
+   const Resonance &r = fResonances[boson];
+   GENDecayMode *m = (r.pdg == 23 ? fZ : fW)->GetMode(mode);
+   const int sign = r.pdg < 0 ? -1 : 1; // the W- decays into the conjugates of the W+ table
+   int slot = r.slot1;
+   for (int d = 0; d < 2; ++d, ++slot) {
+      auto *daughter = static_cast<GENPDTEntry *>(m->At(d));
+      fPdg[slot] = sign * daughter->GetPID();
+      fTree.SetFinalMass(slot, daughter->GetMass());
+   }
+   fModes[boson] = mode;
+}
+
+double Process::PickChannels(const double *x)
+{
+   if (fModes.empty()) {
+      fModes.assign(fResonances.size(), 0);
+      fME->SetVerbose(kFALSE); // the channels change event by event
+   }
+   double weight = 1.;
+   bool changed = false;
+   for (size_t i = 0; i < fResonances.size(); ++i) {
+      GENPDTEntry *table = (fResonances[i].pdg == 23 ? fZ : fW).get();
+      double w = 0.;
+      int picked = -1;
+      if (!table->PickMode(x[i], w, picked)) return 0.;
+      weight *= w;
+      if (picked + 1 != fModes[i]) {
+         SetChannel(i, picked + 1);
+         changed = true;
+      }
+   }
+   if (changed && fSelectChannels) fSelectChannels(fModes);
+   return weight;
 }
 
 Process::~Process() = default;
@@ -143,10 +189,12 @@ void Process::SlotHelicities(const Int_t *vHel, int *helicity) const
 double Process::Weight(const double *x, TLorentzVector *p, double *variables,
                        std::vector<lcme::LCMEBase::HelicityTerm> *terms)
 {
+   const double picks = fInclusive ? PickChannels(x + fTree.Dimension()) : 1.;
+   if (picks == 0.) return 0.;
    double jacobian = fTree.Generate(fSqrts, x, p, variables);
    if (jacobian == 0. || !PassesCuts(p)) return 0.;
    SetMomenta(p);
-   return jacobian * (terms ? fME->GetHelicityTerms(*terms) : fME->GetMatrixElement2());
+   return picks * jacobian * (terms ? fME->GetHelicityTerms(*terms) : fME->GetMatrixElement2());
 }
 
 //_________________________________________________________________________
@@ -160,6 +208,7 @@ public:
       auto *me = new lcme::LCMEZH("ZH", "ZH", kMH, s.polE, s.polP);
       fME.reset(me);
       me->SetZDecayMode(mode);
+      fSelectChannels = [me](const std::vector<int> &m) { me->SetZDecayMode(m[0]); };
       fTree.SetRoot(fTree.AddContinuum("ZH", AddZDecay("Z", mode, 0), AddFinal(2, kMH, kHiggs)));
       fChannel = ZChannel("Z", mode);
       AddHelicityEntry(HelicityEntry::kFermionPair, 0);
@@ -174,6 +223,7 @@ public:
       auto *me = new lcme::LCMEZZ("ZZ", "ZZ", s.polE, s.polP, 0);
       fME.reset(me);
       me->SetZDecayMode(m1, m2);
+      fSelectChannels = [me](const std::vector<int> &m) { me->SetZDecayMode(m[0], m[1]); };
       fTree.SetRoot(fTree.AddContinuum("ZZ", AddZDecay("Z1", m1, 0), AddZDecay("Z2", m2, 2)));
       fChannel = ZChannel("Z1", m1) + ", " + ZChannel("Z2", m2);
       AddHelicityEntry(HelicityEntry::kFermionPair, 0);
@@ -189,6 +239,7 @@ public:
       auto *me = new lcme::LCMEWW("WW", "WW", s.polE, s.polP, 0);
       fME.reset(me);
       me->SetWDecayMode(mm, mp);
+      fSelectChannels = [me](const std::vector<int> &m) { me->SetWDecayMode(m[0], m[1]); };
       fTree.SetRoot(fTree.AddContinuum("WW", AddWDecay("W-", mm, 0, -1), AddWDecay("W+", mp, 2, +1)));
       fChannel = WChannel("W-", mm, true) + ", " + WChannel("W+", mp, false);
       // Massless fermions couple to a W left-handed, antifermions right-handed.
@@ -233,6 +284,7 @@ public:
       auto *me = new lcme::LCMEEEZ("EEZ", "EEZ", s.polE, s.polP, kFALSE);
       fME.reset(me);
       me->SetZDecayMode(mode);
+      fSelectChannels = [me](const std::vector<int> &m) { me->SetZDecayMode(m[0]); };
       int ee = fTree.AddContinuum("ee", AddFinal(0, kM_e, kElectron), AddFinal(1, kM_e, -kElectron));
       fTree.SetRoot(fTree.AddContinuum("eeZ", ee, AddZDecay("Z", mode, 2)));
       fChannel = "e- e+ " + ZChannel("Z", mode);
@@ -253,6 +305,7 @@ public:
       auto *me = new lcme::LCMEZHH("ZHH", "ZHH", kMH, s.polE, s.polP);
       fME.reset(me);
       me->SetZDecayMode(mode);
+      fSelectChannels = [me](const std::vector<int> &m) { me->SetZDecayMode(m[0]); };
       int hh = fTree.AddContinuum("HH", AddFinal(2, kMH, kHiggs), AddFinal(3, kMH, kHiggs));
       fTree.SetRoot(fTree.AddContinuum("ZHH", AddZDecay("Z", mode, 0), hh));
       fChannel = ZChannel("Z", mode);
@@ -268,6 +321,7 @@ public:
       auto *me = new lcme::LCMEZZH("ZZH", "ZZH", kMH, s.polE, s.polP);
       fME.reset(me);
       me->SetZDecayMode(m1, m2);
+      fSelectChannels = [me](const std::vector<int> &m) { me->SetZDecayMode(m[0], m[1]); };
       int zz = fTree.AddContinuum("ZZ", AddZDecay("Z1", m1, 0), AddZDecay("Z2", m2, 2));
       fTree.SetRoot(fTree.AddContinuum("ZZH", AddFinal(4, kMH, kHiggs), zz));
       fChannel = ZChannel("Z1", m1) + ", " + ZChannel("Z2", m2);
@@ -285,6 +339,7 @@ public:
       fME.reset(me);
       if (s.complete) me->SetDiagrams(lcme::LCMEZZZ::kComplete);
       me->SetZDecayMode(m1, m2, m3);
+      fSelectChannels = [me](const std::vector<int> &m) { me->SetZDecayMode(m[0], m[1], m[2]); };
       int zz = fTree.AddContinuum("Z1Z2", AddZDecay("Z1", m1, 0), AddZDecay("Z2", m2, 2));
       fTree.SetRoot(fTree.AddContinuum("ZZZ", zz, AddZDecay("Z3", m3, 4)));
       for (int slot : {0, 2, 4}) AddHelicityEntry(HelicityEntry::kFermionPair, slot);

@@ -10,6 +10,7 @@
 //*   of Weight over uniform points is the cross section.
 //*************************************************************************
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -30,6 +31,7 @@ struct Setup {
    std::vector<int> channels;  // decay-mode numbers; empty: the process's default
    double maxCosLepton = -1.;  // cut |cos(theta)| of scattered e+- below this; < 0: the default
    bool complete = false;      // every Standard Model diagram of the final state, not only the default set
+   bool inclusive = false;     // every boson's channel picked event by event from its decay table
 };
 
 class Process {
@@ -37,11 +39,12 @@ public:
    virtual ~Process();
 
    const std::string &Name() const { return fName; }
-   const std::string &Channel() const { return fChannel; } // e.g. "Z -> mu+ mu-"
+   std::string Channel() const; // e.g. "Z -> mu- mu+"; "Z -> all" when inclusive
    std::string Cuts() const;                               // e.g. "|cos(e)| < 0.99", or "none"
    double Sqrts() const { return fSqrts; }
    double Threshold() const { return fTree.Threshold(); } // the smallest sqrt(s) of the final state
-   int Dimension() const { return fTree.Dimension(); }
+   // Random numbers per point: the tree's, and one per boson when inclusive.
+   int Dimension() const { return fTree.Dimension() + (fInclusive ? int(fResonances.size()) : 0); }
    int NumParticles() const { return fNumParticles; }
    const DecayTree &Tree() const { return fTree; }
 
@@ -105,8 +108,18 @@ protected:
    std::vector<std::pair<HelicityEntry, int>> fHelicityEntries;
    std::vector<int> fFixedHelicity;                     // helicity of slots no entry sets
    bool fEqualBeamHelicities = false;
+   // Chooses the channels (one mode number per boson, in slot order) in the
+   // matrix element; set by the processes that have bosons.
+   std::function<void(const std::vector<int> &)> fSelectChannels;
 
 private:
+   // Inclusive decays: picks every boson's mode from x with the decay
+   // table's mode picker and sets masses, PDG codes and the matrix
+   // element's channels; returns the product of the pick weights (BRsum/BR).
+   double PickChannels(const double *x);
+   void SetChannel(size_t boson, int mode);
+   bool fInclusive = false;
+   std::vector<int> fModes; // the channel of every boson, in slot order
    int AddDecay(const char *label, GENPDTEntry *entry, int mode, int slot, int pdgSign, int resonancePdg);
 };
 

@@ -265,13 +265,13 @@ Bool_t LCMEBase::SelectDecayModes(const char *caller, std::initializer_list<Deca
    }
    if (!valid) return kFALSE;
    for (const DecayChoice &c : choices) {
-      std::cout << c.fMessage << c.fMode << std::endl;
+      if (fVerbose) std::cout << c.fMessage << c.fMode << std::endl;
       c.fModeNumber = c.fMode;
       for (Int_t m = 1; m <= c.fBoson->GetEntries(); ++m) {
          GENDecayMode *mp = c.fBoson->GetMode(m);
          if (mp && m != c.fModeNumber) mp->Lock();
       }
-      c.fBoson->DebugPrint("");
+      if (fVerbose) c.fBoson->DebugPrint("");
    }
    BindDecayChoices(caller, choices);
    NewEvent(); // other daughters: other couplings and colours

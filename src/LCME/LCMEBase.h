@@ -86,6 +86,11 @@ public:
    Double_t GetBeamPolP() const { return fPolPositron; }
    void     SetMEType(Int_t i) { fMEType = i; }
    Int_t    GetMEType() const { return fMEType; }
+   // Whether the channel setters announce the chosen mode and print the
+   // decay table (on by default; a generator that changes channels event by
+   // event turns it off).
+   void     SetVerbose(Bool_t verbose) { fVerbose = verbose; }
+   Bool_t   IsVerbose() const { return fVerbose; }
    void     SetPropagatorType(Int_t i) { fPropagatorType = i; }
    Int_t    GetPropagatorType() const { return fPropagatorType; }
    void     SetHiggsMass(Double_t mass) { fMass = mass; }
@@ -351,6 +356,7 @@ protected:
 private:
    ULong64_t fEvent = 1; //! the current event, for EventCache
    std::vector<HelicityTerm> *fTerms = nullptr; //! where SumOverHelicities records its terms, if anywhere
+   Bool_t fVerbose = kTRUE; //! the channel setters announce their choice
 
    Double_t ElectronWeight(Int_t he) const; // wE for -1, 1 - wE for +1
    Double_t PositronWeight(Int_t hp) const; // wP for +1, 1 - wP for -1

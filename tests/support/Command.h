@@ -6,6 +6,7 @@
 #include <string>
 
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -19,7 +20,7 @@ struct RunResult {
 // `program` with `args` (a shell word list), standard input from /dev/null.
 inline RunResult RunProgram(const std::string &program, const std::string &args)
 {
-   const std::string errFile = testing::TempDir() + "command_stderr.txt";
+   const std::string errFile = testing::TempDir() + "command_stderr_" + std::to_string(getpid()) + ".txt";
    const std::string cmd = program + " " + args + " 2>" + errFile + " </dev/null";
    RunResult r;
    FILE *p = popen(cmd.c_str(), "r");
