@@ -236,7 +236,7 @@ int main(int argc, char **argv)
    std::printf("mirelta-gen: %s (%s) at sqrt(s) = %g GeV, P(e-) = %+.2f, P(e+) = %+.2f\n", process.Name().c_str(),
                process.Channel().c_str(), process.Sqrts(), setup.polE, setup.polP);
    if (opt.shards > 1) std::printf("  shard          %d of %d\n", opt.shard, opt.shards);
-   std::printf("  sigma          %.6g +- %.3g fb (%.3f %%, %lld points)%s\n", sigma.value, sigma.error,
+   std::printf("  sigma          %.8g +- %.3g fb (%.3f %%, %lld points)%s\n", sigma.value, sigma.error,
                100. * sigma.error / sigma.value, sigma.points, missed ? "  * missed the target precision" : "");
    std::printf("  events         %lld in %s\n", gen.events, opt.output.c_str());
    std::printf("  efficiency     %.4f (%lld points tried)\n", gen.Efficiency(), gen.tally.points);
