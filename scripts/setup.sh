@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Prepares a machine for building Mirelta: the Debian build tools and a Python
-# virtual environment holding ROOT (the PyPI wheel) and uproot.
+# virtual environment holding ROOT (the PyPI wheel), uproot, pylhe, Pythia 8
+# (pythia8mc) and Dask.
 #
 #   MIRELTA_VENV   where the environment lives (default: ~/.cache/mirelta/venv),
 #                  outside the checkout so that fresh clones reuse it.
