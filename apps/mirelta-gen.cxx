@@ -34,6 +34,7 @@
 #include "EventWriters.h"
 #include "Integrator.h"
 #include "Processes.h"
+#include "Silence.h"
 #include "TROOT.h"
 
 namespace {
@@ -107,23 +108,6 @@ Options Parse(int argc, char **argv, xsec::CommandLine &cl)
    return o;
 }
 
-// Sends a stream to nowhere while it lives, unless `keep`.
-class Silence {
-public:
-   Silence(std::ostream &s, bool keep) : fStream(s), fSaved(keep ? nullptr : s.rdbuf(&fNull)) {}
-   ~Silence()
-   {
-      if (fSaved) fStream.rdbuf(fSaved);
-   }
-
-private:
-   struct NullBuffer : std::streambuf {
-      int overflow(int c) override { return c; }
-   } fNull;
-   std::ostream &fStream;
-   std::streambuf *fSaved;
-};
-
 std::string CommandOf(int argc, char **argv)
 {
    std::string c;
@@ -170,13 +154,13 @@ int main(int argc, char **argv)
    const xsec::Setup setup = opt.SetupFor(opt.processes[0]);
    std::vector<std::unique_ptr<xsec::Process>> copies;
    {
-      Silence out(std::cout, opt.verbose), err(std::cerr, opt.verbose);
+      xsec::Silence out(std::cout, opt.verbose), err(std::cerr, opt.verbose);
       for (int t = 0; t < opt.threads; ++t) copies.push_back(xsec::MakeProcess(setup));
    }
    const xsec::Process &process = *copies[0];
    cl.CheckThreshold(process);
 
-   Silence quiet(std::cout, opt.verbose); // line-shape reports of the propagator options
+   xsec::Silence quiet(std::cout, opt.verbose); // line-shape reports of the propagator options
    xsec::Integrator grid(process.Dimension(), opt.seed);
    const xsec::IntegrationResult sigma = Integrate(copies, grid, opt, tty);
    if (tty) std::fprintf(stderr, "\n");

@@ -30,6 +30,7 @@
 #include "CommandLine.h"
 #include "Integrator.h"
 #include "Processes.h"
+#include "Silence.h"
 #include "TCanvas.h"
 #include "TFile.h"
 #include "TH1D.h"
@@ -85,23 +86,6 @@ Options Parse(int argc, char **argv, xsec::CommandLine &cl)
    if (!o.output.empty()) cl.CheckOutputPath("--output", o.output);
    return o;
 }
-
-// Sends a stream to nowhere while it lives, unless `keep`.
-class Silence {
-public:
-   Silence(std::ostream &s, bool keep) : fStream(s), fSaved(keep ? nullptr : s.rdbuf(&fNull)) {}
-   ~Silence()
-   {
-      if (fSaved) fStream.rdbuf(fSaved);
-   }
-
-private:
-   struct NullBuffer : std::streambuf {
-      int overflow(int c) override { return c; }
-   } fNull;
-   std::ostream &fStream;
-   std::streambuf *fSaved;
-};
 
 // One row of the table: a process with one object per thread.
 struct Job {
@@ -183,7 +167,7 @@ void WriteHistograms(std::vector<Job> &jobs, const std::string &file)
 std::vector<Job> MakeJobs(const Options &opt)
 {
    std::vector<Job> jobs;
-   Silence out(std::cout, opt.verbose), err(std::cerr, opt.verbose);
+   xsec::Silence out(std::cout, opt.verbose), err(std::cerr, opt.verbose);
    for (const std::string &name : opt.processes) {
       Job job;
       job.setup = opt.SetupFor(name);
@@ -196,7 +180,7 @@ std::vector<Job> MakeJobs(const Options &opt)
 
 void Integrate(std::vector<Job> &jobs, const Options &opt)
 {
-   Silence out(std::cout, opt.verbose); // line-shape reports of the propagator options
+   xsec::Silence out(std::cout, opt.verbose); // line-shape reports of the propagator options
    const bool tty = isatty(fileno(stderr));
    for (size_t j = 0; j < jobs.size(); ++j) {
       Job &job = jobs[j];
