@@ -57,7 +57,7 @@ std::string HelpFooter()
           ".root (TTree \"events\" of plain branches, and \"run\" with sigma), .hepmc (HepMC3 ASCII).\n"
           "\nShards: --shard K/M makes shard K of M with random streams of its own; every shard\n"
           "adapts the same grid, estimates sigma independently and writes its own file\n"
-          "(scripts/mirelta-shards.py runs the shards on a Dask cluster and combines them).\n"
+          "(mirelta-shards runs the shards on a Dask cluster and combines them).\n"
           "\nExit status: 0 success, 1 the file could not be written, 2 usage error,\n"
           "3 sigma missed its target precision at the cap of --max-points.\n";
 }
@@ -74,9 +74,7 @@ Options Parse(int argc, char **argv, xsec::CommandLine &cl)
 {
    using xsec::NumberCheck;
    Options o;
-   CLI::App &app = cl.App();
-   app.footer(HelpFooter());
-   cl.AddProcessOptions(o);
+   CLI::App &app = cl.Start(o, HelpFooter());
    app.add_option("-N,--events", o.events, "unweighted events to generate (default 10000)")
       ->check(NumberCheck<long long>([](long long n) { return n >= 1; }, "is not an event count of 1 or more"));
    app.add_option("-o,--output", o.output, "event file: .lhe, .lhe.gz, .root or .hepmc")
@@ -89,10 +87,7 @@ Options Parse(int argc, char **argv, xsec::CommandLine &cl)
          ""));
    app.add_option("--margin", o.margin, "safety margin on the largest weight, 1 <= F <= 100 (default 1.2)")
       ->check(xsec::Within(1., 100., false, "is not a margin from 1 to 100"));
-   app.add_option("--precision", o.precision, "target relative error of sigma, 0 < R < 1 (default 0.005)")
-      ->check(NumberCheck<double>([](double r) { return r > 0. && r < 1.; }, "is not a relative error in (0, 1)"));
-   app.add_option("--max-points", o.maxPoints, "at most this many estimating points (default 5000000)")
-      ->check(NumberCheck<long long>([](long long n) { return n >= 1; }, "is not a point count of 1 or more"));
+   cl.AddPrecisionOptions(o.precision, o.maxPoints);
    std::string shard;
    app.add_option("--shard", shard, "make shard K of M (K/M, 1 <= K <= M)")
       ->check(CLI::Validator(

@@ -66,17 +66,11 @@ Options Parse(int argc, char **argv, xsec::CommandLine &cl)
 {
    using xsec::NumberCheck;
    Options o;
-   CLI::App &app = cl.App();
-   app.footer(HelpFooter());
-   cl.AddProcessOptions(o);
+   CLI::App &app = cl.Start(o, HelpFooter());
    app.add_option("-n,--points", o.points, "estimating points, rounded up to whole chunks of 1000 (default: until "
                                            "the target precision)")
       ->check(NumberCheck<long long>([](long long n) { return n >= 1; }, "is not a point count of 1 or more"));
-   app.add_option("--max-points", o.maxPoints, "at most this many estimating points when running to the target "
-                                               "precision (default 5000000)")
-      ->check(NumberCheck<long long>([](long long n) { return n >= 1; }, "is not a point count of 1 or more"));
-   app.add_option("--precision", o.precision, "target relative error, 0 < R < 1 (default 0.005)")
-      ->check(NumberCheck<double>([](double r) { return r > 0. && r < 1.; }, "is not a relative error in (0, 1)"));
+   cl.AddPrecisionOptions(o.precision, o.maxPoints);
    app.add_option("-o,--output", o.output, "ROOT file with histograms of the phase-space variables, and its PNG");
    app.add_option("--format", o.format, "output format: table, csv or json (default table)")
       ->check(CLI::IsMember({"table", "csv", "json"}));

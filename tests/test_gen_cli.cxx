@@ -27,10 +27,7 @@ std::string Out(const std::string &name)
    return testing::TempDir() + name;
 }
 
-struct BadCase {
-   const char *args;
-   const char *message; // a fragment of what standard error says
-};
+using mirelta_test::BadCase;
 
 const BadCase kBadCases[] = {
    {"-N 0 -o x.lhe", "--events: value 0 is not an event count of 1 or more"},
@@ -81,10 +78,7 @@ std::string Contents(const std::string &path)
 TEST_P(BadGeneratorInvocation, IsRefusedBeforeAnyWorkWithStatus2)
 {
    const BadCase &c = GetParam();
-   RunResult r = Generator(c.args);
-   EXPECT_EQ(r.status, 2) << c.args << "\n" << r.err;
-   EXPECT_EQ(r.out, "") << c.args;
-   EXPECT_NE(r.err.find(std::string("mirelta-gen: ") + c.message), std::string::npos) << c.args << "\n" << r.err;
+   mirelta_test::ExpectRefused(Generator(c.args), c, "mirelta-gen");
    EXPECT_TRUE(NothingNamed(".", "x.")) << c.args;
 }
 

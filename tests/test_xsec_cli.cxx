@@ -19,10 +19,7 @@ RunResult Calculator(const std::string &args)
    return mirelta_test::RunProgram(MIRELTA_XSEC, args);
 }
 
-struct BadCase {
-   const char *args;
-   const char *message; // a fragment of what standard error says
-};
+using mirelta_test::BadCase;
 
 const BadCase kBadCases[] = {
    {"-e -250", "--sqrts: value -250 is not a finite energy above 0"},
@@ -65,11 +62,7 @@ class BadInvocation : public testing::TestWithParam<BadCase> {};
 TEST_P(BadInvocation, IsRefusedBeforeAnyWorkWithStatus2)
 {
    const BadCase &c = GetParam();
-   RunResult r = Calculator(c.args);
-   EXPECT_EQ(r.status, 2) << c.args << "\n" << r.err;
-   EXPECT_EQ(r.out, "") << c.args;
-   EXPECT_NE(r.err.find(std::string("mirelta-xsec: ") + c.message), std::string::npos) << c.args << "\n" << r.err;
-   EXPECT_EQ(r.err.find("points, sigma"), std::string::npos) << c.args << ": no integration ran";
+   mirelta_test::ExpectRefused(Calculator(c.args), c, "mirelta-xsec");
 }
 
 INSTANTIATE_TEST_SUITE_P(Calculator, BadInvocation, testing::ValuesIn(kBadCases));

@@ -108,6 +108,15 @@ void CommandLine::AddProcessOptions(ProcessOptions &o)
                  "sigma is summed over all channels");
 }
 
+void CommandLine::AddPrecisionOptions(double &precision, long long &maxPoints)
+{
+   fApp.add_option("--precision", precision, "target relative error of sigma, 0 < R < 1 (default 0.005)")
+      ->check(NumberCheck<double>([](double r) { return r > 0. && r < 1.; }, "is not a relative error in (0, 1)"));
+   fApp.add_option("--max-points", maxPoints, "at most this many estimating points when running to the target "
+                                              "precision (default 5000000)")
+      ->check(NumberCheck<long long>([](long long n) { return n >= 1; }, "is not a point count of 1 or more"));
+}
+
 void CommandLine::Parse(int argc, char **argv, ProcessOptions &o)
 {
    try {

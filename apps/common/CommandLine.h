@@ -66,8 +66,19 @@ public:
    CommandLine(const std::string &program, const std::string &description, bool manyProcesses);
 
    CLI::App &App() { return fApp; }
+   // The help footer and the shared options; returns the application for
+   // the program's own options.
+   CLI::App &Start(ProcessOptions &o, const std::string &footer)
+   {
+      fApp.footer(footer);
+      AddProcessOptions(o);
+      return fApp;
+   }
    // Adds -p -e --pol -c --cos-cut -s -t --verbose --complete --inclusive.
    void AddProcessOptions(ProcessOptions &o);
+   // Adds --precision (target relative error of sigma) and --max-points (the
+   // cap of estimating points while running to it).
+   void AddPrecisionOptions(double &precision, long long &maxPoints);
    // Parses; exits with 0 after --help and with kExitUsage on a bad option.
    void Parse(int argc, char **argv, ProcessOptions &o);
 

@@ -17,6 +17,13 @@ struct RunResult {
    std::string out, err;
 };
 
+// A refused invocation: its arguments and a fragment of what standard error
+// says about them.
+struct BadCase {
+   const char *args;
+   const char *message;
+};
+
 // `program` with `args` (a shell word list), standard input from /dev/null.
 inline RunResult RunProgram(const std::string &program, const std::string &args)
 {
@@ -34,6 +41,16 @@ inline RunResult RunProgram(const std::string &program, const std::string &args)
       fclose(e);
    }
    return r;
+}
+
+// A refusal as the programs give it: status 2, nothing on standard output,
+// the program's name and the message on standard error, and no integration.
+inline void ExpectRefused(const RunResult &r, const BadCase &c, const std::string &program)
+{
+   EXPECT_EQ(r.status, 2) << c.args << "\n" << r.err;
+   EXPECT_EQ(r.out, "") << c.args;
+   EXPECT_NE(r.err.find(program + ": " + c.message), std::string::npos) << c.args << "\n" << r.err;
+   EXPECT_EQ(r.err.find("points, sigma"), std::string::npos) << c.args << ": no integration ran";
 }
 
 } // namespace mirelta_test
