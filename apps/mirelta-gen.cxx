@@ -169,6 +169,7 @@ int main(int argc, char **argv)
    run.process = process.Name();
    run.channel = process.Channel();
    run.sqrts = process.Sqrts();
+   run.beamEnergy = process.Sqrts() / 2. * process.Beams().MaxBeamFraction();
    run.polE = setup.polE;
    run.polP = setup.polP;
    run.sigma = sigma.value / 1000.; // fb -> pb
@@ -177,6 +178,8 @@ int main(int argc, char **argv)
    run.weightNames = {"eLpR", "eRpL"};
    if (process.HasEqualBeamHelicities()) run.weightNames.insert(run.weightNames.end(), {"eLpL", "eRpR"});
    run.variables = process.Tree().VariableNames();
+   if (process.Beams().Any()) run.variables.push_back("sqrt(s_hat)");
+   run.beams = process.Beams().Describe();
    run.generator = "mirelta-gen";
    run.command = CommandOf(argc, argv);
    std::string error;
@@ -212,8 +215,9 @@ int main(int argc, char **argv)
    }
 
    const bool missed = !sigma.converged;
-   std::printf("mirelta-gen: %s (%s) at sqrt(s) = %g GeV, P(e-) = %+.2f, P(e+) = %+.2f\n", process.Name().c_str(),
-               process.Channel().c_str(), process.Sqrts(), setup.polE, setup.polP);
+   std::printf("mirelta-gen: %s (%s) at sqrt(s) = %g GeV, P(e-) = %+.2f, P(e+) = %+.2f, beam effects: %s\n",
+               process.Name().c_str(), process.Channel().c_str(), process.Sqrts(), setup.polE, setup.polP,
+               process.Beams().Describe().c_str());
    if (opt.shards > 1) std::printf("  shard          %d of %d\n", opt.shard, opt.shards);
    std::printf("  sigma          %.8g +- %.3g fb (%.3f %%, %lld points)%s\n", sigma.value, sigma.error,
                100. * sigma.error / sigma.value, sigma.points, missed ? "  * missed the target precision" : "");

@@ -231,7 +231,8 @@ double RelativeError(const xsec::IntegrationResult &r)
 
 void PrintTable(const std::vector<Job> &jobs, const Options &opt)
 {
-   std::printf("\nMirelta cross sections, e+e- with P(e-) = %+.2f, P(e+) = %+.2f\n", opt.pol[0], opt.pol[1]);
+   std::printf("\nMirelta cross sections, e+e- with P(e-) = %+.2f, P(e+) = %+.2f; beam effects: %s\n", opt.pol[0],
+               opt.pol[1], jobs[0].copies[0]->Beams().Describe().c_str());
    std::printf("%-6s %8s  %-58s %-16s %14s %12s %9s %10s%s\n", "proc", "sqrt(s)", "channel", "cuts", "sigma [fb]",
                "error [fb]", "rel.err", "points", opt.timing ? "   time [s]" : "");
    int missed = 0;
@@ -253,13 +254,14 @@ void PrintTable(const std::vector<Job> &jobs, const Options &opt)
 
 void PrintCsv(const std::vector<Job> &jobs, const Options &opt)
 {
-   std::printf("process,sqrts_GeV,channel,cuts,pol_e,pol_p,sigma_fb,error_fb,points,converged%s\n",
+   std::printf("process,sqrts_GeV,channel,cuts,pol_e,pol_p,sigma_fb,error_fb,points,converged,beams%s\n",
                opt.timing ? ",seconds" : "");
    for (const Job &job : jobs) {
       const xsec::Process &p = *job.copies[0];
       const xsec::IntegrationResult &r = job.result;
-      std::printf("%s,%.17g,\"%s\",\"%s\",%g,%g,%.17g,%.17g,%lld,%d", p.Name().c_str(), p.Sqrts(), p.Channel().c_str(),
-                  p.Cuts().c_str(), opt.pol[0], opt.pol[1], r.value, r.error, r.points, !MissedTarget(r, opt));
+      std::printf("%s,%.17g,\"%s\",\"%s\",%g,%g,%.17g,%.17g,%lld,%d,\"%s\"", p.Name().c_str(), p.Sqrts(),
+                  p.Channel().c_str(), p.Cuts().c_str(), opt.pol[0], opt.pol[1], r.value, r.error, r.points,
+                  !MissedTarget(r, opt), p.Beams().Describe().c_str());
       if (opt.timing) std::printf(",%.3f", r.seconds);
       std::printf("\n");
    }
@@ -272,10 +274,10 @@ void PrintJson(const std::vector<Job> &jobs, const Options &opt)
       const xsec::Process &p = *jobs[i].copies[0];
       const xsec::IntegrationResult &r = jobs[i].result;
       std::printf("  {\"process\": \"%s\", \"sqrts_GeV\": %.17g, \"channel\": \"%s\", \"cuts\": \"%s\", "
-                  "\"pol_e\": %g, \"pol_p\": %g, \"sigma_fb\": %.17g, \"error_fb\": %.17g, \"points\": %lld, "
-                  "\"converged\": %s",
-                  p.Name().c_str(), p.Sqrts(), p.Channel().c_str(), p.Cuts().c_str(), opt.pol[0], opt.pol[1], r.value,
-                  r.error, r.points, MissedTarget(r, opt) ? "false" : "true");
+                  "\"beams\": \"%s\", \"pol_e\": %g, \"pol_p\": %g, \"sigma_fb\": %.17g, \"error_fb\": %.17g, "
+                  "\"points\": %lld, \"converged\": %s",
+                  p.Name().c_str(), p.Sqrts(), p.Channel().c_str(), p.Cuts().c_str(), p.Beams().Describe().c_str(),
+                  opt.pol[0], opt.pol[1], r.value, r.error, r.points, MissedTarget(r, opt) ? "false" : "true");
       if (opt.timing) std::printf(", \"seconds\": %.3f", r.seconds);
       std::printf("}%s\n", i + 1 < jobs.size() ? "," : "");
    }

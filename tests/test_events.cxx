@@ -301,6 +301,7 @@ xsec::RunInfo TestRun()
    run.process = "ZH";
    run.channel = "Z -> mu- mu+";
    run.sqrts = 500.;
+   run.beamEnergy = 250.;
    run.polE = -0.8;
    run.polP = 0.3;
    run.sigma = 0.0112;

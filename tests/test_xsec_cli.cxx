@@ -105,13 +105,15 @@ TEST(GoodInvocation, CsvAndJsonCarryTheSameNumbers)
       << csv.out;
    size_t row = csv.out.find("\nZZ,500,\"Z1 -> e- e+, Z2 -> mu- mu+\",\"none\",-0.8,0.3,");
    ASSERT_NE(row, std::string::npos) << csv.out;
-   // The row ends in sigma, error, points, converged; sigma appears verbatim in the JSON.
+   // The row ends in sigma, error, points, converged, beams; sigma appears verbatim in the JSON.
    std::string line = csv.out.substr(row + 1, csv.out.find('\n', row + 1) - row - 1);
    std::vector<std::string> f;
    for (size_t a = 0, b = 0; b != std::string::npos; a = b + 1) f.push_back(line.substr(a, (b = line.find(',', a)) - a));
-   ASSERT_GE(f.size(), 4u);
-   EXPECT_EQ(f.back(), "1");
-   EXPECT_NE(json.out.find("\"sigma_fb\": " + f[f.size() - 4] + ","), std::string::npos) << json.out;
+   ASSERT_GE(f.size(), 5u);
+   EXPECT_EQ(f.back(), "\"none\"");
+   EXPECT_EQ(f[f.size() - 2], "1");
+   EXPECT_NE(json.out.find("\"sigma_fb\": " + f[f.size() - 5] + ","), std::string::npos) << json.out;
+   EXPECT_NE(json.out.find("\"beams\": \"none\""), std::string::npos) << json.out;
 }
 
 TEST(GoodInvocation, MissedTargetIsMarkedAndExitsWith3)

@@ -22,6 +22,10 @@ Setup ProcessOptions::SetupFor(const std::string &process) const
    s.maxCosLepton = maxCos;
    s.complete = complete;
    s.inclusive = inclusive;
+   s.beams.isr = isr;
+   s.beams.energySpread = energySpread;
+   s.beams.beamstrahlung = !beamstrahlung.empty();
+   s.beams.spectrum = spectrum;
    return s;
 }
 
@@ -106,6 +110,11 @@ void CommandLine::AddProcessOptions(ProcessOptions &o)
    fApp.add_flag("--inclusive", o.inclusive,
                  "every boson's decay channel picked event by event in proportion to its branching ratio, so that "
                  "sigma is summed over all channels");
+   fApp.add_flag("--isr", o.isr, "initial-state radiation of both beams (electron structure function)");
+   fApp.add_option("--energy-spread", o.energySpread, "Gaussian beam-energy spread, relative width 0 <= R <= 0.1")
+      ->check(Within(0., 0.1, false, "is not a relative width in [0, 0.1]"));
+   fApp.add_option("--beamstrahlung", o.beamstrahlung,
+                   "beamstrahlung spectrum of both beams: a file of parameters or one of " + ShippedBeamstrahlung());
 }
 
 void CommandLine::AddPrecisionOptions(double &precision, long long &maxPoints)
@@ -127,6 +136,9 @@ void CommandLine::Parse(int argc, char **argv, ProcessOptions &o)
       std::cerr << fProgram << ": " << e.what() << "\nRun with --help for the options.\n";
       std::exit(kExitUsage);
    }
+   std::string error;
+   if (!o.beamstrahlung.empty() && !FindBeamstrahlung(o.beamstrahlung, o.spectrum, error))
+      Refuse("--beamstrahlung " + o.beamstrahlung + ": " + error);
    if (o.processes.empty())
       o.processes = fManyProcesses ? ProcessNames() : std::vector<std::string>{"ZH"};
    else if (std::find(o.processes.begin(), o.processes.end(), "all") != o.processes.end())

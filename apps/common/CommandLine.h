@@ -36,6 +36,10 @@ struct ProcessOptions {
    bool verbose = false;
    bool complete = false;
    bool inclusive = false;
+   bool isr = false;
+   double energySpread = 0.;           // relative Gaussian width of each beam's energy
+   std::string beamstrahlung;          // a file or a shipped configuration
+   BeamstrahlungSpectrum spectrum;     // what --beamstrahlung names
 
    // The set-up of one of the processes.
    Setup SetupFor(const std::string &process) const;
@@ -74,7 +78,8 @@ public:
       AddProcessOptions(o);
       return fApp;
    }
-   // Adds -p -e --pol -c --cos-cut -s -t --verbose --complete --inclusive.
+   // Adds -p -e --pol -c --cos-cut -s -t --verbose --complete --inclusive
+   // --isr --energy-spread --beamstrahlung.
    void AddProcessOptions(ProcessOptions &o);
    // Adds --precision (target relative error of sigma) and --max-points (the
    // cap of estimating points while running to it).

@@ -66,6 +66,7 @@ void EventGenerator::RunChunk(Process &process, const GenerationOptions &o, long
       FillRecord(process, p.data(), PickTerm(terms, pick), e);
       SetWeights(o.eventWeight, terms, e);
       e.variables = variables;
+      if (process.Beams().Any()) e.variables.push_back(process.SqrtsHat());
       out.upTo.push_back(t);
    }
 }

@@ -60,30 +60,51 @@ void FillRecord(const Process &process, const TLorentzVector *p, const lcme::LCM
 {
    std::vector<RecordParticle> &out = record.particles;
    out.clear();
-   const double e = process.Sqrts() / 2., pz = std::sqrt((e - kM_e) * (e + kM_e));
-   out.push_back(Beam(11, e, pz, term.fElectron));
-   out.push_back(Beam(-11, e, -pz, term.fPositron));
+   // The e+- as they collide (the nominal beams, unless spread or
+   // beamstrahlung changed their energies) and the ISR photons, collinear
+   // with them; the hard process moves along z with the velocity of what
+   // the two beams have left.
+   const Collision &c = process.Beams().Any() ? process.LastCollision() : Collision();
+   const double nominal = process.Sqrts() / 2.;
+   const int helicity[2] = {term.fElectron, term.fPositron};
+   for (int i = 0; i < 2; ++i) {
+      const double e = nominal * c.beam[i], pz = std::sqrt((e - kM_e) * (e + kM_e));
+      out.push_back(Beam(i ? -11 : 11, e, i ? -pz : pz, helicity[i]));
+   }
+   for (int i = 0; i < 2; ++i) {
+      if (!(c.isr[i] < 1.)) continue;
+      const double e = nominal * c.beam[i] * (1. - c.isr[i]);
+      RecordParticle photon = FromMomentum(22, 1, TLorentzVector(0., 0., i ? -e : e, e));
+      photon.mother1 = photon.mother2 = i + 1;
+      out.push_back(photon);
+   }
+   const double e1 = c.Fraction(0), e2 = c.Fraction(1), betaZ = (e1 - e2) / (e1 + e2);
+   auto lab = [betaZ](TLorentzVector v) {
+      if (betaZ != 0.) v.Boost(0., 0., betaZ);
+      return v;
+   };
+   const size_t photons = out.size() - 2;
 
    const int n = process.NumParticles();
    std::vector<int> motherOf(n, 0); // 1-based position of each slot's resonance, 0: the beams
    int colourTag = 500;
    for (const Process::Resonance &r : process.Resonances()) {
-      out.push_back(FromMomentum(r.pdg, 2, p[r.slot1] + p[r.slot2]));
+      out.push_back(FromMomentum(r.pdg, 2, lab(p[r.slot1] + p[r.slot2])));
       out.back().mother1 = 1;
       out.back().mother2 = 2;
       motherOf[r.slot1] = motherOf[r.slot2] = int(out.size());
    }
-   int helicity[8] = {0};
-   process.SlotHelicities(term.fHel, helicity);
+   int slotHelicity[8] = {0};
+   process.SlotHelicities(term.fHel, slotHelicity);
    for (int s = 0; s < n; ++s) {
-      RecordParticle f = FromMomentum(process.Pdg(s), 1, p[s]);
+      RecordParticle f = FromMomentum(process.Pdg(s), 1, lab(p[s]));
       f.mother1 = motherOf[s] ? motherOf[s] : 1;
       f.mother2 = motherOf[s] ? motherOf[s] : 2;
-      f.spin = helicity[s];
+      f.spin = slotHelicity[s];
       out.push_back(f);
    }
    // Every quark pair of a decay is a colour singlet: one colour line.
-   const size_t firstFinal = 2 + process.Resonances().size();
+   const size_t firstFinal = 2 + photons + process.Resonances().size();
    for (const Process::Resonance &r : process.Resonances()) {
       RecordParticle &q1 = out[firstFinal + r.slot1], &q2 = out[firstFinal + r.slot2];
       if (!IsQuark(q1.pdg) || !IsQuark(q2.pdg)) continue;

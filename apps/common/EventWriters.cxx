@@ -69,6 +69,7 @@ std::string Describe(const RunInfo &run)
    std::snprintf(pol, sizeof pol, "P(e-) = %+.3f, P(e+) = %+.3f", run.polE, run.polP);
    os << "generator: " << run.generator << "\n"
       << "process: " << run.process << " (" << run.channel << ") at sqrt(s) = " << run.sqrts << " GeV, " << pol << "\n"
+      << "beam effects: " << (run.beams.empty() ? "none" : run.beams) << "\n"
       << "sigma: " << run.sigma << " +- " << run.error << " pb, " << run.events << " unweighted events\n"
       << "command: " << run.command << "\n";
    return os.str();
@@ -187,7 +188,8 @@ private:
    {
       LHEF::HEPRUP &h = fWriter->heprup;
       h.IDBMUP = {11, -11};
-      h.EBMUP = {run.sqrts / 2., run.sqrts / 2.};
+      // Readers take each incoming e+- as a fraction of the beam energy.
+      h.EBMUP = {run.beamEnergy, run.beamEnergy};
       h.PDFGUP = {0, 0};
       h.PDFSUP = {0, 0};
       h.IDWTUP = 3; // unweighted events of equal positive weight

@@ -22,11 +22,13 @@ struct RunInfo {
    std::string process;                 // e.g. "ZH"
    std::string channel;                 // e.g. "Z -> mu- mu+"
    double sqrts = 0.;                   // [GeV]
+   double beamEnergy = 0.;              // the largest energy of a beam particle [GeV]: sqrt(s)/2, more with a spread
    double polE = 0., polP = 0.;         // beam polarisations
    double sigma = 0., error = 0.;       // cross section and its error [pb]
    long long events = 0;                // events the file will hold
    std::vector<std::string> weightNames; // the beam-combination weights carried, e.g. "eLpR"
    std::vector<std::string> variables;  // names of the phase-space variables
+   std::string beams;                   // the beam effects, e.g. "ISR"
    std::string generator;               // program and version
    std::string command;                 // the command line of the run
 };

@@ -68,7 +68,8 @@ int ModeOr(const Setup &s, size_t i, int fallback)
 } // namespace
 
 Process::Process(const std::string &name, const Setup &setup, int numParticles)
-   : fName(name), fSqrts(setup.sqrts), fNumParticles(numParticles), fInclusive(setup.inclusive)
+   : fName(name), fSqrts(setup.sqrts), fNumParticles(numParticles), fInclusive(setup.inclusive),
+     fBeams(setup.sqrts * setup.sqrts, setup.beams)
 {
 }
 
@@ -189,9 +190,16 @@ void Process::SlotHelicities(const Int_t *vHel, int *helicity) const
 double Process::Weight(const double *x, TLorentzVector *p, double *variables,
                        std::vector<lcme::LCMEBase::HelicityTerm> *terms)
 {
-   const double picks = fInclusive ? PickChannels(x + fTree.Dimension()) : 1.;
+   const double *u = x + fTree.Dimension();
+   const double picks = fInclusive ? PickChannels(u) : 1.;
    if (picks == 0.) return 0.;
-   double jacobian = fTree.Generate(fSqrts, x, p, variables);
+   double sqrts = fSqrts, beams = 1.;
+   if (fBeams.Any()) {
+      beams = fBeams.Sample(u + (fInclusive ? fResonances.size() : 0), fCollision);
+      sqrts = SqrtsHat();
+      if (beams == 0. || !(sqrts > Threshold())) return 0.;
+   }
+   double jacobian = beams * fTree.Generate(sqrts, x, p, variables);
    if (jacobian == 0. || !PassesCuts(p)) return 0.;
    SetMomenta(p);
    return picks * jacobian * (terms ? fME->GetHelicityTerms(*terms) : fME->GetMatrixElement2());

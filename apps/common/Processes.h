@@ -10,11 +10,13 @@
 //*   of Weight over uniform points is the cross section.
 //*************************************************************************
 
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "BeamEffects.h"
 #include "DecayTree.h"
 #include "LCME/LCMEBase.h"
 #include "TLorentzVector.h"
@@ -32,6 +34,7 @@ struct Setup {
    double maxCosLepton = -1.;  // cut |cos(theta)| of scattered e+- below this; < 0: the default
    bool complete = false;      // every Standard Model diagram of the final state, not only the default set
    bool inclusive = false;     // every boson's channel picked event by event from its decay table
+   BeamOptions beams;          // ISR, energy spread, beamstrahlung
 };
 
 class Process {
@@ -43,8 +46,17 @@ public:
    std::string Cuts() const;                               // e.g. "|cos(e)| < 0.99", or "none"
    double Sqrts() const { return fSqrts; }
    double Threshold() const { return fTree.Threshold(); } // the smallest sqrt(s) of the final state
-   // Random numbers per point: the tree's, and one per boson when inclusive.
-   int Dimension() const { return fTree.Dimension() + (fInclusive ? int(fResonances.size()) : 0); }
+   // Random numbers per point: the tree's, one per boson when inclusive, and
+   // the beams'.
+   int Dimension() const
+   {
+      return fTree.Dimension() + (fInclusive ? int(fResonances.size()) : 0) + fBeams.Dimension();
+   }
+   // The beam effects, and the collision of the last point: the hard
+   // process is at sqrt(s_hat) in its own frame.
+   const BeamEffects &Beams() const { return fBeams; }
+   const Collision &LastCollision() const { return fCollision; }
+   double SqrtsHat() const { return fSqrts * std::sqrt(fCollision.ShatOverS()); }
    int NumParticles() const { return fNumParticles; }
    const DecayTree &Tree() const { return fTree; }
 
@@ -120,6 +132,8 @@ private:
    void SetChannel(size_t boson, int mode);
    bool fInclusive = false;
    std::vector<int> fModes; // the channel of every boson, in slot order
+   BeamEffects fBeams;
+   Collision fCollision;    // of the last point
    int AddDecay(const char *label, GENPDTEntry *entry, int mode, int slot, int pdgSign, int resonancePdg);
 };
 

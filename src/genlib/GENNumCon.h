@@ -27,6 +27,7 @@ const Double_t kGeV2fb = 0.389379292e12;     // GeV^-2 -> fb
 // Couplings and mixing.
 const Double_t kAlpha   = 1. / 128.;                    // alpha used throughout
 const Double_t kAlpha0  = 1. / 137.0359895;             // alpha at q^2 = 0
+const Double_t kAlphaThomson = 1. / 137.035999;         // alpha at q^2 = 0 (CODATA), for initial-state radiation
 const Double_t kAlphaS  = 0.1178;                       // alpha_s for QCD corrections to widths
 const Double_t kSin2W   = 0.23;                         // sin^2(theta_W)
 const Double_t kSinW    = TMath::Sqrt(kSin2W);          // sin(theta_W)
