@@ -6,6 +6,8 @@
 #include <cmath>
 #include <complex>
 #include <cstdio>
+#include <cstring>
+#include <random>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -13,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include "BeamEffects.h"
 #include "Integrator.h"
 #include "LCME/LCMEWW.h"
 #include "LCME/LCMEZH.h"
@@ -121,8 +124,9 @@ double ZHClosedForm(double sqrts, double pe, double pp)
    };
    // q^2 = mZ^2 + mZ Gamma tan(theta) flattens the line shape.
    const double mmin = 2 * 0.10566, mmax = sqrts - mh;
+   if (!(mmax > mmin)) return 0.; // below threshold
    const double t0 = std::atan((mmin * mmin - mz * mz) / (mz * gamz)), t1 = std::atan((mmax * mmax - mz * mz) / (mz * gamz));
-   Gauss g(400);
+   static const Gauss g(400);
    double fold = g.Integrate(t0, t1, [&](double t) {
       double m = std::sqrt(mz * mz + mz * gamz * std::tan(t));
       double gmumu = m * gll / (24 * M_PI);
@@ -261,6 +265,101 @@ TEST(PhysicsZH, BornCrossSectionFoldedWithTheZLineShape)
       EXPECT_TRUE(Agrees(r, exact, 4., 0.01)) << c.sqrts << " GeV, P = (" << c.pe << ", " << c.pp << ")";
       std::printf("ZH -> mu mu H at %g GeV, P = (%+.1f, %+.1f): MC %.5g +- %.2g fb, closed form %.5g fb\n", c.sqrts, c.pe,
                   c.pp, r.value, r.error, exact);
+   }
+}
+
+//_________________________________________________________________________
+// Initial-state radiation. The electron structure function of the leading
+// logarithms with soft-photon exponentiation, written out here from its
+// textbook form, D(x) = (b/2)(1 - x)^(b/2 - 1)(1 + 3b/8) - (b/4)(1 + x),
+// b = (2 alpha/pi)(ln(s/me^2) - 1), alpha = 1/137.035999.
+struct TextbookISR {
+   double b;
+   explicit TextbookISR(double s) : b(2. / 137.035999 / M_PI * (std::log(s / (kM_e * kM_e)) - 1.)) {}
+   // D(x) with 1 - x given, to keep the singular factor exact.
+   double D(double oneMinusX) const
+   {
+      return (b / 2.) * std::pow(oneMinusX, b / 2. - 1.) * (1. + 3. * b / 8.) - (b / 4.) * (2. - oneMinusX);
+   }
+   // The integral of f(1 - x) D(x) dx over (0, 1) by Gauss quadrature in
+   // t = (1 - x)^(b/2), where dx = (2/b) t^(2/b - 1) dt flattens the peak.
+   template <typename F> double Fold(const Gauss &g, F &&f) const
+   {
+      return g.Integrate(0., 1., [&](double t) {
+         const double omx = std::pow(t, 2. / b);
+         return f(omx) * D(omx) * (2. / b) * std::pow(t, 2. / b - 1.);
+      });
+   }
+};
+
+// sigma(ZH -> mu mu H) with ISR of both beams: the closed-form Born cross
+// section at sqrt(x1 x2 s) folded with D(x1) D(x2) by quadrature.
+double ZHWithISR(double sqrts, double pe, double pp)
+{
+   const TextbookISR isr(sqrts * sqrts);
+   const Gauss g(160);
+   return isr.Fold(g, [&](double omx1) {
+      return isr.Fold(g, [&](double omx2) { return ZHClosedForm(sqrts * std::sqrt((1 - omx1) * (1 - omx2)), pe, pp); });
+   });
+}
+
+TEST(PhysicsISR, StructureFunctionIntegratesToOne)
+{
+   for (double sqrts : {91.19, 250., 500., 3000.}) {
+      const TextbookISR isr(sqrts * sqrts);
+      EXPECT_NEAR(isr.Fold(Gauss(200), [](double) { return 1.; }), 1., 1e-12) << sqrts;
+      // The program's own sampling: the weight of x = 1 - u^(2/b) is D dx/du.
+      xsec::StructureFunction d(sqrts * sqrts);
+      EXPECT_NEAR(d.Beta(), isr.b, 1e-15);
+      double x = 0.;
+      for (double u : {1e-6, 0.1, 0.5, 0.9, 0.999}) {
+         const double w = d.Sample(u, x);
+         const double omx = std::pow(u, 2. / isr.b);
+         EXPECT_NEAR(x, 1. - omx, 1e-15);
+         EXPECT_NEAR(w, isr.D(omx) * (2. / isr.b) * std::pow(u, 2. / isr.b - 1.), 1e-12 * std::fabs(w)) << u;
+      }
+      EXPECT_NEAR(Gauss(200).Integrate(0., 1., [&](double u) { return d.Sample(u, x); }), 1., 1e-12);
+   }
+}
+
+// ISR lowers sigma(ZH) at 250 GeV and raises it at 500 GeV (the peak of the
+// Born cross section lies in between); the program's Monte Carlo agrees
+// with the quadrature within 0.3 % plus its statistics.
+TEST(PhysicsISR, ZHAgreesWithTheBornCrossSectionFoldedWithTheStructureFunctions)
+{
+   for (double sqrts : {250., 500.}) {
+      xsec::Setup s;
+      s.process = "ZH";
+      s.sqrts = sqrts;
+      s.beams.isr = true;
+      const xsec::IntegrationResult r = Integrate(s, 0.001);
+      const double exact = ZHWithISR(sqrts, -0.8, 0.3), born = ZHClosedForm(sqrts, -0.8, 0.3);
+      EXPECT_LE(std::fabs(r.value - exact), 0.003 * exact + 3. * r.error) << r.value << " +- " << r.error << " vs " << exact;
+      EXPECT_TRUE(sqrts < 300. ? exact < 0.92 * born : exact > 1.08 * born) << exact / born;
+      std::printf("ZH -> mu mu H at %g GeV with ISR: MC %.5g +- %.2g fb, quadrature %.5g fb (Born %.5g fb, %+.1f %%)\n",
+                  sqrts, r.value, r.error, exact, born, 100. * (exact / born - 1.));
+   }
+}
+
+// A beamstrahlung spectrum that is all peak (a0 = 1) leaves every point's
+// weight as it was, to the bit.
+TEST(PhysicsISR, SpectrumOfOnlyThePeakIsTheBornResult)
+{
+   xsec::Setup born, peak;
+   born.process = peak.process = "ZH";
+   peak.beams.beamstrahlung = true;
+   peak.beams.spectrum = {"peak", 1., 0., 0.};
+   std::unique_ptr<xsec::Process> a, b;
+   CaptureStdout([&] { CaptureStderr([&] { a = xsec::MakeProcess(born); b = xsec::MakeProcess(peak); }); });
+   ASSERT_EQ(b->Dimension(), a->Dimension() + 4);
+   std::mt19937_64 rng(8);
+   std::uniform_real_distribution<double> u(0., 1.);
+   std::vector<double> x(b->Dimension());
+   TLorentzVector p[6];
+   for (int n = 0; n < 1000; ++n) {
+      for (double &v : x) v = u(rng);
+      const double wa = a->Weight(x.data(), p), wb = b->Weight(x.data(), p);
+      EXPECT_EQ(std::memcmp(&wa, &wb, sizeof wa), 0) << n;
    }
 }
 
