@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <unistd.h>
+#include <fstream>
 #include <map>
 #include <random>
 #include <string>
@@ -504,4 +505,93 @@ TEST(Inclusive, SigmaIsSummedOverTheChannelsAndEventsCarryThePickedOnes)
    }
    EXPECT_EQ(seen.size(), 11u) << "every Z channel appears";
    EXPECT_GT(seen[5], seen[13]) << "b quarks are more frequent than muons";
+}
+
+// With ISR, spread and beamstrahlung the record carries the e+- as they
+// collide and one photon per radiating beam, collinear with it; momentum is
+// conserved in the laboratory and the final state has the mass sqrt(s_hat).
+TEST(BeamEffects, PhotonsAndConservationInTheLaboratory)
+{
+   xsec::Setup s;
+   s.sqrts = 250.;
+   s.beams.isr = true;
+   s.beams.energySpread = 0.002;
+   std::string error;
+   ASSERT_TRUE(xsec::FindBeamstrahlung("ILC250", s.beams.spectrum, error)) << error;
+   s.beams.beamstrahlung = true;
+   std::unique_ptr<xsec::Process> zh;
+   mirelta_test::CaptureStdout([&] { mirelta_test::CaptureStderr([&] { zh = xsec::MakeProcess(s); }); });
+   EXPECT_EQ(zh->Beams().Describe(), "ISR, spread 0.2 %, beamstrahlung ILC250");
+   std::mt19937_64 rng(12);
+   std::uniform_real_distribution<double> u(0., 1.);
+   std::vector<double> x(zh->Dimension());
+   std::vector<LCMEBase::HelicityTerm> terms;
+   TLorentzVector p[6];
+   int events = 0, photons = 0;
+   while (events < 300) {
+      for (double &v : x) v = u(rng);
+      if (zh->Weight(x.data(), p, nullptr, &terms) <= 0.) continue;
+      ++events;
+      xsec::EventRecord r;
+      xsec::FillRecord(*zh, p, terms[0], r);
+      TLorentzVector in, out, hard;
+      int n = 0;
+      for (const xsec::RecordParticle &q : r.particles) {
+         TLorentzVector v(q.p[1], q.p[2], q.p[3], q.p[0]);
+         if (q.status == -1) in += v;
+         if (q.status == 1) out += v;
+         if (q.status == 1 && q.pdg != 22) hard += v;
+         if (q.pdg == 22) {
+            ++n;
+            EXPECT_EQ(q.mother1, q.p[3] > 0 ? 1 : 2) << "the photon of the e- goes along +z";
+            EXPECT_NEAR(v.Pt(), 0., 1e-12);
+         }
+      }
+      const xsec::Collision &c = zh->LastCollision();
+      EXPECT_EQ(n, (c.isr[0] < 1.) + (c.isr[1] < 1.));
+      photons += n;
+      EXPECT_NEAR((in - out).P(), 0., 1e-6);
+      EXPECT_NEAR(in.E() - out.E(), 0., 1e-6);
+      EXPECT_NEAR(hard.M(), zh->SqrtsHat(), 1e-6);
+      EXPECT_NEAR(r.particles[0].p[0], 125. * c.beam[0], 1e-9);
+   }
+   EXPECT_GT(photons, 500) << "nearly every beam radiates";
+}
+
+// The beamstrahlung spectrum: the peak holds a0, the continuum has the mean
+// of its Beta distribution; the shipped table and user files are read, and
+// what is not a configuration is reported.
+TEST(BeamEffects, BeamstrahlungSpectrumAndItsFiles)
+{
+   const xsec::BeamstrahlungSpectrum s{"test", 0.6, 1.5, -2. / 3.};
+   std::mt19937_64 rng(4);
+   std::uniform_real_distribution<double> u(0., 1.);
+   int peak = 0;
+   double continuum = 0.;
+   const int n = 200000;
+   for (int i = 0; i < n; ++i) {
+      const double x = s.Sample(u(rng), u(rng));
+      if (x == 1.) ++peak;
+      else continuum += x;
+   }
+   EXPECT_NEAR(peak / double(n), 0.6, 0.004);
+   EXPECT_NEAR(continuum / (n - peak), (s.a1 + 1.) / (s.a1 + s.a2 + 2.), 0.002);
+
+   xsec::BeamstrahlungSpectrum found;
+   std::string error;
+   ASSERT_TRUE(xsec::FindBeamstrahlung("ILC500", found, error)) << error;
+   EXPECT_EQ(found.name, "ILC500");
+   EXPECT_NEAR((1. - found.a0) * (found.a2 + 1.) / (found.a1 + found.a2 + 2.), 0.045, 0.0005)
+      << "the mean energy loss the table was made for";
+   EXPECT_FALSE(xsec::FindBeamstrahlung("LEP", found, error));
+   EXPECT_NE(error.find("neither a file nor one of the configurations ILC250, ILC500"), std::string::npos) << error;
+
+   const std::string good = testing::TempDir() + "spectrum.txt", bad = testing::TempDir() + "bad_spectrum.txt";
+   std::ofstream(good) << "# mine\nmine 0.5 1 -0.5\nother 0.2 1 1\n";
+   std::ofstream(bad) << "mine 1.5 1 -0.5\n";
+   ASSERT_TRUE(xsec::FindBeamstrahlung(good, found, error)) << error;
+   EXPECT_EQ(found.name, "mine");
+   EXPECT_EQ(found.a2, -0.5);
+   EXPECT_FALSE(xsec::FindBeamstrahlung(bad, found, error));
+   EXPECT_NE(error.find("line 1: not a configuration"), std::string::npos) << error;
 }

@@ -53,6 +53,10 @@ const BadCase kBadCases[] = {
    {"--format xml", "--format: xml not in {table,csv,json}"},
    {"--max-points 0", "--max-points: value 0 is not a point count of 1 or more"},
    {"--bogus", "The following argument was not expected: --bogus"},
+   {"--energy-spread 0.5", "--energy-spread: value 0.5 is not a relative width in [0, 0.1]"},
+   {"--energy-spread -0.001", "--energy-spread: value -0.001 is not a relative width in [0, 0.1]"},
+   {"--beamstrahlung LEP", "--beamstrahlung LEP: neither a file nor one of the configurations ILC250, ILC500"},
+   {"-p ZH -c 5 --inclusive", "--channels 5: --inclusive picks every channel itself; leave out --channels"},
 };
 
 class BadInvocation : public testing::TestWithParam<BadCase> {};

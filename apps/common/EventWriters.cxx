@@ -243,7 +243,7 @@ private:
 // tree with the run's cross section.
 class RootWriter : public EventWriter {
 public:
-   static const int kMaxParticles = 16;
+   static constexpr int kMaxParticles = 16;
 
    RootWriter(const std::string &path, const RunInfo &run, std::string &error) : EventWriter(path)
    {

@@ -23,16 +23,15 @@ ANL4DVector Lorentz(const hel::Momentum &p)
    return ANL4DVector(p(0), p(1), p(2), p(3));
 }
 
-template <typename W>
-void CopyComponents(const W &w, TVectorC &v)
+// The four components of a plain wave function and of a TVectorC.
+void CopyComponents(const Complex_t (&c)[4], TVectorC &v)
 {
-   for (Int_t k = 0; k < 4; ++k) v[k] = w[k];
+   for (Int_t k = 0; k < 4; ++k) v[k] = c[k];
 }
 
-template <typename W>
-void CopyComponents(const TVectorC &v, W &w)
+void CopyComponents(const TVectorC &v, Complex_t (&c)[4])
 {
-   for (Int_t k = 0; k < 4; ++k) w[k] = v[k];
+   for (Int_t k = 0; k < 4; ++k) c[k] = v[k];
 }
 
 } // namespace
@@ -55,7 +54,7 @@ HELFermion::HELFermion() : fP(), fM(0.), fHel(0), fNSF(0), fIsIncoming(kFALSE) {
 HELFermion::HELFermion(const hel::Fermion &w, Double_t m, Int_t hel, Int_t nsf)
    : fP(Lorentz(w.p)), fM(m), fHel(hel), fNSF(nsf), fIsIncoming(w.incoming)
 {
-   CopyComponents(w, *this);
+   CopyComponents(w.c, *this);
 }
 
 HELFermion::HELFermion(const ANL4DVector &p, Double_t m, Int_t hel, Int_t nsf, Bool_t isincom)
@@ -72,7 +71,7 @@ HELFermion::HELFermion(const HELFermion &f, const HELVector &v, Double_t gl, Dou
 hel::Fermion HELFermion::Wave() const
 {
    hel::Fermion w;
-   CopyComponents(*this, w);
+   CopyComponents(*this, w.c);
    w.p = Plain(fP);
    w.incoming = fIsIncoming;
    return w;
@@ -87,7 +86,7 @@ HELVector::HELVector() : fP(), fM(0.), fHel(0), fNSV(0) {}
 HELVector::HELVector(const hel::Vector &w, Double_t m, Int_t hel, Int_t nsv)
    : fP(Lorentz(w.p)), fM(m), fHel(hel), fNSV(nsv)
 {
-   CopyComponents(w, *this);
+   CopyComponents(w.c, *this);
 }
 
 HELVector::HELVector(const ANL4DVector &p, Double_t m, Int_t hel, Int_t nsv)
@@ -136,7 +135,7 @@ HELVector::HELVector(const HELVector &v1, const HELVector &v2, Double_t g, Doubl
 hel::Vector HELVector::Wave() const
 {
    hel::Vector w;
-   CopyComponents(*this, w);
+   CopyComponents(*this, w.c);
    w.p = Plain(fP);
    return w;
 }

@@ -1,7 +1,8 @@
 """mirelta-gen's files in the hands of the programs people use.
 
-Pythia 8 reads the Les Houches files of ZH -> mu mu H and ZZ -> c cbar mu mu,
-showers and hadronises every event; pylhe parses them; uproot and
+Pythia 8 reads the Les Houches files of ZH -> mu mu H (also with ISR, energy
+spread and beamstrahlung) and ZZ -> c cbar mu mu, showers and hadronises
+every event; pylhe parses them; uproot and
 RDataFrame (without the library) read the ROOT tree. Statistics: sigma of
 mirelta-gen is that of mirelta-xsec for the same seed, and the unweighted
 distributions of the Z mass and of cos(theta) of the Z agree with the
@@ -32,9 +33,9 @@ def run(*args):
     return done.stdout
 
 
-def generate(name, process, channels, events):
+def generate(name, process, channels, events, *extra):
     path = os.path.join(WORK, name)
-    cmd = [GEN, "-p", process, "-e", "250", "-N", str(events), "-s", SEED, "-o", path]
+    cmd = [GEN, "-p", process, "-e", "250", "-N", str(events), "-s", SEED, "-o", path, *extra]
     if channels:
         cmd += ["-c", channels]
     run(*cmd)
@@ -134,6 +135,9 @@ def main():
     check_with_pylhe(zz, 1000)
     shower_with_pythia(zh, 2000)
     shower_with_pythia(zz, 1000)
+    # With the beam effects: ISR photons, beams of other energies.
+    beams = generate("zh_beams.lhe", "ZH", "5", 500, "--isr", "--energy-spread", "0.002", "--beamstrahlung", "ILC250")
+    shower_with_pythia(beams, 500)
 
     # sigma: the generator integrates exactly as the calculator does.
     sigma, error = xsec_csv("ZH", "5")
