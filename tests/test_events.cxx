@@ -170,8 +170,9 @@ TEST(EventRecord, HelicitiesOfTheTerm)
    for (int s = 0; s < 4; ++s) EXPECT_EQ(r.particles[4 + s].spin, expected[2 + s]) << s;
 
    auto zh = QuietProcess("ZH");
-   for (const LCMEBase::HelicityTerm &t : Sample(*zh, 1, 3)[0].terms) {
-      xsec::FillRecord(*zh, Sample(*zh, 1, 3)[0].p.data(), t, r);
+   const Sampled event = Sample(*zh, 1, 3)[0];
+   for (const LCMEBase::HelicityTerm &t : event.terms) {
+      xsec::FillRecord(*zh, event.p.data(), t, r);
       EXPECT_EQ(r.particles[0].spin, t.fElectron);
       EXPECT_EQ(r.particles[1].spin, t.fPositron);
       EXPECT_EQ(r.particles[3].spin, t.fHel[1]);  // mu-
