@@ -15,6 +15,8 @@ bash scripts/build.sh build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMIRELTA_SAN
      -DMIRELTA_BENCHMARKS=OFF -DMIRELTA_PROGRAMS=OFF
 ctest --test-dir build-asan -j "$jobs" --output-on-failure -L unit
 
-MIRELTA_TARGET=test_robustness bash scripts/build.sh build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-     -DMIRELTA_TSAN=ON -DMIRELTA_BENCHMARKS=OFF -DMIRELTA_PROGRAMS=OFF
-ctest --test-dir build-tsan --output-on-failure -R '^threads_tsan$'
+for target in test_robustness test_events; do
+  MIRELTA_TARGET=$target bash scripts/build.sh build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+       -DMIRELTA_TSAN=ON -DMIRELTA_BENCHMARKS=OFF -DMIRELTA_PROGRAMS=OFF
+done
+ctest --test-dir build-tsan --output-on-failure -L tsan
