@@ -15,7 +15,7 @@ bash scripts/build.sh build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMIRELTA_SAN
      -DMIRELTA_BENCHMARKS=OFF -DMIRELTA_PROGRAMS=OFF
 ctest --test-dir build-asan -j "$jobs" --output-on-failure -L unit
 
-for target in test_robustness test_events; do
+for target in test_robustness test_events test_batch; do
   MIRELTA_TARGET=$target bash scripts/build.sh build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo \
        -DMIRELTA_TSAN=ON -DMIRELTA_BENCHMARKS=OFF -DMIRELTA_PROGRAMS=OFF
 done

@@ -67,6 +67,29 @@ void LCMEBase::SetMomentumFinal(const std::vector<TLorentzVector> &p)
    SetMomentumFinal(const_cast<TLorentzVector *>(p.data()));
 }
 
+void LCMEBase::GetMatrixElement2Batch(Long64_t n, const Double_t *momenta, Double_t *out)
+{
+   const Int_t nfinal = GetNumberOfFinalStates();
+   static const Int_t kMaxFinal = 8;
+   const char *problem = n < 0                              ? "a negative number of events"
+                         : n > 0 && (!momenta || !out)      ? "a null array"
+                         : nfinal <= 0 || nfinal > kMaxFinal ? "a class that does not give its final states"
+                                                             : nullptr;
+   if (problem) {
+      std::cerr << IsA()->GetName() << "::GetMatrixElement2Batch: " << problem << " (n = " << n
+                << "); nothing changed" << std::endl;
+      return;
+   }
+   TLorentzVector p[kMaxFinal];
+   for (Long64_t i = 0; i < n; ++i) {
+      const Double_t *event = momenta + i * nfinal * 4;
+      for (Int_t k = 0; k < nfinal; ++k)
+         p[k].SetPxPyPzE(event[4 * k + 1], event[4 * k + 2], event[4 * k + 3], event[4 * k]);
+      SetMomentumFinal(p);
+      out[i] = GetMatrixElement2();
+   }
+}
+
 Double_t LCMEBase::GetMatrixElement2(const std::vector<Int_t> &vHel)
 {
    const Int_t n = GetNumberOfHelicities();

@@ -55,6 +55,16 @@ public:
    void     SetMomentumFinal(const std::vector<TLorentzVector> &p);
    Double_t GetMatrixElement2(const std::vector<Int_t> &vHel);
 
+   // The polarised |M|^2 of n events at once: out[i] is, to the bit, what
+   // SetMomentumFinal(event i) followed by GetMatrixElement2() gives.
+   // `momenta` holds the events one after the other, each with its
+   // GetNumberOfFinalStates() momenta in slot order as (E, px, py, pz) in GeV:
+   // component mu of momentum k of event i is momenta[(i * nfinal + k) * 4 + mu].
+   // Afterwards the object holds the last event. A negative n, a null array
+   // or a class that does not give its number of final states is reported,
+   // and nothing is changed.
+   void GetMatrixElement2Batch(Long64_t n, const Double_t *momenta, Double_t *out);
+
    // One term of the polarised helicity sum of GetMatrixElement2(): what an
    // event generator needs to pick the helicities of an event and to weight
    // it for other beam polarisations.

@@ -1,0 +1,73 @@
+"""mirelta.matrix_element2 on numpy arrays: the one-event values bit for bit
+for all ten processes, and clear exceptions for wrong arrays."""
+
+import numpy as np
+import ROOT
+
+import mirelta
+
+ROOT.gROOT.SetBatch(True)
+
+
+def make(name):
+    lcme = ROOT.lcme
+    makers = {
+        "ZH": (lambda: lcme.LCMEZH("zh", "", 125., -0.8, 0.3), 3, lambda p: p.SetZDecayMode(5)),
+        "ZZ": (lambda: lcme.LCMEZZ("zz", "", -0.8, 0.3, 0), 4, lambda p: p.SetZDecayMode(4, 5)),
+        "WW": (lambda: lcme.LCMEWW("ww", "", -0.8, 0.3, 0), 4, lambda p: p.SetWDecayMode(2, 4)),
+        "NNH": (lambda: lcme.LCMENNH("nnh", "", 125., -0.8, 0.3), 3, None),
+        "EEH": (lambda: lcme.LCMEEEH("eeh", "", 125., -0.8, 0.3), 3, None),
+        "EEZ": (lambda: lcme.LCMEEEZ("eez", "", -0.8, 0.3, False), 4, lambda p: p.SetZDecayMode(5)),
+        "ZHH": (lambda: lcme.LCMEZHH("zhh", "", 125., -0.8, 0.3), 4, lambda p: p.SetZDecayMode(5)),
+        "ZZH": (lambda: lcme.LCMEZZH("zzh", "", 125., -0.8, 0.3), 5, lambda p: p.SetZDecayMode(5, 11)),
+        "ZZZ": (lambda: lcme.LCMEZZZ("zzz", "", -0.8, 0.3), 6, lambda p: p.SetZDecayMode(4, 5, 11)),
+        "NNHH": (lambda: lcme.LCMENNHH("nnhh", "", 125., -0.8, 0.3), 4, None),
+    }
+    build, nfinal, channels = makers[name]
+    p = build()
+    if channels:
+        channels(p)
+    assert p.GetNumberOfFinalStates() == nfinal
+    return p, nfinal
+
+
+def random_events(n, nfinal, rng, sqrts=500.0):
+    """Momenta that conserve energy and momentum (massless, isotropic)."""
+    q = rng.normal(size=(n, nfinal, 3)) * 60.0
+    q -= q.mean(axis=1, keepdims=True)
+    e = np.linalg.norm(q, axis=2) + 1e-3
+    scale = sqrts / e.sum(axis=1)
+    q *= scale[:, None, None]
+    e *= scale[:, None]
+    return np.concatenate([e[..., None], q], axis=2)
+
+
+rng = np.random.default_rng(5)
+for name in ("ZH", "ZZ", "WW", "NNH", "EEH", "EEZ", "ZHH", "ZZH", "ZZZ", "NNHH"):
+    process, nfinal = make(name)
+    momenta = random_events(300, nfinal, rng)
+    batch = mirelta.matrix_element2(process, momenta)
+    one = make(name)[0]
+    for i, event in enumerate(momenta):
+        one.SetMomentumFinal([ROOT.TLorentzVector(px, py, pz, e) for e, px, py, pz in event])
+        single = one.GetMatrixElement2()
+        assert batch[i].tobytes() == np.float64(single).tobytes() or (np.isnan(batch[i]) and np.isnan(single)), \
+            (name, i, batch[i], single)
+    assert len(mirelta.matrix_element2(process, momenta[:0])) == 0
+    print(f"{name}: {len(batch)} events, batch = one event at a time, bit for bit")
+
+zh, _ = make("ZH")
+for bad, error, words in ((np.zeros((5, 4, 4)), ValueError, "(N, 3, 4)"),
+                          (np.zeros((5, 3)), ValueError, "(N, 3, 4)"),
+                          (np.zeros((5, 3, 4), dtype=np.float32), TypeError, "float64"),
+                          ([[[0.0] * 4] * 3], TypeError, "numpy")):
+    try:
+        mirelta.matrix_element2(zh, bad)
+    except error as e:
+        assert words in str(e) and "LCMEZH" in str(e), str(e)
+    else:
+        raise AssertionError(f"{bad!r} was accepted")
+# A non-contiguous view is evaluated like its copy.
+wide = random_events(20, 6, rng)[:, ::2, :]
+assert np.array_equal(mirelta.matrix_element2(zh, wide), mirelta.matrix_element2(zh, wide.copy()))
+print("wrong arrays raise exceptions that name the expected shape")

@@ -1,0 +1,118 @@
+// Many events at once: the batch evaluation gives, to the bit, what the
+// one-event path gives (SetMomentumFinal, then GetMatrixElement2), for every
+// process, any batch size and hostile events; caller errors change nothing;
+// threads with objects of their own agree with one thread.
+
+#include <cstring>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "support/Capture.h"
+#include "support/ProcessTests.h"
+
+using mirelta_test::QuietProcess;
+
+namespace {
+
+// Events as the batch takes them: (E, px, py, pz) of every momentum, event
+// after event.
+std::vector<double> Flatten(const std::vector<mirelta_test::Event> &events, int nfinal)
+{
+   std::vector<double> flat;
+   for (const mirelta_test::Event &e : events)
+      for (int k = 0; k < nfinal; ++k) flat.insert(flat.end(), {e[k].E(), e[k].Px(), e[k].Py(), e[k].Pz()});
+   return flat;
+}
+
+struct Fixture {
+   std::unique_ptr<xsec::Process> process;
+   int nfinal;
+   std::vector<mirelta_test::Event> events;
+   std::vector<double> flat, expected;
+};
+
+Fixture Make(const std::string &name, int n)
+{
+   Fixture f;
+   f.process = QuietProcess(name);
+   f.nfinal = f.process->MatrixElement().GetNumberOfFinalStates();
+   f.events = mirelta_test::RandomEvents(f.process->Tree(), f.process->Sqrts(), n, 21);
+   for (const mirelta_test::Event &h : mirelta_test::HostileEvents(f.nfinal, 5)) f.events.push_back(h);
+   f.flat = Flatten(f.events, f.nfinal);
+   auto reference = QuietProcess(name);
+   f.expected = mirelta_test::Evaluate(reference->MatrixElement(), f.events);
+   return f;
+}
+
+bool SameBits(double a, double b)
+{
+   return std::memcmp(&a, &b, sizeof a) == 0 || (a != a && b != b);
+}
+
+} // namespace
+
+TEST(Batch, SameBitsAsOneEventAtATimeForEveryProcessAndBatchSize)
+{
+   for (const std::string &name : xsec::ProcessNames()) {
+      SCOPED_TRACE(name);
+      Fixture f = Make(name, 10000);
+      lcme::LCMEBase &me = f.process->MatrixElement();
+      const long long n = f.events.size();
+      for (long long size : {1LL, 3LL, 7LL, 1001LL}) {
+         std::vector<double> out(n, -1.);
+         for (long long first = 0; first < n; first += size)
+            me.GetMatrixElement2Batch(std::min(size, n - first), f.flat.data() + first * f.nfinal * 4, out.data() + first);
+         int different = 0;
+         for (long long i = 0; i < n; ++i) different += !SameBits(out[i], f.expected[i]);
+         EXPECT_EQ(different, 0) << "batches of " << size;
+      }
+      // Afterwards the object holds the last event.
+      EXPECT_TRUE(SameBits(me.GetMatrixElement2(), f.expected.back()));
+   }
+}
+
+TEST(Batch, CallerErrorsAreReportedAndChangeNothing)
+{
+   Fixture f = Make("ZH", 3);
+   lcme::LCMEBase &me = f.process->MatrixElement();
+   me.GetMatrixElement2Batch(1, f.flat.data(), f.expected.data()); // holds event 0
+   const double before = me.GetMatrixElement2();
+   double out[3] = {-1., -1., -1.};
+   struct Case {
+      long long n;
+      const double *momenta;
+      double *out;
+      const char *message;
+   };
+   for (const Case &c : {Case{-1, f.flat.data(), out, "a negative number of events (n = -1)"},
+                         Case{2, nullptr, out, "a null array (n = 2)"}, Case{2, f.flat.data(), nullptr, "a null array"}}) {
+      const std::string err = mirelta_test::CaptureStderr([&] { me.GetMatrixElement2Batch(c.n, c.momenta, c.out); });
+      EXPECT_NE(err.find("lcme::LCMEZH::GetMatrixElement2Batch: " + std::string(c.message)), std::string::npos) << err;
+      EXPECT_EQ(out[0], -1.);
+      EXPECT_TRUE(SameBits(me.GetMatrixElement2(), before));
+   }
+   me.GetMatrixElement2Batch(0, nullptr, nullptr); // nothing to do, nothing said
+}
+
+// Threads, each with an object of its own, give the one-thread bits.
+TEST(BatchThreads, ObjectsOfTheirOwnAgreeWithOneThread)
+{
+   for (const char *name : {"ZH", "ZZZ"}) {
+      Fixture f = Make(name, 2000);
+      const long long n = f.events.size();
+      const int threads = 4;
+      std::vector<std::unique_ptr<xsec::Process>> own;
+      for (int t = 0; t < threads; ++t) own.push_back(QuietProcess(name));
+      std::vector<std::vector<double>> out(threads, std::vector<double>(n));
+      std::vector<std::thread> pool;
+      for (int t = 0; t < threads; ++t)
+         pool.emplace_back([&, t] { own[t]->MatrixElement().GetMatrixElement2Batch(n, f.flat.data(), out[t].data()); });
+      for (std::thread &th : pool) th.join();
+      for (int t = 0; t < threads; ++t)
+         for (long long i = 0; i < n; ++i) ASSERT_TRUE(SameBits(out[t][i], f.expected[i])) << name << " " << t << " " << i;
+   }
+}
