@@ -209,6 +209,10 @@ int main(int argc, char **argv)
    const xsec::GenerationResult gen =
       generator.Generate(go, [&](const xsec::EventRecord &e) { writer->Write(e); }, progress);
    if (tty) std::fprintf(stderr, "\n");
+   if (gen.events != opt.events) {
+      std::fprintf(stderr, "mirelta-gen: %lld points kept no event; nothing written\n", gen.tally.points);
+      return kExitWriteFailed;
+   }
    if (!writer->Finish(error)) {
       std::fprintf(stderr, "mirelta-gen: %s\n", error.c_str());
       return kExitWriteFailed;

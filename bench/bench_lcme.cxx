@@ -83,6 +83,23 @@ void BM_Reference(benchmark::State &state, const std::string &name)
    state.SetItemsProcessed(state.iterations());
 }
 
+// The same events through the batch interface, all in one call; items are
+// events, so that the rate compares with Sum's.
+void BM_Batch(benchmark::State &state, const std::string &name)
+{
+   Fixture f = Make(name);
+   const int nfinal = f.process->MatrixElement().GetNumberOfFinalStates();
+   std::vector<double> momenta;
+   for (const mirelta_test::Event &e : f.events)
+      for (int k = 0; k < nfinal; ++k) momenta.insert(momenta.end(), {e[k].E(), e[k].Px(), e[k].Py(), e[k].Pz()});
+   std::vector<double> out(f.events.size());
+   for (auto _ : state) {
+      f.process->MatrixElement().GetMatrixElement2Batch(out.size(), momenta.data(), out.data());
+      benchmark::DoNotOptimize(out.data());
+   }
+   state.SetItemsProcessed(state.iterations() * out.size());
+}
+
 void BM_Single(benchmark::State &state, const std::string &name)
 {
    Fixture f = Make(name);
@@ -135,6 +152,7 @@ int Register()
    for (const std::string &name : xsec::ProcessNames()) {
       benchmark::RegisterBenchmark(("Sum/" + name).c_str(), BM_Sum, name);
       benchmark::RegisterBenchmark(("Reference/" + name).c_str(), BM_Reference, name);
+      benchmark::RegisterBenchmark(("Batch/" + name).c_str(), BM_Batch, name);
       benchmark::RegisterBenchmark(("Single/" + name).c_str(), BM_Single, name);
       benchmark::RegisterBenchmark(("SetMomentum/" + name).c_str(), BM_SetMomentum, name);
       benchmark::RegisterBenchmark(("SingleAtOnePoint/" + name).c_str(), BM_SingleOnly, name);

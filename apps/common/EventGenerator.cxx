@@ -12,6 +12,7 @@ namespace {
 // Phase tag of the generation's random streams, apart from the integrator's
 // adaptation (1, 2, ...) and estimation (0).
 const std::uint64_t kGenerationPhase = 1000;
+const long long kGiveUpPoints = 100000000;
 } // namespace
 
 void GenerationTally::Add(const GenerationTally &t)
@@ -75,6 +76,7 @@ GenerationResult EventGenerator::Generate(const GenerationOptions &o, const Sink
 {
    auto start = std::chrono::steady_clock::now();
    GenerationResult r;
+   if (!(o.maxWeight > 0.)) return r;
    const int threads = std::max(1, std::min(o.threads, int(fProcesses.size())));
    const int batch = std::max(o.chunksPerBatch, threads);
    std::vector<Chunk> chunks(batch);
@@ -105,7 +107,8 @@ GenerationResult EventGenerator::Generate(const GenerationOptions &o, const Sink
       }
       next += batch;
       if (progress) progress(r.events, r.tally.points);
-      if (r.tally.points > 0 && r.events == 0 && r.tally.sum == 0. && next * o.chunk > 100000000LL) break;
+      // A sample that keeps nothing in 10^8 points is not going to finish.
+      if (r.events == 0 && next * o.chunk >= kGiveUpPoints) break;
    }
    r.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
    return r;

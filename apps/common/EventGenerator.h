@@ -64,7 +64,8 @@ public:
    // grid is the one adapted for this set-up.
    EventGenerator(const std::vector<Process *> &processes, const Integrator &grid);
 
-   // Generates options.events events, handing each to `sink` in order.
+   // Generates options.events events, handing each to `sink` in order; fewer
+   // (none) only if 10^8 points kept no event.
    GenerationResult Generate(const GenerationOptions &options, const Sink &sink, const Progress &progress = nullptr);
 
 private:
