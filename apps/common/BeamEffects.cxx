@@ -6,6 +6,8 @@
 #include <sstream>
 #include <vector>
 
+#include <unistd.h>
+
 #include "Math/QuantFuncMathCore.h"
 #include "TMath.h"
 #include "genlib/GENNumCon.h"
@@ -44,12 +46,19 @@ double BeamstrahlungSpectrum::Sample(double uPeak, double u) const
 
 namespace {
 
-// Where the shipped table lives: $MIRELTA_DATA_DIR, the installed data
-// directory, the source tree.
+// Where the shipped table lives: $MIRELTA_DATA_DIR, share/mirelta beside
+// the running program's bin/ (an installation moved elsewhere), the
+// configured data directory, the source tree.
 std::vector<std::string> DataFiles()
 {
    std::vector<std::string> files;
    if (const char *dir = std::getenv("MIRELTA_DATA_DIR")) files.push_back(std::string(dir) + "/beamstrahlung.txt");
+   char exe[4096];
+   const ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
+   if (n > 0) {
+      const std::string bin(exe, n);
+      files.push_back(bin.substr(0, bin.rfind('/')) + "/../share/mirelta/beamstrahlung.txt");
+   }
    files.push_back(MIRELTA_DATA_INSTALL "/beamstrahlung.txt");
    files.push_back(MIRELTA_DATA_SOURCE "/beamstrahlung.txt");
    return files;
