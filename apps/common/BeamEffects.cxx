@@ -91,7 +91,7 @@ bool ShippedTable(std::vector<BeamstrahlungSpectrum> &table, std::string &error)
 {
    for (const std::string &f : DataFiles())
       if (ReadTable(f, table, error) || !error.empty()) return error.empty();
-   error = "the table beamstrahlung.txt is not installed (set MIRELTA_DATA_DIR)";
+   error = "the table beamstrahlung.txt is not installed; set MIRELTA_DATA_DIR";
    return false;
 }
 
