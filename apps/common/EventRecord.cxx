@@ -84,6 +84,7 @@ void FillRecord(const Process &process, const TLorentzVector *p, const lcme::LCM
       return v;
    };
    const size_t photons = out.size() - 2;
+   record.scale = process.Sqrts() * std::sqrt(c.ShatOverS());
 
    const int n = process.NumParticles();
    std::vector<int> motherOf(n, 0); // 1-based position of each slot's resonance, 0: the beams

@@ -45,6 +45,7 @@ struct EventRecord {
    double weight = 0.;                                  // [pb]
    std::array<double, kNumBeamCombinations> beamWeights{}; // [pb], for fully polarised beams
    std::vector<double> variables;                       // as Process::Tree().VariableNames()
+   double scale = 0.;                                   // sqrt(s_hat) of the hard process [GeV]
 };
 
 // Fills `record` with the event of `process` at the final-state momenta p,

@@ -150,7 +150,7 @@ public:
       u.resize();
       u.IDPRUP = 1;
       u.XWGTUP = e.weight;
-      u.SCALUP = fScale;
+      u.SCALUP = e.scale;
       u.AQEDUP = kAlpha;
       u.AQCDUP = kAlphaS;
       for (int i = 0; i < u.NUP; ++i) {
@@ -228,14 +228,12 @@ private:
          w.indices = {int(i + 1)};
          u.namedweights.push_back(w);
       }
-      fScale = run.sqrts;
    }
 
    std::unique_ptr<GzipBuffer> fGzip;
    std::unique_ptr<std::ostream> fStream;
    std::unique_ptr<LHEF::Writer> fWriter;
    std::vector<int> fCombinations; // the beam combination of every named weight
-   double fScale = 0.;
 };
 
 //_________________________________________________________________________
