@@ -215,8 +215,7 @@ public:
       int mode = ModeOr(s, 0, 5);
       auto *me = new lcme::LCMEZH("ZH", "ZH", kMH, s.polE, s.polP);
       fME.reset(me);
-      me->SetZDecayMode(mode);
-      fSelectChannels = [me](const std::vector<int> &m) { me->SetZDecayMode(m[0]); };
+      UseChannels([me](const std::vector<int> &m) { me->SetZDecayMode(m[0]); }, {mode});
       fTree.SetRoot(fTree.AddContinuum("ZH", AddZDecay("Z", mode, 0), AddFinal(2, kMH, kHiggs)));
       fChannel = ZChannel("Z", mode);
       AddHelicityEntry(HelicityEntry::kFermionPair, 0);
@@ -230,8 +229,7 @@ public:
       int m1 = ModeOr(s, 0, 4), m2 = ModeOr(s, 1, 5);
       auto *me = new lcme::LCMEZZ("ZZ", "ZZ", s.polE, s.polP, 0);
       fME.reset(me);
-      me->SetZDecayMode(m1, m2);
-      fSelectChannels = [me](const std::vector<int> &m) { me->SetZDecayMode(m[0], m[1]); };
+      UseChannels([me](const std::vector<int> &m) { me->SetZDecayMode(m[0], m[1]); }, {m1, m2});
       fTree.SetRoot(fTree.AddContinuum("ZZ", AddZDecay("Z1", m1, 0), AddZDecay("Z2", m2, 2)));
       fChannel = ZChannel("Z1", m1) + ", " + ZChannel("Z2", m2);
       AddHelicityEntry(HelicityEntry::kFermionPair, 0);
@@ -246,8 +244,7 @@ public:
       int mm = ModeOr(s, 0, 2), mp = ModeOr(s, 1, 4);
       auto *me = new lcme::LCMEWW("WW", "WW", s.polE, s.polP, 0);
       fME.reset(me);
-      me->SetWDecayMode(mm, mp);
-      fSelectChannels = [me](const std::vector<int> &m) { me->SetWDecayMode(m[0], m[1]); };
+      UseChannels([me](const std::vector<int> &m) { me->SetWDecayMode(m[0], m[1]); }, {mm, mp});
       fTree.SetRoot(fTree.AddContinuum("WW", AddWDecay("W-", mm, 0, -1), AddWDecay("W+", mp, 2, +1)));
       fChannel = WChannel("W-", mm, true) + ", " + WChannel("W+", mp, false);
       // Massless fermions couple to a W left-handed, antifermions right-handed.
@@ -291,8 +288,7 @@ public:
       int mode = ModeOr(s, 0, 5);
       auto *me = new lcme::LCMEEEZ("EEZ", "EEZ", s.polE, s.polP, kFALSE);
       fME.reset(me);
-      me->SetZDecayMode(mode);
-      fSelectChannels = [me](const std::vector<int> &m) { me->SetZDecayMode(m[0]); };
+      UseChannels([me](const std::vector<int> &m) { me->SetZDecayMode(m[0]); }, {mode});
       int ee = fTree.AddContinuum("ee", AddFinal(0, kM_e, kElectron), AddFinal(1, kM_e, -kElectron));
       fTree.SetRoot(fTree.AddContinuum("eeZ", ee, AddZDecay("Z", mode, 2)));
       fChannel = "e- e+ " + ZChannel("Z", mode);
@@ -312,8 +308,7 @@ public:
       int mode = ModeOr(s, 0, 5);
       auto *me = new lcme::LCMEZHH("ZHH", "ZHH", kMH, s.polE, s.polP);
       fME.reset(me);
-      me->SetZDecayMode(mode);
-      fSelectChannels = [me](const std::vector<int> &m) { me->SetZDecayMode(m[0]); };
+      UseChannels([me](const std::vector<int> &m) { me->SetZDecayMode(m[0]); }, {mode});
       int hh = fTree.AddContinuum("HH", AddFinal(2, kMH, kHiggs), AddFinal(3, kMH, kHiggs));
       fTree.SetRoot(fTree.AddContinuum("ZHH", AddZDecay("Z", mode, 0), hh));
       fChannel = ZChannel("Z", mode);
@@ -328,8 +323,7 @@ public:
       int m1 = ModeOr(s, 0, 5), m2 = ModeOr(s, 1, 11);
       auto *me = new lcme::LCMEZZH("ZZH", "ZZH", kMH, s.polE, s.polP);
       fME.reset(me);
-      me->SetZDecayMode(m1, m2);
-      fSelectChannels = [me](const std::vector<int> &m) { me->SetZDecayMode(m[0], m[1]); };
+      UseChannels([me](const std::vector<int> &m) { me->SetZDecayMode(m[0], m[1]); }, {m1, m2});
       int zz = fTree.AddContinuum("ZZ", AddZDecay("Z1", m1, 0), AddZDecay("Z2", m2, 2));
       fTree.SetRoot(fTree.AddContinuum("ZZH", AddFinal(4, kMH, kHiggs), zz));
       fChannel = ZChannel("Z1", m1) + ", " + ZChannel("Z2", m2);
@@ -346,8 +340,7 @@ public:
       auto *me = new lcme::LCMEZZZ("ZZZ", "ZZZ", s.polE, s.polP);
       fME.reset(me);
       if (s.complete) me->SetDiagrams(lcme::LCMEZZZ::kComplete);
-      me->SetZDecayMode(m1, m2, m3);
-      fSelectChannels = [me](const std::vector<int> &m) { me->SetZDecayMode(m[0], m[1], m[2]); };
+      UseChannels([me](const std::vector<int> &m) { me->SetZDecayMode(m[0], m[1], m[2]); }, {m1, m2, m3});
       int zz = fTree.AddContinuum("Z1Z2", AddZDecay("Z1", m1, 0), AddZDecay("Z2", m2, 2));
       fTree.SetRoot(fTree.AddContinuum("ZZZ", zz, AddZDecay("Z3", m3, 4)));
       for (int slot : {0, 2, 4}) AddHelicityEntry(HelicityEntry::kFermionPair, slot);

@@ -120,9 +120,15 @@ protected:
    std::vector<std::pair<HelicityEntry, int>> fHelicityEntries;
    std::vector<int> fFixedHelicity;                     // helicity of slots no entry sets
    bool fEqualBeamHelicities = false;
-   // Chooses the channels (one mode number per boson, in slot order) in the
-   // matrix element; set by the processes that have bosons.
-   std::function<void(const std::vector<int> &)> fSelectChannels;
+   // How the matrix element is given its channels (one mode number per
+   // boson, in slot order), and the first choice made with it.
+   using ChannelSetter = std::function<void(const std::vector<int> &)>;
+   void UseChannels(ChannelSetter setter, const std::vector<int> &modes)
+   {
+      fSelectChannels = std::move(setter);
+      fSelectChannels(modes);
+   }
+   ChannelSetter fSelectChannels; // set by the processes that have bosons
 
 private:
    // Inclusive decays: picks every boson's mode from x with the decay
