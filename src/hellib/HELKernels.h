@@ -14,6 +14,13 @@
 //* the same order and grouping as there; a four-momentum's products are
 //* those of ROOT's TLorentzVector (Mag2 = E^2 - ((px^2 + py^2) + pz^2)) and
 //* of the library's Minkowski product (((E E' - px px') - py py') - pz pz').
+//*
+//* The kernels a batch of events evaluates lane by lane are templates on
+//* the lane type R: Double_t for one event, a pack of doubles for several
+//* (HELLanes.h). Lanes<R> gives what differs: the complex type, the square
+//* root, comparisons and Branch, which takes one side of a test for one
+//* event and, for a pack, the side each lane needs. Every lane performs the
+//* one-event operations in the same order.
 //*************************************************************************
 
 #include <cmath>
@@ -27,64 +34,101 @@ typedef std::complex<Double_t> Complex_t;
 namespace hel {
 
 //_________________________________________________________________________
-// A four-momentum (E, px, py, pz) [GeV].
-struct Momentum {
-   Double_t v[4]; // E, px, py, pz
+// What the kernels need of a lane type; specialised for packs in HELLanes.h.
+template <typename R>
+struct Lanes;
 
-   Double_t  operator()(Int_t i) const { return v[i]; }
-   Double_t &operator()(Int_t i) { return v[i]; }
-   Double_t  Mag2() const { return v[0] * v[0] - (v[1] * v[1] + v[2] * v[2] + v[3] * v[3]); } // invariant mass^2
-   Double_t  VectMag() const { return TMath::Sqrt(v[1] * v[1] + v[2] * v[2] + v[3] * v[3]); } // |p|
-   Double_t  Pt2() const { return v[1] * v[1] + v[2] * v[2]; }
-   Double_t  Pt() const { return TMath::Sqrt(Pt2()); }
+template <>
+struct Lanes<Double_t> {
+   typedef std::complex<Double_t> Complex;
+   typedef Bool_t                 Mask;
+   static Double_t Sqrt(Double_t x) { return TMath::Sqrt(x); }
+   static Double_t Max(Double_t a, Double_t b) { return TMath::Max(a, b); }
+   static Double_t Min(Double_t a, Double_t b) { return TMath::Min(a, b); }
+   static Double_t CopySign(Double_t a, Double_t b) { return std::copysign(a, b); }
+   // then() where the mask holds, otherwise() elsewhere.
+   template <typename Then, typename Otherwise>
+   static auto Branch(Bool_t mask, Then &&then, Otherwise &&otherwise) -> decltype(then())
+   {
+      return mask ? then() : otherwise();
+   }
 };
 
-inline Momentum operator+(const Momentum &a, const Momentum &b)
+template <typename R>
+using ComplexOf = typename Lanes<R>::Complex;
+
+//_________________________________________________________________________
+// A four-momentum (E, px, py, pz) [GeV].
+template <typename R>
+struct MomentumT {
+   R v[4]; // E, px, py, pz
+
+   R  operator()(Int_t i) const { return v[i]; }
+   R &operator()(Int_t i) { return v[i]; }
+   R  Mag2() const { return v[0] * v[0] - (v[1] * v[1] + v[2] * v[2] + v[3] * v[3]); } // invariant mass^2
+   R  VectMag() const { return Lanes<R>::Sqrt(v[1] * v[1] + v[2] * v[2] + v[3] * v[3]); } // |p|
+   R  Pt2() const { return v[1] * v[1] + v[2] * v[2]; }
+   R  Pt() const { return Lanes<R>::Sqrt(Pt2()); }
+};
+typedef MomentumT<Double_t> Momentum;
+
+template <typename R>
+inline MomentumT<R> operator+(const MomentumT<R> &a, const MomentumT<R> &b)
 {
    return {{a.v[0] + b.v[0], a.v[1] + b.v[1], a.v[2] + b.v[2], a.v[3] + b.v[3]}};
 }
 
-inline Momentum operator-(const Momentum &a, const Momentum &b)
+template <typename R>
+inline MomentumT<R> operator-(const MomentumT<R> &a, const MomentumT<R> &b)
 {
    return {{a.v[0] - b.v[0], a.v[1] - b.v[1], a.v[2] - b.v[2], a.v[3] - b.v[3]}};
 }
 
 // Minkowski product of two momenta.
-inline Double_t Dot(const Momentum &a, const Momentum &b)
+template <typename R>
+inline R Dot(const MomentumT<R> &a, const MomentumT<R> &b)
 {
    return a(0) * b(0) - a(1) * b(1) - a(2) * b(2) - a(3) * b(3);
 }
 
 // The flow sign times a physical momentum.
-inline Momentum FlowMomentum(const Momentum &p, Int_t sign)
+template <typename R>
+inline MomentumT<R> FlowMomentum(const MomentumT<R> &p, Int_t sign)
 {
-   return {{sign * p(0), sign * p(1), sign * p(2), sign * p(3)}};
+   const Double_t s = sign;
+   return {{s * p(0), s * p(1), s * p(2), s * p(3)}};
 }
 
 //_________________________________________________________________________
 // Wave functions: four complex components (a scalar: one) and the momentum
 // of the line.
-struct Fermion {
-   Complex_t c[4];   // spinor components
-   Momentum  p;      // flow sign times physical momentum, or the current's momentum
-   Bool_t    incoming; // column spinor (true) or barred spinor (false)
+template <typename R>
+struct FermionT {
+   ComplexOf<R> c[4];     // spinor components
+   MomentumT<R> p;        // flow sign times physical momentum, or the current's momentum
+   Bool_t       incoming; // column spinor (true) or barred spinor (false)
 
-   Complex_t  operator[](Int_t i) const { return c[i]; }
-   Complex_t &operator[](Int_t i) { return c[i]; }
+   ComplexOf<R>  operator[](Int_t i) const { return c[i]; }
+   ComplexOf<R> &operator[](Int_t i) { return c[i]; }
 };
+typedef FermionT<Double_t> Fermion;
 
-struct Vector {
-   Complex_t c[4]; // contravariant components t, x, y, z
-   Momentum  p;    // momentum of the line
+template <typename R>
+struct VectorT {
+   ComplexOf<R> c[4]; // contravariant components t, x, y, z
+   MomentumT<R> p;    // momentum of the line
 
-   Complex_t  operator[](Int_t i) const { return c[i]; }
-   Complex_t &operator[](Int_t i) { return c[i]; }
+   ComplexOf<R>  operator[](Int_t i) const { return c[i]; }
+   ComplexOf<R> &operator[](Int_t i) { return c[i]; }
 };
+typedef VectorT<Double_t> Vector;
 
-struct Scalar {
-   Complex_t c; // the value
-   Momentum  p; // momentum of the line
+template <typename R>
+struct ScalarT {
+   ComplexOf<R> c; // the value
+   MomentumT<R> p; // momentum of the line
 };
+typedef ScalarT<Double_t> Scalar;
 
 //_________________________________________________________________________
 // Shared pieces.
@@ -94,33 +138,37 @@ const Complex_t kI(0., 1.);
 
 // Imaginary part of the propagator denominator: |M Gamma| on time-like
 // lines (sign bit of q^2 clear), none on space-like ones.
-inline Double_t WidthTerm(Double_t mgam, Double_t q2)
+template <typename R>
+inline R WidthTerm(Double_t mgam, R q2)
 {
-   return TMath::Max(std::copysign(mgam, q2), 0.);
+   return Lanes<R>::Max(Lanes<R>::CopySign(R(mgam), q2), R(0.));
 }
 
 // D = (q^2 - M^2) + i w
-inline Complex_t Denominator(Double_t q2, Double_t m, Double_t gam)
+template <typename R>
+inline ComplexOf<R> Denominator(R q2, Double_t m, Double_t gam)
 {
-   return Complex_t(q2 - m * m, WidthTerm(m * gam, q2));
+   return ComplexOf<R>(q2 - m * m, WidthTerm(m * gam, q2));
 }
 
 // Minkowski products, accumulated as ((a0 b0 - a1 b1) - a2 b2) - a3 b3.
 template <typename A, typename B>
-inline Complex_t DotC(const A &a, const B &b)
+inline auto DotC(const A &a, const B &b) -> decltype(a[0] * b[0])
 {
    return a[0] * b[0] - a[1] * b[1] - a[2] * b[2] - a[3] * b[3];
 }
 
-template <typename B>
-inline Complex_t DotPC(const Momentum &p, const B &b)
+template <typename R, typename B>
+inline ComplexOf<R> DotPC(const MomentumT<R> &p, const B &b)
 {
    return p(0) * b[0] - p(1) * b[1] - p(2) * b[2] - p(3) * b[3];
 }
 
 // epsilon_{abcd} p1^a v1^b p2^c v2^d over the 24 permutations in
 // lexicographic order, components as stored, epsilon_{0123} = +1.
-inline Complex_t LeviCivita(const Momentum &p1, const Vector &v1, const Momentum &p2, const Vector &v2)
+template <typename R>
+inline ComplexOf<R> LeviCivita(const MomentumT<R> &p1, const VectorT<R> &v1, const MomentumT<R> &p2,
+                               const VectorT<R> &v2)
 {
    static const Int_t kPerm[24][4] = {
       {0, 1, 2, 3}, {0, 1, 3, 2}, {0, 2, 1, 3}, {0, 2, 3, 1}, {0, 3, 1, 2}, {0, 3, 2, 1},
@@ -129,10 +177,10 @@ inline Complex_t LeviCivita(const Momentum &p1, const Vector &v1, const Momentum
       {3, 0, 1, 2}, {3, 0, 2, 1}, {3, 1, 0, 2}, {3, 1, 2, 0}, {3, 2, 0, 1}, {3, 2, 1, 0}};
    static const Int_t kSign[24] = {+1, -1, -1, +1, +1, -1, -1, +1, +1, -1, -1, +1,
                                    +1, -1, -1, +1, +1, -1, -1, +1, +1, -1, -1, +1};
-   Complex_t e;
+   ComplexOf<R> e;
    for (Int_t n = 0; n < 24; ++n) {
       const Int_t *i = kPerm[n];
-      Complex_t term = ((p1(i[0]) * v1[i[1]]) * p2(i[2])) * v2[i[3]];
+      ComplexOf<R> term = ((p1(i[0]) * v1[i[1]]) * p2(i[2])) * v2[i[3]];
       if (n == 0)
          e = term;
       else if (kSign[n] > 0)
@@ -145,15 +193,16 @@ inline Complex_t LeviCivita(const Momentum &p1, const Vector &v1, const Momentum
 
 // The general vector-vector-scalar structure: the metric (g1), the
 // gauge-invariant momentum (g2) and the parity-odd epsilon (g3) terms.
-inline Complex_t GeneralVVS(const Vector &v1, const Vector &v2, Double_t g1, Double_t g2, Double_t g3)
+template <typename R>
+inline ComplexOf<R> GeneralVVS(const VectorT<R> &v1, const VectorT<R> &v2, Double_t g1, Double_t g2, Double_t g3)
 {
-   const Momentum &p1 = v1.p;
-   const Momentum &p2 = v2.p;
-   Double_t p1p2 = Dot(p1, p2);
-   Complex_t p1v2 = DotPC(p1, v2);
-   Complex_t p2v1 = DotPC(p2, v1);
-   Complex_t v1v2 = DotC(v1, v2);
-   Complex_t ans = g1 * v1v2;
+   const MomentumT<R> &p1 = v1.p;
+   const MomentumT<R> &p2 = v2.p;
+   R            p1p2 = Dot(p1, p2);
+   ComplexOf<R> p1v2 = DotPC(p1, v2);
+   ComplexOf<R> p2v1 = DotPC(p2, v1);
+   ComplexOf<R> v1v2 = DotC(v1, v2);
+   ComplexOf<R> ans = g1 * v1v2;
    ans = ans + g2 * (p1p2 * v1v2 - p1v2 * p2v1);
    ans = ans + g3 * LeviCivita(p1, v1, p2, v2);
    return ans;
@@ -165,75 +214,116 @@ inline Complex_t GeneralVVS(const Vector &v1, const Vector &v2, Double_t g1, Dou
 //* External wave functions
 //*************************************************************************
 
-// Spinor of momentum p, mass m, helicity hel and flow sign nsf: u or v as a
-// column (isincom), ubar or vbar as a row.
-inline Fermion ExternalFermion(const Momentum &p, Double_t m, Int_t hel, Int_t nsf, Bool_t isincom)
+namespace detail {
+
+// The four components of a spinor, as one side of a Branch.
+template <typename R>
+struct Components {
+   ComplexOf<R> c[4];
+
+   ComplexOf<R> &operator[](Int_t i) { return c[i]; }
+};
+
+// Two-component helicity eigenstate chi and the flow bookkeeping of a spinor.
+struct SpinorIndices {
+   Int_t nh, in, iu, id;
+   SpinorIndices(Int_t hel, Int_t nsf, Bool_t isincom)
+      : nh(hel * nsf), in(isincom ? 1 : -1), iu((1 - in) / 2), id((1 + in) / 2)
+   {
+   }
+};
+
+// A massless spinor: chi placed in the upper or lower two components.
+template <typename R>
+inline Components<R> MasslessSpinor(const MomentumT<R> &p, Int_t hel, Int_t nsf, const SpinorIndices &x)
 {
-   Fermion f;
-   f.p = FlowMomentum(p, nsf);
-   f.incoming = isincom;
-   Complex_t chi[2] = {0., 0.};
-   const Int_t nh = hel * nsf;
-   const Int_t in = isincom ? 1 : -1;
-   const Int_t iu = (1 - in) / 2;
-   const Int_t id = (1 + in) / 2;
-
-   if (m == 0.) {
-      Double_t sqpop3 = TMath::Sqrt(TMath::Max(p(0) + p(3), 0.)) * nsf;
-      chi[0] = sqpop3;
-      if (sqpop3 == 0.) {
-         chi[1] = TMath::Sqrt(p(0) + p(0)) * (-hel);
-      } else {
-         chi[1] = Complex_t(nh * p(1), in * p(2)) / sqpop3;
-      }
-      if (nh == in) {
-         f[0] = 0.;
-         f[1] = 0.;
-         f[2] = chi[iu];
-         f[3] = chi[id];
-      } else {
-         f[0] = chi[id];
-         f[1] = chi[iu];
-         f[2] = 0.;
-         f[3] = 0.;
-      }
-      return f;
+   typedef ComplexOf<R> C;
+   Components<R> f;
+   C chi[2] = {0., 0.};
+   R sqpop3 = Lanes<R>::Sqrt(Lanes<R>::Max(p(0) + p(3), R(0.))) * Double_t(nsf);
+   chi[0] = sqpop3;
+   chi[1] = Lanes<R>::Branch(
+      sqpop3 == R(0.), [&] { return C(Lanes<R>::Sqrt(p(0) + p(0)) * Double_t(-hel)); },
+      [&] { return C(Double_t(x.nh) * p(1), Double_t(x.in) * p(2)) / sqpop3; });
+   if (x.nh == x.in) {
+      f[0] = 0.;
+      f[1] = 0.;
+      f[2] = chi[x.iu];
+      f[3] = chi[x.id];
+   } else {
+      f[0] = chi[x.id];
+      f[1] = chi[x.iu];
+      f[2] = 0.;
+      f[3] = 0.;
    }
+   return f;
+}
 
-   Double_t pp = TMath::Min(p(0), p.VectMag());
-   if (pp == 0.) { // at rest
-      Double_t sqm = TMath::Sqrt(m);
-      Int_t ip = (1 + in * nh) / 2;
-      Int_t im = in * (1 - in * nh) / 2;
-      f[0] = ip * sqm;
-      f[1] = im * nsf * sqm;
-      f[2] = ip * nsf * sqm;
-      f[3] = im * sqm;
-      return f;
-   }
+// A massive spinor at rest.
+template <typename R>
+inline Components<R> SpinorAtRest(R m, Int_t nsf, const SpinorIndices &x)
+{
+   Components<R> f;
+   R sqm = Lanes<R>::Sqrt(m);
+   Int_t ip = (1 + x.in * x.nh) / 2;
+   Int_t im = x.in * (1 - x.in * x.nh) / 2;
+   f[0] = Double_t(ip) * sqm;
+   f[1] = Double_t(im * nsf) * sqm;
+   f[2] = Double_t(ip * nsf) * sqm;
+   f[3] = Double_t(im) * sqm;
+   return f;
+}
 
+// A massive spinor of three-momentum pp > 0.
+template <typename R>
+inline Components<R> MovingSpinor(const MomentumT<R> &p, R m, R pp, Int_t nsf, const SpinorIndices &x)
+{
+   typedef ComplexOf<R> C;
+   Components<R> f;
+   C chi[2] = {0., 0.};
    Double_t sf[2];
-   sf[0] = Double_t((1 - nsf) * nh + (1 + nsf)) * 0.5;
-   sf[1] = Double_t((nsf - 1) * nh + (1 + nsf)) * 0.5;
-   Double_t omega[2];
-   omega[0] = TMath::Sqrt(p(0) + pp);
+   sf[0] = Double_t((1 - nsf) * x.nh + (1 + nsf)) * 0.5;
+   sf[1] = Double_t((nsf - 1) * x.nh + (1 + nsf)) * 0.5;
+   R omega[2];
+   omega[0] = Lanes<R>::Sqrt(p(0) + pp);
    omega[1] = m / omega[0];
-   const Int_t ip = (1 + nh) / 2;
-   const Int_t im = (1 - nh) / 2;
-   Double_t sfomeg[2];
+   const Int_t ip = (1 + x.nh) / 2;
+   const Int_t im = (1 - x.nh) / 2;
+   R sfomeg[2];
    sfomeg[0] = sf[0] * omega[ip];
    sfomeg[1] = sf[1] * omega[im];
-   Double_t pp3 = TMath::Max(pp + p(3), 0.);
-   chi[0] = TMath::Sqrt(0.5 * pp3 / pp);
-   if (pp3 == 0.) {
-      chi[1] = -nh;
-   } else {
-      chi[1] = Complex_t(nh * p(1), in * p(2)) / TMath::Sqrt((pp + pp) * pp3);
-   }
-   f[0] = sfomeg[iu] * chi[im];
-   f[1] = sfomeg[iu] * chi[ip];
-   f[2] = sfomeg[id] * chi[im];
-   f[3] = sfomeg[id] * chi[ip];
+   R pp3 = Lanes<R>::Max(pp + p(3), R(0.));
+   chi[0] = Lanes<R>::Sqrt(0.5 * pp3 / pp);
+   chi[1] = Lanes<R>::Branch(
+      pp3 == R(0.), [&] { return C(R(Double_t(-x.nh))); },
+      [&] { return C(Double_t(x.nh) * p(1), Double_t(x.in) * p(2)) / Lanes<R>::Sqrt((pp + pp) * pp3); });
+   f[0] = sfomeg[x.iu] * chi[im];
+   f[1] = sfomeg[x.iu] * chi[ip];
+   f[2] = sfomeg[x.id] * chi[im];
+   f[3] = sfomeg[x.id] * chi[ip];
+   return f;
+}
+
+} // namespace detail
+
+// Spinor of momentum p, mass m, helicity hel and flow sign nsf: u or v as a
+// column (isincom), ubar or vbar as a row.
+template <typename R>
+inline FermionT<R> ExternalFermion(const MomentumT<R> &p, R m, Int_t hel, Int_t nsf, Bool_t isincom)
+{
+   const detail::SpinorIndices x(hel, nsf, isincom);
+   const detail::Components<R> c = Lanes<R>::Branch(
+      m == R(0.), [&] { return detail::MasslessSpinor(p, hel, nsf, x); },
+      [&] {
+         R pp = Lanes<R>::Min(p(0), p.VectMag());
+         return Lanes<R>::Branch(
+            pp == R(0.), [&] { return detail::SpinorAtRest(m, nsf, x); },
+            [&] { return detail::MovingSpinor(p, m, pp, nsf, x); });
+      });
+   FermionT<R> f;
+   for (Int_t k = 0; k < 4; ++k) f[k] = c.c[k];
+   f.p = FlowMomentum(p, nsf);
+   f.incoming = isincom;
    return f;
 }
 
@@ -288,9 +378,10 @@ inline Vector ExternalVector(const Momentum &p, Double_t m, Int_t hel, Int_t nsv
 }
 
 // External scalar: the value 1.
-inline Scalar ExternalScalar(const Momentum &p, Int_t nss)
+template <typename R>
+inline ScalarT<R> ExternalScalar(const MomentumT<R> &p, Int_t nss)
 {
-   return {Complex_t(1., 0.), FlowMomentum(p, nss)};
+   return {ComplexOf<R>(1., 0.), FlowMomentum(p, nss)};
 }
 
 //*************************************************************************
@@ -348,36 +439,38 @@ inline Fermion OffShellFermion(const Fermion &f, const Vector &v, Double_t gl, D
 
 // Current of a fermion pair through one vector boson of mass mv and width
 // gamv (mv = 0: photon or gluon, propagator 1/q^2).
-inline Vector FermionCurrent(const Fermion &fin, const Fermion &fout, Double_t glv, Double_t grv, Double_t mv,
-                             Double_t gamv)
+template <typename R>
+inline VectorT<R> FermionCurrent(const FermionT<R> &fin, const FermionT<R> &fout, Double_t glv, Double_t grv,
+                                 Double_t mv, Double_t gamv)
 {
+   typedef ComplexOf<R> C;
    using detail::kI;
-   Vector j;
+   VectorT<R> j;
    j.p = fout.p - fin.p;
-   const Momentum &q = j.p;
-   Double_t q2 = q.Mag2();
+   const MomentumT<R> &q = j.p;
+   R q2 = q.Mag2();
    Double_t vm2 = mv * mv;
 
    if (mv == 0.) {
-      Double_t dd = 1. / q2;
+      R dd = 1. / q2;
       if (grv == 0.) {
          dd = glv * dd;
          j[0] = (fout[2] * fin[0] + fout[3] * fin[1]) * dd;
          j[1] = (-fout[2] * fin[1] - fout[3] * fin[0]) * dd;
-         j[2] = (fout[2] * fin[1] - fout[3] * fin[0]) * Complex_t(0., dd);
+         j[2] = (fout[2] * fin[1] - fout[3] * fin[0]) * C(R(0.), dd);
          j[3] = (-fout[2] * fin[0] + fout[3] * fin[1]) * dd;
       } else {
          j[0] = (glv * (fout[2] * fin[0] + fout[3] * fin[1]) + grv * (fout[0] * fin[2] + fout[1] * fin[3])) * dd;
          j[1] = (-glv * (fout[2] * fin[1] + fout[3] * fin[0]) + grv * (fout[0] * fin[3] + fout[1] * fin[2])) * dd;
          j[2] = (glv * (fout[2] * fin[1] - fout[3] * fin[0]) + grv * (-fout[0] * fin[3] + fout[1] * fin[2])) *
-                Complex_t(0., dd);
+                C(R(0.), dd);
          j[3] = (glv * (-fout[2] * fin[0] + fout[3] * fin[1]) + grv * (fout[0] * fin[2] - fout[1] * fin[3])) * dd;
       }
       return j;
    }
 
-   Complex_t d = 1. / detail::Denominator(q2, mv, gamv);
-   Complex_t c[4];
+   C d = 1. / detail::Denominator(q2, mv, gamv);
+   C c[4];
    if (grv == 0.) {
       d = d * glv;
       c[0] = fout[2] * fin[0] + fout[3] * fin[1];
@@ -390,7 +483,7 @@ inline Vector FermionCurrent(const Fermion &fin, const Fermion &fout, Double_t g
       c[2] = (glv * (fout[2] * fin[1] - fout[3] * fin[0]) + grv * (-fout[0] * fin[3] + fout[1] * fin[2])) * kI;
       c[3] = glv * (-fout[2] * fin[0] + fout[3] * fin[1]) + grv * (fout[0] * fin[2] - fout[1] * fin[3]);
    }
-   Complex_t cs = (q(0) * c[0] - q(1) * c[1] - q(2) * c[2] - q(3) * c[3]) / vm2;
+   C cs = (q(0) * c[0] - q(1) * c[1] - q(2) * c[2] - q(3) * c[3]) / vm2;
    for (Int_t k = 0; k < 4; ++k) j[k] = (c[k] - cs * q(k)) * d;
    return j;
 }
@@ -625,15 +718,17 @@ inline Complex_t VertexFFV(const Fermion &in, const Fermion &out, const Vector &
 }
 
 // vector-vector-scalar: g S (v1.v2)
-inline Complex_t VertexVVS(const Vector &v1, const Vector &v2, const Scalar &sc, Double_t g)
+template <typename R>
+inline ComplexOf<R> VertexVVS(const VectorT<R> &v1, const VectorT<R> &v2, const ScalarT<R> &sc, Double_t g)
 {
    return (g * sc.c) * detail::DotC(v1, v2);
 }
 
 // vector-vector-scalar with the metric (g1), gauge-invariant momentum (g2)
 // and parity-odd epsilon (g3) structures
-inline Complex_t VertexVVS(const Vector &v1, const Vector &v2, const Scalar &sc, Double_t g1, Double_t g2,
-                           Double_t g3)
+template <typename R>
+inline ComplexOf<R> VertexVVS(const VectorT<R> &v1, const VectorT<R> &v2, const ScalarT<R> &sc, Double_t g1,
+                              Double_t g2, Double_t g3)
 {
    return detail::GeneralVVS(v1, v2, g1, g2, g3) * sc.c;
 }
