@@ -81,11 +81,18 @@ void LCMEBase::GetMatrixElement2Batch(Long64_t n, const Double_t *momenta, Doubl
       return;
    }
    TLorentzVector p[kMaxFinal];
-   for (Long64_t i = 0; i < n; ++i) {
+   auto setEvent = [&](Long64_t i) {
       const Double_t *event = momenta + i * nfinal * 4;
       for (Int_t k = 0; k < nfinal; ++k)
          p[k].SetPxPyPzE(event[4 * k + 1], event[4 * k + 2], event[4 * k + 3], event[4 * k]);
       SetMomentumFinal(p);
+   };
+   if (n > 0 && BatchOnLanes(n, momenta, out)) {
+      setEvent(n - 1);
+      return;
+   }
+   for (Long64_t i = 0; i < n; ++i) {
+      setEvent(i);
       out[i] = GetMatrixElement2();
    }
 }
@@ -241,15 +248,6 @@ LCMEBase::ChiralCouplings LCMEBase::ZCouplings(Double_t q, Double_t t3)
    return {-kGz * (t3 - q * kSin2W), (q * kSin2W) * kGz};
 }
 
-Complex_t LCMEBase::ZZHVertex(const hel::Vector &z1, const hel::Vector &z2, const hel::Scalar &h, Double_t mz,
-                              Bool_t anomalous, Double_t a1, Double_t a2, Double_t a3)
-{
-   Double_t gzzh = kGz * mz;
-   Double_t vev = 2. * mz / kGz;
-   if (anomalous) return hel::VertexVVS(z1, z2, h, a1 * gzzh, a2 / vev, a3 / vev);
-   return hel::VertexVVS(z1, z2, h, gzzh);
-}
-
 Complex_t LCMEBase::DoubleHiggsStrahlung(const hel::Vector &zs, const hel::Vector &zf, const hel::Vector &zf1,
                                          const hel::Vector &zf2, const hel::Scalar &h1, const hel::Scalar &h2,
                                          Double_t mh)
@@ -328,35 +326,17 @@ Bool_t LCMEBase::HasDecayChannels(std::initializer_list<const GENPDTEntry *> dau
 }
 
 //_________________________________________________________________________
-namespace {
-struct Beam {
-   Double_t e, p;
-   explicit Beam(Double_t s) : e(TMath::Sqrt(s) / 2.), p(TMath::Sqrt((e - kM_e) * (e + kM_e))) {}
-};
-} // namespace
-
 void LCMEBase::SetBeamMomenta(Double_t s, ANL4DVector *k)
 {
-   Beam b(s);
-   SetComponents(k[0], {{b.e, 0., 0., b.p}});
-   SetComponents(k[1], {{b.e, 0., 0., -b.p}});
-}
-
-Double_t LCMEBase::BeamVelocity(Double_t s)
-{
-   Beam b(s);
-   return b.p / b.e;
+   hel::Momentum b[2];
+   BeamMomenta(s, b);
+   SetComponents(k[0], b[0]);
+   SetComponents(k[1], b[1]);
 }
 
 Double_t LCMEBase::PhaseSpaceFactor(Int_t nsplits)
 {
    return k2Pi / TMath::Power(k4Pi, 3. * nsplits);
-}
-
-Double_t LCMEBase::CrossSection(Double_t identp, Double_t s, Double_t betae, Double_t amp2, Double_t dPhase)
-{
-   Double_t flux = 1. / (2. * s * betae);
-   return identp * flux * amp2 * dPhase * kGeV2fb;
 }
 
 //_________________________________________________________________________

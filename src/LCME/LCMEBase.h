@@ -60,7 +60,11 @@ public:
    // `momenta` holds the events one after the other, each with its
    // GetNumberOfFinalStates() momenta in slot order as (E, px, py, pz) in GeV:
    // component mu of momentum k of event i is momenta[(i * nfinal + k) * 4 + mu].
-   // Afterwards the object holds the last event. A negative n, a null array
+   // Afterwards the object holds the last event, as after its
+   // SetMomentumFinal. Where a process has an evaluation on packs of events
+   // (SIMD, the widest the processor has; MIRELTA_SIMD=scalar, sse2, avx2 or
+   // avx512 chooses one), it takes the events a pack at a time, with the
+   // same bits as one by one. A negative n, a null array
    // or a class that does not give its number of final states is reported,
    // and nothing is changed.
    void GetMatrixElement2Batch(Long64_t n, const Double_t *momenta, Double_t *out);
@@ -111,11 +115,18 @@ public:
    // Two-body velocity factor for x1 = m1^2/Q^2, x2 = m2^2/Q^2; 0 below
    // threshold, and 0 where Beta2 is not a number (a system of zero mass
    // squared splitting into massive daughters).
-   Double_t Beta2(Double_t x1, Double_t x2) const { return 1. - 2. * (x1 + x2) + (x1 - x2) * (x1 - x2); }
-   Double_t Beta(Double_t x1, Double_t x2) const
+   Double_t Beta2(Double_t x1, Double_t x2) const { return VelocityFactor2(x1, x2); }
+   Double_t Beta(Double_t x1, Double_t x2) const { return VelocityFactor(x1, x2); }
+   template <typename R>
+   static R VelocityFactor2(R x1, R x2)
    {
-      Double_t b2 = Beta2(x1, x2);
-      return b2 >= 0. ? TMath::Sqrt(b2) : 0.;
+      return 1. - 2. * (x1 + x2) + (x1 - x2) * (x1 - x2);
+   }
+   template <typename R>
+   static R VelocityFactor(R x1, R x2)
+   {
+      const R b2 = VelocityFactor2(x1, x2);
+      return hel::Lanes<R>::Branch(b2 >= R(0.), [&] { return hel::Lanes<R>::Sqrt(b2); }, [] { return R(0.); });
    }
    // Line shapes: 1 Breit-Wigner, 2 effective Gaussian, otherwise 0. Each
    // call reports itself on standard output.
@@ -188,16 +199,31 @@ protected:
 
    //--- external lines, on the plain-value kernels
    static hel::Momentum Plain(const TLorentzVector &p) { return {{p.E(), p.X(), p.Y(), p.Z()}}; }
+   // The mass of a momentum, negative for a negative mass squared.
+   template <typename R>
+   static R SignedMass(const hel::MomentumT<R> &p)
+   {
+      const R m2 = p.Mag2();
+      return hel::Lanes<R>::Branch(m2 < R(0.), [&] { return -hel::Lanes<R>::Sqrt(-m2); },
+                                   [&] { return hel::Lanes<R>::Sqrt(m2); });
+   }
    // Sets a four-vector's components, without temporaries.
    static void SetComponents(TLorentzVector &to, const hel::Momentum &p) { to.SetPxPyPzE(p(1), p(2), p(3), p(0)); }
-   static hel::Fermion IncomingElectron(const hel::Momentum &k, Int_t h) { return hel::ExternalFermion(k, kM_e, h, +1, kTRUE); }
-   static hel::Fermion IncomingPositron(const hel::Momentum &k, Int_t h) { return hel::ExternalFermion(k, kM_e, h, -1, kFALSE); }
-   static hel::Fermion OutgoingFermion(const hel::Momentum &p, Double_t m, Int_t h) { return hel::ExternalFermion(p, m, h, +1, kFALSE); }
-   static hel::Fermion OutgoingAntiFermion(const hel::Momentum &p, Double_t m, Int_t h) { return hel::ExternalFermion(p, m, h, -1, kTRUE); }
-   static hel::Scalar OutgoingScalar(const hel::Momentum &p) { return hel::ExternalScalar(p, +1); }
+   // (templates on the lane type: one event, or a pack of events)
+   template <typename R>
+   static hel::FermionT<R> IncomingElectron(const hel::MomentumT<R> &k, Int_t h) { return hel::ExternalFermion(k, R(kM_e), h, +1, kTRUE); }
+   template <typename R>
+   static hel::FermionT<R> IncomingPositron(const hel::MomentumT<R> &k, Int_t h) { return hel::ExternalFermion(k, R(kM_e), h, -1, kFALSE); }
+   template <typename R>
+   static hel::FermionT<R> OutgoingFermion(const hel::MomentumT<R> &p, R m, Int_t h) { return hel::ExternalFermion(p, m, h, +1, kFALSE); }
+   template <typename R>
+   static hel::FermionT<R> OutgoingAntiFermion(const hel::MomentumT<R> &p, R m, Int_t h) { return hel::ExternalFermion(p, m, h, -1, kTRUE); }
+   template <typename R>
+   static hel::ScalarT<R> OutgoingScalar(const hel::MomentumT<R> &p) { return hel::ExternalScalar(p, +1); }
    // Current of a fermion pair through a vector boson of mass m and width gam.
-   static hel::Vector PairCurrent(const hel::Fermion &fin, const hel::Fermion &fout, const ChiralCouplings &g,
-                                  Double_t m, Double_t gam)
+   template <typename R>
+   static hel::VectorT<R> PairCurrent(const hel::FermionT<R> &fin, const hel::FermionT<R> &fout,
+                                      const ChiralCouplings &g, Double_t m, Double_t gam)
    {
       return hel::FermionCurrent(fin, fout, g.fL, g.fR, m, gam);
    }
@@ -220,8 +246,15 @@ protected:
    }
    // The Z-Z-H vertex: the Standard Model one, g = gZ mZ, or the general one
    // with couplings (a1 gZ mZ, a2/v, a3/v), v = 2 mZ/gZ.
-   static Complex_t ZZHVertex(const hel::Vector &z1, const hel::Vector &z2, const hel::Scalar &h, Double_t mz,
-                              Bool_t anomalous, Double_t a1, Double_t a2, Double_t a3);
+   template <typename R>
+   static hel::ComplexOf<R> ZZHVertex(const hel::VectorT<R> &z1, const hel::VectorT<R> &z2, const hel::ScalarT<R> &h,
+                                      Double_t mz, Bool_t anomalous, Double_t a1, Double_t a2, Double_t a3)
+   {
+      Double_t gzzh = kGz * mz;
+      Double_t vev = 2. * mz / kGz;
+      if (anomalous) return hel::VertexVVS(z1, z2, h, a1 * gzzh, a2 / vev, a3 / vev);
+      return hel::VertexVVS(z1, z2, h, gzzh);
+   }
 
    // Double Higgs-strahlung off the s-channel Z current zs and the decaying
    // Z current zf, for a Higgs mass mh: the Higgs self-coupling (Z* -> Z H*,
@@ -316,18 +349,40 @@ protected:
    // Beam momenta from the invariant mass squared s of the final state:
    // E = sqrt(s)/2, p = sqrt((E - m_e)(E + m_e)), electron along +z.
    static void SetBeamMomenta(Double_t s, ANL4DVector *k);
+   // The same as plain momenta of the electron (k[0]) and the positron (k[1]).
+   template <typename R>
+   static void BeamMomenta(R s, hel::MomentumT<R> *k)
+   {
+      const R e = hel::Lanes<R>::Sqrt(s) / 2.;
+      const R p = hel::Lanes<R>::Sqrt((e - kM_e) * (e + kM_e));
+      k[0] = {{e, R(0.), R(0.), p}};
+      k[1] = {{e, R(0.), R(0.), -p}};
+   }
    // Beam velocity p/E for the same s.
-   static Double_t BeamVelocity(Double_t s);
+   template <typename R>
+   static R BeamVelocity(R s)
+   {
+      hel::MomentumT<R> k[2];
+      BeamMomenta(s, k);
+      return k[0](3) / k[0](0);
+   }
    // 2 pi / (4 pi)^(3 n) for n two-body splits.
    static Double_t PhaseSpaceFactor(Int_t nsplits);
    // |a|^2, the modulus squared.
-   static Double_t Modulus2(const Complex_t &a)
+   template <typename C>
+   static auto Modulus2(const C &a)
    {
-      Double_t m = std::abs(a);
+      using std::abs;
+      const auto m = abs(a);
       return m * m;
    }
    // identp * flux * amp2 * dPhase in fb, flux = 1/(2 s beta_e).
-   static Double_t CrossSection(Double_t identp, Double_t s, Double_t betae, Double_t amp2, Double_t dPhase);
+   template <typename R>
+   static R CrossSection(Double_t identp, R s, R betae, R amp2, R dPhase)
+   {
+      const R flux = 1. / (2. * s * betae);
+      return identp * flux * amp2 * dPhase * kGeV2fb;
+   }
 
    //--- helicity tables
    static Bool_t IsFermionHelicity(Int_t h) { return h == -1 || h == 1; }
@@ -362,14 +417,20 @@ protected:
    // (outer) and vHel[1], vHel[2], ... over `finals` (the last innermost),
    // each weighted by the beam polarisations.
    Double_t SumOverHelicities(EBeams beams, ESumOrder order, std::initializer_list<HelicityAxis> finals);
+   // The beam-polarisation weights of the electron and positron helicities.
+   Double_t ElectronWeight(Int_t he) const; // wE for -1, 1 - wE for +1
+   Double_t PositronWeight(Int_t hp) const; // wP for +1, 1 - wP for -1
+
+   //--- many events at once
+   // Evaluates GetMatrixElement2Batch on packs of events where the process
+   // has such an evaluation and the object's settings allow it, and says
+   // whether it did; otherwise the batch runs event by event.
+   virtual Bool_t BatchOnLanes(Long64_t /*n*/, const Double_t * /*momenta*/, Double_t * /*out*/) { return kFALSE; }
 
 private:
    ULong64_t fEvent = 1; //! the current event, for EventCache
    std::vector<HelicityTerm> *fTerms = nullptr; //! where SumOverHelicities records its terms, if anywhere
    Bool_t fVerbose = kTRUE; //! the channel setters announce their choice
-
-   Double_t ElectronWeight(Int_t he) const; // wE for -1, 1 - wE for +1
-   Double_t PositronWeight(Int_t hp) const; // wP for +1, 1 - wP for -1
 
    ClassDef(LCMEBase, 1) // Base Matrix Element for e+e- -> XX process
 };

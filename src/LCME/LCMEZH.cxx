@@ -1,6 +1,9 @@
 #include "LCME/LCMEZH.h"
 
 #include <iostream>
+#include <typeinfo>
+
+#include "LCME/LCMEBatch.h"
 
 ClassImp(lcme::LCMEZH)
 
@@ -146,7 +149,16 @@ Complex_t LCMEZH::FullAmplitude()
 // The s-channel Z radiating the Higgs.
 Complex_t LCMEZH::AmpEEtoZH(const hel::Vector &zs, const hel::Scalar &h, const hel::Vector &zf)
 {
-   return ZZHVertex(zs, zf, h, fZBosonPtr->GetMass(), iAnomalous, fA1, fA2, fA3);
+   return Diagram(zs, h, zf);
+}
+
+// The pack evaluation is this class's own helicity sum: a subclass that
+// replaces the amplitude, the Higgs line shape (which reports every call)
+// or a missing channel keep the event-by-event path and its messages.
+Bool_t LCMEZH::BatchOnLanes(Long64_t n, const Double_t *momenta, Double_t *out)
+{
+   if (typeid(*this) != typeid(LCMEZH) || fPropagator || !f3Ptr) return kFALSE;
+   return batch::OnLanes(*this, n, momenta, out);
 }
 
 } // namespace lcme

@@ -48,6 +48,14 @@ public:
    }
    Bool_t   GetPropagator() const { return fPropagator; }
 
+   // The polarised |M|^2 of GetMatrixElement2() from the final-state momenta
+   // p[0..2] (slot order), on lanes R: one event (Double_t) or a pack of
+   // events, with the one-event operations in the same order in every lane.
+   // For the batch evaluation: the channel is chosen, the Higgs line shape
+   // is off and no helicity terms are recorded.
+   template <typename R>
+   R SumOnLanes(const hel::MomentumT<R> *p) const;
+
    Double_t GetQ2ZH() const { return fQ2ZH; }
    Double_t GetQ2Z() const { return fQ2Z; }
    Double_t GetCosTheta() const { return fCosTheta; }
@@ -63,6 +71,13 @@ protected: // the evaluation and its state, for subclasses that replace the ampl
    Complex_t FullAmplitude() override;
    void      SetHelicities(Int_t *vHel) override;
    Complex_t AmpEEtoZH(const hel::Vector &zs, const hel::Scalar &h, const hel::Vector &zf);
+   Bool_t    BatchOnLanes(Long64_t n, const Double_t *momenta, Double_t *out) override;
+   // The one diagram: the s-channel Z zs radiating h and turning into zf.
+   template <typename R>
+   hel::ComplexOf<R> Diagram(const hel::VectorT<R> &zs, const hel::ScalarT<R> &h, const hel::VectorT<R> &zf) const
+   {
+      return ZZHVertex(zs, zf, h, fZBosonPtr->GetMass(), iAnomalous, fA1, fA2, fA3);
+   }
 
    TLorentzVector fLortzZf1;      // fermion from the Z decay
    TLorentzVector fLortzZf2;      // antifermion from the Z decay
@@ -101,6 +116,56 @@ protected: // the evaluation and its state, for subclasses that replace the ampl
 
    ClassDefOverride(LCMEZH, 2) // Matrix Element for e+e- -> ZH process
 };
+
+template <typename R>
+R LCMEZH::SumOnLanes(const hel::MomentumT<R> *p) const
+{
+   const hel::MomentumT<R> &pf = p[0], &pfb = p[1], &ph = p[2];
+   const hel::MomentumT<R> z = pf + pfb;
+   const R q2z = z.Mag2(), s = (z + ph).Mag2();
+   const R mh = SignedMass(ph), mf = SignedMass(pf), mfb = SignedMass(pfb);
+   hel::MomentumT<R> k[2];
+   BeamMomenta(s, k);
+   const Double_t gamz = fZBosonPtr->GetWidth();
+
+   // DSigmaDX's factors of the event: zero outside phase space.
+   const R betaf = VelocityFactor(mf * mf / q2z, mfb * mfb / q2z);
+   const R betax = VelocityFactor(mh * mh / s, q2z / s);
+   static const Double_t kFact = PhaseSpaceFactor(2);
+   const R dphase = kFact * betax * betaf, betae = BeamVelocity(s);
+   const auto inside = (betaf > R(0.)) & (betax > R(0.));
+   const Double_t color = f3Ptr->GetColor();
+
+   const hel::ScalarT<R> h = OutgoingScalar(ph);
+   hel::VectorT<R> zf[2]; // by the fermion's helicity -1, +1
+   for (Int_t i = 0; i < 2; ++i) {
+      Int_t hel[2];
+      OppositeHelicities(kFermionAxis.fValue[i], hel);
+      const hel::FermionT<R> f = OutgoingFermion(pf, mf, hel[0]), fb = OutgoingAntiFermion(pfb, mfb, hel[1]);
+      zf[i] = PairCurrent(fb, f, ZCouplings(f3Ptr), kM_z, gamz);
+   }
+   // SumOverHelicities(kAnnihilation, kGroupedByBeams, {kFermionAxis})
+   R sigma(0.);
+   for (Int_t b = -1; b <= 1; b += 2) {
+      Int_t hel[2];
+      OppositeHelicities(b, hel);
+      const hel::FermionT<R> em = IncomingElectron(k[0], hel[0]), ep = IncomingPositron(k[1], hel[1]);
+      const hel::VectorT<R> zs = PairCurrent(em, ep, ElectronZCouplings(), kM_z, gamz);
+      R group(0.);
+      for (Int_t i = 0; i < 2; ++i) {
+         const R amp2 = Modulus2(Diagram(zs, h, zf[i]));
+         R value(0.);
+         if (fMEType == 1)
+            value = hel::Lanes<R>::Branch(inside, [&] { return CrossSection(1., s, betae, amp2 * color, dphase); },
+                                          [] { return R(0.); });
+         else if (fMEType == 2)
+            value = amp2;
+         group = group + value;
+      }
+      sigma = sigma + group * ElectronWeight(hel[0]) * PositronWeight(hel[1]);
+   }
+   return sigma;
+}
 
 } // namespace lcme
 

@@ -1,0 +1,58 @@
+#ifndef MIRELTA_LCMEBATCHLANES_H
+#define MIRELTA_LCMEBATCHLANES_H
+//*************************************************************************
+//* The batch loop of one instruction set: events gathered into packs, one
+//* lane each, evaluated by the process's SumOnLanes and scattered back. A
+//* last, partly filled pack repeats its last event in the spare lanes.
+//*
+//* Included only by the translation units of one instruction set each
+//* (LCMEBatch*.cxx), which define that set's entries with
+//* MIRELTA_BATCH_ENTRIES.
+//*************************************************************************
+
+#include <algorithm>
+
+#include "LCME/LCMEZH.h"
+#include "hellib/HELLanes.h"
+
+namespace lcme {
+namespace batch {
+
+template <typename B, typename Process, Int_t NFinal>
+void RunOnLanes(const Process &process, Long64_t n, const Double_t *momenta, Double_t *out)
+{
+   constexpr Int_t kWidth = static_cast<Int_t>(B::size);
+   alignas(64) Double_t lanes[NFinal][4][kWidth];
+   alignas(64) Double_t result[kWidth];
+   for (Long64_t first = 0; first < n; first += kWidth) {
+      const Int_t filled = static_cast<Int_t>(std::min<Long64_t>(kWidth, n - first));
+      for (Int_t l = 0; l < kWidth; ++l) {
+         const Double_t *event = momenta + (first + std::min(l, filled - 1)) * NFinal * 4;
+         for (Int_t k = 0; k < NFinal; ++k)
+            for (Int_t mu = 0; mu < 4; ++mu) lanes[k][mu][l] = event[4 * k + mu];
+      }
+      hel::MomentumT<B> p[NFinal];
+      for (Int_t k = 0; k < NFinal; ++k)
+         for (Int_t mu = 0; mu < 4; ++mu) p[k].v[mu] = B::load_aligned(lanes[k][mu]);
+      process.SumOnLanes(p).store_aligned(result);
+      std::copy(result, result + filled, out + first);
+   }
+}
+
+} // namespace batch
+} // namespace lcme
+
+// The entries of one instruction set, in namespace lcme::batch::<set>.
+#define MIRELTA_BATCH_ENTRIES(set, arch)                                                                   \
+   namespace lcme {                                                                                        \
+   namespace batch {                                                                                       \
+   namespace set {                                                                                         \
+   void ZH(const LCMEZH &process, Long64_t n, const Double_t *momenta, Double_t *out)                      \
+   {                                                                                                       \
+      RunOnLanes<xsimd::batch<Double_t, xsimd::arch>, LCMEZH, 3>(process, n, momenta, out);               \
+   }                                                                                                       \
+   }                                                                                                       \
+   }                                                                                                       \
+   }
+
+#endif

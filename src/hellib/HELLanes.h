@@ -1,0 +1,254 @@
+#ifndef MIRELTA_HELLANES_H
+#define MIRELTA_HELLANES_H
+//*************************************************************************
+//* HELLanes: the kernels' lane type for packs of doubles (xsimd batches)
+//*
+//* A pack holds one double per event. Its complex numbers (CxPack) do, in
+//* every lane, what std::complex<double> does for one event:
+//*   - a product is (ac - bd) + i(ad + bc), and where both parts come out
+//*     NaN the lane is redone by std::complex (the C99 recovery of
+//*     infinities);
+//*   - a quotient is the scaled Smith algorithm of the run-time library's
+//*     complex division (__divdc3), with its thresholds and its two orders
+//*     of evaluation, and a lane with a non-finite operand or a NaN + i NaN
+//*     result is redone by std::complex;
+//*   - the modulus std::abs is taken lane by lane, by the same function.
+//* Mixed real/complex operations take the component-wise form std::complex
+//* gives them. The tests compare every operation with std::complex over
+//* random and extreme operands, bit for bit.
+//*
+//* Only the batch evaluation includes this header, in translation units
+//* compiled for one instruction set each.
+//*************************************************************************
+
+#include <cfloat>
+
+#include <xsimd/xsimd.hpp>
+
+#include "hellib/HELKernels.h"
+
+namespace hel {
+
+template <typename B>
+struct CxPack {
+   B re; // real parts
+   B im; // imaginary parts
+
+   CxPack() : re(0.), im(0.) {}
+   CxPack(Double_t x) : re(x), im(0.) {}
+   CxPack(const B &x) : re(x), im(0.) {}
+   CxPack(Double_t r, Double_t i) : re(r), im(i) {}
+   CxPack(const B &r, const B &i) : re(r), im(i) {}
+   CxPack(const Complex_t &z) : re(z.real()), im(z.imag()) {}
+};
+
+namespace lanes {
+
+template <typename B>
+using Mask = typename B::batch_bool_type;
+
+// Redoes the lanes of `redo` with the one-event operation op on the
+// operands' lanes; the other lanes keep `result`.
+template <typename B, typename Op>
+inline void RedoLanes(const Mask<B> &redo, const CxPack<B> &a, const CxPack<B> &b, CxPack<B> &result, Op op)
+{
+   constexpr std::size_t n = B::size;
+   alignas(64) Double_t ar[n], ai[n], br[n], bi[n], rr[n], ri[n], m[n];
+   a.re.store_aligned(ar);
+   a.im.store_aligned(ai);
+   b.re.store_aligned(br);
+   b.im.store_aligned(bi);
+   result.re.store_aligned(rr);
+   result.im.store_aligned(ri);
+   xsimd::select(redo, B(1.), B(0.)).store_aligned(m);
+   for (std::size_t k = 0; k < n; ++k) {
+      if (m[k] == 0.) continue;
+      const Complex_t z = op(Complex_t(ar[k], ai[k]), Complex_t(br[k], bi[k]));
+      rr[k] = z.real();
+      ri[k] = z.imag();
+   }
+   result.re = B::load_aligned(rr);
+   result.im = B::load_aligned(ri);
+}
+
+// The thresholds of the scaled division: half the largest double, the
+// smallest normal, the epsilon that triggers scaling up, 1/epsilon, and
+// the bound below which operands may be scaled up safely.
+constexpr Double_t kBig = DBL_MAX / 2.;
+constexpr Double_t kMin = DBL_MIN;
+constexpr Double_t kMin2 = DBL_EPSILON;
+constexpr Double_t kMinScale = 1. / DBL_EPSILON;
+constexpr Double_t kMax2 = kBig * kMin2;
+
+// One side of the scaled Smith division (a + ib)/(c + id): dLarger for the
+// lanes with |c| < |d|, otherwise |c| >= |d|. Operands whose larger divisor
+// component is huge are halved; small ones are scaled up by 1/epsilon, so
+// that no intermediate underflows; the ratio of the divisor components then
+// decides the order of evaluation.
+template <typename B>
+inline void ScaledSmith(B a, B b, B c, B d, Bool_t dLarger, B &x, B &y)
+{
+   const B h = xsimd::select(xsimd::abs(dLarger ? d : c) >= B(kBig), B(0.5), B(1.));
+   a = a * h, b = b * h, c = c * h, d = d * h;
+   const B aa = xsimd::abs(a), ab = xsimd::abs(b), big = xsimd::abs(dLarger ? d : c);
+   const Mask<B> up = (big < B(kMin2)) | ((aa < B(kMin)) & (ab < B(kMax2)) & (big < B(kMax2))) |
+                      ((ab < B(kMin)) & (aa < B(kMax2)) & (big < B(kMax2)));
+   const B u = xsimd::select(up, B(kMinScale), B(1.));
+   a = a * u, b = b * u, c = c * u, d = d * u;
+   if (dLarger) {
+      const B ratio = c / d;
+      const B denom = (c * ratio) + d;
+      const Mask<B> plain = xsimd::abs(ratio) > B(kMin);
+      x = xsimd::select(plain, ((a * ratio) + b) / denom, ((c * (a / d)) + b) / denom);
+      y = xsimd::select(plain, ((b * ratio) - a) / denom, ((c * (b / d)) - a) / denom);
+   } else {
+      const B ratio = d / c;
+      const B denom = (d * ratio) + c;
+      const Mask<B> plain = xsimd::abs(ratio) > B(kMin);
+      x = xsimd::select(plain, ((b * ratio) + a) / denom, (a + (d * (b / c))) / denom);
+      y = xsimd::select(plain, (b - (a * ratio)) / denom, (b - (d * (a / c))) / denom);
+   }
+}
+
+} // namespace lanes
+
+//_________________________________________________________________________
+// Complex arithmetic of packs.
+template <typename B>
+inline CxPack<B> operator+(const CxPack<B> &a, const CxPack<B> &b)
+{
+   return {a.re + b.re, a.im + b.im};
+}
+
+template <typename B>
+inline CxPack<B> operator-(const CxPack<B> &a, const CxPack<B> &b)
+{
+   return {a.re - b.re, a.im - b.im};
+}
+
+template <typename B>
+inline CxPack<B> operator-(const CxPack<B> &a)
+{
+   return {-a.re, -a.im};
+}
+
+template <typename B>
+inline CxPack<B> operator*(const CxPack<B> &a, const CxPack<B> &b)
+{
+   CxPack<B> r{a.re * b.re - a.im * b.im, a.re * b.im + a.im * b.re};
+   const lanes::Mask<B> lost = xsimd::isnan(r.re) & xsimd::isnan(r.im);
+   if (xsimd::any(lost)) lanes::RedoLanes(lost, a, b, r, [](Complex_t u, Complex_t v) { return u * v; });
+   return r;
+}
+
+template <typename B>
+inline CxPack<B> operator/(const CxPack<B> &a, const CxPack<B> &b)
+{
+   const lanes::Mask<B> cSmaller = xsimd::abs(b.re) < xsimd::abs(b.im);
+   CxPack<B> r, s;
+   const Bool_t some = xsimd::any(cSmaller), all = xsimd::all(cSmaller);
+   if (some) lanes::ScaledSmith(a.re, a.im, b.re, b.im, kTRUE, r.re, r.im);
+   if (!all) lanes::ScaledSmith(a.re, a.im, b.re, b.im, kFALSE, s.re, s.im);
+   if (!some) r = s;
+   else if (!all) r = {xsimd::select(cSmaller, r.re, s.re), xsimd::select(cSmaller, r.im, s.im)};
+   const lanes::Mask<B> finite =
+      xsimd::isfinite(a.re) & xsimd::isfinite(a.im) & xsimd::isfinite(b.re) & xsimd::isfinite(b.im);
+   const lanes::Mask<B> redo = (!finite) | (xsimd::isnan(r.re) & xsimd::isnan(r.im));
+   if (xsimd::any(redo)) lanes::RedoLanes(redo, a, b, r, [](Complex_t u, Complex_t v) { return u / v; });
+   return r;
+}
+
+// With a complex constant of one event.
+template <typename B>
+inline CxPack<B> operator*(const Complex_t &a, const CxPack<B> &b)
+{
+   return CxPack<B>(a) * b;
+}
+template <typename B>
+inline CxPack<B> operator*(const CxPack<B> &a, const Complex_t &b)
+{
+   return a * CxPack<B>(b);
+}
+
+// With a real operand, as std::complex: x z and z x scale both parts, z / x
+// divides both, x / z is the complex quotient of x + 0i, z + x and x + z add
+// to the real part, x - z is -z + x.
+#define MIRELTA_CXPACK_REAL_OPS(Real)                                                                              \
+   template <typename B>                                                                                            \
+   inline CxPack<B> operator*(const Real &x, const CxPack<B> &z) { return {z.re * x, z.im * x}; }                  \
+   template <typename B>                                                                                            \
+   inline CxPack<B> operator*(const CxPack<B> &z, const Real &x) { return {z.re * x, z.im * x}; }                  \
+   template <typename B>                                                                                            \
+   inline CxPack<B> operator/(const CxPack<B> &z, const Real &x) { return {z.re / x, z.im / x}; }                  \
+   template <typename B>                                                                                            \
+   inline CxPack<B> operator/(const Real &x, const CxPack<B> &z) { return CxPack<B>(B(x), B(0.)) / z; }            \
+   template <typename B>                                                                                            \
+   inline CxPack<B> operator+(const CxPack<B> &z, const Real &x) { return {z.re + x, z.im}; }                      \
+   template <typename B>                                                                                            \
+   inline CxPack<B> operator+(const Real &x, const CxPack<B> &z) { return {z.re + x, z.im}; }                      \
+   template <typename B>                                                                                            \
+   inline CxPack<B> operator-(const CxPack<B> &z, const Real &x) { return {z.re - x, z.im}; }                      \
+   template <typename B>                                                                                            \
+   inline CxPack<B> operator-(const Real &x, const CxPack<B> &z) { return {-z.re + x, -z.im}; }
+
+MIRELTA_CXPACK_REAL_OPS(Double_t)
+MIRELTA_CXPACK_REAL_OPS(B)
+#undef MIRELTA_CXPACK_REAL_OPS
+
+// |z| lane by lane, by the one-event std::abs (hypot).
+template <typename B>
+inline B abs(const CxPack<B> &z)
+{
+   constexpr std::size_t n = B::size;
+   alignas(64) Double_t re[n], im[n];
+   z.re.store_aligned(re);
+   z.im.store_aligned(im);
+   for (std::size_t k = 0; k < n; ++k) re[k] = std::abs(Complex_t(re[k], im[k]));
+   return B::load_aligned(re);
+}
+
+//_________________________________________________________________________
+// Lane choice between two values of the same kind.
+namespace lanes {
+template <typename B>
+inline B Select(const Mask<B> &m, const B &a, const B &b)
+{
+   return xsimd::select(m, a, b);
+}
+template <typename B>
+inline CxPack<B> Select(const Mask<B> &m, const CxPack<B> &a, const CxPack<B> &b)
+{
+   return {xsimd::select(m, a.re, b.re), xsimd::select(m, a.im, b.im)};
+}
+template <typename B>
+inline detail::Components<B> Select(const Mask<B> &m, const detail::Components<B> &a,
+                                    const detail::Components<B> &b)
+{
+   detail::Components<B> r;
+   for (Int_t k = 0; k < 4; ++k) r.c[k] = Select(m, a.c[k], b.c[k]);
+   return r;
+}
+} // namespace lanes
+
+template <typename A>
+struct Lanes<xsimd::batch<Double_t, A>> {
+   typedef xsimd::batch<Double_t, A> R;
+   typedef CxPack<R>                 Complex;
+   typedef lanes::Mask<R>            Mask;
+   static R Sqrt(const R &x) { return xsimd::sqrt(x); }
+   static R Max(const R &a, const R &b) { return xsimd::select(a >= b, a, b); } // as TMath::Max
+   static R Min(const R &a, const R &b) { return xsimd::select(a <= b, a, b); } // as TMath::Min
+   static R CopySign(const R &a, const R &b) { return xsimd::copysign(a, b); }
+   // Each side only where some lane needs it.
+   template <typename Then, typename Otherwise>
+   static auto Branch(const Mask &mask, Then &&then, Otherwise &&otherwise) -> decltype(then())
+   {
+      if (xsimd::all(mask)) return then();
+      if (xsimd::none(mask)) return otherwise();
+      return lanes::Select(mask, then(), otherwise());
+   }
+};
+
+} // namespace hel
+
+#endif
