@@ -1,0 +1,7 @@
+// The pack arithmetic on AVX2, compiled for AVX2 alone.
+#include "lanes/LaneOps.h"
+
+void lanetest::ApplyAVX2(const Operands &x, const Results &r)
+{
+   Apply<xsimd::avx2>(x, r);
+}

@@ -1,0 +1,7 @@
+// The pack arithmetic on AVX512, compiled for AVX512 alone.
+#include "lanes/LaneOps.h"
+
+void lanetest::ApplyAVX512(const Operands &x, const Results &r)
+{
+   Apply<xsimd::avx512f>(x, r);
+}

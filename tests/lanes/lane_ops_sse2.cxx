@@ -1,0 +1,7 @@
+// The pack arithmetic on SSE2, compiled for SSE2 alone.
+#include "lanes/LaneOps.h"
+
+void lanetest::ApplySSE2(const Operands &x, const Results &r)
+{
+   Apply<xsimd::sse2>(x, r);
+}

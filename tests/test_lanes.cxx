@@ -1,0 +1,138 @@
+// The complex arithmetic of the SIMD packs against std::complex<double>,
+// lane by lane and bit for bit, on every instruction set this processor
+// has: products, quotients (complex and real dividends) and moduli of random
+// operands over the whole range of doubles and of every combination of
+// extreme ones (signed zeros, subnormals, the smallest normal, huge values
+// up to the largest double, infinities and NaN).
+
+#include <cfloat>
+#include <cmath>
+#include <complex>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+#include <random>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "lanes/LaneOps.h"
+
+namespace {
+
+typedef void (*ApplyFn)(const lanetest::Operands &, const lanetest::Results &);
+
+struct InstructionSet {
+   const char *name;
+   const char *cpuFeature;
+   ApplyFn     apply;
+};
+
+const InstructionSet kSets[] = {{"sse2", "sse2", lanetest::ApplySSE2},
+                                {"avx2", "avx2", lanetest::ApplyAVX2},
+                                {"avx512", "avx512f", lanetest::ApplyAVX512}};
+
+Bool_t Supported(const char *feature)
+{
+   __builtin_cpu_init();
+   if (std::strcmp(feature, "sse2") == 0) return __builtin_cpu_supports("sse2");
+   if (std::strcmp(feature, "avx2") == 0) return __builtin_cpu_supports("avx2");
+   return __builtin_cpu_supports("avx512f");
+}
+
+// Same bits.
+bool Same(double x, double y)
+{
+   return std::memcmp(&x, &y, sizeof x) == 0;
+}
+
+struct OperandSet {
+   std::vector<double> a, b, c, d;
+   void Add(double w, double x, double y, double z)
+   {
+      a.push_back(w), b.push_back(x), c.push_back(y), d.push_back(z);
+   }
+   // Pads to a whole number of the widest packs.
+   void Pad()
+   {
+      while (a.size() % 8) Add(1., 0., 1., 0.);
+   }
+};
+
+OperandSet Extremes()
+{
+   const double inf = std::numeric_limits<double>::infinity(), nan = std::numeric_limits<double>::quiet_NaN();
+   const double v[] = {0., -0., 5e-324, -3e-320, DBL_MIN, 1e-300, -1e-160, DBL_EPSILON, 1., -2.5, 3e150, 1e160,
+                       -1e300, DBL_MAX / 2., DBL_MAX, inf, -inf, nan};
+   OperandSet s;
+   for (double w : v)
+      for (double x : v)
+         for (double y : v)
+            for (double z : v) s.Add(w, x, y, z);
+   s.Pad();
+   return s;
+}
+
+// Random signs, mantissas and exponents over the whole range (subnormals
+// included), and as many of moderate size, mixed within the operands.
+OperandSet Random(std::size_t n)
+{
+   std::mt19937_64 rng(20261221);
+   std::uniform_int_distribution<int> exponent(-1074, 1023), moderate(-40, 40);
+   std::uniform_real_distribution<double> mantissa(1., 2.);
+   std::bernoulli_distribution negative(0.5), wide(0.5);
+   auto draw = [&] {
+      double m = mantissa(rng) * (negative(rng) ? -1. : 1.);
+      return std::ldexp(m, wide(rng) ? exponent(rng) : moderate(rng));
+   };
+   OperandSet s;
+   for (std::size_t i = 0; i < n; ++i) s.Add(draw(), draw(), draw(), draw());
+   s.Pad();
+   return s;
+}
+
+void ExpectLaneExact(const InstructionSet &set, const OperandSet &s, const std::string &what)
+{
+   const std::size_t n = s.a.size();
+   std::vector<double> mr(n), mi(n), dr(n), di(n), rr(n), ri(n), ab(n);
+   set.apply({s.a.data(), s.b.data(), s.c.data(), s.d.data(), n},
+             {mr.data(), mi.data(), dr.data(), di.data(), rr.data(), ri.data(), ab.data()});
+   std::size_t failures = 0;
+   for (std::size_t i = 0; i < n && failures < 10; ++i) {
+      const std::complex<double> u(s.a[i], s.b[i]), v(s.c[i], s.d[i]);
+      const std::complex<double> m = u * v, q = u / v, r = s.a[i] / v;
+      const double a = std::abs(u);
+      const bool ok = Same(m.real(), mr[i]) && Same(m.imag(), mi[i]) && Same(q.real(), dr[i]) &&
+                      Same(q.imag(), di[i]) && Same(r.real(), rr[i]) && Same(r.imag(), ri[i]) && Same(a, ab[i]);
+      if (ok) continue;
+      ++failures;
+      ADD_FAILURE() << set.name << ", " << what << ": (" << s.a[i] << ", " << s.b[i] << ") and (" << s.c[i] << ", "
+                    << s.d[i] << "): product " << m << " vs (" << mr[i] << ", " << mi[i] << "), quotient " << q
+                    << " vs (" << dr[i] << ", " << di[i] << "), real quotient " << r << " vs (" << rr[i] << ", "
+                    << ri[i] << "), modulus " << a << " vs " << ab[i];
+   }
+}
+
+class LaneArithmetic : public ::testing::TestWithParam<InstructionSet> {
+protected:
+   void SetUp() override
+   {
+      if (!Supported(GetParam().cpuFeature)) GTEST_SKIP() << GetParam().name << " is not supported here";
+   }
+};
+
+TEST_P(LaneArithmetic, ExtremeOperandsGiveTheOneEventBits)
+{
+   ExpectLaneExact(GetParam(), Extremes(), "extreme operands");
+}
+
+TEST_P(LaneArithmetic, RandomOperandsGiveTheOneEventBits)
+{
+   ExpectLaneExact(GetParam(), Random(400000), "random operands");
+}
+
+INSTANTIATE_TEST_SUITE_P(InstructionSets, LaneArithmetic, ::testing::ValuesIn(kSets),
+                         [](const ::testing::TestParamInfo<InstructionSet> &i) { return std::string(i.param.name); });
+
+} // namespace
