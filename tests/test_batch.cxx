@@ -13,6 +13,7 @@
 
 #include "support/Capture.h"
 #include "support/ProcessTests.h"
+#include "LCME/LCMEZH.h"
 
 using mirelta_test::QuietProcess;
 
@@ -72,6 +73,44 @@ TEST(Batch, SameBitsAsOneEventAtATimeForEveryProcessAndBatchSize)
       }
       // Afterwards the object holds the last event.
       EXPECT_TRUE(SameBits(me.GetMatrixElement2(), f.expected.back()));
+   }
+}
+
+// ZH evaluates its batches on SIMD packs: every setting the pack evaluation
+// reads keeps the one-event bits (polarisations, what a single helicity
+// returns, the general vertex, neutrino, lepton and quark channels).
+TEST(Batch, ZHOnPacksKeepsTheOneEventBitsForEverySetting)
+{
+   struct Setting {
+      const char *name;
+      void (*apply)(lcme::LCMEZH &);
+   };
+   const Setting settings[] = {
+      {"unpolarised", [](lcme::LCMEZH &m) { m.SetBeamPol(0., 0.); }},
+      {"(+1, -1)", [](lcme::LCMEZH &m) { m.SetBeamPol(1., -1.); }},
+      {"(-1, +1)", [](lcme::LCMEZH &m) { m.SetBeamPol(-1., 1.); }},
+      {"|amplitude|^2", [](lcme::LCMEZH &m) { m.SetMEType(2); }},
+      {"no single-helicity value", [](lcme::LCMEZH &m) { m.SetMEType(0); }},
+      {"general vertex", [](lcme::LCMEZH &m) { m.SetAnomalous(1.2, 0.4, -0.3); }},
+      {"Z -> nu_e nu_ebar", [](lcme::LCMEZH &m) { m.SetZDecayMode(1); }},
+      {"Z -> e- e+", [](lcme::LCMEZH &m) { m.SetZDecayMode(4); }},
+      {"Z -> u ubar", [](lcme::LCMEZH &m) { m.SetZDecayMode(7); }},
+      {"Z -> b bbar", [](lcme::LCMEZH &m) { m.SetZDecayMode(11); }},
+   };
+   for (const Setting &setting : settings) {
+      SCOPED_TRACE(setting.name);
+      auto batch = QuietProcess("ZH"), one = QuietProcess("ZH");
+      auto &mb = dynamic_cast<lcme::LCMEZH &>(batch->MatrixElement());
+      auto &mo = dynamic_cast<lcme::LCMEZH &>(one->MatrixElement());
+      mirelta_test::CaptureStdout([&] { setting.apply(mb), setting.apply(mo); });
+      std::vector<mirelta_test::Event> events = mirelta_test::RandomEvents(batch->Tree(), batch->Sqrts(), 2000, 5);
+      for (const mirelta_test::Event &h : mirelta_test::HostileEvents(3, 7)) events.push_back(h);
+      const std::vector<double> flat = Flatten(events, 3), expected = mirelta_test::Evaluate(mo, events);
+      std::vector<double> out(events.size(), -1.);
+      mb.GetMatrixElement2Batch(events.size(), flat.data(), out.data());
+      int different = 0;
+      for (std::size_t i = 0; i < events.size(); ++i) different += !SameBits(out[i], expected[i]);
+      EXPECT_EQ(different, 0);
    }
 }
 
