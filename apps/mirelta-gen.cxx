@@ -119,11 +119,10 @@ std::uint64_t StreamOf(const Options &o)
 xsec::IntegrationResult Integrate(std::vector<std::unique_ptr<xsec::Process>> &copies, xsec::Integrator &grid,
                                   const Options &o, bool tty)
 {
-   std::vector<xsec::Integrator::Integrand> integrands;
+   std::vector<xsec::Integrator::ChunkIntegrand> integrands;
    for (auto &p : copies) {
-      auto momenta = std::make_shared<std::vector<TLorentzVector>>(6);
       xsec::Process *process = p.get();
-      integrands.push_back([process, momenta](const double *x, double) { return process->Weight(x, momenta->data()); });
+      integrands.push_back([process](int n, const double *x, const double *, double *w) { process->Weights(n, x, w); });
    }
    xsec::IntegrationOptions io;
    io.threads = o.threads;

@@ -178,17 +178,20 @@ void Integrate(std::vector<Job> &jobs, const Options &opt)
    const bool tty = isatty(fileno(stderr));
    for (size_t j = 0; j < jobs.size(); ++j) {
       Job &job = jobs[j];
-      std::vector<xsec::Integrator::Integrand> integrands;
+      std::vector<xsec::Integrator::ChunkIntegrand> integrands;
       for (int t = 0; t < opt.threads; ++t) {
          xsec::Process *p = job.copies[t].get();
          auto *hists = opt.output.empty() ? nullptr : &job.histograms[t];
-         auto vars = std::make_shared<std::vector<double>>(p->Tree().NumVariables());
-         auto momenta = std::make_shared<std::vector<TLorentzVector>>(6);
-         integrands.push_back([p, hists, vars, momenta](const double *x, double jacobian) {
-            double w = p->Weight(x, momenta->data(), vars->data());
-            if (hists && jacobian > 0. && w != 0.)
-               for (size_t v = 0; v < vars->size(); ++v) (*hists)[v]->Fill((*vars)[v], w * jacobian);
-            return w;
+         auto vars = std::make_shared<std::vector<double>>();
+         // A chunk's matrix elements in one batch; the histograms in point order.
+         integrands.push_back([p, hists, vars](int n, const double *x, const double *jacobians, double *w) {
+            const std::size_t nvar = p->Tree().NumVariables();
+            vars->resize(std::size_t(n) * nvar);
+            p->Weights(n, x, w, vars->data());
+            if (!hists) return;
+            for (int i = 0; i < n; ++i)
+               if (jacobians[i] > 0. && w[i] != 0.)
+                  for (size_t v = 0; v < nvar; ++v) (*hists)[v]->Fill((*vars)[i * nvar + v], w[i] * jacobians[i]);
          });
       }
       xsec::IntegrationOptions io;

@@ -40,14 +40,14 @@ double Integrator::Map(const double *u, double *x, int *bins) const
    return jacobian;
 }
 
-void Integrator::RunChunks(std::vector<Integrand> &integrands, int threads, int iteration, std::uint64_t stream,
+void Integrator::RunChunks(std::vector<ChunkIntegrand> &integrands, int threads, int iteration, std::uint64_t stream,
                            long long firstChunk, long long nchunks, int chunk, bool adapt,
                            std::vector<ChunkSums> &out) const
 {
    out.assign(nchunks, ChunkSums());
    auto work = [&](int t) {
-      std::vector<double> u(fDim), x(fDim);
-      std::vector<int> bin(fDim);
+      std::vector<double> u(fDim), x(std::size_t(chunk) * fDim), jacobians(chunk), given(chunk, 0.), f(chunk);
+      std::vector<int> bins(std::size_t(chunk) * fDim);
       for (long long c = t; c < nchunks; c += threads) {
          // A random stream of its own for every chunk of every iteration.
          std::seed_seq seq = Stream(iteration, firstChunk + c, stream);
@@ -57,14 +57,17 @@ void Integrator::RunChunks(std::vector<Integrand> &integrands, int threads, int 
          if (adapt) s.bins.assign(fDim * kBins, 0.);
          for (int n = 0; n < chunk; ++n) {
             for (double &v : u) v = uniform(rng);
-            const double jacobian = Map(u.data(), x.data(), bin.data());
-            double f = integrands[t](x.data(), adapt ? 0. : jacobian) * jacobian;
-            if (!std::isfinite(f)) f = 0.;
-            s.sum += f;
-            s.sum2 += f * f;
-            s.max = std::max(s.max, f);
+            jacobians[n] = Map(u.data(), &x[std::size_t(n) * fDim], &bins[std::size_t(n) * fDim]);
+         }
+         integrands[t](chunk, x.data(), adapt ? given.data() : jacobians.data(), f.data());
+         for (int n = 0; n < chunk; ++n) {
+            double fj = f[n] * jacobians[n];
+            if (!std::isfinite(fj)) fj = 0.;
+            s.sum += fj;
+            s.sum2 += fj * fj;
+            s.max = std::max(s.max, fj);
             if (adapt)
-               for (int d = 0; d < fDim; ++d) s.bins[d * kBins + bin[d]] += f * f;
+               for (int d = 0; d < fDim; ++d) s.bins[d * kBins + bins[std::size_t(n) * fDim + d]] += fj * fj;
          }
       }
    };
@@ -121,6 +124,17 @@ void Integrator::Refine(const std::vector<double> &binSums)
 }
 
 IntegrationResult Integrator::Integrate(std::vector<Integrand> &integrands, const IntegrationOptions &opt,
+                                        const Progress &progress)
+{
+   std::vector<ChunkIntegrand> chunked;
+   for (Integrand &f : integrands)
+      chunked.push_back([this, &f](int n, const double *x, const double *jacobians, double *out) {
+         for (int i = 0; i < n; ++i) out[i] = f(x + std::size_t(i) * fDim, jacobians[i]);
+      });
+   return Integrate(chunked, opt, progress);
+}
+
+IntegrationResult Integrator::Integrate(std::vector<ChunkIntegrand> &integrands, const IntegrationOptions &opt,
                                         const Progress &progress)
 {
    auto start = std::chrono::steady_clock::now();

@@ -47,11 +47,17 @@ public:
    // second argument is the grid's Jacobian at x while estimating and 0 while
    // adapting: f(x) times it is the weight of the point in the estimate.
    using Integrand = std::function<double(const double *x, double jacobian)>;
+   // The same for a chunk of n points at once: x holds the points one after
+   // the other (Dimension() values each), jacobians the grid's Jacobians (all
+   // 0 while adapting), and f receives f(x) of every point.
+   using ChunkIntegrand = std::function<void(int n, const double *x, const double *jacobians, double *f)>;
    // Called after every chunk batch with the running estimate.
    using Progress = std::function<void(const char *phase, long long points, double value, double error)>;
 
    Integrator(int dimension, std::uint64_t seed);
    IntegrationResult Integrate(std::vector<Integrand> &integrands, const IntegrationOptions &options,
+                               const Progress &progress = nullptr);
+   IntegrationResult Integrate(std::vector<ChunkIntegrand> &integrands, const IntegrationOptions &options,
                                const Progress &progress = nullptr);
 
    int Dimension() const { return fDim; }
@@ -66,7 +72,7 @@ public:
 
 private:
    struct ChunkSums;
-   void RunChunks(std::vector<Integrand> &integrands, int threads, int iteration, std::uint64_t stream,
+   void RunChunks(std::vector<ChunkIntegrand> &integrands, int threads, int iteration, std::uint64_t stream,
                   long long firstChunk, long long nchunks, int chunk, bool adapt, std::vector<ChunkSums> &out) const;
    void Refine(const std::vector<double> &binSums);
 

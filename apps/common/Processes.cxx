@@ -187,22 +187,56 @@ void Process::SlotHelicities(const Int_t *vHel, int *helicity) const
    }
 }
 
-double Process::Weight(const double *x, TLorentzVector *p, double *variables,
-                       std::vector<lcme::LCMEBase::HelicityTerm> *terms)
+bool Process::PointFactor(const double *x, TLorentzVector *p, double *variables, double &factor)
 {
    const double *u = x + fTree.Dimension();
    const double picks = fInclusive ? PickChannels(u) : 1.;
-   if (picks == 0.) return 0.;
+   if (picks == 0.) return false;
    double sqrts = fSqrts, beams = 1.;
    if (fBeams.Any()) {
       beams = fBeams.Sample(u + (fInclusive ? fResonances.size() : 0), fCollision);
       sqrts = SqrtsHat();
-      if (beams == 0. || !(sqrts > Threshold())) return 0.;
+      if (beams == 0. || !(sqrts > Threshold())) return false;
    }
    double jacobian = beams * fTree.Generate(sqrts, x, p, variables);
-   if (jacobian == 0. || !PassesCuts(p)) return 0.;
+   if (jacobian == 0. || !PassesCuts(p)) return false;
+   factor = picks * jacobian;
+   return true;
+}
+
+double Process::Weight(const double *x, TLorentzVector *p, double *variables,
+                       std::vector<lcme::LCMEBase::HelicityTerm> *terms)
+{
+   double factor;
+   if (!PointFactor(x, p, variables, factor)) return 0.;
    SetMomenta(p);
-   return picks * jacobian * (terms ? fME->GetHelicityTerms(*terms) : fME->GetMatrixElement2());
+   return factor * (terms ? fME->GetHelicityTerms(*terms) : fME->GetMatrixElement2());
+}
+
+void Process::Weights(int n, const double *x, double *w, double *variables)
+{
+   const int dim = Dimension(), nvar = fTree.NumVariables();
+   std::vector<TLorentzVector> p(std::max(fNumParticles, 8));
+   auto varsOf = [&](int i) { return variables ? variables + std::size_t(i) * nvar : nullptr; };
+   if (fInclusive) {
+      for (int i = 0; i < n; ++i) w[i] = Weight(x + std::size_t(i) * dim, p.data(), varsOf(i));
+      return;
+   }
+   const int nfinal = fME->GetNumberOfFinalStates();
+   fBatchMomenta.clear();
+   fBatchFactors.clear();
+   fBatchPoints.clear();
+   for (int i = 0; i < n; ++i) {
+      w[i] = 0.;
+      double factor;
+      if (!PointFactor(x + std::size_t(i) * dim, p.data(), varsOf(i), factor)) continue;
+      for (int k = 0; k < nfinal; ++k) fBatchMomenta.insert(fBatchMomenta.end(), {p[k].E(), p[k].Px(), p[k].Py(), p[k].Pz()});
+      fBatchFactors.push_back(factor);
+      fBatchPoints.push_back(i);
+   }
+   fBatchValues.resize(fBatchPoints.size());
+   fME->GetMatrixElement2Batch(fBatchPoints.size(), fBatchMomenta.data(), fBatchValues.data());
+   for (std::size_t k = 0; k < fBatchPoints.size(); ++k) w[fBatchPoints[k]] = fBatchFactors[k] * fBatchValues[k];
 }
 
 //_________________________________________________________________________

@@ -65,6 +65,13 @@ public:
    // terms of the helicity sum (left as they were where the weight is 0).
    double Weight(const double *x, TLorentzVector *p, double *variables = nullptr,
                  std::vector<lcme::LCMEBase::HelicityTerm> *terms = nullptr);
+   // Weight(x) of n points at once, x holding them one after the other
+   // (Dimension() values each): the phase space point by point, the matrix
+   // element of all of them in one batch (with the same bits). The tree's
+   // variables of point i, if asked for, go to variables + i * NumVariables.
+   // Inclusive decays change the channel from point to point and are
+   // evaluated one point at a time.
+   void Weights(int n, const double *x, double *w, double *variables = nullptr);
 
    // What an event record needs of the final state. Each final-state slot
    // holds a particle with its PDG code; a resonance (a Z or W of the decay
@@ -135,11 +142,18 @@ private:
    // table's mode picker and sets masses, PDG codes and the matrix
    // element's channels; returns the product of the pick weights (BRsum/BR).
    double PickChannels(const double *x);
+   // The point x's factor of the matrix element (channel picks, beam
+   // spectra, phase-space Jacobian) and its momenta p; false where the
+   // weight is 0.
+   bool PointFactor(const double *x, TLorentzVector *p, double *variables, double &factor);
    void SetChannel(size_t boson, int mode);
    bool fInclusive = false;
    std::vector<int> fModes; // the channel of every boson, in slot order
    BeamEffects fBeams;
    Collision fCollision;    // of the last point
+   // A chunk's accepted points for the batch: momenta, factors, positions.
+   std::vector<double> fBatchMomenta, fBatchFactors, fBatchValues;
+   std::vector<int> fBatchPoints;
    int AddDecay(const char *label, GENPDTEntry *entry, int mode, int slot, int pdgSign, int resonancePdg);
 };
 
