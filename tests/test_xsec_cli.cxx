@@ -91,6 +91,20 @@ TEST(GoodInvocation, TableAloneOnStandardOutputAndTheGivenPointCount)
    EXPECT_NE(r.out.find("  2000\n"), std::string::npos) << "1500 points are rounded up to whole chunks\n" << r.out;
 }
 
+// The calculator evaluates each chunk's matrix elements in one SIMD batch;
+// one event at a time (MIRELTA_SIMD=scalar) gives the same table to the
+// last digit of the JSON (which prints every bit of a double).
+TEST(GoodInvocation, BatchedTableEqualsTheOneEventTable)
+{
+   const std::string args = "-p ZH -n 5000 --format json --no-time -s 11";
+   RunResult packs = Calculator(args);
+   RunResult scalar = mirelta_test::RunProgram("MIRELTA_SIMD=scalar " MIRELTA_XSEC, args);
+   ASSERT_EQ(packs.status, 0) << packs.err;
+   ASSERT_EQ(scalar.status, 0) << scalar.err;
+   EXPECT_NE(packs.out.find("\"sigma_fb\": "), std::string::npos) << packs.out;
+   EXPECT_EQ(packs.out, scalar.out);
+}
+
 TEST(GoodInvocation, VerboseShowsTheLibrarysOwnOutput)
 {
    RunResult r = Calculator("-p ZH -n 1000 --verbose");
