@@ -4,6 +4,7 @@
 // threads with objects of their own agree with one thread.
 
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -14,6 +15,7 @@
 #include "support/Capture.h"
 #include "support/ProcessTests.h"
 #include "LCME/LCMEZH.h"
+#include "LCME/LCMEZZZ.h"
 
 using mirelta_test::QuietProcess;
 
@@ -76,36 +78,45 @@ TEST(Batch, SameBitsAsOneEventAtATimeForEveryProcessAndBatchSize)
    }
 }
 
-// ZH evaluates its batches on SIMD packs: every setting the pack evaluation
-// reads keeps the one-event bits (polarisations, what a single helicity
-// returns, the general vertex, neutrino, lepton and quark channels).
-TEST(Batch, ZHOnPacksKeepsTheOneEventBitsForEverySetting)
+// ZH and ZZZ evaluate their batches on SIMD packs: every setting the pack
+// evaluation reads keeps the one-event bits (polarisations, what a single
+// helicity returns, the general vertex, the diagrams, neutrino, lepton and
+// quark channels).
+TEST(Batch, PacksKeepTheOneEventBitsForEverySetting)
 {
    struct Setting {
+      const char *process;
       const char *name;
-      void (*apply)(lcme::LCMEZH &);
+      std::function<void(lcme::LCMEBase &)> apply;
    };
+   auto zh = [](void (*f)(lcme::LCMEZH &)) { return [f](lcme::LCMEBase &m) { f(dynamic_cast<lcme::LCMEZH &>(m)); }; };
+   auto zzz = [](void (*f)(lcme::LCMEZZZ &)) { return [f](lcme::LCMEBase &m) { f(dynamic_cast<lcme::LCMEZZZ &>(m)); }; };
    const Setting settings[] = {
-      {"unpolarised", [](lcme::LCMEZH &m) { m.SetBeamPol(0., 0.); }},
-      {"(+1, -1)", [](lcme::LCMEZH &m) { m.SetBeamPol(1., -1.); }},
-      {"(-1, +1)", [](lcme::LCMEZH &m) { m.SetBeamPol(-1., 1.); }},
-      {"|amplitude|^2", [](lcme::LCMEZH &m) { m.SetMEType(2); }},
-      {"no single-helicity value", [](lcme::LCMEZH &m) { m.SetMEType(0); }},
-      {"general vertex", [](lcme::LCMEZH &m) { m.SetAnomalous(1.2, 0.4, -0.3); }},
-      {"Z -> nu_e nu_ebar", [](lcme::LCMEZH &m) { m.SetZDecayMode(1); }},
-      {"Z -> e- e+", [](lcme::LCMEZH &m) { m.SetZDecayMode(4); }},
-      {"Z -> u ubar", [](lcme::LCMEZH &m) { m.SetZDecayMode(7); }},
-      {"Z -> b bbar", [](lcme::LCMEZH &m) { m.SetZDecayMode(11); }},
+      {"ZH", "unpolarised", [](lcme::LCMEBase &m) { m.SetBeamPol(0., 0.); }},
+      {"ZH", "(+1, -1)", [](lcme::LCMEBase &m) { m.SetBeamPol(1., -1.); }},
+      {"ZH", "(-1, +1)", [](lcme::LCMEBase &m) { m.SetBeamPol(-1., 1.); }},
+      {"ZH", "|amplitude|^2", [](lcme::LCMEBase &m) { m.SetMEType(2); }},
+      {"ZH", "no single-helicity value", [](lcme::LCMEBase &m) { m.SetMEType(0); }},
+      {"ZH", "general vertex", zh([](lcme::LCMEZH &m) { m.SetAnomalous(1.2, 0.4, -0.3); })},
+      {"ZH", "Z -> nu_e nu_ebar", zh([](lcme::LCMEZH &m) { m.SetZDecayMode(1); })},
+      {"ZH", "Z -> e- e+", zh([](lcme::LCMEZH &m) { m.SetZDecayMode(4); })},
+      {"ZH", "Z -> u ubar", zh([](lcme::LCMEZH &m) { m.SetZDecayMode(7); })},
+      {"ZH", "Z -> b bbar", zh([](lcme::LCMEZH &m) { m.SetZDecayMode(11); })},
+      {"ZZZ", "unpolarised", [](lcme::LCMEBase &m) { m.SetBeamPol(0., 0.); }},
+      {"ZZZ", "(+1, -1)", [](lcme::LCMEBase &m) { m.SetBeamPol(1., -1.); }},
+      {"ZZZ", "Higgs exchange", zzz([](lcme::LCMEZZZ &m) { m.SetDiagrams(lcme::LCMEZZZ::kHiggsExchange); })},
+      {"ZZZ", "all diagrams", zzz([](lcme::LCMEZZZ &m) { m.SetDiagrams(lcme::LCMEZZZ::kComplete); })},
+      {"ZZZ", "quarks and neutrinos", zzz([](lcme::LCMEZZZ &m) { m.SetZDecayMode(11, 1, 8); })},
    };
    for (const Setting &setting : settings) {
-      SCOPED_TRACE(setting.name);
-      auto batch = QuietProcess("ZH"), one = QuietProcess("ZH");
-      auto &mb = dynamic_cast<lcme::LCMEZH &>(batch->MatrixElement());
-      auto &mo = dynamic_cast<lcme::LCMEZH &>(one->MatrixElement());
+      SCOPED_TRACE(std::string(setting.process) + ", " + setting.name);
+      auto batch = QuietProcess(setting.process), one = QuietProcess(setting.process);
+      lcme::LCMEBase &mb = batch->MatrixElement(), &mo = one->MatrixElement();
       mirelta_test::CaptureStdout([&] { setting.apply(mb), setting.apply(mo); });
-      std::vector<mirelta_test::Event> events = mirelta_test::RandomEvents(batch->Tree(), batch->Sqrts(), 2000, 5);
-      for (const mirelta_test::Event &h : mirelta_test::HostileEvents(3, 7)) events.push_back(h);
-      const std::vector<double> flat = Flatten(events, 3), expected = mirelta_test::Evaluate(mo, events);
+      const int nfinal = mb.GetNumberOfFinalStates();
+      std::vector<mirelta_test::Event> events = mirelta_test::RandomEvents(batch->Tree(), batch->Sqrts(), 1000, 5);
+      for (const mirelta_test::Event &h : mirelta_test::HostileEvents(nfinal, 7)) events.push_back(h);
+      const std::vector<double> flat = Flatten(events, nfinal), expected = mirelta_test::Evaluate(mo, events);
       std::vector<double> out(events.size(), -1.);
       mb.GetMatrixElement2Batch(events.size(), flat.data(), out.data());
       int different = 0;

@@ -11,12 +11,14 @@ MIRELTA_BATCH_ENTRIES(sse2, sse2)
 
 namespace lcme {
 namespace batch {
-namespace avx2 {
-void ZH(const LCMEZH &, Long64_t, const Double_t *, Double_t *);
-}
-namespace avx512 {
-void ZH(const LCMEZH &, Long64_t, const Double_t *, Double_t *);
-}
+// The entries of the units built for AVX2 and AVX-512.
+#define MIRELTA_DECLARE_BATCH_ENTRIES(set)                                                                       \
+   namespace set {                                                                                               \
+   void ZH(const LCMEZH &, Long64_t, const Double_t *, Double_t *);                                              \
+   void ZZZ(const LCMEZZZ &, Long64_t, const Double_t *, Double_t *);                                            \
+   }
+MIRELTA_DECLARE_BATCH_ENTRIES(avx2)
+MIRELTA_DECLARE_BATCH_ENTRIES(avx512)
 } // namespace batch
 } // namespace lcme
 #endif
@@ -77,16 +79,38 @@ Int_t Width(EInstructionSet set)
    return kWidths[set];
 }
 
-Bool_t OnLanes(const LCMEZH &process, Long64_t n, const Double_t *momenta, Double_t *out)
+namespace {
+// Runs the entry of the chosen set, if there is one.
+template <typename Process, typename Entry>
+Bool_t Dispatch(const Process &process, Long64_t n, const Double_t *momenta, Double_t *out, Entry sse2, Entry avx2,
+                Entry avx512)
 {
+   Entry entry = nullptr;
    switch (Chosen()) {
-#if defined(__x86_64__)
-   case kAVX512: avx512::ZH(process, n, momenta, out); return kTRUE;
-   case kAVX2: avx2::ZH(process, n, momenta, out); return kTRUE;
-   case kSSE2: sse2::ZH(process, n, momenta, out); return kTRUE;
-#endif
+   case kAVX512: entry = avx512; break;
+   case kAVX2: entry = avx2; break;
+   case kSSE2: entry = sse2; break;
    default: return kFALSE;
    }
+   entry(process, n, momenta, out);
+   return kTRUE;
+}
+} // namespace
+
+#if defined(__x86_64__)
+#define MIRELTA_DISPATCH(Process) Dispatch(process, n, momenta, out, &sse2::Process, &avx2::Process, &avx512::Process)
+#else
+#define MIRELTA_DISPATCH(Process) ((void)process, (void)n, (void)momenta, (void)out, kFALSE)
+#endif
+
+Bool_t OnLanes(const LCMEZH &process, Long64_t n, const Double_t *momenta, Double_t *out)
+{
+   return MIRELTA_DISPATCH(ZH);
+}
+
+Bool_t OnLanes(const LCMEZZZ &process, Long64_t n, const Double_t *momenta, Double_t *out)
+{
+   return MIRELTA_DISPATCH(ZZZ);
 }
 
 } // namespace batch

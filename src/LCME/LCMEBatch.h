@@ -18,6 +18,7 @@
 namespace lcme {
 
 class LCMEZH;
+class LCMEZZZ;
 
 namespace batch {
 
@@ -32,6 +33,7 @@ Int_t       Width(EInstructionSet set);
 // Evaluates the batch on packs of the chosen set and returns true, or
 // returns false (no pack evaluation: scalar) and leaves `out` alone.
 Bool_t OnLanes(const LCMEZH &process, Long64_t n, const Double_t *momenta, Double_t *out);
+Bool_t OnLanes(const LCMEZZZ &process, Long64_t n, const Double_t *momenta, Double_t *out);
 
 } // namespace batch
 } // namespace lcme

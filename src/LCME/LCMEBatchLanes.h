@@ -13,6 +13,7 @@
 #include <algorithm>
 
 #include "LCME/LCMEZH.h"
+#include "LCME/LCMEZZZ.h"
 #include "hellib/HELLanes.h"
 
 namespace lcme {
@@ -50,6 +51,10 @@ void RunOnLanes(const Process &process, Long64_t n, const Double_t *momenta, Dou
    void ZH(const LCMEZH &process, Long64_t n, const Double_t *momenta, Double_t *out)                      \
    {                                                                                                       \
       RunOnLanes<xsimd::batch<Double_t, xsimd::arch>, LCMEZH, 3>(process, n, momenta, out);               \
+   }                                                                                                       \
+   void ZZZ(const LCMEZZZ &process, Long64_t n, const Double_t *momenta, Double_t *out)                    \
+   {                                                                                                       \
+      RunOnLanes<xsimd::batch<Double_t, xsimd::arch>, LCMEZZZ, 6>(process, n, momenta, out);              \
    }                                                                                                       \
    }                                                                                                       \
    }                                                                                                       \

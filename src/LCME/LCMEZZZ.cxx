@@ -1,5 +1,9 @@
 #include "LCME/LCMEZZZ.h"
 
+#include <typeinfo>
+
+#include "LCME/LCMEBatch.h"
+
 #include <iostream>
 
 ClassImp(lcme::LCMEZZZ)
@@ -188,49 +192,45 @@ Complex_t LCMEZZZ::FullAmplitude()
 Complex_t LCMEZZZ::HiggsExchange(const hel::Vector *z)
 {
    const Double_t mz = fZBosonPtr->GetMass(), gamz = fZBosonPtr->GetWidth();
-   const Double_t gzzh = kGz * mz;
    const Int_t he = fHelInitial[0], hp = fHelInitial[1];
    const hel::Vector &zs = Reuse(fZs, PairSlot(he, hp), [&] {
       return PairCurrent(Reuse(fEm, FermionSlot(he), [&] { return IncomingElectron(Plain(fK[0]), he); }),
                          Reuse(fEp, FermionSlot(hp), [&] { return IncomingPositron(Plain(fK[1]), hp); }),
                          ElectronZCouplings(), mz, gamz);
    });
-   auto diagram = [&](Int_t c, Int_t a, Int_t b) {
-      hel::Scalar h = hel::VectorVectorToScalar(z[a], z[b], gzzh, fMass, fWidth);
-      return hel::VertexVVS(zs, z[c], h, gzzh);
-   };
-   return (diagram(2, 0, 1) + diagram(1, 0, 2)) + diagram(0, 1, 2);
+   const hel::Vector *zp[3] = {&z[0], &z[1], &z[2]};
+   return HiggsDiagrams(zs, zp, [&](Int_t a, Int_t b) { return HiggsLine(z[a], z[b]); });
 }
 
 // One Z on the electron, one on the positron and one at the middle vertex,
 // in all six orders.
 Complex_t LCMEZZZ::AmpEEtoZZZ(const hel::Vector *z, const Int_t *slots)
 {
-   const ChiralCouplings g = ElectronZCouplings();
-   const Double_t me = kMass[0][1][0];
    const Int_t he = fHelInitial[0], hp = fHelInitial[1];
    const Int_t se = FermionSlot(he), sp = FermionSlot(hp);
    auto slot = [](Int_t s, Int_t sz) { return s < 0 || sz < 0 ? -1 : 4 * s + sz; };
    // The electron and the positron after emitting Z number n.
    auto emz = [&](Int_t n) -> const hel::Fermion & {
       return Reuse(fEmZ[n], slot(se, slots[n]), [&] {
-         const hel::Fermion &em = Reuse(fEm, se, [&] { return IncomingElectron(Plain(fK[0]), he); });
-         return hel::OffShellFermion(em, z[n], g.fL, g.fR, me, 0.);
+         return AfterEmitting(Reuse(fEm, se, [&] { return IncomingElectron(Plain(fK[0]), he); }), z[n]);
       });
    };
    auto epz = [&](Int_t n) -> const hel::Fermion & {
       return Reuse(fEpZ[n], slot(sp, slots[n]), [&] {
-         const hel::Fermion &ep = Reuse(fEp, sp, [&] { return IncomingPositron(Plain(fK[1]), hp); });
-         return hel::OffShellFermion(ep, z[n], g.fL, g.fR, me, 0.);
+         return AfterEmitting(Reuse(fEp, sp, [&] { return IncomingPositron(Plain(fK[1]), hp); }), z[n]);
       });
    };
-   Complex_t amp01 = hel::VertexFFV(emz(0), epz(1), z[2], g.fL, g.fR);
-   Complex_t amp02 = hel::VertexFFV(emz(0), epz(2), z[1], g.fL, g.fR);
-   Complex_t amp03 = hel::VertexFFV(emz(1), epz(0), z[2], g.fL, g.fR);
-   Complex_t amp04 = hel::VertexFFV(emz(1), epz(2), z[0], g.fL, g.fR);
-   Complex_t amp05 = hel::VertexFFV(emz(2), epz(0), z[1], g.fL, g.fR);
-   Complex_t amp06 = hel::VertexFFV(emz(2), epz(1), z[0], g.fL, g.fR);
-   return ((((amp01 + amp02) + amp03) + amp04) + amp05) + amp06;
+   const hel::Vector *zp[3] = {&z[0], &z[1], &z[2]};
+   return SixOrders<Double_t>(emz, epz, zp);
+}
+
+// The pack evaluation is this class's own helicity sum: a subclass that
+// replaces the amplitude, or missing channels, keep the event-by-event path
+// and its messages.
+Bool_t LCMEZZZ::BatchOnLanes(Long64_t n, const Double_t *momenta, Double_t *out)
+{
+   if (typeid(*this) != typeid(LCMEZZZ) || !f1Ptr || !f3Ptr || !f5Ptr) return kFALSE;
+   return batch::OnLanes(*this, n, momenta, out);
 }
 
 } // namespace lcme

@@ -43,6 +43,14 @@ public:
    void  SetDiagrams(Int_t diagrams);
    Int_t GetDiagrams() const { return fDiagrams; }
 
+   // The polarised |M|^2 of GetMatrixElement2() from the final-state momenta
+   // p[0..5] (slot order), on lanes R: one event (Double_t) or a pack of
+   // events, with the one-event operations in the same order in every lane.
+   // For the batch evaluation: the channels are chosen and no helicity
+   // terms are recorded.
+   template <typename R>
+   R SumOnLanes(const hel::MomentumT<R> *p) const;
+
    Double_t GetQ2ZZZ() const { return fQ2ZZZ; }
    Double_t GetCosTheta() const { return fCosTheta; }
    Double_t GetPhi() const { return fPhi; }
@@ -70,6 +78,45 @@ protected: // the evaluation and its state, for subclasses that replace the ampl
    void      SetHelicities(Int_t *vHel) override;
    Complex_t AmpEEtoZZZ(const hel::Vector *z, const Int_t *slots);
    Complex_t HiggsExchange(const hel::Vector *z);
+   Bool_t    BatchOnLanes(Long64_t n, const Double_t *momenta, Double_t *out) override;
+
+   // One Z on the electron, one on the positron and one at the middle
+   // vertex, in all six orders: emz(n) and epz(n) are the electron and the
+   // positron after emitting Z number n, z[n] that Z.
+   template <typename R, typename Emz, typename Epz>
+   static hel::ComplexOf<R> SixOrders(Emz &&emz, Epz &&epz, const hel::VectorT<R> *const *z)
+   {
+      const ChiralCouplings g = ElectronZCouplings();
+      const hel::ComplexOf<R> amp01 = hel::VertexFFV(emz(0), epz(1), *z[2], g.fL, g.fR);
+      const hel::ComplexOf<R> amp02 = hel::VertexFFV(emz(0), epz(2), *z[1], g.fL, g.fR);
+      const hel::ComplexOf<R> amp03 = hel::VertexFFV(emz(1), epz(0), *z[2], g.fL, g.fR);
+      const hel::ComplexOf<R> amp04 = hel::VertexFFV(emz(1), epz(2), *z[0], g.fL, g.fR);
+      const hel::ComplexOf<R> amp05 = hel::VertexFFV(emz(2), epz(0), *z[1], g.fL, g.fR);
+      const hel::ComplexOf<R> amp06 = hel::VertexFFV(emz(2), epz(1), *z[0], g.fL, g.fR);
+      return ((((amp01 + amp02) + amp03) + amp04) + amp05) + amp06;
+   }
+   // The electron line after emitting the Z current z (electron or positron).
+   template <typename R>
+   static hel::FermionT<R> AfterEmitting(const hel::FermionT<R> &e, const hel::VectorT<R> &z)
+   {
+      const ChiralCouplings g = ElectronZCouplings();
+      return hel::OffShellFermion(e, z, g.fL, g.fR, kMass[0][1][0], 0.);
+   }
+   // The off-shell Higgs into the Z bosons za and zb.
+   template <typename R>
+   hel::ScalarT<R> HiggsLine(const hel::VectorT<R> &za, const hel::VectorT<R> &zb) const
+   {
+      return hel::VectorVectorToScalar(za, zb, kGz * fZBosonPtr->GetMass(), fMass, fWidth);
+   }
+   // The s-channel Z zs radiating Z number c and the Higgs line h(a, b) of
+   // the other two, for each choice of c.
+   template <typename R, typename Higgs>
+   hel::ComplexOf<R> HiggsDiagrams(const hel::VectorT<R> &zs, const hel::VectorT<R> *const *z, Higgs &&h) const
+   {
+      const Double_t gzzh = kGz * fZBosonPtr->GetMass();
+      auto diagram = [&](Int_t c, Int_t a, Int_t b) { return hel::VertexVVS(zs, *z[c], h(a, b), gzzh); };
+      return (diagram(2, 0, 1) + diagram(1, 0, 2)) + diagram(0, 1, 2);
+   }
 
    TLorentzVector fLortzZ1f1;     // fermion of Z1
    TLorentzVector fLortzZ1f2;     // antifermion of Z1
@@ -128,6 +175,88 @@ protected: // the evaluation and its state, for subclasses that replace the ampl
 
    ClassDefOverride(LCMEZZZ, 3) // Matrix Element for e+e- -> ZZZ process
 };
+
+template <typename R>
+R LCMEZZZ::SumOnLanes(const hel::MomentumT<R> *p) const
+{
+   const hel::MomentumT<R> z1 = p[0] + p[1], z2 = p[2] + p[3], z3 = p[4] + p[5], zz = z1 + z2;
+   const R q2z1 = z1.Mag2(), q2z2 = z2.Mag2(), q2z = z3.Mag2(), q2zz = zz.Mag2(), s = (zz + z3).Mag2();
+   R m[6];
+   for (Int_t i = 0; i < 6; ++i) m[i] = SignedMass(p[i]);
+   hel::MomentumT<R> k[2];
+   BeamMomenta(s, k);
+
+   // DSigmaDX's factors of the event: zero outside phase space.
+   const R betaz1f = VelocityFactor(m[0] * m[0] / q2z1, m[1] * m[1] / q2z1);
+   const R betaz2f = VelocityFactor(m[2] * m[2] / q2z2, m[3] * m[3] / q2z2);
+   const R betaz1 = VelocityFactor(q2z1 / q2zz, q2z2 / q2zz);
+   const R betazf = VelocityFactor(m[4] * m[4] / q2z, m[5] * m[5] / q2z);
+   const R betazz = VelocityFactor(q2zz / s, q2z / s);
+   const auto inside = (betaz1f > R(0.)) & (betaz2f > R(0.)) & (betaz1 > R(0.)) & (betazf > R(0.)) & (betazz > R(0.));
+   static const Double_t kFact = PhaseSpaceFactor(5);
+   const R dphase = kFact * betazz * betaz1 * betaz1f * betaz2f * betazf, betae = BeamVelocity(s);
+   const Double_t color = f1Ptr->GetColor() * f3Ptr->GetColor() * f5Ptr->GetColor();
+
+   // The three Z currents by their fermion's helicity -1, +1, and the Higgs
+   // lines of each pair of them.
+   const Double_t mz = fZBosonPtr->GetMass(), gamz = fZBosonPtr->GetWidth();
+   const GENPDTEntry *fermions[3] = {f1Ptr, f3Ptr, f5Ptr};
+   hel::VectorT<R> zc[3][2];
+   for (Int_t n = 0; n < 3; ++n)
+      for (Int_t i = 0; i < 2; ++i) {
+         Int_t hel[2];
+         OppositeHelicities(kFermionAxis.fValue[i], hel);
+         const hel::FermionT<R> f = OutgoingFermion(p[2 * n], m[2 * n], hel[0]);
+         const hel::FermionT<R> fb = OutgoingAntiFermion(p[2 * n + 1], m[2 * n + 1], hel[1]);
+         zc[n][i] = PairCurrent(fb, f, ZCouplings(fermions[n]), mz, gamz);
+      }
+   const Bool_t electron = fDiagrams != kHiggsExchange, higgs = fDiagrams != kElectronExchange;
+   hel::ScalarT<R> lines[3][2][2]; // pairs (0, 1), (0, 2), (1, 2) by their helicities
+   if (higgs)
+      for (Int_t ia = 0; ia < 2; ++ia)
+         for (Int_t ib = 0; ib < 2; ++ib) {
+            lines[0][ia][ib] = HiggsLine(zc[0][ia], zc[1][ib]);
+            lines[1][ia][ib] = HiggsLine(zc[0][ia], zc[2][ib]);
+            lines[2][ia][ib] = HiggsLine(zc[1][ia], zc[2][ib]);
+         }
+
+   // SumOverHelicities(kAnnihilation, kPerCombination, {kFermionAxis} x 3)
+   R sigma(0.);
+   for (Int_t b = -1; b <= 1; b += 2) {
+      Int_t hel[2];
+      OppositeHelicities(b, hel);
+      const Double_t weight = ElectronWeight(hel[0]) * PositronWeight(hel[1]);
+      const hel::FermionT<R> em = IncomingElectron(k[0], hel[0]), ep = IncomingPositron(k[1], hel[1]);
+      hel::FermionT<R> emz[3][2], epz[3][2];
+      if (electron)
+         for (Int_t n = 0; n < 3; ++n)
+            for (Int_t i = 0; i < 2; ++i) {
+               emz[n][i] = AfterEmitting(em, zc[n][i]);
+               epz[n][i] = AfterEmitting(ep, zc[n][i]);
+            }
+      hel::VectorT<R> zs;
+      if (higgs) zs = PairCurrent(em, ep, ElectronZCouplings(), mz, gamz);
+      for (Int_t c = 0; c < 8; ++c) {
+         const Int_t h[3] = {c >> 2, (c >> 1) & 1, c & 1}; // the last Z fastest
+         const hel::VectorT<R> *z[3] = {&zc[0][h[0]], &zc[1][h[1]], &zc[2][h[2]]};
+         auto higgsLine = [&](Int_t a, Int_t bz) -> const hel::ScalarT<R> & {
+            return lines[a + bz - 1][h[a]][h[bz]];
+         };
+         auto six = [&] {
+            return SixOrders<R>([&](Int_t n) -> const hel::FermionT<R> & { return emz[n][h[n]]; },
+                                [&](Int_t n) -> const hel::FermionT<R> & { return epz[n][h[n]]; }, z);
+         };
+         const hel::ComplexOf<R> amp = !electron ? HiggsDiagrams(zs, z, higgsLine)
+                                       : !higgs  ? six()
+                                                 : six() + HiggsDiagrams(zs, z, higgsLine);
+         const R amp2 = Modulus2(amp) * color;
+         const R value = hel::Lanes<R>::Branch(
+            inside, [&] { return CrossSection(1. / 6., s, betae, amp2, dphase); }, [] { return R(0.); });
+         sigma = sigma + value * weight;
+      }
+   }
+   return sigma;
+}
 
 } // namespace lcme
 

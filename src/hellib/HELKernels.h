@@ -391,43 +391,46 @@ inline ScalarT<R> ExternalScalar(const MomentumT<R> &p, Int_t nss)
 // Off-shell fermion of mass m and width gam after f meets v with chiral
 // couplings gl, gr: d (q/ + m) v/ (gl PL + gr PR) f for a column spinor,
 // d f v/ (gl PL + gr PR) (q/ + m) for a barred one, d = -1/D.
-inline Fermion OffShellFermion(const Fermion &f, const Vector &v, Double_t gl, Double_t gr, Double_t m, Double_t gam)
+template <typename R>
+inline FermionT<R> OffShellFermion(const FermionT<R> &f, const VectorT<R> &v, Double_t gl, Double_t gr, Double_t m,
+                                   Double_t gam)
 {
+   typedef ComplexOf<R> C;
    using detail::kI;
-   Fermion o;
+   FermionT<R> o;
    o.p = f.incoming ? f.p - v.p : f.p + v.p;
    o.incoming = f.incoming;
-   const Momentum &q = o.p;
-   Double_t pf2 = q.Mag2();
-   Complex_t d = -1. / detail::Denominator(pf2, m, gam);
+   const MomentumT<R> &q = o.p;
+   R pf2 = q.Mag2();
+   C d = -1. / detail::Denominator(pf2, m, gam);
 
    if (o.incoming) {
-      Complex_t sl1 = (v[0] + v[3]) * f[0] + (v[1] - kI * v[2]) * f[1];
-      Complex_t sl2 = (v[1] + kI * v[2]) * f[0] + (v[0] - v[3]) * f[1];
+      C sl1 = (v[0] + v[3]) * f[0] + (v[1] - kI * v[2]) * f[1];
+      C sl2 = (v[1] + kI * v[2]) * f[0] + (v[0] - v[3]) * f[1];
       if (gr == 0.) {
          o[0] = gl * ((q(0) - q(3)) * sl1 - (q(1) - kI * q(2)) * sl2) * d;
          o[1] = gl * ((q(0) + q(3)) * sl2 - (q(1) + kI * q(2)) * sl1) * d;
          o[2] = gl * m * sl1 * d;
          o[3] = gl * m * sl2 * d;
       } else {
-         Complex_t sr1 = (v[0] - v[3]) * f[2] - (v[1] - kI * v[2]) * f[3];
-         Complex_t sr2 = -(v[1] + kI * v[2]) * f[2] + (v[0] + v[3]) * f[3];
+         C sr1 = (v[0] - v[3]) * f[2] - (v[1] - kI * v[2]) * f[3];
+         C sr2 = -(v[1] + kI * v[2]) * f[2] + (v[0] + v[3]) * f[3];
          o[0] = (gl * ((q(0) - q(3)) * sl1 - (q(1) - kI * q(2)) * sl2) + gr * m * sr1) * d;
          o[1] = (gl * ((q(0) + q(3)) * sl2 - (q(1) + kI * q(2)) * sl1) + gr * m * sr2) * d;
          o[2] = (gr * ((q(0) + q(3)) * sr1 + (q(1) - kI * q(2)) * sr2) + gl * m * sl1) * d;
          o[3] = (gr * ((q(0) - q(3)) * sr2 + (q(1) + kI * q(2)) * sr1) + gl * m * sl2) * d;
       }
    } else {
-      Complex_t sl1 = (v[0] + v[3]) * f[2] + (v[1] + kI * v[2]) * f[3];
-      Complex_t sl2 = (v[1] - kI * v[2]) * f[2] + (v[0] - v[3]) * f[3];
+      C sl1 = (v[0] + v[3]) * f[2] + (v[1] + kI * v[2]) * f[3];
+      C sl2 = (v[1] - kI * v[2]) * f[2] + (v[0] - v[3]) * f[3];
       if (gr == 0.) {
          o[0] = gl * m * sl1 * d;
          o[1] = gl * m * sl2 * d;
          o[2] = gl * ((q(0) - q(3)) * sl1 - (q(1) + kI * q(2)) * sl2) * d;
          o[3] = gl * ((q(0) + q(3)) * sl2 - (q(1) - kI * q(2)) * sl1) * d;
       } else {
-         Complex_t sr1 = (v[0] - v[3]) * f[0] - (v[1] + kI * v[2]) * f[1];
-         Complex_t sr2 = -(v[1] - kI * v[2]) * f[0] + (v[0] + v[3]) * f[1];
+         C sr1 = (v[0] - v[3]) * f[0] - (v[1] + kI * v[2]) * f[1];
+         C sr2 = -(v[1] - kI * v[2]) * f[0] + (v[0] + v[3]) * f[1];
          o[0] = (gr * ((q(0) + q(3)) * sr1 + (q(1) + kI * q(2)) * sr2) + gl * m * sl1) * d;
          o[1] = (gr * ((q(0) - q(3)) * sr2 + (q(1) - kI * q(2)) * sr1) + gl * m * sl2) * d;
          o[2] = (gl * ((q(0) - q(3)) * sl1 - (q(1) + kI * q(2)) * sl2) + gr * m * sr1) * d;
@@ -652,33 +655,36 @@ inline Scalar VectorScalarToScalar(const Vector &vc, const Scalar &sc, Double_t 
 }
 
 // Off-shell scalar from two scalars.
-inline Scalar ScalarScalarToScalar(const Scalar &s1, const Scalar &s2, Double_t g, Double_t m, Double_t gm)
+template <typename R>
+inline ScalarT<R> ScalarScalarToScalar(const ScalarT<R> &s1, const ScalarT<R> &s2, Double_t g, Double_t m, Double_t gm)
 {
-   Scalar o;
+   ScalarT<R> o;
    o.p = s1.p + s2.p;
-   Complex_t dg = -g / detail::Denominator(o.p.Mag2(), m, gm);
+   ComplexOf<R> dg = -g / detail::Denominator(o.p.Mag2(), m, gm);
    o.c = dg * s1.c * s2.c;
    return o;
 }
 
 // Off-shell scalar from two vectors.
-inline Scalar VectorVectorToScalar(const Vector &v1, const Vector &v2, Double_t g, Double_t m, Double_t gm)
+template <typename R>
+inline ScalarT<R> VectorVectorToScalar(const VectorT<R> &v1, const VectorT<R> &v2, Double_t g, Double_t m, Double_t gm)
 {
-   Scalar o;
+   ScalarT<R> o;
    o.p = v1.p + v2.p;
-   Complex_t dg = -g / detail::Denominator(o.p.Mag2(), m, gm);
+   ComplexOf<R> dg = -g / detail::Denominator(o.p.Mag2(), m, gm);
    o.c = dg * detail::DotC(v1, v2);
    return o;
 }
 
 // Off-shell scalar from two vectors with the metric (g1), gauge-invariant
 // momentum (g2) and parity-odd epsilon (g3) structures.
-inline Scalar VectorVectorToScalar(const Vector &v1, const Vector &v2, Double_t g1, Double_t g2, Double_t g3,
-                                   Double_t m, Double_t gm)
+template <typename R>
+inline ScalarT<R> VectorVectorToScalar(const VectorT<R> &v1, const VectorT<R> &v2, Double_t g1, Double_t g2,
+                                       Double_t g3, Double_t m, Double_t gm)
 {
-   Scalar o;
+   ScalarT<R> o;
    o.p = v1.p + v2.p;
-   Complex_t d = -1. / detail::Denominator(o.p.Mag2(), m, gm);
+   ComplexOf<R> d = -1. / detail::Denominator(o.p.Mag2(), m, gm);
    o.c = detail::GeneralVVS(v1, v2, g1, g2, g3) * d;
    return o;
 }
@@ -699,19 +705,22 @@ inline Scalar FermionToScalar(const Fermion &fin, const Fermion &fout, Complex_t
 //*************************************************************************
 
 // fermion-fermion-vector with chiral couplings: out v/ (gl PL + gr PR) in
-inline Complex_t VertexFFV(const Fermion &in, const Fermion &out, const Vector &v, Double_t gl, Double_t gr)
+template <typename R>
+inline ComplexOf<R> VertexFFV(const FermionT<R> &in, const FermionT<R> &out, const VectorT<R> &v, Double_t gl,
+                              Double_t gr)
 {
+   typedef ComplexOf<R> C;
    using detail::kI;
-   Complex_t t0 = (out[2] * in[0] + out[3] * in[1]) * v[0];
-   Complex_t t1 = (out[2] * in[1] + out[3] * in[0]) * v[1];
-   Complex_t t2 = ((out[2] * in[1] - out[3] * in[0]) * v[2]) * kI;
-   Complex_t t3 = (out[2] * in[0] - out[3] * in[1]) * v[3];
-   Complex_t value = gl * (((t0 + t1) - t2) + t3);
+   C t0 = (out[2] * in[0] + out[3] * in[1]) * v[0];
+   C t1 = (out[2] * in[1] + out[3] * in[0]) * v[1];
+   C t2 = ((out[2] * in[1] - out[3] * in[0]) * v[2]) * kI;
+   C t3 = (out[2] * in[0] - out[3] * in[1]) * v[3];
+   C value = gl * (((t0 + t1) - t2) + t3);
    if (gr != 0.) {
-      Complex_t u0 = (out[0] * in[2] + out[1] * in[3]) * v[0];
-      Complex_t u1 = (out[0] * in[3] + out[1] * in[2]) * v[1];
-      Complex_t u2 = ((out[0] * in[3] - out[1] * in[2]) * v[2]) * kI;
-      Complex_t u3 = (out[0] * in[2] - out[1] * in[3]) * v[3];
+      C u0 = (out[0] * in[2] + out[1] * in[3]) * v[0];
+      C u1 = (out[0] * in[3] + out[1] * in[2]) * v[1];
+      C u2 = ((out[0] * in[3] - out[1] * in[2]) * v[2]) * kI;
+      C u3 = (out[0] * in[2] - out[1] * in[3]) * v[3];
       value = value + gr * (((u0 - u1) + u2) - u3);
    }
    return value;
@@ -794,7 +803,9 @@ inline Complex_t VertexVSS(const Vector &vc, const Scalar &s1, const Scalar &s2,
 }
 
 // vector-vector-scalar-scalar: g S1 S2 (v1.v2)
-inline Complex_t VertexVVSS(const Vector &v1, const Vector &v2, const Scalar &s1, const Scalar &s2, Double_t g)
+template <typename R>
+inline ComplexOf<R> VertexVVSS(const VectorT<R> &v1, const VectorT<R> &v2, const ScalarT<R> &s1, const ScalarT<R> &s2,
+                               Double_t g)
 {
    return ((g * s1.c) * s2.c) * detail::DotC(v1, v2);
 }

@@ -170,6 +170,7 @@ inline CxPack<B> operator*(const CxPack<B> &a, const Complex_t &b)
    return a * CxPack<B>(b);
 }
 
+
 // With a real operand, as std::complex: x z and z x scale both parts, z / x
 // divides both, x / z is the complex quotient of x + 0i, z + x and x + z add
 // to the real part, x - z is -z + x.
@@ -250,5 +251,16 @@ struct Lanes<xsimd::batch<Double_t, A>> {
 };
 
 } // namespace hel
+
+namespace xsimd {
+// A complex constant of one event times real lanes scales both of its parts,
+// as std::complex does. It lives with the lane type, where the kernels'
+// calls find it.
+template <typename A>
+inline hel::CxPack<batch<double, A>> operator*(const std::complex<double> &a, const batch<double, A> &x)
+{
+   return {batch<double, A>(a.real()) * x, batch<double, A>(a.imag()) * x};
+}
+} // namespace xsimd
 
 #endif
