@@ -108,8 +108,8 @@ struct FermionT {
    MomentumT<R> p;        // flow sign times physical momentum, or the current's momentum
    Bool_t       incoming; // column spinor (true) or barred spinor (false)
 
-   ComplexOf<R>  operator[](Int_t i) const { return c[i]; }
-   ComplexOf<R> &operator[](Int_t i) { return c[i]; }
+   const ComplexOf<R> &operator[](Int_t i) const { return c[i]; }
+   ComplexOf<R>       &operator[](Int_t i) { return c[i]; }
 };
 typedef FermionT<Double_t> Fermion;
 
@@ -118,8 +118,8 @@ struct VectorT {
    ComplexOf<R> c[4]; // contravariant components t, x, y, z
    MomentumT<R> p;    // momentum of the line
 
-   ComplexOf<R>  operator[](Int_t i) const { return c[i]; }
-   ComplexOf<R> &operator[](Int_t i) { return c[i]; }
+   const ComplexOf<R> &operator[](Int_t i) const { return c[i]; }
+   ComplexOf<R>       &operator[](Int_t i) { return c[i]; }
 };
 typedef VectorT<Double_t> Vector;
 
@@ -221,7 +221,7 @@ template <typename R>
 struct Components {
    ComplexOf<R> c[4];
 
-   ComplexOf<R> &operator[](Int_t i) { return c[i]; }
+   ComplexOf<R>       &operator[](Int_t i) { return c[i]; }
 };
 
 // Two-component helicity eigenstate chi and the flow bookkeeping of a spinor.

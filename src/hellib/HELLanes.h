@@ -48,9 +48,10 @@ template <typename B>
 using Mask = typename B::batch_bool_type;
 
 // Redoes the lanes of `redo` with the one-event operation op on the
-// operands' lanes; the other lanes keep `result`.
+// operands' lanes; the other lanes keep `result`. Rarely taken, and kept
+// out of line so that the arithmetic around it stays inline.
 template <typename B, typename Op>
-inline void RedoLanes(const Mask<B> &redo, const CxPack<B> &a, const CxPack<B> &b, CxPack<B> &result, Op op)
+__attribute__((noinline, cold)) void RedoLanes(const Mask<B> &redo, const CxPack<B> &a, const CxPack<B> &b, CxPack<B> &result, Op op)
 {
    constexpr std::size_t n = B::size;
    alignas(64) Double_t ar[n], ai[n], br[n], bi[n], rr[n], ri[n], m[n];
@@ -95,18 +96,29 @@ inline void ScaledSmith(B a, B b, B c, B d, Bool_t dLarger, B &x, B &y)
                       ((ab < B(kMin)) & (aa < B(kMax2)) & (big < B(kMax2)));
    const B u = xsimd::select(up, B(kMinScale), B(1.));
    a = a * u, b = b * u, c = c * u, d = d * u;
+   // A ratio that is not a normal number is not multiplied by: the
+   // dividend is divided by the larger component first (rare; only then
+   // computed).
    if (dLarger) {
       const B ratio = c / d;
       const B denom = (c * ratio) + d;
       const Mask<B> plain = xsimd::abs(ratio) > B(kMin);
-      x = xsimd::select(plain, ((a * ratio) + b) / denom, ((c * (a / d)) + b) / denom);
-      y = xsimd::select(plain, ((b * ratio) - a) / denom, ((c * (b / d)) - a) / denom);
+      x = ((a * ratio) + b) / denom;
+      y = ((b * ratio) - a) / denom;
+      if (!xsimd::all(plain)) {
+         x = xsimd::select(plain, x, ((c * (a / d)) + b) / denom);
+         y = xsimd::select(plain, y, ((c * (b / d)) - a) / denom);
+      }
    } else {
       const B ratio = d / c;
       const B denom = (d * ratio) + c;
       const Mask<B> plain = xsimd::abs(ratio) > B(kMin);
-      x = xsimd::select(plain, ((b * ratio) + a) / denom, (a + (d * (b / c))) / denom);
-      y = xsimd::select(plain, (b - (a * ratio)) / denom, (b - (d * (a / c))) / denom);
+      x = ((b * ratio) + a) / denom;
+      y = (b - (a * ratio)) / denom;
+      if (!xsimd::all(plain)) {
+         x = xsimd::select(plain, x, (a + (d * (b / c))) / denom);
+         y = xsimd::select(plain, y, (b - (d * (a / c))) / denom);
+      }
    }
 }
 
