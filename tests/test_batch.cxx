@@ -15,6 +15,7 @@
 #include "support/Capture.h"
 #include "support/ProcessTests.h"
 #include "LCME/LCMEZH.h"
+#include "LCME/LCMEZZ.h"
 #include "LCME/LCMEZZZ.h"
 
 using mirelta_test::QuietProcess;
@@ -78,7 +79,7 @@ TEST(Batch, SameBitsAsOneEventAtATimeForEveryProcessAndBatchSize)
    }
 }
 
-// ZH and ZZZ evaluate their batches on SIMD packs: every setting the pack
+// ZH, ZZ and ZZZ evaluate their batches on SIMD packs: every setting the pack
 // evaluation reads keeps the one-event bits (polarisations, what a single
 // helicity returns, the general vertex, the diagrams, neutrino, lepton and
 // quark channels).
@@ -90,6 +91,7 @@ TEST(Batch, PacksKeepTheOneEventBitsForEverySetting)
       std::function<void(lcme::LCMEBase &)> apply;
    };
    auto zh = [](void (*f)(lcme::LCMEZH &)) { return [f](lcme::LCMEBase &m) { f(dynamic_cast<lcme::LCMEZH &>(m)); }; };
+   auto zz = [](void (*f)(lcme::LCMEZZ &)) { return [f](lcme::LCMEBase &m) { f(dynamic_cast<lcme::LCMEZZ &>(m)); }; };
    auto zzz = [](void (*f)(lcme::LCMEZZZ &)) { return [f](lcme::LCMEBase &m) { f(dynamic_cast<lcme::LCMEZZZ &>(m)); }; };
    const Setting settings[] = {
       {"ZH", "unpolarised", [](lcme::LCMEBase &m) { m.SetBeamPol(0., 0.); }},
@@ -102,6 +104,11 @@ TEST(Batch, PacksKeepTheOneEventBitsForEverySetting)
       {"ZH", "Z -> e- e+", zh([](lcme::LCMEZH &m) { m.SetZDecayMode(4); })},
       {"ZH", "Z -> u ubar", zh([](lcme::LCMEZH &m) { m.SetZDecayMode(7); })},
       {"ZH", "Z -> b bbar", zh([](lcme::LCMEZH &m) { m.SetZDecayMode(11); })},
+      {"ZZ", "unpolarised", [](lcme::LCMEBase &m) { m.SetBeamPol(0., 0.); }},
+      {"ZZ", "(-1, +1)", [](lcme::LCMEBase &m) { m.SetBeamPol(-1., 1.); }},
+      {"ZZ", "|amplitude|^2", [](lcme::LCMEBase &m) { m.SetMEType(2); }},
+      {"ZZ", "quarks", zz([](lcme::LCMEZZ &m) { m.SetZDecayMode(11, 7); })},
+      {"ZZ", "with the Z line shapes", zz([](lcme::LCMEZZ &m) { m.SetPropagator(kTRUE); })},
       {"ZZZ", "unpolarised", [](lcme::LCMEBase &m) { m.SetBeamPol(0., 0.); }},
       {"ZZZ", "(+1, -1)", [](lcme::LCMEBase &m) { m.SetBeamPol(1., -1.); }},
       {"ZZZ", "Higgs exchange", zzz([](lcme::LCMEZZZ &m) { m.SetDiagrams(lcme::LCMEZZZ::kHiggsExchange); })},

@@ -230,12 +230,15 @@ protected:
 
    // The electron line emitting first x, then y: the off-shell electron of
    // mass me between the two bosons (ElectronAfter), closed by the positron.
-   static hel::Fermion ElectronAfter(const hel::Fermion &em, const hel::Vector &x, const ChiralCouplings &g, Double_t me)
+   template <typename R>
+   static hel::FermionT<R> ElectronAfter(const hel::FermionT<R> &em, const hel::VectorT<R> &x,
+                                         const ChiralCouplings &g, Double_t me)
    {
       return hel::OffShellFermion(em, x, g.fL, g.fR, me, 0.);
    }
-   static Complex_t CloseLine(const hel::Fermion &emx, const hel::Fermion &ep, const hel::Vector &y,
-                              const ChiralCouplings &g)
+   template <typename R>
+   static hel::ComplexOf<R> CloseLine(const hel::FermionT<R> &emx, const hel::FermionT<R> &ep,
+                                      const hel::VectorT<R> &y, const ChiralCouplings &g)
    {
       return hel::VertexFFV(emx, ep, y, g.fL, g.fR);
    }

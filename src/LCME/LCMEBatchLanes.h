@@ -13,6 +13,7 @@
 #include <algorithm>
 
 #include "LCME/LCMEZH.h"
+#include "LCME/LCMEZZ.h"
 #include "LCME/LCMEZZZ.h"
 #include "hellib/HELLanes.h"
 
@@ -51,6 +52,10 @@ void RunOnLanes(const Process &process, Long64_t n, const Double_t *momenta, Dou
    void ZH(const LCMEZH &process, Long64_t n, const Double_t *momenta, Double_t *out)                      \
    {                                                                                                       \
       RunOnLanes<xsimd::batch<Double_t, xsimd::arch>, LCMEZH, 3>(process, n, momenta, out);               \
+   }                                                                                                       \
+   void ZZ(const LCMEZZ &process, Long64_t n, const Double_t *momenta, Double_t *out)                      \
+   {                                                                                                       \
+      RunOnLanes<xsimd::batch<Double_t, xsimd::arch>, LCMEZZ, 4>(process, n, momenta, out);               \
    }                                                                                                       \
    void ZZZ(const LCMEZZZ &process, Long64_t n, const Double_t *momenta, Double_t *out)                    \
    {                                                                                                       \

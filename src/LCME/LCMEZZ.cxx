@@ -1,5 +1,9 @@
 #include "LCME/LCMEZZ.h"
 
+#include <typeinfo>
+
+#include "LCME/LCMEBatch.h"
+
 #include <iostream>
 
 ClassImp(lcme::LCMEZZ)
@@ -310,9 +314,16 @@ Complex_t LCMEZZ::AmpEEtoZZ(const hel::Fermion &ep, const hel::Vector &z1, const
    auto slot = [&](Int_t s) { return se < 0 || s < 0 ? -1 : 4 * se + s; };
    const hel::Fermion &emz1 = Reuse(fEmZ1, slot(slot1), [&] { return ElectronAfter(em(), z1, ge, me); });
    const hel::Fermion &emz2 = Reuse(fEmZ2, slot(slot2), [&] { return ElectronAfter(em(), z2, ge, me); });
-   Complex_t amp01 = CloseLine(emz1, ep, z2, ge);
-   Complex_t amp02 = CloseLine(emz2, ep, z1, ge);
-   return amp01 + amp02;
+   return ElectronExchange(emz1, emz2, ep, z1, z2);
+}
+
+// The pack evaluation is this class's own helicity sum with both Z bosons
+// decaying: a subclass that replaces the amplitude, another mode or missing
+// channels keep the event-by-event path and its messages.
+Bool_t LCMEZZ::BatchOnLanes(Long64_t n, const Double_t *momenta, Double_t *out)
+{
+   if (typeid(*this) != typeid(LCMEZZ) || fNoDecay != 0 || !f1Ptr || !f3Ptr) return kFALSE;
+   return batch::OnLanes(*this, n, momenta, out);
 }
 
 } // namespace lcme

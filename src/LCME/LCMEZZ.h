@@ -26,6 +26,14 @@ public:
    using LCMEBase::GetMatrixElement2;
    using LCMEBase::SetMomentumFinal;
    Int_t GetNumberOfFinalStates() const override { return 4; }
+
+   // The polarised |M|^2 of GetMatrixElement2() with both Z bosons decaying,
+   // from the final-state momenta p[0..3] (slot order), on lanes R: one event
+   // (Double_t) or a pack of events, with the one-event operations in the
+   // same order in every lane. For the batch evaluation: both channels are
+   // chosen, both Z bosons decay and no helicity terms are recorded.
+   template <typename R>
+   R SumOnLanes(const hel::MomentumT<R> *p) const;
    Int_t GetNumberOfHelicities() const override { return 3; }
 
    Double_t GetMatrixElement2() override;
@@ -74,6 +82,17 @@ protected: // the evaluation and its state, for subclasses that replace the ampl
    Bool_t    HasChannels() const;
    Complex_t AmpEEtoZZ(const hel::Fermion &ep, const hel::Vector &z1, const hel::Vector &z2, Int_t slot1,
                        Int_t slot2);
+   Bool_t    BatchOnLanes(Long64_t n, const Double_t *momenta, Double_t *out) override;
+   // The two electron-exchange diagrams, from the electron after emitting
+   // Z1 (emz1) or Z2 (emz2) and the positron ep.
+   template <typename R>
+   static hel::ComplexOf<R> ElectronExchange(const hel::FermionT<R> &emz1, const hel::FermionT<R> &emz2,
+                                             const hel::FermionT<R> &ep, const hel::VectorT<R> &z1,
+                                             const hel::VectorT<R> &z2)
+   {
+      const ChiralCouplings ge = ElectronZCouplings();
+      return CloseLine(emz1, ep, z2, ge) + CloseLine(emz2, ep, z1, ge);
+   }
    // Z1 and Z2 of the current helicities: currents of their fermion pairs or
    // external polarisation vectors; with their cache slots.
    const hel::Vector &Z1(Int_t &slot);
@@ -125,6 +144,64 @@ protected: // the evaluation and its state, for subclasses that replace the ampl
 
    ClassDefOverride(LCMEZZ, 2) // Matrix Element for e+e- -> ZZ process
 };
+
+template <typename R>
+R LCMEZZ::SumOnLanes(const hel::MomentumT<R> *p) const
+{
+   const hel::MomentumT<R> z1p = p[0] + p[1], z2p = p[2] + p[3];
+   const R q2z1 = z1p.Mag2(), q2z2 = z2p.Mag2(), s = (z1p + z2p).Mag2();
+   R m[4];
+   for (Int_t i = 0; i < 4; ++i) m[i] = SignedMass(p[i]);
+   hel::MomentumT<R> k[2];
+   BeamMomenta(s, k);
+
+   // DSigmaDX's factors of the event: zero outside phase space.
+   const R betaz1f = VelocityFactor(m[0] * m[0] / q2z1, m[1] * m[1] / q2z1);
+   const R betaz2f = VelocityFactor(m[2] * m[2] / q2z2, m[3] * m[3] / q2z2);
+   const R betaz = VelocityFactor(q2z1 / s, q2z2 / s);
+   const auto inside = (betaz1f > R(0.)) & (betaz2f > R(0.)) & (betaz > R(0.));
+   static const Double_t kFact = PhaseSpaceFactor(3);
+   const R dphase = kFact * betaz * betaz1f * betaz2f, betae = BeamVelocity(s);
+   const Double_t color = f1Ptr->GetColor() * f3Ptr->GetColor();
+
+   // The two Z currents by their fermion's helicity -1, +1.
+   const Double_t mz = fZ1BosonPtr->GetMass(), gamz = fZ1BosonPtr->GetWidth();
+   const GENPDTEntry *fermions[2] = {f1Ptr, f3Ptr};
+   hel::VectorT<R> zc[2][2];
+   for (Int_t n = 0; n < 2; ++n)
+      for (Int_t i = 0; i < 2; ++i) {
+         Int_t hel[2];
+         OppositeHelicities(kFermionAxis.fValue[i], hel);
+         const hel::FermionT<R> f = OutgoingFermion(p[2 * n], m[2 * n], hel[0]);
+         const hel::FermionT<R> fb = OutgoingAntiFermion(p[2 * n + 1], m[2 * n + 1], hel[1]);
+         zc[n][i] = PairCurrent(fb, f, ZCouplings(fermions[n]), mz, gamz);
+      }
+
+   // SumOverHelicities(kAnnihilation, kPerCombination, {kFermionAxis, kFermionAxis})
+   const ChiralCouplings ge = ElectronZCouplings();
+   R sigma(0.);
+   for (Int_t b = -1; b <= 1; b += 2) {
+      Int_t hel[2];
+      OppositeHelicities(b, hel);
+      const Double_t weight = ElectronWeight(hel[0]) * PositronWeight(hel[1]);
+      const hel::FermionT<R> em = IncomingElectron(k[0], hel[0]), ep = IncomingPositron(k[1], hel[1]);
+      hel::FermionT<R> emz[2][2];
+      for (Int_t n = 0; n < 2; ++n)
+         for (Int_t i = 0; i < 2; ++i) emz[n][i] = ElectronAfter(em, zc[n][i], ge, kMass[0][1][0]);
+      for (Int_t i = 0; i < 2; ++i)
+         for (Int_t j = 0; j < 2; ++j) {
+            const R amp2 = Modulus2(ElectronExchange(emz[0][i], emz[1][j], ep, zc[0][i], zc[1][j]));
+            R value(0.);
+            if (fMEType == 1)
+               value = hel::Lanes<R>::Branch(
+                  inside, [&] { return CrossSection(0.5, s, betae, amp2 * color, dphase); }, [] { return R(0.); });
+            else if (fMEType == 2)
+               value = amp2;
+            sigma = sigma + value * weight;
+         }
+   }
+   return sigma;
+}
 
 } // namespace lcme
 
