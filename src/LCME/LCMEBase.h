@@ -218,6 +218,15 @@ protected:
    static hel::FermionT<R> OutgoingFermion(const hel::MomentumT<R> &p, R m, Int_t h) { return hel::ExternalFermion(p, m, h, +1, kFALSE); }
    template <typename R>
    static hel::FermionT<R> OutgoingAntiFermion(const hel::MomentumT<R> &p, R m, Int_t h) { return hel::ExternalFermion(p, m, h, -1, kTRUE); }
+   // The same lines for both helicities at once, indexed by FermionSlot.
+   template <typename R>
+   static void IncomingElectrons(const hel::MomentumT<R> &k, hel::FermionT<R> *e) { hel::ExternalFermionPair(k, R(kM_e), +1, kTRUE, e); }
+   template <typename R>
+   static void IncomingPositrons(const hel::MomentumT<R> &k, hel::FermionT<R> *e) { hel::ExternalFermionPair(k, R(kM_e), -1, kFALSE, e); }
+   template <typename R>
+   static void OutgoingFermions(const hel::MomentumT<R> &p, R m, hel::FermionT<R> *f) { hel::ExternalFermionPair(p, m, +1, kFALSE, f); }
+   template <typename R>
+   static void OutgoingAntiFermions(const hel::MomentumT<R> &p, R m, hel::FermionT<R> *f) { hel::ExternalFermionPair(p, m, -1, kTRUE, f); }
    template <typename R>
    static hel::ScalarT<R> OutgoingScalar(const hel::MomentumT<R> &p) { return hel::ExternalScalar(p, +1); }
    // Current of a fermion pair through a vector boson of mass m and width gam.

@@ -137,20 +137,24 @@ R LCMEZH::SumOnLanes(const hel::MomentumT<R> *p) const
    const Double_t color = f3Ptr->GetColor();
 
    const hel::ScalarT<R> h = OutgoingScalar(ph);
+   hel::FermionT<R> f[2], fb[2], em[2], ep[2]; // by helicity slot
+   OutgoingFermions(pf, mf, f);
+   OutgoingAntiFermions(pfb, mfb, fb);
+   IncomingElectrons(k[0], em);
+   IncomingPositrons(k[1], ep);
    hel::VectorT<R> zf[2]; // by the fermion's helicity -1, +1
    for (Int_t i = 0; i < 2; ++i) {
       Int_t hel[2];
       OppositeHelicities(kFermionAxis.fValue[i], hel);
-      const hel::FermionT<R> f = OutgoingFermion(pf, mf, hel[0]), fb = OutgoingAntiFermion(pfb, mfb, hel[1]);
-      zf[i] = PairCurrent(fb, f, ZCouplings(f3Ptr), kM_z, gamz);
+      zf[i] = PairCurrent(fb[FermionSlot(hel[1])], f[FermionSlot(hel[0])], ZCouplings(f3Ptr), kM_z, gamz);
    }
    // SumOverHelicities(kAnnihilation, kGroupedByBeams, {kFermionAxis})
    R sigma(0.);
    for (Int_t b = -1; b <= 1; b += 2) {
       Int_t hel[2];
       OppositeHelicities(b, hel);
-      const hel::FermionT<R> em = IncomingElectron(k[0], hel[0]), ep = IncomingPositron(k[1], hel[1]);
-      const hel::VectorT<R> zs = PairCurrent(em, ep, ElectronZCouplings(), kM_z, gamz);
+      const hel::VectorT<R> zs =
+         PairCurrent(em[FermionSlot(hel[0])], ep[FermionSlot(hel[1])], ElectronZCouplings(), kM_z, gamz);
       R group(0.);
       for (Int_t i = 0; i < 2; ++i) {
          const R amp2 = Modulus2(Diagram(zs, h, zf[i]));

@@ -202,14 +202,16 @@ R LCMEZZZ::SumOnLanes(const hel::MomentumT<R> *p) const
    const Double_t mz = fZBosonPtr->GetMass(), gamz = fZBosonPtr->GetWidth();
    const GENPDTEntry *fermions[3] = {f1Ptr, f3Ptr, f5Ptr};
    hel::VectorT<R> zc[3][2];
-   for (Int_t n = 0; n < 3; ++n)
+   for (Int_t n = 0; n < 3; ++n) {
+      hel::FermionT<R> f[2], fb[2]; // by helicity slot
+      OutgoingFermions(p[2 * n], m[2 * n], f);
+      OutgoingAntiFermions(p[2 * n + 1], m[2 * n + 1], fb);
       for (Int_t i = 0; i < 2; ++i) {
          Int_t hel[2];
          OppositeHelicities(kFermionAxis.fValue[i], hel);
-         const hel::FermionT<R> f = OutgoingFermion(p[2 * n], m[2 * n], hel[0]);
-         const hel::FermionT<R> fb = OutgoingAntiFermion(p[2 * n + 1], m[2 * n + 1], hel[1]);
-         zc[n][i] = PairCurrent(fb, f, ZCouplings(fermions[n]), mz, gamz);
+         zc[n][i] = PairCurrent(fb[FermionSlot(hel[1])], f[FermionSlot(hel[0])], ZCouplings(fermions[n]), mz, gamz);
       }
+   }
    const Bool_t electron = fDiagrams != kHiggsExchange, higgs = fDiagrams != kElectronExchange;
    hel::ScalarT<R> lines[3][2][2]; // pairs (0, 1), (0, 2), (1, 2) by their helicities
    if (higgs)
@@ -221,12 +223,15 @@ R LCMEZZZ::SumOnLanes(const hel::MomentumT<R> *p) const
          }
 
    // SumOverHelicities(kAnnihilation, kPerCombination, {kFermionAxis} x 3)
+   hel::FermionT<R> ems[2], eps[2]; // by helicity slot
+   IncomingElectrons(k[0], ems);
+   IncomingPositrons(k[1], eps);
    R sigma(0.);
    for (Int_t b = -1; b <= 1; b += 2) {
       Int_t hel[2];
       OppositeHelicities(b, hel);
       const Double_t weight = ElectronWeight(hel[0]) * PositronWeight(hel[1]);
-      const hel::FermionT<R> em = IncomingElectron(k[0], hel[0]), ep = IncomingPositron(k[1], hel[1]);
+      const hel::FermionT<R> &em = ems[FermionSlot(hel[0])], &ep = eps[FermionSlot(hel[1])];
       hel::FermionT<R> emz[3][2], epz[3][2];
       if (electron)
          for (Int_t n = 0; n < 3; ++n)

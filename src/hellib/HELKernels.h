@@ -233,14 +233,14 @@ struct SpinorIndices {
    }
 };
 
-// A massless spinor: chi placed in the upper or lower two components.
+// A massless spinor: chi placed in the upper or lower two components;
+// sqpop3 = sqrt(max(E + pz, 0)) times the flow sign.
 template <typename R>
-inline Components<R> MasslessSpinor(const MomentumT<R> &p, Int_t hel, Int_t nsf, const SpinorIndices &x)
+inline Components<R> MasslessSpinor(const MomentumT<R> &p, R sqpop3, Int_t hel, const SpinorIndices &x)
 {
    typedef ComplexOf<R> C;
    Components<R> f;
    C chi[2] = {0., 0.};
-   R sqpop3 = Lanes<R>::Sqrt(Lanes<R>::Max(p(0) + p(3), R(0.))) * Double_t(nsf);
    chi[0] = sqpop3;
    chi[1] = Lanes<R>::Branch(
       sqpop3 == R(0.), [&] { return C(Lanes<R>::Sqrt(p(0) + p(0)) * Double_t(-hel)); },
@@ -259,12 +259,11 @@ inline Components<R> MasslessSpinor(const MomentumT<R> &p, Int_t hel, Int_t nsf,
    return f;
 }
 
-// A massive spinor at rest.
+// A massive spinor at rest; sqm = sqrt(m).
 template <typename R>
-inline Components<R> SpinorAtRest(R m, Int_t nsf, const SpinorIndices &x)
+inline Components<R> SpinorAtRest(R sqm, Int_t nsf, const SpinorIndices &x)
 {
    Components<R> f;
-   R sqm = Lanes<R>::Sqrt(m);
    Int_t ip = (1 + x.in * x.nh) / 2;
    Int_t im = x.in * (1 - x.in * x.nh) / 2;
    f[0] = Double_t(ip) * sqm;
@@ -274,9 +273,28 @@ inline Components<R> SpinorAtRest(R m, Int_t nsf, const SpinorIndices &x)
    return f;
 }
 
-// A massive spinor of three-momentum pp > 0.
+// What a massive spinor of three-momentum pp > 0 takes from its momentum
+// and mass alone, the same for both helicities.
 template <typename R>
-inline Components<R> MovingSpinor(const MomentumT<R> &p, R m, R pp, Int_t nsf, const SpinorIndices &x)
+struct MovingSpinorFactors {
+   R omega[2]; // sqrt(E + pp), m over it
+   R pp3;      // max(pp + pz, 0)
+   R chi0;     // sqrt(pp3 / 2pp)
+   R norm;     // sqrt(2pp pp3)
+
+   MovingSpinorFactors(const MomentumT<R> &p, R m, R pp)
+   {
+      omega[0] = Lanes<R>::Sqrt(p(0) + pp);
+      omega[1] = m / omega[0];
+      pp3 = Lanes<R>::Max(pp + p(3), R(0.));
+      chi0 = Lanes<R>::Sqrt(0.5 * pp3 / pp);
+      norm = Lanes<R>::Sqrt((pp + pp) * pp3);
+   }
+};
+
+template <typename R>
+inline Components<R> MovingSpinor(const MomentumT<R> &p, const MovingSpinorFactors<R> &w, Int_t nsf,
+                                  const SpinorIndices &x)
 {
    typedef ComplexOf<R> C;
    Components<R> f;
@@ -284,24 +302,69 @@ inline Components<R> MovingSpinor(const MomentumT<R> &p, R m, R pp, Int_t nsf, c
    Double_t sf[2];
    sf[0] = Double_t((1 - nsf) * x.nh + (1 + nsf)) * 0.5;
    sf[1] = Double_t((nsf - 1) * x.nh + (1 + nsf)) * 0.5;
-   R omega[2];
-   omega[0] = Lanes<R>::Sqrt(p(0) + pp);
-   omega[1] = m / omega[0];
    const Int_t ip = (1 + x.nh) / 2;
    const Int_t im = (1 - x.nh) / 2;
    R sfomeg[2];
-   sfomeg[0] = sf[0] * omega[ip];
-   sfomeg[1] = sf[1] * omega[im];
-   R pp3 = Lanes<R>::Max(pp + p(3), R(0.));
-   chi[0] = Lanes<R>::Sqrt(0.5 * pp3 / pp);
+   sfomeg[0] = sf[0] * w.omega[ip];
+   sfomeg[1] = sf[1] * w.omega[im];
+   chi[0] = w.chi0;
    chi[1] = Lanes<R>::Branch(
-      pp3 == R(0.), [&] { return C(R(Double_t(-x.nh))); },
-      [&] { return C(Double_t(x.nh) * p(1), Double_t(x.in) * p(2)) / Lanes<R>::Sqrt((pp + pp) * pp3); });
+      w.pp3 == R(0.), [&] { return C(R(Double_t(-x.nh))); },
+      [&] { return C(Double_t(x.nh) * p(1), Double_t(x.in) * p(2)) / w.norm; });
    f[0] = sfomeg[x.iu] * chi[im];
    f[1] = sfomeg[x.iu] * chi[ip];
    f[2] = sfomeg[x.id] * chi[im];
    f[3] = sfomeg[x.id] * chi[ip];
    return f;
+}
+
+// The components of up to two spinors of one line, as one side of a Branch.
+template <typename R>
+struct SpinorSet {
+   Components<R> c[2];
+};
+
+template <typename R>
+inline FermionT<R> WithComponents(const Components<R> &c, const MomentumT<R> &p, Int_t nsf, Bool_t isincom)
+{
+   FermionT<R> f;
+   for (Int_t k = 0; k < 4; ++k) f[k] = c.c[k];
+   f.p = FlowMomentum(p, nsf);
+   f.incoming = isincom;
+   return f;
+}
+
+// The spinors of each helicity in `hels` (n of them) of one momentum p and
+// mass m, computing what they share once.
+template <typename R>
+inline void ExternalFermions(const MomentumT<R> &p, R m, const Int_t *hels, Int_t n, Int_t nsf, Bool_t isincom,
+                             FermionT<R> *out)
+{
+   auto each = [&](auto spinor) {
+      SpinorSet<R> b;
+      for (Int_t k = 0; k < n; ++k) b.c[k] = spinor(SpinorIndices(hels[k], nsf, isincom), hels[k]);
+      return b;
+   };
+   const SpinorSet<R> both = Lanes<R>::Branch(
+      m == R(0.),
+      [&] {
+         const R sqpop3 = Lanes<R>::Sqrt(Lanes<R>::Max(p(0) + p(3), R(0.))) * Double_t(nsf);
+         return each([&](const SpinorIndices &x, Int_t hel) { return MasslessSpinor(p, sqpop3, hel, x); });
+      },
+      [&] {
+         const R pp = Lanes<R>::Min(p(0), p.VectMag());
+         return Lanes<R>::Branch(
+            pp == R(0.),
+            [&] {
+               const R sqm = Lanes<R>::Sqrt(m);
+               return each([&](const SpinorIndices &x, Int_t) { return SpinorAtRest(sqm, nsf, x); });
+            },
+            [&] {
+               const MovingSpinorFactors<R> w(p, m, pp);
+               return each([&](const SpinorIndices &x, Int_t) { return MovingSpinor(p, w, nsf, x); });
+            });
+      });
+   for (Int_t k = 0; k < n; ++k) out[k] = WithComponents(both.c[k], p, nsf, isincom);
 }
 
 } // namespace detail
@@ -311,20 +374,17 @@ inline Components<R> MovingSpinor(const MomentumT<R> &p, R m, R pp, Int_t nsf, c
 template <typename R>
 inline FermionT<R> ExternalFermion(const MomentumT<R> &p, R m, Int_t hel, Int_t nsf, Bool_t isincom)
 {
-   const detail::SpinorIndices x(hel, nsf, isincom);
-   const detail::Components<R> c = Lanes<R>::Branch(
-      m == R(0.), [&] { return detail::MasslessSpinor(p, hel, nsf, x); },
-      [&] {
-         R pp = Lanes<R>::Min(p(0), p.VectMag());
-         return Lanes<R>::Branch(
-            pp == R(0.), [&] { return detail::SpinorAtRest(m, nsf, x); },
-            [&] { return detail::MovingSpinor(p, m, pp, nsf, x); });
-      });
    FermionT<R> f;
-   for (Int_t k = 0; k < 4; ++k) f[k] = c.c[k];
-   f.p = FlowMomentum(p, nsf);
-   f.incoming = isincom;
+   detail::ExternalFermions(p, m, &hel, 1, nsf, isincom, &f);
    return f;
+}
+
+// The spinors of both helicities, -1 and +1, of one line: f[0] and f[1].
+template <typename R>
+inline void ExternalFermionPair(const MomentumT<R> &p, R m, Int_t nsf, Bool_t isincom, FermionT<R> *f)
+{
+   static const Int_t kHels[2] = {-1, 1};
+   detail::ExternalFermions(p, m, kHels, 2, nsf, isincom, f);
 }
 
 // Polarisation vector of momentum p, mass m, helicity hel: eps* for a final

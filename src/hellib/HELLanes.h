@@ -241,6 +241,13 @@ inline detail::Components<B> Select(const Mask<B> &m, const detail::Components<B
    for (Int_t k = 0; k < 4; ++k) r.c[k] = Select(m, a.c[k], b.c[k]);
    return r;
 }
+template <typename B>
+inline detail::SpinorSet<B> Select(const Mask<B> &m, const detail::SpinorSet<B> &a, const detail::SpinorSet<B> &b)
+{
+   detail::SpinorSet<B> r;
+   for (Int_t k = 0; k < 2; ++k) r.c[k] = Select(m, a.c[k], b.c[k]);
+   return r;
+}
 } // namespace lanes
 
 template <typename A>
