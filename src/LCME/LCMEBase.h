@@ -438,6 +438,8 @@ protected:
    // has such an evaluation and the object's settings allow it, and says
    // whether it did; otherwise the batch runs event by event.
    virtual Bool_t BatchOnLanes(Long64_t /*n*/, const Double_t * /*momenta*/, Double_t * /*out*/) { return kFALSE; }
+   // Whether GetHelicityTerms is collecting the terms of the sum now.
+   Bool_t IsRecordingTerms() const { return fTerms != nullptr; }
 
 private:
    ULong64_t fEvent = 1; //! the current event, for EventCache

@@ -98,6 +98,10 @@ void LCMEZH::SetHelicities(Int_t *vHel)
 Double_t LCMEZH::GetMatrixElement2()
 {
    if (!HasDecayChannels({f3Ptr}, "lcme::LCMEZH::GetMatrixElement2", "SetZDecayMode")) return 0.;
+   if (HasOwnSum()) {
+      const hel::Momentum p[3] = {Plain(fLortzZf1), Plain(fLortzZf2), Plain(fLortzH)};
+      return SumOnLanes(p);
+   }
    return SumOverHelicities(kAnnihilation, kGroupedByBeams, {kFermionAxis});
 }
 
@@ -152,13 +156,19 @@ Complex_t LCMEZH::AmpEEtoZH(const hel::Vector &zs, const hel::Scalar &h, const h
    return Diagram(zs, h, zf);
 }
 
-// The pack evaluation is this class's own helicity sum: a subclass that
-// replaces the amplitude, the Higgs line shape (which reports every call)
-// or a missing channel keep the event-by-event path and its messages.
+// The whole polarised sum in one function (SumOnLanes), for one event or a
+// pack of them, where it is this class's own sum: a subclass that replaces
+// the amplitude, the Higgs line shape (which reports every call), a missing
+// channel or a caller collecting the helicity terms take the sum term by
+// term through GetMatrixElement2(vHel).
+Bool_t LCMEZH::HasOwnSum() const
+{
+   return typeid(*this) == typeid(LCMEZH) && !fPropagator && f3Ptr && !IsRecordingTerms();
+}
+
 Bool_t LCMEZH::BatchOnLanes(Long64_t n, const Double_t *momenta, Double_t *out)
 {
-   if (typeid(*this) != typeid(LCMEZH) || fPropagator || !f3Ptr) return kFALSE;
-   return batch::OnLanes(*this, n, momenta, out);
+   return HasOwnSum() && batch::OnLanes(*this, n, momenta, out);
 }
 
 } // namespace lcme

@@ -199,6 +199,10 @@ Bool_t LCMEZZ::HasChannels() const
 Double_t LCMEZZ::GetMatrixElement2()
 {
    if (!HasChannels()) return 0.;
+   if (HasOwnSum()) {
+      const hel::Momentum p[4] = {Plain(fLortzZ1f1), Plain(fLortzZ1f2), Plain(fLortzZ2f1), Plain(fLortzZ2f2)};
+      return SumOnLanes(p);
+   }
    const HelicityAxis &z1 = fNoDecay == 2 ? kVectorAxis : kFermionAxis;
    const HelicityAxis &z2 = fNoDecay == 0 ? kFermionAxis : kVectorAxis;
    return SumOverHelicities(kAnnihilation, kPerCombination, {z1, z2});
@@ -317,13 +321,19 @@ Complex_t LCMEZZ::AmpEEtoZZ(const hel::Fermion &ep, const hel::Vector &z1, const
    return ElectronExchange(emz1, emz2, ep, z1, z2);
 }
 
-// The pack evaluation is this class's own helicity sum with both Z bosons
-// decaying: a subclass that replaces the amplitude, another mode or missing
-// channels keep the event-by-event path and its messages.
+// The whole polarised sum in one function (SumOnLanes), for one event or a
+// pack of them, where it is this class's own sum with both Z bosons
+// decaying: a subclass that replaces the amplitude, another mode, missing
+// channels or a caller collecting the helicity terms take the sum term by
+// term through GetMatrixElement2(vHel).
+Bool_t LCMEZZ::HasOwnSum() const
+{
+   return typeid(*this) == typeid(LCMEZZ) && fNoDecay == 0 && f1Ptr && f3Ptr && !IsRecordingTerms();
+}
+
 Bool_t LCMEZZ::BatchOnLanes(Long64_t n, const Double_t *momenta, Double_t *out)
 {
-   if (typeid(*this) != typeid(LCMEZZ) || fNoDecay != 0 || !f1Ptr || !f3Ptr) return kFALSE;
-   return batch::OnLanes(*this, n, momenta, out);
+   return HasOwnSum() && batch::OnLanes(*this, n, momenta, out);
 }
 
 } // namespace lcme

@@ -132,6 +132,11 @@ void LCMEZZZ::SetHelicities(Int_t *vHel)
 Double_t LCMEZZZ::GetMatrixElement2()
 {
    if (!HasDecayChannels({f1Ptr, f3Ptr, f5Ptr}, "lcme::LCMEZZZ::GetMatrixElement2", "SetZDecayMode")) return 0.;
+   if (HasOwnSum()) {
+      const hel::Momentum p[6] = {Plain(fLortzZ1f1), Plain(fLortzZ1f2), Plain(fLortzZ2f1),
+                                  Plain(fLortzZ2f2), Plain(fLortzZf1),  Plain(fLortzZf2)};
+      return SumOnLanes(p);
+   }
    return SumOverHelicities(kAnnihilation, kPerCombination, {kFermionAxis, kFermionAxis, kFermionAxis});
 }
 
@@ -224,13 +229,18 @@ Complex_t LCMEZZZ::AmpEEtoZZZ(const hel::Vector *z, const Int_t *slots)
    return SixOrders<Double_t>(emz, epz, zp);
 }
 
-// The pack evaluation is this class's own helicity sum: a subclass that
-// replaces the amplitude, or missing channels, keep the event-by-event path
-// and its messages.
+// The whole polarised sum in one function (SumOnLanes), for one event or a
+// pack of them, where it is this class's own sum: a subclass that replaces
+// the amplitude, missing channels or a caller collecting the helicity terms
+// take the sum term by term through GetMatrixElement2(vHel).
+Bool_t LCMEZZZ::HasOwnSum() const
+{
+   return typeid(*this) == typeid(LCMEZZZ) && f1Ptr && f3Ptr && f5Ptr && !IsRecordingTerms();
+}
+
 Bool_t LCMEZZZ::BatchOnLanes(Long64_t n, const Double_t *momenta, Double_t *out)
 {
-   if (typeid(*this) != typeid(LCMEZZZ) || !f1Ptr || !f3Ptr || !f5Ptr) return kFALSE;
-   return batch::OnLanes(*this, n, momenta, out);
+   return HasOwnSum() && batch::OnLanes(*this, n, momenta, out);
 }
 
 } // namespace lcme

@@ -79,6 +79,7 @@ protected: // the evaluation and its state, for subclasses that replace the ampl
    Complex_t AmpEEtoZZZ(const hel::Vector *z, const Int_t *slots);
    Complex_t HiggsExchange(const hel::Vector *z);
    Bool_t    BatchOnLanes(Long64_t n, const Double_t *momenta, Double_t *out) override;
+   Bool_t    HasOwnSum() const; // GetMatrixElement2() is SumOnLanes
 
    // One Z on the electron, one on the positron and one at the middle
    // vertex, in all six orders: emz(n) and epz(n) are the electron and the
