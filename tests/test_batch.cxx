@@ -14,6 +14,7 @@
 
 #include "support/Capture.h"
 #include "support/ProcessTests.h"
+#include "LCME/LCMENNH.h"
 #include "LCME/LCMEZH.h"
 #include "LCME/LCMEZZ.h"
 #include "LCME/LCMEZZZ.h"
@@ -79,7 +80,7 @@ TEST(Batch, SameBitsAsOneEventAtATimeForEveryProcessAndBatchSize)
    }
 }
 
-// ZH, ZZ and ZZZ evaluate their batches on SIMD packs: every setting the pack
+// ZH, ZZ, ZZZ and NNH evaluate their batches on SIMD packs: every setting the pack
 // evaluation reads keeps the one-event bits (polarisations, what a single
 // helicity returns, the general vertex, the diagrams, neutrino, lepton and
 // quark channels).
@@ -91,6 +92,7 @@ TEST(Batch, PacksKeepTheOneEventBitsForEverySetting)
       std::function<void(lcme::LCMEBase &)> apply;
    };
    auto zh = [](void (*f)(lcme::LCMEZH &)) { return [f](lcme::LCMEBase &m) { f(dynamic_cast<lcme::LCMEZH &>(m)); }; };
+   auto nnh = [](void (*f)(lcme::LCMENNH &)) { return [f](lcme::LCMEBase &m) { f(dynamic_cast<lcme::LCMENNH &>(m)); }; };
    auto zz = [](void (*f)(lcme::LCMEZZ &)) { return [f](lcme::LCMEBase &m) { f(dynamic_cast<lcme::LCMEZZ &>(m)); }; };
    auto zzz = [](void (*f)(lcme::LCMEZZZ &)) { return [f](lcme::LCMEBase &m) { f(dynamic_cast<lcme::LCMEZZZ &>(m)); }; };
    const Setting settings[] = {
@@ -104,6 +106,9 @@ TEST(Batch, PacksKeepTheOneEventBitsForEverySetting)
       {"ZH", "Z -> e- e+", zh([](lcme::LCMEZH &m) { m.SetZDecayMode(4); })},
       {"ZH", "Z -> u ubar", zh([](lcme::LCMEZH &m) { m.SetZDecayMode(7); })},
       {"ZH", "Z -> b bbar", zh([](lcme::LCMEZH &m) { m.SetZDecayMode(11); })},
+      {"NNH", "(+1, -1)", [](lcme::LCMEBase &m) { m.SetBeamPol(1., -1.); }},
+      {"NNH", "Higgs-strahlung", nnh([](lcme::LCMENNH &m) { m.SetDiagrams(lcme::LCMENNH::kHiggsStrahlung); })},
+      {"NNH", "both diagrams", nnh([](lcme::LCMENNH &m) { m.SetDiagrams(lcme::LCMENNH::kComplete); })},
       {"ZZ", "unpolarised", [](lcme::LCMEBase &m) { m.SetBeamPol(0., 0.); }},
       {"ZZ", "(-1, +1)", [](lcme::LCMEBase &m) { m.SetBeamPol(-1., 1.); }},
       {"ZZ", "|amplitude|^2", [](lcme::LCMEBase &m) { m.SetMEType(2); }},

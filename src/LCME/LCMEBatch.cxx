@@ -15,6 +15,7 @@ namespace batch {
 #define MIRELTA_DECLARE_BATCH_ENTRIES(set)                                                                       \
    namespace set {                                                                                               \
    void ZH(const LCMEZH &, Long64_t, const Double_t *, Double_t *);                                              \
+   void NNH(const LCMENNH &, Long64_t, const Double_t *, Double_t *);                                            \
    void ZZ(const LCMEZZ &, Long64_t, const Double_t *, Double_t *);                                              \
    void ZZZ(const LCMEZZZ &, Long64_t, const Double_t *, Double_t *);                                            \
    }
@@ -107,6 +108,11 @@ Bool_t Dispatch(const Process &process, Long64_t n, const Double_t *momenta, Dou
 Bool_t OnLanes(const LCMEZH &process, Long64_t n, const Double_t *momenta, Double_t *out)
 {
    return MIRELTA_DISPATCH(ZH);
+}
+
+Bool_t OnLanes(const LCMENNH &process, Long64_t n, const Double_t *momenta, Double_t *out)
+{
+   return MIRELTA_DISPATCH(NNH);
 }
 
 Bool_t OnLanes(const LCMEZZ &process, Long64_t n, const Double_t *momenta, Double_t *out)

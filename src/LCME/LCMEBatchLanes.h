@@ -12,6 +12,7 @@
 
 #include <algorithm>
 
+#include "LCME/LCMENNH.h"
 #include "LCME/LCMEZH.h"
 #include "LCME/LCMEZZ.h"
 #include "LCME/LCMEZZZ.h"
@@ -52,6 +53,10 @@ void RunOnLanes(const Process &process, Long64_t n, const Double_t *momenta, Dou
    void ZH(const LCMEZH &process, Long64_t n, const Double_t *momenta, Double_t *out)                      \
    {                                                                                                       \
       RunOnLanes<xsimd::batch<Double_t, xsimd::arch>, LCMEZH, 3>(process, n, momenta, out);               \
+   }                                                                                                       \
+   void NNH(const LCMENNH &process, Long64_t n, const Double_t *momenta, Double_t *out)                    \
+   {                                                                                                       \
+      RunOnLanes<xsimd::batch<Double_t, xsimd::arch>, LCMENNH, 3>(process, n, momenta, out);              \
    }                                                                                                       \
    void ZZ(const LCMEZZ &process, Long64_t n, const Double_t *momenta, Double_t *out)                      \
    {                                                                                                       \

@@ -1,5 +1,9 @@
 #include "LCME/LCMENNH.h"
 
+#include <typeinfo>
+
+#include "LCME/LCMEBatch.h"
+
 #include <iostream>
 
 ClassImp(lcme::LCMENNH)
@@ -90,7 +94,26 @@ void LCMENNH::SetHelicities(Int_t *vHel)
 
 Double_t LCMENNH::GetMatrixElement2()
 {
+   if (HasOwnSum()) {
+      const hel::Momentum p[3] = {Plain(fLortzN1), Plain(fLortzN2), Plain(fLortzH)};
+      return SumOnLanes(p);
+   }
    return SumOverHelicities(kAnnihilation, kGroupedByBeams, {kFermionAxis});
+}
+
+// The whole polarised sum in one function (SumOnLanes), for one event or a
+// pack of them, where it is this class's own sum: a subclass that replaces
+// the amplitude, the Higgs line shape (which reports every call) or a
+// caller collecting the helicity terms take the sum term by term through
+// GetMatrixElement2(vHel).
+Bool_t LCMENNH::HasOwnSum() const
+{
+   return typeid(*this) == typeid(LCMENNH) && !fPropagator && !IsRecordingTerms();
+}
+
+Bool_t LCMENNH::BatchOnLanes(Long64_t n, const Double_t *momenta, Double_t *out)
+{
+   return HasOwnSum() && batch::OnLanes(*this, n, momenta, out);
 }
 
 // vHel[1] is the neutrino helicity; only -1 couples.
@@ -121,32 +144,27 @@ Double_t LCMENNH::DSigmaDX()
 Complex_t LCMENNH::FullAmplitude()
 {
    const hel::Scalar hs = OutgoingScalar(Plain(fP[0]));
-   if (fDiagrams == kHiggsStrahlung) return -HiggsStrahlung(hs);
    const ChiralCouplings gw = WCouplings();
    const Double_t mw = fWBosonPtr->GetMass();
    const Double_t gamw = fWBosonPtr->GetWidth();
    const Int_t he = fHelInitial[0], hp = fHelInitial[1], hn = fHelFinal[1], hnb = fHelFinal[2];
-   const hel::Vector &w1 = Reuse(fW1, PairSlot(he, hn), [&] {
-      const hel::Fermion &em = Reuse(fEm, FermionSlot(he), [&] { return IncomingElectron(Plain(fK[0]), he); });
-      return PairCurrent(em, OutgoingFermion(Plain(fP[1]), fM[1], hn), gw, mw, gamw);
-   });
-   const hel::Vector &w2 = Reuse(fW2, PairSlot(hnb, hp), [&] {
-      const hel::Fermion &ep = Reuse(fEp, FermionSlot(hp), [&] { return IncomingPositron(Plain(fK[1]), hp); });
-      return PairCurrent(OutgoingAntiFermion(Plain(fP[2]), fM[2], hnb), ep, gw, mw, gamw);
-   });
-   if (fDiagrams == kWFusion) return AmpEEtoNNH(w1, w2, hs);
-   // The two diagrams pair the four external fermions differently (e- with
-   // nu_e and e+ with nubar_e, or e- with e+ and nu_e with nubar_e): an odd
-   // permutation, hence the relative minus sign.
-   return AmpEEtoNNH(w1, w2, hs) - HiggsStrahlung(hs);
+   auto wfusion = [&] {
+      const hel::Vector &w1 = Reuse(fW1, PairSlot(he, hn), [&] {
+         const hel::Fermion &em = Reuse(fEm, FermionSlot(he), [&] { return IncomingElectron(Plain(fK[0]), he); });
+         return PairCurrent(em, OutgoingFermion(Plain(fP[1]), fM[1], hn), gw, mw, gamw);
+      });
+      const hel::Vector &w2 = Reuse(fW2, PairSlot(hnb, hp), [&] {
+         const hel::Fermion &ep = Reuse(fEp, FermionSlot(hp), [&] { return IncomingPositron(Plain(fK[1]), hp); });
+         return PairCurrent(OutgoingAntiFermion(Plain(fP[2]), fM[2], hnb), ep, gw, mw, gamw);
+      });
+      return AmpEEtoNNH(w1, w2, hs);
+   };
+   return Diagrams<Double_t>(wfusion, [&] { return HiggsStrahlung(hs); });
 }
 
-// W fusion: the W of the electron line and the W of the positron line meet
-// at the Higgs.
 Complex_t LCMENNH::AmpEEtoNNH(const hel::Vector &w1, const hel::Vector &w2, const hel::Scalar &hs)
 {
-   const Double_t gwwh = kGw * fWBosonPtr->GetMass();
-   return hel::VertexVVS(w1, w2, hs, gwwh);
+   return WFusion(w1, w2, hs);
 }
 
 // Higgs-strahlung: the s-channel Z radiates the Higgs and goes into the
@@ -164,7 +182,7 @@ Complex_t LCMENNH::HiggsStrahlung(const hel::Scalar &hs)
       return PairCurrent(OutgoingAntiFermion(Plain(fP[2]), fM[2], hnb), OutgoingFermion(Plain(fP[1]), fM[1], hn),
                          ZCouplings(0., 0.5), mz, gamz);
    });
-   return ZZHVertex(zs, zf, hs, mz, kFALSE, 1., 0., 0.);
+   return ZHDiagram(zs, zf, hs);
 }
 
 } // namespace lcme

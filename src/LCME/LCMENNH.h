@@ -44,6 +44,14 @@ public:
    void  SetDiagrams(Int_t diagrams);
    Int_t GetDiagrams() const { return fDiagrams; }
 
+   // The polarised |M|^2 of GetMatrixElement2() from the final-state momenta
+   // p[0..2] (slot order), on lanes R: one event (Double_t) or a pack of
+   // events, with the one-event operations in the same order in every lane.
+   // For the batch evaluation: the Higgs line shape is off and no helicity
+   // terms are recorded.
+   template <typename R>
+   R SumOnLanes(const hel::MomentumT<R> *p) const;
+
    Double_t GetQ2NNH() const { return fQ2NNH; }
    Double_t GetQ2NN() const { return fQ2NN; }
    Double_t GetCosTheta() const { return fCosTheta; }
@@ -59,6 +67,33 @@ protected: // the evaluation and its state, for subclasses that replace the ampl
    void      SetHelicities(Int_t *vHel) override;
    Complex_t AmpEEtoNNH(const hel::Vector &w1, const hel::Vector &w2, const hel::Scalar &hs);
    Complex_t HiggsStrahlung(const hel::Scalar &hs);
+   Bool_t    BatchOnLanes(Long64_t n, const Double_t *momenta, Double_t *out) override;
+   Bool_t    HasOwnSum() const; // GetMatrixElement2() is SumOnLanes
+   // W fusion: the W of the electron line (w1) and of the positron line (w2)
+   // meet at the Higgs.
+   template <typename R>
+   hel::ComplexOf<R> WFusion(const hel::VectorT<R> &w1, const hel::VectorT<R> &w2, const hel::ScalarT<R> &hs) const
+   {
+      return hel::VertexVVS(w1, w2, hs, kGw * fWBosonPtr->GetMass());
+   }
+   // Higgs-strahlung from the s-channel Z zs, the Z zf going into the
+   // neutrino pair.
+   template <typename R>
+   hel::ComplexOf<R> ZHDiagram(const hel::VectorT<R> &zs, const hel::VectorT<R> &zf, const hel::ScalarT<R> &hs) const
+   {
+      return ZZHVertex(zs, zf, hs, fZBosonPtr->GetMass(), kFALSE, 1., 0., 0.);
+   }
+   // The amplitude of the chosen diagrams; the two pair the four external
+   // fermions differently (e- with nu_e and e+ with nubar_e, or e- with e+
+   // and nu_e with nubar_e): an odd permutation, hence the relative minus
+   // sign. wfusion() and strahlung() give each diagram.
+   template <typename R, typename F, typename S>
+   hel::ComplexOf<R> Diagrams(F &&wfusion, S &&strahlung) const
+   {
+      if (fDiagrams == kHiggsStrahlung) return -strahlung();
+      if (fDiagrams == kWFusion) return wfusion();
+      return wfusion() - strahlung();
+   }
 
    TLorentzVector fLortzN1;       // neutrino
    TLorentzVector fLortzN2;       // antineutrino
@@ -91,6 +126,56 @@ protected: // the evaluation and its state, for subclasses that replace the ampl
 
    ClassDefOverride(LCMENNH, 3) // Matrix Element for e+e- -> NNH process
 };
+
+template <typename R>
+R LCMENNH::SumOnLanes(const hel::MomentumT<R> *p) const
+{
+   const hel::MomentumT<R> &pn = p[0], &pnb = p[1], &ph = p[2];
+   const hel::MomentumT<R> nn = pn + pnb;
+   const R q2nn = nn.Mag2(), s = (nn + ph).Mag2();
+   const R mh = SignedMass(ph);
+   hel::MomentumT<R> k[2];
+   BeamMomenta(s, k);
+
+   // DSigmaDX's factors of the event: zero outside phase space.
+   const Double_t betaf = 1.;
+   const R betax = VelocityFactor(mh * mh / s, q2nn / s);
+   static const Double_t kFact = PhaseSpaceFactor(2);
+   const R dphase = kFact * betax * betaf, betae = BeamVelocity(s);
+   const auto inside = betax > R(0.);
+
+   // The left-handed neutrino and right-handed antineutrino, massless.
+   const hel::ScalarT<R> hs = OutgoingScalar(ph);
+   const hel::FermionT<R> nu = OutgoingFermion(pn, R(0.), -1), nub = OutgoingAntiFermion(pnb, R(0.), +1);
+   hel::FermionT<R> em[2], ep[2]; // by helicity slot
+   IncomingElectrons(k[0], em);
+   IncomingPositrons(k[1], ep);
+   const ChiralCouplings gw = WCouplings();
+   const Double_t mw = fWBosonPtr->GetMass(), gamw = fWBosonPtr->GetWidth();
+   const Double_t mz = fZBosonPtr->GetMass(), gamz = fZBosonPtr->GetWidth();
+
+   // SumOverHelicities(kAnnihilation, kGroupedByBeams, {kFermionAxis}): the
+   // right-handed neutrino gives 0.
+   R sigma(0.);
+   for (Int_t b = -1; b <= 1; b += 2) {
+      Int_t hel[2];
+      OppositeHelicities(b, hel);
+      const hel::FermionT<R> &e = em[FermionSlot(hel[0])], &eb = ep[FermionSlot(hel[1])];
+      const hel::ComplexOf<R> amp = Diagrams<R>(
+         [&] { return WFusion(PairCurrent(e, nu, gw, mw, gamw), PairCurrent(nub, eb, gw, mw, gamw), hs); },
+         [&] {
+            return ZHDiagram(PairCurrent(e, eb, ElectronZCouplings(), mz, gamz),
+                             PairCurrent(nub, nu, ZCouplings(0., 0.5), mz, gamz), hs);
+         });
+      const R value = hel::Lanes<R>::Branch(
+         inside, [&] { return CrossSection(1., s, betae, Modulus2(amp), dphase); }, [] { return R(0.); });
+      R group(0.);
+      group = group + value;
+      group = group + 0.;
+      sigma = sigma + group * ElectronWeight(hel[0]) * PositronWeight(hel[1]);
+   }
+   return sigma;
+}
 
 } // namespace lcme
 

@@ -240,19 +240,21 @@ inline Components<R> MasslessSpinor(const MomentumT<R> &p, R sqpop3, Int_t hel, 
 {
    typedef ComplexOf<R> C;
    Components<R> f;
-   C chi[2] = {0., 0.};
-   chi[0] = sqpop3;
-   chi[1] = Lanes<R>::Branch(
+   const C chi0 = sqpop3;
+   const C chi1 = Lanes<R>::Branch(
       sqpop3 == R(0.), [&] { return C(Lanes<R>::Sqrt(p(0) + p(0)) * Double_t(-hel)); },
       [&] { return C(Double_t(x.nh) * p(1), Double_t(x.in) * p(2)) / sqpop3; });
+   // chi[iu] and chi[id], chosen without indexing (the indices are the same
+   // in every lane)
+   const C &up = x.iu == 0 ? chi0 : chi1, &down = x.id == 0 ? chi0 : chi1;
    if (x.nh == x.in) {
       f[0] = 0.;
       f[1] = 0.;
-      f[2] = chi[x.iu];
-      f[3] = chi[x.id];
+      f[2] = up;
+      f[3] = down;
    } else {
-      f[0] = chi[x.id];
-      f[1] = chi[x.iu];
+      f[0] = down;
+      f[1] = up;
       f[2] = 0.;
       f[3] = 0.;
    }
@@ -298,23 +300,25 @@ inline Components<R> MovingSpinor(const MomentumT<R> &p, const MovingSpinorFacto
 {
    typedef ComplexOf<R> C;
    Components<R> f;
-   C chi[2] = {0., 0.};
    Double_t sf[2];
    sf[0] = Double_t((1 - nsf) * x.nh + (1 + nsf)) * 0.5;
    sf[1] = Double_t((nsf - 1) * x.nh + (1 + nsf)) * 0.5;
    const Int_t ip = (1 + x.nh) / 2;
    const Int_t im = (1 - x.nh) / 2;
-   R sfomeg[2];
-   sfomeg[0] = sf[0] * w.omega[ip];
-   sfomeg[1] = sf[1] * w.omega[im];
-   chi[0] = w.chi0;
-   chi[1] = Lanes<R>::Branch(
+   // omega[ip], omega[im], sfomeg[iu], sfomeg[id], chi[im] and chi[ip],
+   // chosen without indexing (the indices are the same in every lane)
+   const R sfomeg0 = sf[0] * (ip == 0 ? w.omega[0] : w.omega[1]);
+   const R sfomeg1 = sf[1] * (im == 0 ? w.omega[0] : w.omega[1]);
+   const C chi0 = w.chi0;
+   const C chi1 = Lanes<R>::Branch(
       w.pp3 == R(0.), [&] { return C(R(Double_t(-x.nh))); },
       [&] { return C(Double_t(x.nh) * p(1), Double_t(x.in) * p(2)) / w.norm; });
-   f[0] = sfomeg[x.iu] * chi[im];
-   f[1] = sfomeg[x.iu] * chi[ip];
-   f[2] = sfomeg[x.id] * chi[im];
-   f[3] = sfomeg[x.id] * chi[ip];
+   const R &sfu = x.iu == 0 ? sfomeg0 : sfomeg1, &sfd = x.id == 0 ? sfomeg0 : sfomeg1;
+   const C &chim = im == 0 ? chi0 : chi1, &chip = ip == 0 ? chi0 : chi1;
+   f[0] = sfu * chim;
+   f[1] = sfu * chip;
+   f[2] = sfd * chim;
+   f[3] = sfd * chip;
    return f;
 }
 
