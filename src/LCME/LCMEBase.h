@@ -128,6 +128,12 @@ public:
       const R b2 = VelocityFactor2(x1, x2);
       return hel::Lanes<R>::Branch(b2 >= R(0.), [&] { return hel::Lanes<R>::Sqrt(b2); }, [] { return R(0.); });
    }
+   // The velocity factor of a pair of masses m[0], m[1] from a system of q2.
+   template <typename R>
+   static R PairVelocity(const R *m, R q2)
+   {
+      return VelocityFactor(m[0] * m[0] / q2, m[1] * m[1] / q2);
+   }
    // Line shapes: 1 Breit-Wigner, 2 effective Gaussian, otherwise 0. Each
    // call reports itself on standard output.
    Complex_t GetHiggsPropagator(Double_t q2);
@@ -227,6 +233,30 @@ protected:
    static void OutgoingFermions(const hel::MomentumT<R> &p, R m, hel::FermionT<R> *f) { hel::ExternalFermionPair(p, m, +1, kFALSE, f); }
    template <typename R>
    static void OutgoingAntiFermions(const hel::MomentumT<R> &p, R m, hel::FermionT<R> *f) { hel::ExternalFermionPair(p, m, -1, kTRUE, f); }
+   // The beam spinors of both helicities of the electron (em) and the
+   // positron (ep) of momenta k[0], k[1].
+   template <typename R>
+   static void BeamSpinors(const hel::MomentumT<R> *k, hel::FermionT<R> *em, hel::FermionT<R> *ep)
+   {
+      IncomingElectrons(k[0], em);
+      IncomingPositrons(k[1], ep);
+   }
+   // The current of a Z (mass mz, width gamz) decaying into a fermion pair
+   // (p[0], p[1]) of masses m[0], m[1], for the fermion's helicity -1 and +1
+   // (z[0], z[1]), the antifermion's being the opposite.
+   template <typename R>
+   static void DecayCurrents(const hel::MomentumT<R> *p, const R *m, const GENPDTEntry *fermion, Double_t mz,
+                             Double_t gamz, hel::VectorT<R> *z)
+   {
+      hel::FermionT<R> f[2], fb[2]; // by helicity slot
+      OutgoingFermions(p[0], m[0], f);
+      OutgoingAntiFermions(p[1], m[1], fb);
+      for (Int_t i = 0; i < 2; ++i) {
+         Int_t hel[2];
+         OppositeHelicities(kFermionAxis.fValue[i], hel);
+         z[i] = PairCurrent(fb[FermionSlot(hel[1])], f[FermionSlot(hel[0])], ZCouplings(fermion), mz, gamz);
+      }
+   }
    template <typename R>
    static hel::ScalarT<R> OutgoingScalar(const hel::MomentumT<R> &p) { return hel::ExternalScalar(p, +1); }
    // Current of a fermion pair through a vector boson of mass m and width gam.

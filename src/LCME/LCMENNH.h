@@ -148,8 +148,7 @@ R LCMENNH::SumOnLanes(const hel::MomentumT<R> *p) const
    const hel::ScalarT<R> hs = OutgoingScalar(ph);
    const hel::FermionT<R> nu = OutgoingFermion(pn, R(0.), -1), nub = OutgoingAntiFermion(pnb, R(0.), +1);
    hel::FermionT<R> em[2], ep[2]; // by helicity slot
-   IncomingElectrons(k[0], em);
-   IncomingPositrons(k[1], ep);
+   BeamSpinors(k, em, ep);
    const ChiralCouplings gw = WCouplings();
    const Double_t mw = fWBosonPtr->GetMass(), gamw = fWBosonPtr->GetWidth();
    const Double_t mz = fZBosonPtr->GetMass(), gamz = fZBosonPtr->GetWidth();

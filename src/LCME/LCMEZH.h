@@ -124,13 +124,13 @@ R LCMEZH::SumOnLanes(const hel::MomentumT<R> *p) const
    const hel::MomentumT<R> &pf = p[0], &pfb = p[1], &ph = p[2];
    const hel::MomentumT<R> z = pf + pfb;
    const R q2z = z.Mag2(), s = (z + ph).Mag2();
-   const R mh = SignedMass(ph), mf = SignedMass(pf), mfb = SignedMass(pfb);
+   const R mh = SignedMass(ph), m[2] = {SignedMass(pf), SignedMass(pfb)};
    hel::MomentumT<R> k[2];
    BeamMomenta(s, k);
    const Double_t gamz = fZBosonPtr->GetWidth();
 
    // DSigmaDX's factors of the event: zero outside phase space.
-   const R betaf = VelocityFactor(mf * mf / q2z, mfb * mfb / q2z);
+   const R betaf = PairVelocity(m, q2z);
    const R betax = VelocityFactor(mh * mh / s, q2z / s);
    static const Double_t kFact = PhaseSpaceFactor(2);
    const R dphase = kFact * betax * betaf, betae = BeamVelocity(s);
@@ -138,17 +138,10 @@ R LCMEZH::SumOnLanes(const hel::MomentumT<R> *p) const
    const Double_t color = f3Ptr->GetColor();
 
    const hel::ScalarT<R> h = OutgoingScalar(ph);
-   hel::FermionT<R> f[2], fb[2], em[2], ep[2]; // by helicity slot
-   OutgoingFermions(pf, mf, f);
-   OutgoingAntiFermions(pfb, mfb, fb);
-   IncomingElectrons(k[0], em);
-   IncomingPositrons(k[1], ep);
+   hel::FermionT<R> em[2], ep[2]; // by helicity slot
+   BeamSpinors(k, em, ep);
    hel::VectorT<R> zf[2]; // by the fermion's helicity -1, +1
-   for (Int_t i = 0; i < 2; ++i) {
-      Int_t hel[2];
-      OppositeHelicities(kFermionAxis.fValue[i], hel);
-      zf[i] = PairCurrent(fb[FermionSlot(hel[1])], f[FermionSlot(hel[0])], ZCouplings(f3Ptr), kM_z, gamz);
-   }
+   DecayCurrents(p, m, f3Ptr, kM_z, gamz, zf);
    // SumOverHelicities(kAnnihilation, kGroupedByBeams, {kFermionAxis})
    R sigma(0.);
    for (Int_t b = -1; b <= 1; b += 2) {

@@ -157,8 +157,8 @@ R LCMEZZ::SumOnLanes(const hel::MomentumT<R> *p) const
    BeamMomenta(s, k);
 
    // DSigmaDX's factors of the event: zero outside phase space.
-   const R betaz1f = VelocityFactor(m[0] * m[0] / q2z1, m[1] * m[1] / q2z1);
-   const R betaz2f = VelocityFactor(m[2] * m[2] / q2z2, m[3] * m[3] / q2z2);
+   const R betaz1f = PairVelocity(m, q2z1);
+   const R betaz2f = PairVelocity(m + 2, q2z2);
    const R betaz = VelocityFactor(q2z1 / s, q2z2 / s);
    const auto inside = (betaz1f > R(0.)) & (betaz2f > R(0.)) & (betaz > R(0.));
    static const Double_t kFact = PhaseSpaceFactor(3);
@@ -169,22 +169,12 @@ R LCMEZZ::SumOnLanes(const hel::MomentumT<R> *p) const
    const Double_t mz = fZ1BosonPtr->GetMass(), gamz = fZ1BosonPtr->GetWidth();
    const GENPDTEntry *fermions[2] = {f1Ptr, f3Ptr};
    hel::VectorT<R> zc[2][2];
-   for (Int_t n = 0; n < 2; ++n) {
-      hel::FermionT<R> f[2], fb[2]; // by helicity slot
-      OutgoingFermions(p[2 * n], m[2 * n], f);
-      OutgoingAntiFermions(p[2 * n + 1], m[2 * n + 1], fb);
-      for (Int_t i = 0; i < 2; ++i) {
-         Int_t hel[2];
-         OppositeHelicities(kFermionAxis.fValue[i], hel);
-         zc[n][i] = PairCurrent(fb[FermionSlot(hel[1])], f[FermionSlot(hel[0])], ZCouplings(fermions[n]), mz, gamz);
-      }
-   }
+   for (Int_t n = 0; n < 2; ++n) DecayCurrents(p + 2 * n, m + 2 * n, fermions[n], mz, gamz, zc[n]);
 
    // SumOverHelicities(kAnnihilation, kPerCombination, {kFermionAxis, kFermionAxis})
    const ChiralCouplings ge = ElectronZCouplings();
    hel::FermionT<R> ems[2], eps[2]; // by helicity slot
-   IncomingElectrons(k[0], ems);
-   IncomingPositrons(k[1], eps);
+   BeamSpinors(k, ems, eps);
    R sigma(0.);
    for (Int_t b = -1; b <= 1; b += 2) {
       Int_t hel[2];

@@ -188,10 +188,10 @@ R LCMEZZZ::SumOnLanes(const hel::MomentumT<R> *p) const
    BeamMomenta(s, k);
 
    // DSigmaDX's factors of the event: zero outside phase space.
-   const R betaz1f = VelocityFactor(m[0] * m[0] / q2z1, m[1] * m[1] / q2z1);
-   const R betaz2f = VelocityFactor(m[2] * m[2] / q2z2, m[3] * m[3] / q2z2);
+   const R betaz1f = PairVelocity(m, q2z1);
+   const R betaz2f = PairVelocity(m + 2, q2z2);
    const R betaz1 = VelocityFactor(q2z1 / q2zz, q2z2 / q2zz);
-   const R betazf = VelocityFactor(m[4] * m[4] / q2z, m[5] * m[5] / q2z);
+   const R betazf = PairVelocity(m + 4, q2z);
    const R betazz = VelocityFactor(q2zz / s, q2z / s);
    const auto inside = (betaz1f > R(0.)) & (betaz2f > R(0.)) & (betaz1 > R(0.)) & (betazf > R(0.)) & (betazz > R(0.));
    static const Double_t kFact = PhaseSpaceFactor(5);
@@ -203,16 +203,7 @@ R LCMEZZZ::SumOnLanes(const hel::MomentumT<R> *p) const
    const Double_t mz = fZBosonPtr->GetMass(), gamz = fZBosonPtr->GetWidth();
    const GENPDTEntry *fermions[3] = {f1Ptr, f3Ptr, f5Ptr};
    hel::VectorT<R> zc[3][2];
-   for (Int_t n = 0; n < 3; ++n) {
-      hel::FermionT<R> f[2], fb[2]; // by helicity slot
-      OutgoingFermions(p[2 * n], m[2 * n], f);
-      OutgoingAntiFermions(p[2 * n + 1], m[2 * n + 1], fb);
-      for (Int_t i = 0; i < 2; ++i) {
-         Int_t hel[2];
-         OppositeHelicities(kFermionAxis.fValue[i], hel);
-         zc[n][i] = PairCurrent(fb[FermionSlot(hel[1])], f[FermionSlot(hel[0])], ZCouplings(fermions[n]), mz, gamz);
-      }
-   }
+   for (Int_t n = 0; n < 3; ++n) DecayCurrents(p + 2 * n, m + 2 * n, fermions[n], mz, gamz, zc[n]);
    const Bool_t electron = fDiagrams != kHiggsExchange, higgs = fDiagrams != kElectronExchange;
    hel::ScalarT<R> lines[3][2][2]; // pairs (0, 1), (0, 2), (1, 2) by their helicities
    if (higgs)
@@ -225,8 +216,7 @@ R LCMEZZZ::SumOnLanes(const hel::MomentumT<R> *p) const
 
    // SumOverHelicities(kAnnihilation, kPerCombination, {kFermionAxis} x 3)
    hel::FermionT<R> ems[2], eps[2]; // by helicity slot
-   IncomingElectrons(k[0], ems);
-   IncomingPositrons(k[1], eps);
+   BeamSpinors(k, ems, eps);
    R sigma(0.);
    for (Int_t b = -1; b <= 1; b += 2) {
       Int_t hel[2];
