@@ -45,27 +45,22 @@ void RunOnLanes(const Process &process, Long64_t n, const Double_t *momenta, Dou
 } // namespace batch
 } // namespace lcme
 
+// The entry of one process on the packs of one instruction set.
+#define MIRELTA_BATCH_ENTRY(arch, Name, Class, NFinal)                                                     \
+   void Name(const Class &process, Long64_t n, const Double_t *momenta, Double_t *out)                    \
+   {                                                                                                       \
+      RunOnLanes<xsimd::batch<Double_t, xsimd::arch>, Class, NFinal>(process, n, momenta, out);           \
+   }
+
 // The entries of one instruction set, in namespace lcme::batch::<set>.
 #define MIRELTA_BATCH_ENTRIES(set, arch)                                                                   \
    namespace lcme {                                                                                        \
    namespace batch {                                                                                       \
    namespace set {                                                                                         \
-   void ZH(const LCMEZH &process, Long64_t n, const Double_t *momenta, Double_t *out)                      \
-   {                                                                                                       \
-      RunOnLanes<xsimd::batch<Double_t, xsimd::arch>, LCMEZH, 3>(process, n, momenta, out);               \
-   }                                                                                                       \
-   void NNH(const LCMENNH &process, Long64_t n, const Double_t *momenta, Double_t *out)                    \
-   {                                                                                                       \
-      RunOnLanes<xsimd::batch<Double_t, xsimd::arch>, LCMENNH, 3>(process, n, momenta, out);              \
-   }                                                                                                       \
-   void ZZ(const LCMEZZ &process, Long64_t n, const Double_t *momenta, Double_t *out)                      \
-   {                                                                                                       \
-      RunOnLanes<xsimd::batch<Double_t, xsimd::arch>, LCMEZZ, 4>(process, n, momenta, out);               \
-   }                                                                                                       \
-   void ZZZ(const LCMEZZZ &process, Long64_t n, const Double_t *momenta, Double_t *out)                    \
-   {                                                                                                       \
-      RunOnLanes<xsimd::batch<Double_t, xsimd::arch>, LCMEZZZ, 6>(process, n, momenta, out);              \
-   }                                                                                                       \
+   MIRELTA_BATCH_ENTRY(arch, NNH, LCMENNH, 3)                                                              \
+   MIRELTA_BATCH_ENTRY(arch, ZH, LCMEZH, 3)                                                                \
+   MIRELTA_BATCH_ENTRY(arch, ZZ, LCMEZZ, 4)                                                                \
+   MIRELTA_BATCH_ENTRY(arch, ZZZ, LCMEZZZ, 6)                                                              \
    }                                                                                                       \
    }                                                                                                       \
    }
