@@ -148,6 +148,7 @@ template <typename B>
 inline CxPack<B> operator*(const CxPack<B> &a, const CxPack<B> &b)
 {
    CxPack<B> r{a.re * b.re - a.im * b.im, a.re * b.im + a.im * b.re};
+   if (!xsimd::any(xsimd::isnan(r.re))) return r; // the common case, in one test
    const lanes::Mask<B> lost = xsimd::isnan(r.re) & xsimd::isnan(r.im);
    if (xsimd::any(lost)) lanes::RedoLanes(lost, a, b, r, [](Complex_t u, Complex_t v) { return u * v; });
    return r;
