@@ -15,6 +15,7 @@
 #include "support/Capture.h"
 #include "support/ProcessTests.h"
 #include "LCME/LCMENNH.h"
+#include "LCME/LCMENNHH.h"
 #include "LCME/LCMEZH.h"
 #include "LCME/LCMEZZ.h"
 #include "LCME/LCMEZZZ.h"
@@ -80,7 +81,7 @@ TEST(Batch, SameBitsAsOneEventAtATimeForEveryProcessAndBatchSize)
    }
 }
 
-// ZH, ZZ, ZZZ and NNH evaluate their batches on SIMD packs: every setting the pack
+// ZH, ZZ, ZZZ, NNH and NNHH evaluate their batches on SIMD packs: every setting the pack
 // evaluation reads keeps the one-event bits (polarisations, what a single
 // helicity returns, the general vertex, the diagrams, neutrino, lepton and
 // quark channels).
@@ -93,6 +94,7 @@ TEST(Batch, PacksKeepTheOneEventBitsForEverySetting)
    };
    auto zh = [](void (*f)(lcme::LCMEZH &)) { return [f](lcme::LCMEBase &m) { f(dynamic_cast<lcme::LCMEZH &>(m)); }; };
    auto nnh = [](void (*f)(lcme::LCMENNH &)) { return [f](lcme::LCMEBase &m) { f(dynamic_cast<lcme::LCMENNH &>(m)); }; };
+   auto nnhh = [](void (*f)(lcme::LCMENNHH &)) { return [f](lcme::LCMEBase &m) { f(dynamic_cast<lcme::LCMENNHH &>(m)); }; };
    auto zz = [](void (*f)(lcme::LCMEZZ &)) { return [f](lcme::LCMEBase &m) { f(dynamic_cast<lcme::LCMEZZ &>(m)); }; };
    auto zzz = [](void (*f)(lcme::LCMEZZZ &)) { return [f](lcme::LCMEBase &m) { f(dynamic_cast<lcme::LCMEZZZ &>(m)); }; };
    const Setting settings[] = {
@@ -109,6 +111,9 @@ TEST(Batch, PacksKeepTheOneEventBitsForEverySetting)
       {"NNH", "(+1, -1)", [](lcme::LCMEBase &m) { m.SetBeamPol(1., -1.); }},
       {"NNH", "Higgs-strahlung", nnh([](lcme::LCMENNH &m) { m.SetDiagrams(lcme::LCMENNH::kHiggsStrahlung); })},
       {"NNH", "both diagrams", nnh([](lcme::LCMENNH &m) { m.SetDiagrams(lcme::LCMENNH::kComplete); })},
+      {"NNHH", "unpolarised", [](lcme::LCMEBase &m) { m.SetBeamPol(0., 0.); }},
+      {"NNHH", "double Higgs-strahlung", nnhh([](lcme::LCMENNHH &m) { m.SetDiagrams(lcme::LCMENNHH::kDoubleHiggsStrahlung); })},
+      {"NNHH", "both diagrams", nnhh([](lcme::LCMENNHH &m) { m.SetDiagrams(lcme::LCMENNHH::kComplete); })},
       {"ZZ", "unpolarised", [](lcme::LCMEBase &m) { m.SetBeamPol(0., 0.); }},
       {"ZZ", "(-1, +1)", [](lcme::LCMEBase &m) { m.SetBeamPol(-1., 1.); }},
       {"ZZ", "|amplitude|^2", [](lcme::LCMEBase &m) { m.SetMEType(2); }},

@@ -248,21 +248,6 @@ LCMEBase::ChiralCouplings LCMEBase::ZCouplings(Double_t q, Double_t t3)
    return {-kGz * (t3 - q * kSin2W), (q * kSin2W) * kGz};
 }
 
-Complex_t LCMEBase::DoubleHiggsStrahlung(const hel::Vector &zs, const hel::Vector &zf, const hel::Vector &zf1,
-                                         const hel::Vector &zf2, const hel::Scalar &h1, const hel::Scalar &h2,
-                                         Double_t mh)
-{
-   const Double_t v = 2. * kM_w / kGw;
-   const Double_t ghhh = ((-(mh * mh)) / v) * 3.;
-   const Double_t gzzh = kGz * kM_z;
-   const Double_t gzzhh = kGz * kGz / 2.;
-   hel::Scalar hh = hel::ScalarScalarToScalar(h1, h2, ghhh, mh, 0.);
-   Complex_t amp1 = hel::VertexVVS(zs, zf, hh, gzzh);
-   Complex_t amp2 = hel::VertexVVSS(zs, zf, h1, h2, gzzhh);
-   Complex_t amp3 = hel::VertexVVS(zs, zf1, h2, gzzh);
-   Complex_t amp4 = hel::VertexVVS(zs, zf2, h1, gzzh);
-   return ((amp1 + amp2) + amp3) + amp4;
-}
 
 void LCMEBase::SelectDiagrams(Int_t &target, Int_t diagrams, Int_t all, const char *caller, const char *flags)
 {

@@ -302,10 +302,24 @@ protected:
    // Z current zf, for a Higgs mass mh: the Higgs self-coupling (Z* -> Z H*,
    // H* -> H H), the Z Z H H contact term and each Higgs radiated off the
    // decaying Z (zf1: zf before it radiates h1, ZBeforeHiggs; zf2 for h2).
-   static Complex_t DoubleHiggsStrahlung(const hel::Vector &zs, const hel::Vector &zf, const hel::Vector &zf1,
-                                         const hel::Vector &zf2, const hel::Scalar &h1, const hel::Scalar &h2,
-                                         Double_t mh);
-   static hel::Vector ZBeforeHiggs(const hel::Vector &zf, const hel::Scalar &h, Double_t gamz)
+   template <typename R>
+   static hel::ComplexOf<R> DoubleHiggsStrahlung(const hel::VectorT<R> &zs, const hel::VectorT<R> &zf,
+                                                 const hel::VectorT<R> &zf1, const hel::VectorT<R> &zf2,
+                                                 const hel::ScalarT<R> &h1, const hel::ScalarT<R> &h2, Double_t mh)
+   {
+      const Double_t v = 2. * kM_w / kGw;
+      const Double_t ghhh = ((-(mh * mh)) / v) * 3.;
+      const Double_t gzzh = kGz * kM_z;
+      const Double_t gzzhh = kGz * kGz / 2.;
+      const hel::ScalarT<R> hh = hel::ScalarScalarToScalar(h1, h2, ghhh, mh, 0.);
+      const hel::ComplexOf<R> amp1 = hel::VertexVVS(zs, zf, hh, gzzh);
+      const hel::ComplexOf<R> amp2 = hel::VertexVVSS(zs, zf, h1, h2, gzzhh);
+      const hel::ComplexOf<R> amp3 = hel::VertexVVS(zs, zf1, h2, gzzh);
+      const hel::ComplexOf<R> amp4 = hel::VertexVVS(zs, zf2, h1, gzzh);
+      return ((amp1 + amp2) + amp3) + amp4;
+   }
+   template <typename R>
+   static hel::VectorT<R> ZBeforeHiggs(const hel::VectorT<R> &zf, const hel::ScalarT<R> &h, Double_t gamz)
    {
       return hel::VectorScalarCurrent(zf, h, kGz * kM_z, kM_z, gamz);
    }

@@ -16,6 +16,7 @@ namespace batch {
    namespace set {                                                                                               \
    void ZH(const LCMEZH &, Long64_t, const Double_t *, Double_t *);                                              \
    void NNH(const LCMENNH &, Long64_t, const Double_t *, Double_t *);                                            \
+   void NNHH(const LCMENNHH &, Long64_t, const Double_t *, Double_t *);                                          \
    void ZZ(const LCMEZZ &, Long64_t, const Double_t *, Double_t *);                                              \
    void ZZZ(const LCMEZZZ &, Long64_t, const Double_t *, Double_t *);                                            \
    }
@@ -113,6 +114,11 @@ Bool_t OnLanes(const LCMEZH &process, Long64_t n, const Double_t *momenta, Doubl
 Bool_t OnLanes(const LCMENNH &process, Long64_t n, const Double_t *momenta, Double_t *out)
 {
    return MIRELTA_DISPATCH(NNH);
+}
+
+Bool_t OnLanes(const LCMENNHH &process, Long64_t n, const Double_t *momenta, Double_t *out)
+{
+   return MIRELTA_DISPATCH(NNHH);
 }
 
 Bool_t OnLanes(const LCMEZZ &process, Long64_t n, const Double_t *momenta, Double_t *out)

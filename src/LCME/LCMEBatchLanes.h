@@ -13,6 +13,7 @@
 #include <algorithm>
 
 #include "LCME/LCMENNH.h"
+#include "LCME/LCMENNHH.h"
 #include "LCME/LCMEZH.h"
 #include "LCME/LCMEZZ.h"
 #include "LCME/LCMEZZZ.h"
@@ -58,6 +59,7 @@ void RunOnLanes(const Process &process, Long64_t n, const Double_t *momenta, Dou
    namespace batch {                                                                                       \
    namespace set {                                                                                         \
    MIRELTA_BATCH_ENTRY(arch, NNH, LCMENNH, 3)                                                              \
+   MIRELTA_BATCH_ENTRY(arch, NNHH, LCMENNHH, 4)                                                            \
    MIRELTA_BATCH_ENTRY(arch, ZH, LCMEZH, 3)                                                                \
    MIRELTA_BATCH_ENTRY(arch, ZZ, LCMEZZ, 4)                                                                \
    MIRELTA_BATCH_ENTRY(arch, ZZZ, LCMEZZZ, 6)                                                              \

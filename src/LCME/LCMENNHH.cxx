@@ -1,5 +1,9 @@
 #include "LCME/LCMENNHH.h"
 
+#include <typeinfo>
+
+#include "LCME/LCMEBatch.h"
+
 #include <iostream>
 
 ClassImp(lcme::LCMENNHH)
@@ -96,7 +100,26 @@ void LCMENNHH::SetHelicities(Int_t *vHel)
 
 Double_t LCMENNHH::GetMatrixElement2()
 {
+   if (HasOwnSum()) {
+      const hel::Momentum p[4] = {Plain(fLortzN1), Plain(fLortzN2), Plain(fLortzH1), Plain(fLortzH2)};
+      return SumOnLanes(p);
+   }
    return SumOverHelicities(kAnnihilation, kGroupedByBeams, {kFermionAxis});
+}
+
+// The whole polarised sum in one function (SumOnLanes), for one event or a
+// pack of them, where it is this class's own sum: a subclass that replaces
+// the amplitude, the Higgs line shapes (which report every call) or a
+// caller collecting the helicity terms take the sum term by term through
+// GetMatrixElement2(vHel).
+Bool_t LCMENNHH::HasOwnSum() const
+{
+   return typeid(*this) == typeid(LCMENNHH) && !fPropagator && !IsRecordingTerms();
+}
+
+Bool_t LCMENNHH::BatchOnLanes(Long64_t n, const Double_t *momenta, Double_t *out)
+{
+   return HasOwnSum() && batch::OnLanes(*this, n, momenta, out);
 }
 
 // vHel[1] is the neutrino helicity; only -1 couples.
@@ -133,24 +156,23 @@ Double_t LCMENNHH::DSigmaDX()
 Complex_t LCMENNHH::FullAmplitude()
 {
    const hel::Scalar h1 = OutgoingScalar(Plain(fP[2])), h2 = OutgoingScalar(Plain(fP[3]));
-   if (fDiagrams == kDoubleHiggsStrahlung) return -DoubleHiggsStrahlung(h1, h2);
-   const ChiralCouplings gw = WCouplings();
-   const Double_t mw = fWBosonPtr->GetMass();
-   const Double_t gamw = fWBosonPtr->GetWidth();
-   const Int_t he = fHelInitial[0], hp = fHelInitial[1], hn = fHelFinal[0], hnb = fHelFinal[1];
-   const Int_t slot1 = PairSlot(he, hn);
-   const hel::Vector &w1 = Reuse(fW1, slot1, [&] {
-      const hel::Fermion &em = Reuse(fEm, FermionSlot(he), [&] { return IncomingElectron(Plain(fK[0]), he); });
-      return PairCurrent(em, OutgoingFermion(Plain(fP[0]), fM[0], hn), gw, mw, gamw);
-   });
-   const hel::Vector &w2 = Reuse(fW2, PairSlot(hnb, hp), [&] {
-      const hel::Fermion &ep = Reuse(fEp, FermionSlot(hp), [&] { return IncomingPositron(Plain(fK[1]), hp); });
-      return PairCurrent(OutgoingAntiFermion(Plain(fP[1]), fM[1], hnb), ep, gw, mw, gamw);
-   });
-   if (fDiagrams == kWFusion) return AmpEEtoNNHH(w1, w2, h1, h2, slot1);
-   // W fusion pairs e- with nu_e and e+ with nubar_e, Higgs-strahlung the
-   // beams with each other: an odd permutation, hence the relative sign.
-   return AmpEEtoNNHH(w1, w2, h1, h2, slot1) - DoubleHiggsStrahlung(h1, h2);
+   auto wfusion = [&] {
+      const ChiralCouplings gw = WCouplings();
+      const Double_t mw = fWBosonPtr->GetMass();
+      const Double_t gamw = fWBosonPtr->GetWidth();
+      const Int_t he = fHelInitial[0], hp = fHelInitial[1], hn = fHelFinal[0], hnb = fHelFinal[1];
+      const Int_t slot1 = PairSlot(he, hn);
+      const hel::Vector &w1 = Reuse(fW1, slot1, [&] {
+         const hel::Fermion &em = Reuse(fEm, FermionSlot(he), [&] { return IncomingElectron(Plain(fK[0]), he); });
+         return PairCurrent(em, OutgoingFermion(Plain(fP[0]), fM[0], hn), gw, mw, gamw);
+      });
+      const hel::Vector &w2 = Reuse(fW2, PairSlot(hnb, hp), [&] {
+         const hel::Fermion &ep = Reuse(fEp, FermionSlot(hp), [&] { return IncomingPositron(Plain(fK[1]), hp); });
+         return PairCurrent(OutgoingAntiFermion(Plain(fP[1]), fM[1], hnb), ep, gw, mw, gamw);
+      });
+      return AmpEEtoNNHH(w1, w2, h1, h2, slot1);
+   };
+   return Diagrams<Double_t>(wfusion, [&] { return DoubleHiggsStrahlung(h1, h2); });
 }
 
 // e+e- -> Z* -> Z H H with Z -> nu_e nubar_e, as in LCMEZHH.
@@ -176,25 +198,9 @@ Complex_t LCMENNHH::DoubleHiggsStrahlung(const hel::Scalar &h1, const hel::Scala
 Complex_t LCMENNHH::AmpEEtoNNHH(const hel::Vector &w1, const hel::Vector &w2, const hel::Scalar &h1,
                                 const hel::Scalar &h2, Int_t slot1)
 {
-   const Double_t mw = fWBosonPtr->GetMass();
-   const Double_t gamw = fWBosonPtr->GetWidth();
-   const Double_t mh = fMass;
-   const Double_t gamh = 0.;
-   const Double_t gwwh = kGw * mw;
-   const Double_t gwwhh = kGw * kGw / 2.;
-   const Double_t v = 2. * mw / kGw;
-   const Double_t ghhh = ((-3. * mh) * mh) / v;
-   // Triple-Higgs diagram.
-   hel::Scalar hh = hel::ScalarScalarToScalar(h1, h2, ghhh, mh, gamh);
-   Complex_t amp1 = hel::VertexVVS(w1, w2, hh, gwwh);
-   // W W H H contact term.
-   Complex_t amp2 = hel::VertexVVSS(w1, w2, h1, h2, gwwhh);
-   // W exchange between the two Higgs emissions, both orders.
-   const hel::Vector &w1h1 = Reuse(fW1H1, slot1, [&] { return hel::VectorScalarCurrent(w1, h1, gwwh, mw, gamw); });
-   Complex_t amp3 = hel::VertexVVS(w1h1, w2, h2, gwwh);
-   const hel::Vector &w1h2 = Reuse(fW1H2, slot1, [&] { return hel::VectorScalarCurrent(w1, h2, gwwh, mw, gamw); });
-   amp3 = amp3 + hel::VertexVVS(w1h2, w2, h1, gwwh);
-   return (amp1 + amp2) + amp3;
+   const hel::Vector &w1h1 = Reuse(fW1H1, slot1, [&] { return WAfterHiggs(w1, h1); });
+   const hel::Vector &w1h2 = Reuse(fW1H2, slot1, [&] { return WAfterHiggs(w1, h2); });
+   return WFusion(w1, w2, h1, h2, w1h1, w1h2);
 }
 
 } // namespace lcme

@@ -24,6 +24,14 @@ public:
    using LCMEBase::GetMatrixElement2;
    using LCMEBase::SetMomentumFinal;
    Int_t GetNumberOfFinalStates() const override { return 4; }
+
+   // The polarised |M|^2 of GetMatrixElement2() from the final-state momenta
+   // p[0..3] (slot order), on lanes R: one event (Double_t) or a pack of
+   // events, with the one-event operations in the same order in every lane.
+   // For the batch evaluation: the Higgs line shapes are off and no
+   // helicity terms are recorded.
+   template <typename R>
+   R SumOnLanes(const hel::MomentumT<R> *p) const;
    Int_t GetNumberOfHelicities() const override { return 2; }
 
    Double_t GetMatrixElement2() override;
@@ -64,6 +72,47 @@ protected: // the evaluation and its state, for subclasses that replace the ampl
    Complex_t AmpEEtoNNHH(const hel::Vector &w1, const hel::Vector &w2, const hel::Scalar &h1, const hel::Scalar &h2,
                          Int_t slot1);
    Complex_t DoubleHiggsStrahlung(const hel::Scalar &h1, const hel::Scalar &h2);
+   Bool_t    BatchOnLanes(Long64_t n, const Double_t *momenta, Double_t *out) override;
+   Bool_t    HasOwnSum() const; // GetMatrixElement2() is SumOnLanes
+   // W fusion into the Higgs pair: the triple-Higgs diagram, the W W H H
+   // contact term and W exchange between the two emissions in both orders;
+   // w1h1 and w1h2 are the electron line's W after emitting h1 or h2.
+   template <typename R>
+   hel::ComplexOf<R> WFusion(const hel::VectorT<R> &w1, const hel::VectorT<R> &w2, const hel::ScalarT<R> &h1,
+                             const hel::ScalarT<R> &h2, const hel::VectorT<R> &w1h1, const hel::VectorT<R> &w1h2) const
+   {
+      const Double_t mw = fWBosonPtr->GetMass();
+      const Double_t mh = fMass;
+      const Double_t gamh = 0.;
+      const Double_t gwwh = kGw * mw;
+      const Double_t gwwhh = kGw * kGw / 2.;
+      const Double_t v = 2. * mw / kGw;
+      const Double_t ghhh = ((-3. * mh) * mh) / v;
+      const hel::ScalarT<R> hh = hel::ScalarScalarToScalar(h1, h2, ghhh, mh, gamh); // triple Higgs
+      const hel::ComplexOf<R> amp1 = hel::VertexVVS(w1, w2, hh, gwwh);
+      const hel::ComplexOf<R> amp2 = hel::VertexVVSS(w1, w2, h1, h2, gwwhh); // contact term
+      hel::ComplexOf<R> amp3 = hel::VertexVVS(w1h1, w2, h2, gwwh);          // W exchange
+      amp3 = amp3 + hel::VertexVVS(w1h2, w2, h1, gwwh);
+      return (amp1 + amp2) + amp3;
+   }
+   // The electron line's W after emitting the Higgs h.
+   template <typename R>
+   hel::VectorT<R> WAfterHiggs(const hel::VectorT<R> &w1, const hel::ScalarT<R> &h) const
+   {
+      const Double_t mw = fWBosonPtr->GetMass();
+      return hel::VectorScalarCurrent(w1, h, kGw * mw, mw, fWBosonPtr->GetWidth());
+   }
+   // The amplitude of the chosen diagrams: W fusion pairs e- with nu_e and
+   // e+ with nubar_e, Higgs-strahlung the beams with each other, an odd
+   // permutation, hence the relative sign. wfusion() and strahlung() give
+   // each diagram.
+   template <typename R, typename F, typename S>
+   hel::ComplexOf<R> Diagrams(F &&wfusion, S &&strahlung) const
+   {
+      if (fDiagrams == kDoubleHiggsStrahlung) return -strahlung();
+      if (fDiagrams == kWFusion) return wfusion();
+      return wfusion() - strahlung();
+   }
 
    TLorentzVector fLortzN1;       // neutrino
    TLorentzVector fLortzN2;       // antineutrino
@@ -104,6 +153,60 @@ protected: // the evaluation and its state, for subclasses that replace the ampl
 
    ClassDefOverride(LCMENNHH, 3) // Matrix Element for e+e- -> NNHH process
 };
+
+template <typename R>
+R LCMENNHH::SumOnLanes(const hel::MomentumT<R> *p) const
+{
+   const hel::MomentumT<R> nn = p[0] + p[1], hh = p[2] + p[3];
+   const R q2nn = nn.Mag2(), q2hh = hh.Mag2(), s = (nn + hh).Mag2();
+   const R mh[2] = {SignedMass(p[2]), SignedMass(p[3])};
+   hel::MomentumT<R> k[2];
+   BeamMomenta(s, k);
+
+   // DSigmaDX's factors of the event: zero outside phase space.
+   const R betah = PairVelocity(mh, q2hh);
+   const Double_t betaf = 1.;
+   const R betax = VelocityFactor(q2nn / s, q2hh / s);
+   const auto inside = (betah > R(0.)) & (betax > R(0.));
+   static const Double_t kFact = PhaseSpaceFactor(3);
+   const R dphase = kFact * betax * betaf * betah, betae = BeamVelocity(s);
+
+   // The left-handed neutrino and right-handed antineutrino, massless.
+   const hel::ScalarT<R> h1 = OutgoingScalar(p[2]), h2 = OutgoingScalar(p[3]);
+   const hel::FermionT<R> nu = OutgoingFermion(p[0], R(0.), -1), nub = OutgoingAntiFermion(p[1], R(0.), +1);
+   hel::FermionT<R> em[2], ep[2]; // by helicity slot
+   BeamSpinors(k, em, ep);
+   const ChiralCouplings gw = WCouplings();
+   const Double_t mw = fWBosonPtr->GetMass(), gamw = fWBosonPtr->GetWidth();
+   const Double_t mz = fZBosonPtr->GetMass(), gamz = fZBosonPtr->GetWidth();
+
+   // SumOverHelicities(kAnnihilation, kGroupedByBeams, {kFermionAxis}): the
+   // right-handed neutrino gives 0.
+   R sigma(0.);
+   for (Int_t b = -1; b <= 1; b += 2) {
+      Int_t hel[2];
+      OppositeHelicities(b, hel);
+      const hel::FermionT<R> &e = em[FermionSlot(hel[0])], &eb = ep[FermionSlot(hel[1])];
+      auto wfusion = [&] {
+         const hel::VectorT<R> w1 = PairCurrent(e, nu, gw, mw, gamw), w2 = PairCurrent(nub, eb, gw, mw, gamw);
+         return WFusion(w1, w2, h1, h2, WAfterHiggs(w1, h1), WAfterHiggs(w1, h2));
+      };
+      auto strahlung = [&] {
+         const hel::VectorT<R> zs = PairCurrent(e, eb, ElectronZCouplings(), mz, gamz);
+         const hel::VectorT<R> zf = PairCurrent(nub, nu, ZCouplings(0., 0.5), mz, gamz);
+         return LCMEBase::DoubleHiggsStrahlung(zs, zf, ZBeforeHiggs(zf, h1, gamz), ZBeforeHiggs(zf, h2, gamz), h1, h2,
+                                               fMass);
+      };
+      const hel::ComplexOf<R> amp = Diagrams<R>(wfusion, strahlung);
+      const R value = hel::Lanes<R>::Branch(
+         inside, [&] { return CrossSection(0.5, s, betae, Modulus2(amp), dphase); }, [] { return R(0.); });
+      R group(0.);
+      group = group + value;
+      group = group + 0.;
+      sigma = sigma + group * ElectronWeight(hel[0]) * PositronWeight(hel[1]);
+   }
+   return sigma;
+}
 
 } // namespace lcme
 

@@ -649,21 +649,23 @@ inline Vector BeamPhotonCurrent(Double_t ebm, Double_t eef, Double_t sh, Double_
 //*************************************************************************
 
 // Off-shell vector after a vector vc meets a scalar sc with coupling g.
-inline Vector VectorScalarCurrent(const Vector &vc, const Scalar &sc, Double_t g, Double_t mv, Double_t gmv)
+template <typename R>
+inline VectorT<R> VectorScalarCurrent(const VectorT<R> &vc, const ScalarT<R> &sc, Double_t g, Double_t mv, Double_t gmv)
 {
-   Vector j;
+   typedef ComplexOf<R> C;
+   VectorT<R> j;
    j.p = vc.p + sc.p;
-   const Momentum &q = j.p;
-   Double_t q2 = q.Mag2();
+   const MomentumT<R> &q = j.p;
+   R q2 = q.Mag2();
    if (mv == 0.) {
-      Complex_t dg = g * sc.c / q2;
+      C dg = g * sc.c / q2;
       for (Int_t k = 0; k < 4; ++k) j[k] = dg * vc[k];
       return j;
    }
    Double_t vm2 = mv * mv;
-   Double_t mg = detail::WidthTerm(mv * gmv, q2);
-   Complex_t dg = g * sc.c / Complex_t(q2 - vm2, mg);
-   Complex_t vk = (-q(0) * vc[0] + q(1) * vc[1] + q(2) * vc[2] + q(3) * vc[3]) / vm2;
+   R mg = detail::WidthTerm(mv * gmv, q2);
+   C dg = g * sc.c / C(q2 - vm2, mg);
+   C vk = (-q(0) * vc[0] + q(1) * vc[1] + q(2) * vc[2] + q(3) * vc[3]) / vm2;
    for (Int_t k = 0; k < 4; ++k) j[k] = dg * (q(k) * vk + vc[k]);
    return j;
 }
