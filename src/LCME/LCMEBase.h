@@ -482,6 +482,29 @@ protected:
    // has such an evaluation and the object's settings allow it, and says
    // whether it did; otherwise the batch runs event by event.
    virtual Bool_t BatchOnLanes(Long64_t /*n*/, const Double_t * /*momenta*/, Double_t * /*out*/) { return kFALSE; }
+   // SumOverHelicities(kAnnihilation, kGroupedByBeams, {kFermionAxis}) of a
+   // final state with a left-handed neutrino and a right-handed antineutrino
+   // (nu, nub: massless, of momenta pn, pnb), for the beams of momenta k:
+   // term(e, eb, nu, nub) is the term of the beam spinors e, eb; the
+   // right-handed neutrino's term is 0.
+   template <typename R, typename Term>
+   R SumWithNeutrinoPair(const hel::MomentumT<R> *k, const hel::MomentumT<R> &pn, const hel::MomentumT<R> &pnb,
+                         Term &&term) const
+   {
+      const hel::FermionT<R> nu = OutgoingFermion(pn, R(0.), -1), nub = OutgoingAntiFermion(pnb, R(0.), +1);
+      hel::FermionT<R> em[2], ep[2]; // by helicity slot
+      BeamSpinors(k, em, ep);
+      R sigma(0.);
+      for (Int_t b = -1; b <= 1; b += 2) {
+         Int_t hel[2];
+         OppositeHelicities(b, hel);
+         R group(0.);
+         group = group + term(em[FermionSlot(hel[0])], ep[FermionSlot(hel[1])], nu, nub);
+         group = group + 0.;
+         sigma = sigma + group * ElectronWeight(hel[0]) * PositronWeight(hel[1]);
+      }
+      return sigma;
+   }
    // Whether GetHelicityTerms is collecting the terms of the sum now.
    Bool_t IsRecordingTerms() const { return fTerms != nullptr; }
 

@@ -144,36 +144,22 @@ R LCMENNH::SumOnLanes(const hel::MomentumT<R> *p) const
    const R dphase = kFact * betax * betaf, betae = BeamVelocity(s);
    const auto inside = betax > R(0.);
 
-   // The left-handed neutrino and right-handed antineutrino, massless.
    const hel::ScalarT<R> hs = OutgoingScalar(ph);
-   const hel::FermionT<R> nu = OutgoingFermion(pn, R(0.), -1), nub = OutgoingAntiFermion(pnb, R(0.), +1);
-   hel::FermionT<R> em[2], ep[2]; // by helicity slot
-   BeamSpinors(k, em, ep);
    const ChiralCouplings gw = WCouplings();
    const Double_t mw = fWBosonPtr->GetMass(), gamw = fWBosonPtr->GetWidth();
    const Double_t mz = fZBosonPtr->GetMass(), gamz = fZBosonPtr->GetWidth();
-
-   // SumOverHelicities(kAnnihilation, kGroupedByBeams, {kFermionAxis}): the
-   // right-handed neutrino gives 0.
-   R sigma(0.);
-   for (Int_t b = -1; b <= 1; b += 2) {
-      Int_t hel[2];
-      OppositeHelicities(b, hel);
-      const hel::FermionT<R> &e = em[FermionSlot(hel[0])], &eb = ep[FermionSlot(hel[1])];
+   auto term = [&](const hel::FermionT<R> &e, const hel::FermionT<R> &eb, const hel::FermionT<R> &nu,
+                   const hel::FermionT<R> &nub) {
       const hel::ComplexOf<R> amp = Diagrams<R>(
          [&] { return WFusion(PairCurrent(e, nu, gw, mw, gamw), PairCurrent(nub, eb, gw, mw, gamw), hs); },
          [&] {
             return ZHDiagram(PairCurrent(e, eb, ElectronZCouplings(), mz, gamz),
                              PairCurrent(nub, nu, ZCouplings(0., 0.5), mz, gamz), hs);
          });
-      const R value = hel::Lanes<R>::Branch(
+      return hel::Lanes<R>::Branch(
          inside, [&] { return CrossSection(1., s, betae, Modulus2(amp), dphase); }, [] { return R(0.); });
-      R group(0.);
-      group = group + value;
-      group = group + 0.;
-      sigma = sigma + group * ElectronWeight(hel[0]) * PositronWeight(hel[1]);
-   }
-   return sigma;
+   };
+   return SumWithNeutrinoPair(k, pn, pnb, term);
 }
 
 } // namespace lcme

@@ -171,22 +171,12 @@ R LCMENNHH::SumOnLanes(const hel::MomentumT<R> *p) const
    static const Double_t kFact = PhaseSpaceFactor(3);
    const R dphase = kFact * betax * betaf * betah, betae = BeamVelocity(s);
 
-   // The left-handed neutrino and right-handed antineutrino, massless.
    const hel::ScalarT<R> h1 = OutgoingScalar(p[2]), h2 = OutgoingScalar(p[3]);
-   const hel::FermionT<R> nu = OutgoingFermion(p[0], R(0.), -1), nub = OutgoingAntiFermion(p[1], R(0.), +1);
-   hel::FermionT<R> em[2], ep[2]; // by helicity slot
-   BeamSpinors(k, em, ep);
    const ChiralCouplings gw = WCouplings();
    const Double_t mw = fWBosonPtr->GetMass(), gamw = fWBosonPtr->GetWidth();
    const Double_t mz = fZBosonPtr->GetMass(), gamz = fZBosonPtr->GetWidth();
-
-   // SumOverHelicities(kAnnihilation, kGroupedByBeams, {kFermionAxis}): the
-   // right-handed neutrino gives 0.
-   R sigma(0.);
-   for (Int_t b = -1; b <= 1; b += 2) {
-      Int_t hel[2];
-      OppositeHelicities(b, hel);
-      const hel::FermionT<R> &e = em[FermionSlot(hel[0])], &eb = ep[FermionSlot(hel[1])];
+   auto term = [&](const hel::FermionT<R> &e, const hel::FermionT<R> &eb, const hel::FermionT<R> &nu,
+                   const hel::FermionT<R> &nub) {
       auto wfusion = [&] {
          const hel::VectorT<R> w1 = PairCurrent(e, nu, gw, mw, gamw), w2 = PairCurrent(nub, eb, gw, mw, gamw);
          return WFusion(w1, w2, h1, h2, WAfterHiggs(w1, h1), WAfterHiggs(w1, h2));
@@ -198,14 +188,10 @@ R LCMENNHH::SumOnLanes(const hel::MomentumT<R> *p) const
                                                fMass);
       };
       const hel::ComplexOf<R> amp = Diagrams<R>(wfusion, strahlung);
-      const R value = hel::Lanes<R>::Branch(
+      return hel::Lanes<R>::Branch(
          inside, [&] { return CrossSection(0.5, s, betae, Modulus2(amp), dphase); }, [] { return R(0.); });
-      R group(0.);
-      group = group + value;
-      group = group + 0.;
-      sigma = sigma + group * ElectronWeight(hel[0]) * PositronWeight(hel[1]);
-   }
-   return sigma;
+   };
+   return SumWithNeutrinoPair(k, p[0], p[1], term);
 }
 
 } // namespace lcme
