@@ -129,7 +129,8 @@ TEST(Batch, PacksKeepTheOneEventBitsForEverySetting)
       SCOPED_TRACE(std::string(setting.process) + ", " + setting.name);
       auto batch = QuietProcess(setting.process), one = QuietProcess(setting.process);
       lcme::LCMEBase &mb = batch->MatrixElement(), &mo = one->MatrixElement();
-      mirelta_test::CaptureStdout([&] { setting.apply(mb), setting.apply(mo); });
+      // The channel setters announce the mode and print the decay table.
+      mirelta_test::CaptureStderr([&] { mirelta_test::CaptureStdout([&] { setting.apply(mb), setting.apply(mo); }); });
       const int nfinal = mb.GetNumberOfFinalStates();
       std::vector<mirelta_test::Event> events = mirelta_test::RandomEvents(batch->Tree(), batch->Sqrts(), 1000, 5);
       for (const mirelta_test::Event &h : mirelta_test::HostileEvents(nfinal, 7)) events.push_back(h);

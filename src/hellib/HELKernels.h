@@ -328,15 +328,6 @@ struct SpinorSet {
    Components<R> c[2];
 };
 
-template <typename R>
-inline FermionT<R> WithComponents(const Components<R> &c, const MomentumT<R> &p, Int_t nsf, Bool_t isincom)
-{
-   FermionT<R> f;
-   for (Int_t k = 0; k < 4; ++k) f[k] = c.c[k];
-   f.p = FlowMomentum(p, nsf);
-   f.incoming = isincom;
-   return f;
-}
 
 // The spinors of each helicity in `hels` (n of them) of one momentum p and
 // mass m, computing what they share once.
@@ -368,7 +359,12 @@ inline void ExternalFermions(const MomentumT<R> &p, R m, const Int_t *hels, Int_
                return each([&](const SpinorIndices &x, Int_t) { return MovingSpinor(p, w, nsf, x); });
             });
       });
-   for (Int_t k = 0; k < n; ++k) out[k] = WithComponents(both.c[k], p, nsf, isincom);
+   for (Int_t k = 0; k < n; ++k) {
+      FermionT<R> &f = out[k];
+      for (Int_t i = 0; i < 4; ++i) f[i] = both.c[k].c[i];
+      f.p = FlowMomentum(p, nsf);
+      f.incoming = isincom;
+   }
 }
 
 } // namespace detail
