@@ -113,10 +113,12 @@ Double_t LCMEBase::GetMatrixElement2(const std::vector<Int_t> &vHel)
 void LCMEBase::StreamObject(TBuffer &b, TClass *cl, void *obj)
 {
    if (!b.IsReading()) {
+      UpdateKinematics();
       b.WriteClassBuffer(cl, obj);
       return;
    }
    b.ReadClassBuffer(cl, obj);
+   fDueSetter = 0; // the record holds its derived kinematics
    if (!IsPolarisation(fPolElectron) || !IsPolarisation(fPolPositron)) {
       ReportDamage("the beam polarisations (taken as 0)");
       fPolElectron = 0.;

@@ -20,6 +20,7 @@
 //*************************************************************************
 
 #include <initializer_list>
+#include <typeinfo>
 #include <vector>
 
 #include "TLorentzVector.h"
@@ -352,6 +353,54 @@ protected:
       return cache.fValue[slot];
    }
    void NewEvent() { ++fEvent; }
+
+   //--- the event's kinematics, derived on first use
+   // A momentum setter keeps the final-state momenta (and their sums) and
+   // leaves the rest to DeriveKinematics: the invariant masses and rest-frame
+   // angles, the momenta and masses the amplitudes read, the beam momenta.
+   // They are derived when something first reads them (UpdateKinematics:
+   // the single-helicity evaluations, DSigmaDX, FullAmplitude, the getters,
+   // writing the object), so that a helicity sum working from the
+   // final-state momenta alone never pays for the angles. The values are
+   // those the setter would have derived at once, to the bit. An object of a
+   // subclass, whose code may read the members anywhere, derives at once.
+   //
+   // A setter stores the momenta through KeepEvent(setter, exact, store):
+   // `setter` numbers it (1 for SetMomentumFinal; a class with other setters
+   // numbers them 2, 3, ...), `exact` says whether the object is of the
+   // library's class itself, `store()` copies the momenta. Another setter
+   // than the one whose derivation is still due writes another set of
+   // members, so that derivation is made first, from the momenta it kept.
+   template <typename Store>
+   void KeepEvent(Int_t setter, Bool_t exact, Store &&store)
+   {
+      if (fDueSetter != 0 && fDueSetter != setter) DeriveDueKinematics();
+      store();
+      fDueSetter = setter;
+      NewEvent();
+      if (!exact) DeriveDueKinematics();
+   }
+   // Derives the kinematics of the event if they are due (an object is used
+   // by one thread at a time, its const getters included).
+   void UpdateKinematics() const
+   {
+      if (fDueSetter != 0) const_cast<LCMEBase *>(this)->DeriveDueKinematics();
+   }
+   // A member of the derived kinematics, up to date.
+   template <typename T>
+   const T &Derived(const T &member) const
+   {
+      UpdateKinematics();
+      return member;
+   }
+   // What setter number `setter` derives from the momenta it kept.
+   virtual void DeriveKinematics(Int_t /*setter*/) {}
+   // Whether an object is of class Self itself, not of a subclass.
+   template <typename Self>
+   static Bool_t IsExactly(const Self &self)
+   {
+      return typeid(self) == typeid(Self);
+   }
    // What a differential cross section takes from the event alone: the
    // velocity factors (inside phase space only if all are positive), the
    // flux and phase-space factors and the colour of the channels.
@@ -509,7 +558,15 @@ protected:
    Bool_t IsRecordingTerms() const { return fTerms != nullptr; }
 
 private:
+   void DeriveDueKinematics()
+   {
+      const Int_t setter = fDueSetter;
+      fDueSetter = 0;
+      DeriveKinematics(setter);
+   }
+
    ULong64_t fEvent = 1; //! the current event, for EventCache
+   Int_t fDueSetter = 0; //! the setter whose derived kinematics are due (0: none)
    std::vector<HelicityTerm> *fTerms = nullptr; //! where SumOverHelicities records its terms, if anywhere
    Bool_t fVerbose = kTRUE; //! the channel setters announce their choice
 

@@ -61,9 +61,15 @@ void LCMEEEH::Initialize()
 void LCMEEEH::SetMomentumFinal(TLorentzVector *vLortz)
 {
    if (!IsGivenMomenta(vLortz)) return;
-   fLortzE1 = vLortz[0];
-   fLortzE2 = vLortz[1];
-   fLortzH  = vLortz[2];
+   KeepEvent(1, IsExactly(*this), [&] {
+      fLortzE1 = vLortz[0];
+      fLortzE2 = vLortz[1];
+      fLortzH  = vLortz[2];
+   });
+}
+
+void LCMEEEH::DeriveKinematics(Int_t)
+{
    const hel::Momentum ee = Plain(fLortzE1) + Plain(fLortzE2);
    RestFrameVariables(Plain(fLortzE1), Plain(fLortzE2), fQ2EE, fCosThetaF, fPhiF);
    RestFrameVariables(ee, Plain(fLortzH), fQ2EEH, fCosTheta, fPhi);
@@ -73,7 +79,6 @@ void LCMEEEH::SetMomentumFinal(TLorentzVector *vLortz)
    SetComponents(fP[2], Plain(fLortzE2));
    fM[1] = fM[2] = kM_e;
    SetBeamMomenta(fQ2EEH, fK);
-   NewEvent();
 }
 
 // vHel[0]: beam pair index; vHel[1]: final pair index.
@@ -98,6 +103,7 @@ Double_t LCMEEEH::GetMatrixElement2(Int_t *vHel)
 
 Double_t LCMEEEH::DSigmaDX()
 {
+   UpdateKinematics();
    const EventFactors &k = Reuse(fFactors, 0, [&]() -> EventFactors {
       Double_t betaf = Beta(fM[1] * fM[1] / fQ2EE, fM[2] * fM[2] / fQ2EE);
       if (betaf <= 0.) return {};
@@ -115,6 +121,7 @@ Double_t LCMEEEH::DSigmaDX()
 
 Complex_t LCMEEEH::FullAmplitude()
 {
+   UpdateKinematics();
    const hel::Scalar hs = OutgoingScalar(Plain(fP[0]));
    if (fDiagrams == kHiggsStrahlung) return -HiggsStrahlung(hs);
    const Double_t mz = fZBosonPtr->GetMass();

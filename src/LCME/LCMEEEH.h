@@ -55,12 +55,12 @@ public:
    void  SetDiagrams(Int_t diagrams);
    Int_t GetDiagrams() const { return fDiagrams; }
 
-   Double_t GetQ2EEH() const { return fQ2EEH; }
-   Double_t GetQ2EE() const { return fQ2EE; }
-   Double_t GetCosTheta() const { return fCosTheta; }
-   Double_t GetPhi() const { return fPhi; }
-   Double_t GetCosThetaF() const { return fCosThetaF; }
-   Double_t GetPhiF() const { return fPhiF; }
+   Double_t GetQ2EEH() const { return Derived(fQ2EEH); }
+   Double_t GetQ2EE() const { return Derived(fQ2EE); }
+   Double_t GetCosTheta() const { return Derived(fCosTheta); }
+   Double_t GetPhi() const { return Derived(fPhi); }
+   Double_t GetCosThetaF() const { return Derived(fCosThetaF); }
+   Double_t GetPhiF() const { return Derived(fPhiF); }
 
 protected: // the evaluation and its state, for subclasses that replace the amplitude
    void      Initialize() override;
@@ -68,6 +68,7 @@ protected: // the evaluation and its state, for subclasses that replace the ampl
    Double_t  DSigmaDX() override;
    Complex_t FullAmplitude() override;
    void      SetHelicities(Int_t *vHel) override;
+   void      DeriveKinematics(Int_t setter) override;
    Complex_t AmpEEtoEEH(const hel::Vector &z1, const hel::Vector &z2, const hel::Scalar &hs);
    Complex_t HiggsStrahlung(const hel::Scalar &hs);
 

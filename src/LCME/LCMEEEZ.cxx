@@ -72,13 +72,19 @@ void LCMEEEZ::SetZDecayMode(Int_t iDecayMode)
 void LCMEEEZ::SetMomentumFinal(TLorentzVector *vLortz)
 {
    if (!IsGivenMomenta(vLortz)) return;
-   fLortzE1  = vLortz[0];
-   fLortzE2  = vLortz[1];
-   fLortzZf1 = vLortz[2];
-   fLortzZf2 = vLortz[3];
+   KeepEvent(1, IsExactly(*this), [&] {
+      fLortzE1  = vLortz[0];
+      fLortzE2  = vLortz[1];
+      fLortzZf1 = vLortz[2];
+      fLortzZf2 = vLortz[3];
+      SetComponents(fLortzZ, Plain(fLortzZf1) + Plain(fLortzZf2));
+   });
+}
+
+void LCMEEEZ::DeriveFromMomentumFinal()
+{
    const hel::Momentum ee = Plain(fLortzE1) + Plain(fLortzE2);
    RestFrameVariables(Plain(fLortzE1), Plain(fLortzE2), fQ2EE, fCosThetaE, fPhiE);
-   SetComponents(fLortzZ, Plain(fLortzZf1) + Plain(fLortzZf2));
    RestFrameVariables(Plain(fLortzZf1), Plain(fLortzZf2), fQ2Z, fCosThetaF, fPhiF);
    RestFrameVariables(ee, Plain(fLortzZ), fQ2EEZ, fCosTheta, fPhi);
    SetLeptonAngles();
@@ -88,14 +94,29 @@ void LCMEEEZ::SetMomentumFinal(TLorentzVector *vLortz)
 void LCMEEEZ::SetMomentumFinalNoDecay(TLorentzVector *vLortz)
 {
    if (!IsGiven(vLortz, "SetMomentumFinalNoDecay", 3, "final-state momenta")) return;
-   fLortzE1 = vLortz[0];
-   fLortzE2 = vLortz[1];
-   fLortzZ  = vLortz[2];
+   KeepEvent(2, IsExactly(*this), [&] {
+      fLortzE1 = vLortz[0];
+      fLortzE2 = vLortz[1];
+      fLortzZ  = vLortz[2];
+   });
+}
+
+void LCMEEEZ::DeriveFromMomentumFinalNoDecay()
+{
    const hel::Momentum ee = Plain(fLortzE1) + Plain(fLortzE2);
    RestFrameVariables(Plain(fLortzE1), Plain(fLortzE2), fQ2EE, fCosThetaE, fPhiE);
    RestFrameVariables(ee, Plain(fLortzZ), fQ2EEZ, fCosTheta, fPhi);
    SetLeptonAngles();
    SetFinalMomenta();
+}
+
+// What each momentum setter (numbered as in KeepEvent) derives.
+void LCMEEEZ::DeriveKinematics(Int_t setter)
+{
+   if (setter == 1)
+      DeriveFromMomentumFinal();
+   else if (setter == 2)
+      DeriveFromMomentumFinalNoDecay();
 }
 
 // Half-angle sines and cosines of the scattered leptons, for the beam-photon
@@ -161,11 +182,11 @@ void LCMEEEZ::SetFinalMomenta()
    SetComponents(fP[1], Plain(fLortzE2));
    fM[0] = fM[1] = kM_e;
    SetBeamMomenta(fQ2EEZ, fK);
-   NewEvent();
 }
 
 Double_t LCMEEEZ::DSigmaDX()
 {
+   UpdateKinematics();
    const EventFactors &k = Reuse(fFactors, 0, [&]() -> EventFactors {
       Double_t betaf = 1.;
       if (!fNoDecay) {
@@ -190,6 +211,7 @@ Double_t LCMEEEZ::DSigmaDX()
 
 Complex_t LCMEEEZ::FullAmplitude()
 {
+   UpdateKinematics();
    if (fNoDecay) {
       const Int_t slot = VectorSlot(fHelFinal[2]);
       const hel::Vector &zf =

@@ -39,12 +39,12 @@ public:
    // Decay channel of the Z, 1 to 11 in the order of the Z decay table.
    void SetZDecayMode(Int_t iDecayMode);
 
-   Double_t GetQ2EEZ() const { return fQ2EEZ; }
-   Double_t GetCosTheta() const { return fCosTheta; }
-   Double_t GetPhi() const { return fPhi; }
-   Double_t GetQ2EE() const { return fQ2EE; }
-   Double_t GetCosThetaF() const { return fCosThetaF; }
-   Double_t GetPhiF() const { return fPhiF; }
+   Double_t GetQ2EEZ() const { return Derived(fQ2EEZ); }
+   Double_t GetCosTheta() const { return Derived(fCosTheta); }
+   Double_t GetPhi() const { return Derived(fPhi); }
+   Double_t GetQ2EE() const { return Derived(fQ2EE); }
+   Double_t GetCosThetaF() const { return Derived(fCosThetaF); }
+   Double_t GetPhiF() const { return Derived(fPhiF); }
 
 protected: // the evaluation and its state, for subclasses that replace the amplitude
    void      Initialize() override;
@@ -53,6 +53,9 @@ protected: // the evaluation and its state, for subclasses that replace the ampl
    Double_t  DSigmaDX() override;
    Complex_t FullAmplitude() override;
    void      SetHelicities(Int_t *vHel) override;
+   void      DeriveKinematics(Int_t setter) override;
+   void      DeriveFromMomentumFinal();
+   void      DeriveFromMomentumFinalNoDecay();
    void      SetHelicitiesNoDecay(Int_t *vHel);
    void      SetLeptonAngles();
    Complex_t AmpEEtoEEZ(const hel::Vector &zf, Int_t slotz);

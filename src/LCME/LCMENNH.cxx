@@ -67,9 +67,15 @@ void LCMENNH::Initialize()
 void LCMENNH::SetMomentumFinal(TLorentzVector *vLortz)
 {
    if (!IsGivenMomenta(vLortz)) return;
-   fLortzN1 = vLortz[0];
-   fLortzN2 = vLortz[1];
-   fLortzH  = vLortz[2];
+   KeepEvent(1, IsExactly(*this), [&] {
+      fLortzN1 = vLortz[0];
+      fLortzN2 = vLortz[1];
+      fLortzH  = vLortz[2];
+   });
+}
+
+void LCMENNH::DeriveKinematics(Int_t)
+{
    RestFrameVariables(Plain(fLortzN1), Plain(fLortzN2), fQ2NN, fCosThetaF, fPhiF);
    const hel::Momentum nn = Plain(fLortzN1) + Plain(fLortzN2);
    RestFrameVariables(nn, Plain(fLortzH), fQ2NNH, fCosTheta, fPhi);
@@ -79,7 +85,6 @@ void LCMENNH::SetMomentumFinal(TLorentzVector *vLortz)
    SetComponents(fP[2], Plain(fLortzN2));
    fM[1] = fM[2] = 0.;
    SetBeamMomenta(fQ2NNH, fK);
-   NewEvent();
 }
 
 // vHel[0]: electron helicity. The neutrinos are left-handed, the
@@ -108,7 +113,7 @@ Double_t LCMENNH::GetMatrixElement2()
 // GetMatrixElement2(vHel).
 Bool_t LCMENNH::HasOwnSum() const
 {
-   return typeid(*this) == typeid(LCMENNH) && !fPropagator && !IsRecordingTerms();
+   return IsExactly(*this) && !fPropagator && !IsRecordingTerms();
 }
 
 Bool_t LCMENNH::BatchOnLanes(Long64_t n, const Double_t *momenta, Double_t *out)
@@ -127,6 +132,7 @@ Double_t LCMENNH::GetMatrixElement2(Int_t *vHel)
 
 Double_t LCMENNH::DSigmaDX()
 {
+   UpdateKinematics();
    const EventFactors &k = Reuse(fFactors, 0, [&]() -> EventFactors {
       Double_t betaf = 1.;
       Double_t betax = Beta(fM[0] * fM[0] / fQ2NNH, fQ2NN / fQ2NNH);
@@ -143,6 +149,7 @@ Double_t LCMENNH::DSigmaDX()
 
 Complex_t LCMENNH::FullAmplitude()
 {
+   UpdateKinematics();
    const hel::Scalar hs = OutgoingScalar(Plain(fP[0]));
    const ChiralCouplings gw = WCouplings();
    const Double_t mw = fWBosonPtr->GetMass();

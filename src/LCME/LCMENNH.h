@@ -52,12 +52,12 @@ public:
    template <typename R>
    R SumOnLanes(const hel::MomentumT<R> *p) const;
 
-   Double_t GetQ2NNH() const { return fQ2NNH; }
-   Double_t GetQ2NN() const { return fQ2NN; }
-   Double_t GetCosTheta() const { return fCosTheta; }
-   Double_t GetPhi() const { return fPhi; }
-   Double_t GetCosThetaF() const { return fCosThetaF; }
-   Double_t GetPhiF() const { return fPhiF; }
+   Double_t GetQ2NNH() const { return Derived(fQ2NNH); }
+   Double_t GetQ2NN() const { return Derived(fQ2NN); }
+   Double_t GetCosTheta() const { return Derived(fCosTheta); }
+   Double_t GetPhi() const { return Derived(fPhi); }
+   Double_t GetCosThetaF() const { return Derived(fCosThetaF); }
+   Double_t GetPhiF() const { return Derived(fPhiF); }
 
 protected: // the evaluation and its state, for subclasses that replace the amplitude
    void      Initialize() override;
@@ -65,6 +65,7 @@ protected: // the evaluation and its state, for subclasses that replace the ampl
    Double_t  DSigmaDX() override;
    Complex_t FullAmplitude() override;
    void      SetHelicities(Int_t *vHel) override;
+   void      DeriveKinematics(Int_t setter) override;
    Complex_t AmpEEtoNNH(const hel::Vector &w1, const hel::Vector &w2, const hel::Scalar &hs);
    Complex_t HiggsStrahlung(const hel::Scalar &hs);
    Bool_t    BatchOnLanes(Long64_t n, const Double_t *momenta, Double_t *out) override;

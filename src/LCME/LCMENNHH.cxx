@@ -68,10 +68,16 @@ void LCMENNHH::Initialize()
 void LCMENNHH::SetMomentumFinal(TLorentzVector *vLortz)
 {
    if (!IsGivenMomenta(vLortz)) return;
-   fLortzN1 = vLortz[0];
-   fLortzN2 = vLortz[1];
-   fLortzH1 = vLortz[2];
-   fLortzH2 = vLortz[3];
+   KeepEvent(1, IsExactly(*this), [&] {
+      fLortzN1 = vLortz[0];
+      fLortzN2 = vLortz[1];
+      fLortzH1 = vLortz[2];
+      fLortzH2 = vLortz[3];
+   });
+}
+
+void LCMENNHH::DeriveKinematics(Int_t)
+{
    const hel::Momentum nn = Plain(fLortzN1) + Plain(fLortzN2);
    RestFrameVariables(Plain(fLortzN1), Plain(fLortzN2), fQ2NN, fCosThetaF, fPhiF);
    const hel::Momentum hh = Plain(fLortzH1) + Plain(fLortzH2);
@@ -85,7 +91,6 @@ void LCMENNHH::SetMomentumFinal(TLorentzVector *vLortz)
    SetComponents(fP[1], Plain(fLortzN2));
    fM[0] = fM[1] = 0.;
    SetBeamMomenta(fQ2NNHH, fK);
-   NewEvent();
 }
 
 // vHel[0]: electron helicity. The neutrino is left-handed, the antineutrino
@@ -114,7 +119,7 @@ Double_t LCMENNHH::GetMatrixElement2()
 // GetMatrixElement2(vHel).
 Bool_t LCMENNHH::HasOwnSum() const
 {
-   return typeid(*this) == typeid(LCMENNHH) && !fPropagator && !IsRecordingTerms();
+   return IsExactly(*this) && !fPropagator && !IsRecordingTerms();
 }
 
 Bool_t LCMENNHH::BatchOnLanes(Long64_t n, const Double_t *momenta, Double_t *out)
@@ -133,6 +138,7 @@ Double_t LCMENNHH::GetMatrixElement2(Int_t *vHel)
 
 Double_t LCMENNHH::DSigmaDX()
 {
+   UpdateKinematics();
    const EventFactors &k = Reuse(fFactors, 0, [&]() -> EventFactors {
       Double_t betah = Beta(fM[2] * fM[2] / fQ2HH, fM[3] * fM[3] / fQ2HH);
       if (betah <= 0.) return {};
@@ -155,6 +161,7 @@ Double_t LCMENNHH::DSigmaDX()
 
 Complex_t LCMENNHH::FullAmplitude()
 {
+   UpdateKinematics();
    const hel::Scalar h1 = OutgoingScalar(Plain(fP[2])), h2 = OutgoingScalar(Plain(fP[3]));
    auto wfusion = [&] {
       const ChiralCouplings gw = WCouplings();

@@ -53,15 +53,15 @@ public:
    void  SetDiagrams(Int_t diagrams);
    Int_t GetDiagrams() const { return fDiagrams; }
 
-   Double_t GetQ2NNHH() const { return fQ2NNHH; }
-   Double_t GetQ2NN() const { return fQ2NN; }
-   Double_t GetQ2HH() const { return fQ2HH; }
-   Double_t GetCosTheta() const { return fCosTheta; }
-   Double_t GetPhi() const { return fPhi; }
-   Double_t GetCosThetaF() const { return fCosThetaF; }
-   Double_t GetPhiF() const { return fPhiF; }
-   Double_t GetCosThetaH() const { return fCosThetaH; }
-   Double_t GetPhiH() const { return fPhiH; }
+   Double_t GetQ2NNHH() const { return Derived(fQ2NNHH); }
+   Double_t GetQ2NN() const { return Derived(fQ2NN); }
+   Double_t GetQ2HH() const { return Derived(fQ2HH); }
+   Double_t GetCosTheta() const { return Derived(fCosTheta); }
+   Double_t GetPhi() const { return Derived(fPhi); }
+   Double_t GetCosThetaF() const { return Derived(fCosThetaF); }
+   Double_t GetPhiF() const { return Derived(fPhiF); }
+   Double_t GetCosThetaH() const { return Derived(fCosThetaH); }
+   Double_t GetPhiH() const { return Derived(fPhiH); }
 
 protected: // the evaluation and its state, for subclasses that replace the amplitude
    void      Initialize() override;
@@ -69,6 +69,7 @@ protected: // the evaluation and its state, for subclasses that replace the ampl
    Double_t  DSigmaDX() override;
    Complex_t FullAmplitude() override;
    void      SetHelicities(Int_t *vHel) override;
+   void      DeriveKinematics(Int_t setter) override;
    Complex_t AmpEEtoNNHH(const hel::Vector &w1, const hel::Vector &w2, const hel::Scalar &h1, const hel::Scalar &h2,
                          Int_t slot1);
    Complex_t DoubleHiggsStrahlung(const hel::Scalar &h1, const hel::Scalar &h2);

@@ -79,21 +79,27 @@ void LCMEWW::SetWDecayMode(Int_t iDecayMode1, Int_t iDecayMode2)
 void LCMEWW::SetMomentumFinal(TLorentzVector *vLortz)
 {
    if (!IsGivenMomenta(vLortz)) return;
-   fLortzWmf1 = vLortz[0];
-   fLortzWmf2 = vLortz[1];
-   fLortzWpf1 = vLortz[2];
-   fLortzWpf2 = vLortz[3];
-   SetComponents(fLortzWm, Plain(fLortzWmf1) + Plain(fLortzWmf2));
+   KeepEvent(1, IsExactly(*this), [&] {
+      fLortzWmf1 = vLortz[0];
+      fLortzWmf2 = vLortz[1];
+      fLortzWpf1 = vLortz[2];
+      fLortzWpf2 = vLortz[3];
+      SetComponents(fLortzWm, Plain(fLortzWmf1) + Plain(fLortzWmf2));
+      SetComponents(fLortzWp, Plain(fLortzWpf1) + Plain(fLortzWpf2));
+   });
+}
+
+void LCMEWW::DeriveKinematics(Int_t)
+{
    RestFrameVariables(Plain(fLortzWmf1), Plain(fLortzWmf2), fQ2Wm, fCosThetaWmF, fPhiWmF);
-   SetComponents(fLortzWp, Plain(fLortzWpf1) + Plain(fLortzWpf2));
    RestFrameVariables(Plain(fLortzWpf1), Plain(fLortzWpf2), fQ2Wp, fCosThetaWpF, fPhiWpF);
    RestFrameVariables(Plain(fLortzWm), Plain(fLortzWp), fQ2WW, fCosTheta, fPhi);
+   const TLorentzVector *kept[4] = {&fLortzWmf1, &fLortzWmf2, &fLortzWpf1, &fLortzWpf2};
    for (Int_t i = 0; i < 4; ++i) {
-      SetComponents(fP[i], Plain(vLortz[i]));
+      SetComponents(fP[i], Plain(*kept[i]));
       fM[i] = fP[i].GetMass();
    }
    SetBeamMomenta(fQ2WW, fK);
-   NewEvent();
 }
 
 // Only vHel[0] is read: massless fermions couple to a W only as left-handed
@@ -135,6 +141,7 @@ Double_t LCMEWW::MixingFactor(Int_t mode, const GENPDTEntry *d1, const GENPDTEnt
 
 Double_t LCMEWW::DSigmaDX()
 {
+   UpdateKinematics();
    const EventFactors &k = Reuse(fFactors, 0, [&]() -> EventFactors {
       Double_t betam = Beta(fM[0] * fM[0] / fQ2Wm, fM[1] * fM[1] / fQ2Wm);
       if (betam <= 0.) return {};
@@ -156,6 +163,7 @@ Double_t LCMEWW::DSigmaDX()
 
 Complex_t LCMEWW::FullAmplitude()
 {
+   UpdateKinematics();
    const ChiralCouplings gw = WCouplings();
    const Double_t gamw = fWmBosonPtr->GetWidth();
    const Int_t he = fHelInitial[0], hp = fHelInitial[1];

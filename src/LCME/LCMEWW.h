@@ -34,15 +34,15 @@ public:
    // Decay channels of the W- and the W+, 1 to 9 in the order of the W table.
    void SetWDecayMode(Int_t iDecayMode1, Int_t iDecayMode2);
 
-   Double_t GetQ2WW() const { return fQ2WW; }
-   Double_t GetCosTheta() const { return fCosTheta; }
-   Double_t GetPhi() const { return fPhi; }
-   Double_t GetQ2Wm() const { return fQ2Wm; }
-   Double_t GetCosThetaWmF() const { return fCosThetaWmF; }
-   Double_t GetPhiWmF() const { return fPhiWmF; }
-   Double_t GetQ2Wp() const { return fQ2Wp; }
-   Double_t GetCosThetaWpF() const { return fCosThetaWpF; }
-   Double_t GetPhiWpF() const { return fPhiWpF; }
+   Double_t GetQ2WW() const { return Derived(fQ2WW); }
+   Double_t GetCosTheta() const { return Derived(fCosTheta); }
+   Double_t GetPhi() const { return Derived(fPhi); }
+   Double_t GetQ2Wm() const { return Derived(fQ2Wm); }
+   Double_t GetCosThetaWmF() const { return Derived(fCosThetaWmF); }
+   Double_t GetPhiWmF() const { return Derived(fPhiWmF); }
+   Double_t GetQ2Wp() const { return Derived(fQ2Wp); }
+   Double_t GetCosThetaWpF() const { return Derived(fCosThetaWpF); }
+   Double_t GetPhiWpF() const { return Derived(fPhiWpF); }
 
 protected: // the evaluation and its state, for subclasses that replace the amplitude
    void      Initialize() override;
@@ -54,6 +54,7 @@ protected: // the evaluation and its state, for subclasses that replace the ampl
    Double_t  DSigmaDX() override;
    Complex_t FullAmplitude() override;
    void      SetHelicities(Int_t *vHel) override;
+   void      DeriveKinematics(Int_t setter) override;
    Complex_t AmpEEtoWW(const hel::Fermion &em, const hel::Fermion &ep, const hel::Vector &wm, const hel::Vector &wp);
 
    TLorentzVector fLortzWm;       // W-

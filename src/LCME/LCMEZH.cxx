@@ -71,9 +71,15 @@ void LCMEZH::SetZDecayMode(Int_t iDecayMode)
 void LCMEZH::SetMomentumFinal(TLorentzVector *vLortz)
 {
    if (!IsGivenMomenta(vLortz)) return;
-   fLortzZf1 = vLortz[0];
-   fLortzZf2 = vLortz[1];
-   fLortzH   = vLortz[2];
+   KeepEvent(1, IsExactly(*this), [&] {
+      fLortzZf1 = vLortz[0];
+      fLortzZf2 = vLortz[1];
+      fLortzH   = vLortz[2];
+   });
+}
+
+void LCMEZH::DeriveKinematics(Int_t)
+{
    const hel::Momentum z = Plain(fLortzZf1) + Plain(fLortzZf2);
    RestFrameVariables(Plain(fLortzZf1), Plain(fLortzZf2), fQ2Z, fCosThetaF, fPhiF);
    RestFrameVariables(z, Plain(fLortzH), fQ2ZH, fCosTheta, fPhi);
@@ -85,7 +91,6 @@ void LCMEZH::SetMomentumFinal(TLorentzVector *vLortz)
    fM[1] = fP[1].GetMass();
    fM[2] = fP[2].GetMass();
    SetBeamMomenta(fQ2ZH, fK);
-   NewEvent();
 }
 
 // vHel[0]: electron helicity; vHel[1]: fermion helicity.
@@ -117,6 +122,7 @@ Double_t LCMEZH::GetMatrixElement2(Int_t *vHel)
 
 Double_t LCMEZH::DSigmaDX()
 {
+   UpdateKinematics();
    const EventFactors &k = Reuse(fFactors, 0, [&]() -> EventFactors {
       Double_t betaf = Beta(fM[1] * fM[1] / fQ2Z, fM[2] * fM[2] / fQ2Z);
       if (betaf <= 0.) return {};
@@ -135,6 +141,7 @@ Double_t LCMEZH::DSigmaDX()
 
 Complex_t LCMEZH::FullAmplitude()
 {
+   UpdateKinematics();
    const Int_t he = fHelInitial[0], hp = fHelInitial[1], hf = fHelFinal[0], hfb = fHelFinal[1];
    const Double_t gamz = fZBosonPtr->GetWidth();
    const hel::Vector &zs = Reuse(fZs, PairSlot(he, hp), [&] {
@@ -163,7 +170,7 @@ Complex_t LCMEZH::AmpEEtoZH(const hel::Vector &zs, const hel::Scalar &h, const h
 // term through GetMatrixElement2(vHel).
 Bool_t LCMEZH::HasOwnSum() const
 {
-   return typeid(*this) == typeid(LCMEZH) && !fPropagator && f3Ptr && !IsRecordingTerms();
+   return IsExactly(*this) && !fPropagator && f3Ptr && !IsRecordingTerms();
 }
 
 Bool_t LCMEZH::BatchOnLanes(Long64_t n, const Double_t *momenta, Double_t *out)

@@ -68,10 +68,16 @@ void LCMEZHH::SetZDecayMode(Int_t iDecayMode)
 void LCMEZHH::SetMomentumFinal(TLorentzVector *vLortz)
 {
    if (!IsGivenMomenta(vLortz)) return;
-   fLortzZf1 = vLortz[0];
-   fLortzZf2 = vLortz[1];
-   fLortzH1  = vLortz[2];
-   fLortzH2  = vLortz[3];
+   KeepEvent(1, IsExactly(*this), [&] {
+      fLortzZf1 = vLortz[0];
+      fLortzZf2 = vLortz[1];
+      fLortzH1  = vLortz[2];
+      fLortzH2  = vLortz[3];
+   });
+}
+
+void LCMEZHH::DeriveKinematics(Int_t)
+{
    const hel::Momentum z = Plain(fLortzZf1) + Plain(fLortzZf2);
    RestFrameVariables(Plain(fLortzZf1), Plain(fLortzZf2), fQ2Z, fCosThetaF, fPhiF);
    const hel::Momentum hh = Plain(fLortzH1) + Plain(fLortzH2);
@@ -86,7 +92,6 @@ void LCMEZHH::SetMomentumFinal(TLorentzVector *vLortz)
    fM[2] = fP[2].GetMass();
    fM[3] = fP[3].GetMass();
    SetBeamMomenta(fQ2ZHH, fK);
-   NewEvent();
 }
 
 // vHel[0]: electron helicity; vHel[1]: fermion helicity.
@@ -113,6 +118,7 @@ Double_t LCMEZHH::GetMatrixElement2(Int_t *vHel)
 
 Double_t LCMEZHH::DSigmaDX()
 {
+   UpdateKinematics();
    const EventFactors &k = Reuse(fFactors, 0, [&]() -> EventFactors {
       Double_t betah = Beta(fM[0] * fM[0] / fQ2HH, fM[1] * fM[1] / fQ2HH);
       if (betah <= 0.) return {};
@@ -137,6 +143,7 @@ Double_t LCMEZHH::DSigmaDX()
 
 Complex_t LCMEZHH::FullAmplitude()
 {
+   UpdateKinematics();
    const Double_t gamz = fZBosonPtr->GetWidth();
    const Int_t he = fHelInitial[0], hp = fHelInitial[1], hf = fHelFinal[2], hfb = fHelFinal[3];
    const hel::Vector &zs = Reuse(fZs, PairSlot(he, hp), [&] {

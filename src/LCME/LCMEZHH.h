@@ -37,15 +37,15 @@ public:
    void     SetPropagator(Bool_t b) { fPropagator = b; }
    Bool_t   GetPropagator() const { return fPropagator; }
 
-   Double_t GetQ2ZHH() const { return fQ2ZHH; }
-   Double_t GetQ2Z() const { return fQ2Z; }
-   Double_t GetQ2HH() const { return fQ2HH; }
-   Double_t GetCosTheta() const { return fCosTheta; }
-   Double_t GetPhi() const { return fPhi; }
-   Double_t GetCosThetaF() const { return fCosThetaF; }
-   Double_t GetPhiF() const { return fPhiF; }
-   Double_t GetCosThetaH() const { return fCosThetaH; }
-   Double_t GetPhiH() const { return fPhiH; }
+   Double_t GetQ2ZHH() const { return Derived(fQ2ZHH); }
+   Double_t GetQ2Z() const { return Derived(fQ2Z); }
+   Double_t GetQ2HH() const { return Derived(fQ2HH); }
+   Double_t GetCosTheta() const { return Derived(fCosTheta); }
+   Double_t GetPhi() const { return Derived(fPhi); }
+   Double_t GetCosThetaF() const { return Derived(fCosThetaF); }
+   Double_t GetPhiF() const { return Derived(fPhiF); }
+   Double_t GetCosThetaH() const { return Derived(fCosThetaH); }
+   Double_t GetPhiH() const { return Derived(fPhiH); }
 
 protected: // the evaluation and its state, for subclasses that replace the amplitude
    void      Initialize() override;
@@ -54,6 +54,7 @@ protected: // the evaluation and its state, for subclasses that replace the ampl
    Double_t  DSigmaDX() override;
    Complex_t FullAmplitude() override;
    void      SetHelicities(Int_t *vHel) override;
+   void      DeriveKinematics(Int_t setter) override;
    Complex_t AmpEEtoZHH(const hel::Vector &zs, const hel::Scalar &h1, const hel::Scalar &h2, const hel::Vector &zf,
                         Int_t slotf);
 

@@ -104,55 +104,84 @@ void LCMEZZ::SetZDecayMode(Int_t iDecayMode1)
 void LCMEZZ::SetMomentumFinal(TLorentzVector *vLortz)
 {
    if (!IsGivenMomenta(vLortz)) return;
-   fLortzZ1f1 = vLortz[0];
-   fLortzZ1f2 = vLortz[1];
-   fLortzZ2f1 = vLortz[2];
-   fLortzZ2f2 = vLortz[3];
-   SetComponents(fLortzZ1, Plain(fLortzZ1f1) + Plain(fLortzZ1f2));
+   KeepEvent(1, IsExactly(*this), [&] {
+      fLortzZ1f1 = vLortz[0];
+      fLortzZ1f2 = vLortz[1];
+      fLortzZ2f1 = vLortz[2];
+      fLortzZ2f2 = vLortz[3];
+      SetComponents(fLortzZ1, Plain(fLortzZ1f1) + Plain(fLortzZ1f2));
+      SetComponents(fLortzZ2, Plain(fLortzZ2f1) + Plain(fLortzZ2f2));
+   });
+}
+
+void LCMEZZ::DeriveFromMomentumFinal()
+{
    RestFrameVariables(Plain(fLortzZ1f1), Plain(fLortzZ1f2), fQ2Z1, fCosThetaZ1F, fPhiZ1F);
-   SetComponents(fLortzZ2, Plain(fLortzZ2f1) + Plain(fLortzZ2f2));
    RestFrameVariables(Plain(fLortzZ2f1), Plain(fLortzZ2f2), fQ2Z2, fCosThetaZ2F, fPhiZ2F);
    RestFrameVariables(Plain(fLortzZ1), Plain(fLortzZ2), fQ2ZZ, fCosTheta, fPhi);
+   const TLorentzVector *kept[4] = {&fLortzZ1f1, &fLortzZ1f2, &fLortzZ2f1, &fLortzZ2f2};
    for (Int_t i = 0; i < 4; ++i) {
-      SetComponents(fP[i], Plain(vLortz[i]));
+      SetComponents(fP[i], Plain(*kept[i]));
       fM[i] = fP[i].GetMass();
    }
    SetBeamMomenta(fQ2ZZ, fK);
-   NewEvent();
 }
 
 void LCMEZZ::SetMomentumFinalNoDecay(TLorentzVector *vLortz)
 {
    if (!IsGiven(vLortz, "SetMomentumFinalNoDecay", 3, "final-state momenta")) return;
-   fLortzZ1f1 = vLortz[0];
-   fLortzZ1f2 = vLortz[1];
-   fLortzZ2   = vLortz[2];
-   SetComponents(fLortzZ1, Plain(fLortzZ1f1) + Plain(fLortzZ1f2));
+   KeepEvent(2, IsExactly(*this), [&] {
+      fLortzZ1f1 = vLortz[0];
+      fLortzZ1f2 = vLortz[1];
+      fLortzZ2   = vLortz[2];
+      SetComponents(fLortzZ1, Plain(fLortzZ1f1) + Plain(fLortzZ1f2));
+   });
+}
+
+void LCMEZZ::DeriveFromMomentumFinalNoDecay()
+{
    RestFrameVariables(Plain(fLortzZ1f1), Plain(fLortzZ1f2), fQ2Z1, fCosThetaZ1F, fPhiZ1F);
    fQ2Z2 = fLortzZ2.Mag2();
    RestFrameVariables(Plain(fLortzZ1), Plain(fLortzZ2), fQ2ZZ, fCosTheta, fPhi);
+   const TLorentzVector *kept[3] = {&fLortzZ1f1, &fLortzZ1f2, &fLortzZ2};
    for (Int_t i = 0; i < 3; ++i) {
-      SetComponents(fP[i], Plain(vLortz[i]));
+      SetComponents(fP[i], Plain(*kept[i]));
       fM[i] = fP[i].GetMass();
    }
    SetBeamMomenta(fQ2ZZ, fK);
-   NewEvent();
 }
 
 void LCMEZZ::SetMomentumFinalNoDecay2(TLorentzVector *vLortz)
 {
    if (!IsGiven(vLortz, "SetMomentumFinalNoDecay2", 2, "final-state momenta")) return;
-   fLortzZ1 = vLortz[0];
-   fLortzZ2 = vLortz[1];
+   KeepEvent(3, IsExactly(*this), [&] {
+      fLortzZ1 = vLortz[0];
+      fLortzZ2 = vLortz[1];
+   });
+}
+
+void LCMEZZ::DeriveFromMomentumFinalNoDecay2()
+{
    fQ2Z1 = fLortzZ1.Mag2();
    fQ2Z2 = fLortzZ2.Mag2();
    RestFrameVariables(Plain(fLortzZ1), Plain(fLortzZ2), fQ2ZZ, fCosTheta, fPhi);
+   const TLorentzVector *kept[2] = {&fLortzZ1, &fLortzZ2};
    for (Int_t i = 0; i < 2; ++i) {
-      SetComponents(fP[i], Plain(vLortz[i]));
+      SetComponents(fP[i], Plain(*kept[i]));
       fM[i] = fP[i].GetMass();
    }
    SetBeamMomenta(fQ2ZZ, fK);
-   NewEvent();
+}
+
+// What each momentum setter (numbered as in KeepEvent) derives.
+void LCMEZZ::DeriveKinematics(Int_t setter)
+{
+   if (setter == 1)
+      DeriveFromMomentumFinal();
+   else if (setter == 2)
+      DeriveFromMomentumFinalNoDecay();
+   else if (setter == 3)
+      DeriveFromMomentumFinalNoDecay2();
 }
 
 //_________________________________________________________________________
@@ -225,6 +254,7 @@ Double_t LCMEZZ::GetMatrixElement2(Int_t *vHel)
 
 Double_t LCMEZZ::DSigmaDX()
 {
+   UpdateKinematics();
    const EventFactors &k = Reuse(fFactors, 0, [&]() -> EventFactors {
       Double_t betaz1f = 1.;
       if (fNoDecay != 2) {
@@ -261,6 +291,7 @@ Double_t LCMEZZ::DSigmaDX()
 
 Complex_t LCMEZZ::FullAmplitude()
 {
+   UpdateKinematics();
    if (fNoDecay < 0 || fNoDecay > 2) return Complex_t(0., 0.);
    Int_t s1, s2;
    const hel::Vector &z1 = Z1(s1);
@@ -328,7 +359,7 @@ Complex_t LCMEZZ::AmpEEtoZZ(const hel::Fermion &ep, const hel::Vector &z1, const
 // term through GetMatrixElement2(vHel).
 Bool_t LCMEZZ::HasOwnSum() const
 {
-   return typeid(*this) == typeid(LCMEZZ) && fNoDecay == 0 && f1Ptr && f3Ptr && !IsRecordingTerms();
+   return IsExactly(*this) && fNoDecay == 0 && f1Ptr && f3Ptr && !IsRecordingTerms();
 }
 
 Bool_t LCMEZZ::BatchOnLanes(Long64_t n, const Double_t *momenta, Double_t *out)

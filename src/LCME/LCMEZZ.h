@@ -59,15 +59,15 @@ public:
    void     SetZ2Width(Double_t w) { fZ2Width = w; }
    Double_t GetZ2Width() const { return fZ2Width; }
 
-   Double_t GetQ2ZZ() const { return fQ2ZZ; }
-   Double_t GetCosTheta() const { return fCosTheta; }
-   Double_t GetPhi() const { return fPhi; }
-   Double_t GetQ2Z1() const { return fQ2Z1; }
-   Double_t GetCosThetaZ1F() const { return fCosThetaZ1F; }
-   Double_t GetPhiZ1F() const { return fPhiZ1F; }
-   Double_t GetQ2Z2() const { return fQ2Z2; }
-   Double_t GetCosThetaZ2F() const { return fCosThetaZ2F; }
-   Double_t GetPhiZ2F() const { return fPhiZ2F; }
+   Double_t GetQ2ZZ() const { return Derived(fQ2ZZ); }
+   Double_t GetCosTheta() const { return Derived(fCosTheta); }
+   Double_t GetPhi() const { return Derived(fPhi); }
+   Double_t GetQ2Z1() const { return Derived(fQ2Z1); }
+   Double_t GetCosThetaZ1F() const { return Derived(fCosThetaZ1F); }
+   Double_t GetPhiZ1F() const { return Derived(fPhiZ1F); }
+   Double_t GetQ2Z2() const { return Derived(fQ2Z2); }
+   Double_t GetCosThetaZ2F() const { return Derived(fCosThetaZ2F); }
+   Double_t GetPhiZ2F() const { return Derived(fPhiZ2F); }
 
 protected: // the evaluation and its state, for subclasses that replace the amplitude
    void      Initialize() override;
@@ -77,6 +77,10 @@ protected: // the evaluation and its state, for subclasses that replace the ampl
    Double_t  DSigmaDX() override;
    Complex_t FullAmplitude() override;
    void      SetHelicities(Int_t *vHel) override;
+   void      DeriveKinematics(Int_t setter) override;
+   void      DeriveFromMomentumFinal();
+   void      DeriveFromMomentumFinalNoDecay();
+   void      DeriveFromMomentumFinalNoDecay2();
    void      SetHelicitiesNoDecay(Int_t *vHel);
    void      SetHelicitiesNoDecay2(Int_t *vHel);
    Bool_t    HasChannels() const;

@@ -78,14 +78,20 @@ void LCMEZZH::SetZDecayMode(Int_t iDecayMode1, Int_t iDecayMode2)
 void LCMEZZH::SetMomentumFinal(TLorentzVector *vLortz)
 {
    if (!IsGivenMomenta(vLortz)) return;
-   fLortzZ1f1 = vLortz[0];
-   fLortzZ1f2 = vLortz[1];
-   fLortzZ2f1 = vLortz[2];
-   fLortzZ2f2 = vLortz[3];
-   fLortzH    = vLortz[4];
-   SetComponents(fLortzZ1, Plain(fLortzZ1f1) + Plain(fLortzZ1f2));
+   KeepEvent(1, IsExactly(*this), [&] {
+      fLortzZ1f1 = vLortz[0];
+      fLortzZ1f2 = vLortz[1];
+      fLortzZ2f1 = vLortz[2];
+      fLortzZ2f2 = vLortz[3];
+      fLortzH    = vLortz[4];
+      SetComponents(fLortzZ1, Plain(fLortzZ1f1) + Plain(fLortzZ1f2));
+      SetComponents(fLortzZ2, Plain(fLortzZ2f1) + Plain(fLortzZ2f2));
+   });
+}
+
+void LCMEZZH::DeriveKinematics(Int_t)
+{
    RestFrameVariables(Plain(fLortzZ1f1), Plain(fLortzZ1f2), fQ2Z1, fCosThetaZ1F, fPhiZ1F);
-   SetComponents(fLortzZ2, Plain(fLortzZ2f1) + Plain(fLortzZ2f2));
    RestFrameVariables(Plain(fLortzZ2f1), Plain(fLortzZ2f2), fQ2Z2, fCosThetaZ2F, fPhiZ2F);
    const hel::Momentum zz = Plain(fLortzZ1) + Plain(fLortzZ2);
    RestFrameVariables(Plain(fLortzZ1), Plain(fLortzZ2), fQ2ZZ, fCosThetaZ, fPhiZ);
@@ -93,10 +99,10 @@ void LCMEZZH::SetMomentumFinal(TLorentzVector *vLortz)
    fQ2H = fLortzH.Mag2();
 
    SetComponents(fP[0], Plain(fLortzH));
-   for (Int_t i = 0; i < 4; ++i) SetComponents(fP[i + 1], Plain(vLortz[i]));
+   const TLorentzVector *kept[4] = {&fLortzZ1f1, &fLortzZ1f2, &fLortzZ2f1, &fLortzZ2f2};
+   for (Int_t i = 0; i < 4; ++i) SetComponents(fP[i + 1], Plain(*kept[i]));
    for (Int_t i = 0; i < 5; ++i) fM[i] = fP[i].GetMass();
    SetBeamMomenta(fQ2ZZH, fK);
-   NewEvent();
 }
 
 // vHel[0]: electron helicity; vHel[1], vHel[2]: helicities a, b of f1 and
@@ -126,6 +132,7 @@ Double_t LCMEZZH::GetMatrixElement2(Int_t *vHel)
 
 Double_t LCMEZZH::DSigmaDX()
 {
+   UpdateKinematics();
    const EventFactors &k = Reuse(fFactors, 0, [&]() -> EventFactors {
       Double_t betaz1f = Beta(fM[1] * fM[1] / fQ2Z1, fM[2] * fM[2] / fQ2Z1);
       if (betaz1f <= 0.) return {};
@@ -149,6 +156,7 @@ Double_t LCMEZZH::DSigmaDX()
 
 Complex_t LCMEZZH::FullAmplitude()
 {
+   UpdateKinematics();
    const Double_t gamz = fZ1BosonPtr->GetWidth();
    const Int_t hp = fHelInitial[1];
    const Int_t *h = fHelFinal;

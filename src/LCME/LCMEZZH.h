@@ -37,18 +37,18 @@ public:
    void     SetPropagator(Bool_t b) { fPropagator = b; }
    Bool_t   GetPropagator() const { return fPropagator; }
 
-   Double_t GetQ2ZZH() const { return fQ2ZZH; }
-   Double_t GetCosTheta() const { return fCosTheta; }
-   Double_t GetPhi() const { return fPhi; }
-   Double_t GetQ2ZZ() const { return fQ2ZZ; }
-   Double_t GetCosThetaZ() const { return fCosThetaZ; }
-   Double_t GetPhiZ() const { return fPhiZ; }
-   Double_t GetQ2Z1() const { return fQ2Z1; }
-   Double_t GetCosThetaZ1F() const { return fCosThetaZ1F; }
-   Double_t GetPhiZ1F() const { return fPhiZ1F; }
-   Double_t GetQ2Z2() const { return fQ2Z2; }
-   Double_t GetCosThetaZ2F() const { return fCosThetaZ2F; }
-   Double_t GetPhiZ2F() const { return fPhiZ2F; }
+   Double_t GetQ2ZZH() const { return Derived(fQ2ZZH); }
+   Double_t GetCosTheta() const { return Derived(fCosTheta); }
+   Double_t GetPhi() const { return Derived(fPhi); }
+   Double_t GetQ2ZZ() const { return Derived(fQ2ZZ); }
+   Double_t GetCosThetaZ() const { return Derived(fCosThetaZ); }
+   Double_t GetPhiZ() const { return Derived(fPhiZ); }
+   Double_t GetQ2Z1() const { return Derived(fQ2Z1); }
+   Double_t GetCosThetaZ1F() const { return Derived(fCosThetaZ1F); }
+   Double_t GetPhiZ1F() const { return Derived(fPhiZ1F); }
+   Double_t GetQ2Z2() const { return Derived(fQ2Z2); }
+   Double_t GetCosThetaZ2F() const { return Derived(fCosThetaZ2F); }
+   Double_t GetPhiZ2F() const { return Derived(fPhiZ2F); }
 
 protected: // the evaluation and its state, for subclasses that replace the amplitude
    void      Initialize() override;
@@ -58,6 +58,7 @@ protected: // the evaluation and its state, for subclasses that replace the ampl
    Double_t  DSigmaDX() override;
    Complex_t FullAmplitude() override;
    void      SetHelicities(Int_t *vHel) override;
+   void      DeriveKinematics(Int_t setter) override;
    Complex_t AmpEEtoZZH(const hel::Fermion &ep, const hel::Vector &z1, const hel::Vector &z2, const hel::Scalar &hs,
                         Int_t slot1, Int_t slot2);
 

@@ -97,27 +97,33 @@ void LCMEZZZ::SetZDecayMode(Int_t iDecayMode1, Int_t iDecayMode2, Int_t iDecayMo
 void LCMEZZZ::SetMomentumFinal(TLorentzVector *vLortz)
 {
    if (!IsGivenMomenta(vLortz)) return;
-   fLortzZ1f1 = vLortz[0];
-   fLortzZ1f2 = vLortz[1];
-   fLortzZ2f1 = vLortz[2];
-   fLortzZ2f2 = vLortz[3];
-   fLortzZf1  = vLortz[4];
-   fLortzZf2  = vLortz[5];
-   SetComponents(fLortzZ1, Plain(fLortzZ1f1) + Plain(fLortzZ1f2));
+   KeepEvent(1, IsExactly(*this), [&] {
+      fLortzZ1f1 = vLortz[0];
+      fLortzZ1f2 = vLortz[1];
+      fLortzZ2f1 = vLortz[2];
+      fLortzZ2f2 = vLortz[3];
+      fLortzZf1  = vLortz[4];
+      fLortzZf2  = vLortz[5];
+      SetComponents(fLortzZ1, Plain(fLortzZ1f1) + Plain(fLortzZ1f2));
+      SetComponents(fLortzZ2, Plain(fLortzZ2f1) + Plain(fLortzZ2f2));
+   });
+}
+
+void LCMEZZZ::DeriveKinematics(Int_t)
+{
    RestFrameVariables(Plain(fLortzZ1f1), Plain(fLortzZ1f2), fQ2Z1, fCosThetaZ1F, fPhiZ1F);
-   SetComponents(fLortzZ2, Plain(fLortzZ2f1) + Plain(fLortzZ2f2));
    RestFrameVariables(Plain(fLortzZ2f1), Plain(fLortzZ2f2), fQ2Z2, fCosThetaZ2F, fPhiZ2F);
    const hel::Momentum zz = Plain(fLortzZ1) + Plain(fLortzZ2);
    RestFrameVariables(Plain(fLortzZ1), Plain(fLortzZ2), fQ2ZZ, fCosThetaZ1, fPhiZ1);
    const hel::Momentum z = Plain(fLortzZf1) + Plain(fLortzZf2);
    RestFrameVariables(Plain(fLortzZf1), Plain(fLortzZf2), fQ2Z, fCosThetaZF, fPhiZF);
    RestFrameVariables(zz, z, fQ2ZZZ, fCosTheta, fPhi);
+   const TLorentzVector *kept[6] = {&fLortzZ1f1, &fLortzZ1f2, &fLortzZ2f1, &fLortzZ2f2, &fLortzZf1, &fLortzZf2};
    for (Int_t i = 0; i < 6; ++i) {
-      SetComponents(fP[i], Plain(vLortz[i]));
+      SetComponents(fP[i], Plain(*kept[i]));
       fM[i] = fP[i].GetMass();
    }
    SetBeamMomenta(fQ2ZZZ, fK);
-   NewEvent();
 }
 
 // vHel[0]: electron helicity; vHel[1..3]: helicities a, b, c of f1, f3, f5,
@@ -150,6 +156,7 @@ Double_t LCMEZZZ::GetMatrixElement2(Int_t *vHel)
 
 Double_t LCMEZZZ::DSigmaDX()
 {
+   UpdateKinematics();
    const EventFactors &k = Reuse(fFactors, 0, [&]() -> EventFactors {
       Double_t betaz1f = Beta(fM[0] * fM[0] / fQ2Z1, fM[1] * fM[1] / fQ2Z1);
       if (betaz1f <= 0.) return {};
@@ -173,6 +180,7 @@ Double_t LCMEZZZ::DSigmaDX()
 
 Complex_t LCMEZZZ::FullAmplitude()
 {
+   UpdateKinematics();
    const Double_t mz = fZBosonPtr->GetMass();
    const Double_t gamz = fZBosonPtr->GetWidth();
    const GENPDTEntry *fermions[3] = {f1Ptr, f3Ptr, f5Ptr};
@@ -235,7 +243,7 @@ Complex_t LCMEZZZ::AmpEEtoZZZ(const hel::Vector *z, const Int_t *slots)
 // take the sum term by term through GetMatrixElement2(vHel).
 Bool_t LCMEZZZ::HasOwnSum() const
 {
-   return typeid(*this) == typeid(LCMEZZZ) && f1Ptr && f3Ptr && f5Ptr && !IsRecordingTerms();
+   return IsExactly(*this) && f1Ptr && f3Ptr && f5Ptr && !IsRecordingTerms();
 }
 
 Bool_t LCMEZZZ::BatchOnLanes(Long64_t n, const Double_t *momenta, Double_t *out)

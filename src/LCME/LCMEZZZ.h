@@ -51,21 +51,21 @@ public:
    template <typename R>
    R SumOnLanes(const hel::MomentumT<R> *p) const;
 
-   Double_t GetQ2ZZZ() const { return fQ2ZZZ; }
-   Double_t GetCosTheta() const { return fCosTheta; }
-   Double_t GetPhi() const { return fPhi; }
-   Double_t GetQ2ZZ() const { return fQ2ZZ; }
-   Double_t GetCosThetaZ1() const { return fCosThetaZ1; }
-   Double_t GetPhiZ1() const { return fPhiZ1; }
-   Double_t GetQ2Z1() const { return fQ2Z1; }
-   Double_t GetCosThetaZ1F() const { return fCosThetaZ1F; }
-   Double_t GetPhiZ1F() const { return fPhiZ1F; }
-   Double_t GetQ2Z2() const { return fQ2Z2; }
-   Double_t GetCosThetaZ2F() const { return fCosThetaZ2F; }
-   Double_t GetPhiZ2F() const { return fPhiZ2F; }
-   Double_t GetQ2Z() const { return fQ2Z; }
-   Double_t GetCosThetaZF() const { return fCosThetaZF; }
-   Double_t GetPhiZF() const { return fPhiZF; }
+   Double_t GetQ2ZZZ() const { return Derived(fQ2ZZZ); }
+   Double_t GetCosTheta() const { return Derived(fCosTheta); }
+   Double_t GetPhi() const { return Derived(fPhi); }
+   Double_t GetQ2ZZ() const { return Derived(fQ2ZZ); }
+   Double_t GetCosThetaZ1() const { return Derived(fCosThetaZ1); }
+   Double_t GetPhiZ1() const { return Derived(fPhiZ1); }
+   Double_t GetQ2Z1() const { return Derived(fQ2Z1); }
+   Double_t GetCosThetaZ1F() const { return Derived(fCosThetaZ1F); }
+   Double_t GetPhiZ1F() const { return Derived(fPhiZ1F); }
+   Double_t GetQ2Z2() const { return Derived(fQ2Z2); }
+   Double_t GetCosThetaZ2F() const { return Derived(fCosThetaZ2F); }
+   Double_t GetPhiZ2F() const { return Derived(fPhiZ2F); }
+   Double_t GetQ2Z() const { return Derived(fQ2Z); }
+   Double_t GetCosThetaZF() const { return Derived(fCosThetaZF); }
+   Double_t GetPhiZF() const { return Derived(fPhiZF); }
 
 protected: // the evaluation and its state, for subclasses that replace the amplitude
    void      Initialize() override;
@@ -76,6 +76,7 @@ protected: // the evaluation and its state, for subclasses that replace the ampl
    Double_t  DSigmaDX() override;
    Complex_t FullAmplitude() override;
    void      SetHelicities(Int_t *vHel) override;
+   void      DeriveKinematics(Int_t setter) override;
    Complex_t AmpEEtoZZZ(const hel::Vector *z, const Int_t *slots);
    Complex_t HiggsExchange(const hel::Vector *z);
    Bool_t    BatchOnLanes(Long64_t n, const Double_t *momenta, Double_t *out) override;
