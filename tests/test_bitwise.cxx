@@ -222,16 +222,21 @@ TEST(Bitwise, ZZInEveryMode)
 
 TEST(Bitwise, WWLeptonicAndHadronic)
 {
-   for (auto modes : {std::pair<int, int>{2, 1}, {2, 4}, {5, 9}}) {
-      Case c{"WW " + std::to_string(modes.first) + "," + std::to_string(modes.second), "WW",
-             {modes.first, modes.second}, 500.};
-      auto make = [&](auto *tag, double pe, double pp) {
-         using T = std::remove_pointer_t<decltype(tag)>;
-         auto *me = new T("ww", "WW", pe, pp, 0);
-         me->SetWDecayMode(modes.first, modes.second);
-         return me;
-      };
-      Compare<lcme::LCMEWW, mirelta_reference::LCMEWW>(c, make, SetFinal, {-1});
+   // The same with what a single combination returns: |amplitude|^2 (2).
+   for (int type : {1, 2}) {
+      for (auto modes : {std::pair<int, int>{2, 1}, {2, 4}, {5, 9}}) {
+         Case c{"WW " + std::to_string(modes.first) + "," + std::to_string(modes.second) + " type " +
+                   std::to_string(type),
+                "WW", {modes.first, modes.second}, 500.};
+         auto make = [&](auto *tag, double pe, double pp) {
+            using T = std::remove_pointer_t<decltype(tag)>;
+            auto *me = new T("ww", "WW", pe, pp, 0);
+            me->SetWDecayMode(modes.first, modes.second);
+            me->SetMEType(type);
+            return me;
+         };
+         Compare<lcme::LCMEWW, mirelta_reference::LCMEWW>(c, make, SetFinal, {-1});
+      }
    }
 }
 

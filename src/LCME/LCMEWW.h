@@ -55,7 +55,12 @@ protected: // the evaluation and its state, for subclasses that replace the ampl
    Complex_t FullAmplitude() override;
    void      SetHelicities(Int_t *vHel) override;
    void      DeriveKinematics(Int_t setter) override;
-   Complex_t AmpEEtoWW(const hel::Fermion &em, const hel::Fermion &ep, const hel::Vector &wm, const hel::Vector &wp);
+   Complex_t AmpEEtoWW(const hel::Fermion &em, const hel::Fermion &ep, const hel::Vector &wm,
+                       const hel::Vector &wp) const;
+   Bool_t    HasOwnSum() const; // GetMatrixElement2() is OwnSum
+   // The whole polarised sum of the event of final-state momenta p, every
+   // wave function computed once.
+   Double_t  OwnSum(const hel::Momentum *p) const;
 
    TLorentzVector fLortzWm;       // W-
    TLorentzVector fLortzWp;       // W+
