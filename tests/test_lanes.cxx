@@ -1,9 +1,10 @@
 // The complex arithmetic of the SIMD packs against std::complex<double>,
 // lane by lane and bit for bit, on every instruction set this processor
-// has: products, quotients (complex and real dividends) and moduli of random
-// operands over the whole range of doubles and of every combination of
-// extreme ones (signed zeros, subnormals, the smallest normal, huge values
-// up to the largest double, infinities and NaN).
+// has, and the kernels' inline quotient of one event: products, quotients
+// (complex and real dividends) and moduli of random operands over the whole
+// range of doubles and of every combination of extreme ones (signed zeros,
+// subnormals, the smallest normal, huge values up to the largest double,
+// infinities and NaN).
 
 #include <cfloat>
 #include <cmath>
@@ -29,7 +30,22 @@ struct InstructionSet {
    ApplyFn     apply;
 };
 
-const InstructionSet kSets[] = {{"sse2", "sse2", lanetest::ApplySSE2},
+// One event at a time: the kernels' inline quotient (the products and the
+// modulus are std::complex's own there).
+void ApplyOneEvent(const lanetest::Operands &x, const lanetest::Results &r)
+{
+   for (std::size_t i = 0; i < x.n; ++i) {
+      const Complex_t u(x.a[i], x.b[i]), v(x.c[i], x.d[i]);
+      const Complex_t m = u * v, q = hel::detail::Quotient(u, v), rq = hel::detail::Quotient(Complex_t(x.a[i]), v);
+      r.mulRe[i] = m.real(), r.mulIm[i] = m.imag();
+      r.divRe[i] = q.real(), r.divIm[i] = q.imag();
+      r.realDivRe[i] = rq.real(), r.realDivIm[i] = rq.imag();
+      r.abs[i] = std::abs(u);
+   }
+}
+
+const InstructionSet kSets[] = {{"scalar", "sse2", ApplyOneEvent},
+                                {"sse2", "sse2", lanetest::ApplySSE2},
                                 {"avx2", "avx2", lanetest::ApplyAVX2},
                                 {"avx512", "avx512f", lanetest::ApplyAVX512}};
 

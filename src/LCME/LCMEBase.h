@@ -216,6 +216,9 @@ protected:
    }
    // Sets a four-vector's components, without temporaries.
    static void SetComponents(TLorentzVector &to, const hel::Momentum &p) { to.SetPxPyPzE(p(1), p(2), p(3), p(0)); }
+   // Copies a four-vector's components (TLorentzVector's assignment goes
+   // through a temporary three-vector, a ROOT object built and destroyed).
+   static void Keep(TLorentzVector &to, const TLorentzVector &from) { SetComponents(to, Plain(from)); }
    // (templates on the lane type: one event, or a pack of events)
    template <typename R>
    static hel::FermionT<R> IncomingElectron(const hel::MomentumT<R> &k, Int_t h) { return hel::ExternalFermion(k, R(kM_e), h, +1, kTRUE); }

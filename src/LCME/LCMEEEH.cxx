@@ -62,9 +62,9 @@ void LCMEEEH::SetMomentumFinal(TLorentzVector *vLortz)
 {
    if (!IsGivenMomenta(vLortz)) return;
    KeepEvent(1, IsExactly(*this), [&] {
-      fLortzE1 = vLortz[0];
-      fLortzE2 = vLortz[1];
-      fLortzH  = vLortz[2];
+      Keep(fLortzE1, vLortz[0]);
+      Keep(fLortzE2, vLortz[1]);
+      Keep(fLortzH, vLortz[2]);
    });
 }
 

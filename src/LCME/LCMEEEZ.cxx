@@ -73,10 +73,10 @@ void LCMEEEZ::SetMomentumFinal(TLorentzVector *vLortz)
 {
    if (!IsGivenMomenta(vLortz)) return;
    KeepEvent(1, IsExactly(*this), [&] {
-      fLortzE1  = vLortz[0];
-      fLortzE2  = vLortz[1];
-      fLortzZf1 = vLortz[2];
-      fLortzZf2 = vLortz[3];
+      Keep(fLortzE1, vLortz[0]);
+      Keep(fLortzE2, vLortz[1]);
+      Keep(fLortzZf1, vLortz[2]);
+      Keep(fLortzZf2, vLortz[3]);
       SetComponents(fLortzZ, Plain(fLortzZf1) + Plain(fLortzZf2));
    });
 }
@@ -95,9 +95,9 @@ void LCMEEEZ::SetMomentumFinalNoDecay(TLorentzVector *vLortz)
 {
    if (!IsGiven(vLortz, "SetMomentumFinalNoDecay", 3, "final-state momenta")) return;
    KeepEvent(2, IsExactly(*this), [&] {
-      fLortzE1 = vLortz[0];
-      fLortzE2 = vLortz[1];
-      fLortzZ  = vLortz[2];
+      Keep(fLortzE1, vLortz[0]);
+      Keep(fLortzE2, vLortz[1]);
+      Keep(fLortzZ, vLortz[2]);
    });
 }
 

@@ -68,9 +68,9 @@ void LCMENNH::SetMomentumFinal(TLorentzVector *vLortz)
 {
    if (!IsGivenMomenta(vLortz)) return;
    KeepEvent(1, IsExactly(*this), [&] {
-      fLortzN1 = vLortz[0];
-      fLortzN2 = vLortz[1];
-      fLortzH  = vLortz[2];
+      Keep(fLortzN1, vLortz[0]);
+      Keep(fLortzN2, vLortz[1]);
+      Keep(fLortzH, vLortz[2]);
    });
 }
 

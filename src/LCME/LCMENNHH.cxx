@@ -69,10 +69,10 @@ void LCMENNHH::SetMomentumFinal(TLorentzVector *vLortz)
 {
    if (!IsGivenMomenta(vLortz)) return;
    KeepEvent(1, IsExactly(*this), [&] {
-      fLortzN1 = vLortz[0];
-      fLortzN2 = vLortz[1];
-      fLortzH1 = vLortz[2];
-      fLortzH2 = vLortz[3];
+      Keep(fLortzN1, vLortz[0]);
+      Keep(fLortzN2, vLortz[1]);
+      Keep(fLortzH1, vLortz[2]);
+      Keep(fLortzH2, vLortz[3]);
    });
 }
 

@@ -80,10 +80,10 @@ void LCMEWW::SetMomentumFinal(TLorentzVector *vLortz)
 {
    if (!IsGivenMomenta(vLortz)) return;
    KeepEvent(1, IsExactly(*this), [&] {
-      fLortzWmf1 = vLortz[0];
-      fLortzWmf2 = vLortz[1];
-      fLortzWpf1 = vLortz[2];
-      fLortzWpf2 = vLortz[3];
+      Keep(fLortzWmf1, vLortz[0]);
+      Keep(fLortzWmf2, vLortz[1]);
+      Keep(fLortzWpf1, vLortz[2]);
+      Keep(fLortzWpf2, vLortz[3]);
       SetComponents(fLortzWm, Plain(fLortzWmf1) + Plain(fLortzWmf2));
       SetComponents(fLortzWp, Plain(fLortzWpf1) + Plain(fLortzWpf2));
    });

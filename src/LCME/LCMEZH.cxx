@@ -72,9 +72,9 @@ void LCMEZH::SetMomentumFinal(TLorentzVector *vLortz)
 {
    if (!IsGivenMomenta(vLortz)) return;
    KeepEvent(1, IsExactly(*this), [&] {
-      fLortzZf1 = vLortz[0];
-      fLortzZf2 = vLortz[1];
-      fLortzH   = vLortz[2];
+      Keep(fLortzZf1, vLortz[0]);
+      Keep(fLortzZf2, vLortz[1]);
+      Keep(fLortzH, vLortz[2]);
    });
 }
 

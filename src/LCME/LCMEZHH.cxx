@@ -69,10 +69,10 @@ void LCMEZHH::SetMomentumFinal(TLorentzVector *vLortz)
 {
    if (!IsGivenMomenta(vLortz)) return;
    KeepEvent(1, IsExactly(*this), [&] {
-      fLortzZf1 = vLortz[0];
-      fLortzZf2 = vLortz[1];
-      fLortzH1  = vLortz[2];
-      fLortzH2  = vLortz[3];
+      Keep(fLortzZf1, vLortz[0]);
+      Keep(fLortzZf2, vLortz[1]);
+      Keep(fLortzH1, vLortz[2]);
+      Keep(fLortzH2, vLortz[3]);
    });
 }
 

@@ -105,10 +105,10 @@ void LCMEZZ::SetMomentumFinal(TLorentzVector *vLortz)
 {
    if (!IsGivenMomenta(vLortz)) return;
    KeepEvent(1, IsExactly(*this), [&] {
-      fLortzZ1f1 = vLortz[0];
-      fLortzZ1f2 = vLortz[1];
-      fLortzZ2f1 = vLortz[2];
-      fLortzZ2f2 = vLortz[3];
+      Keep(fLortzZ1f1, vLortz[0]);
+      Keep(fLortzZ1f2, vLortz[1]);
+      Keep(fLortzZ2f1, vLortz[2]);
+      Keep(fLortzZ2f2, vLortz[3]);
       SetComponents(fLortzZ1, Plain(fLortzZ1f1) + Plain(fLortzZ1f2));
       SetComponents(fLortzZ2, Plain(fLortzZ2f1) + Plain(fLortzZ2f2));
    });
@@ -131,9 +131,9 @@ void LCMEZZ::SetMomentumFinalNoDecay(TLorentzVector *vLortz)
 {
    if (!IsGiven(vLortz, "SetMomentumFinalNoDecay", 3, "final-state momenta")) return;
    KeepEvent(2, IsExactly(*this), [&] {
-      fLortzZ1f1 = vLortz[0];
-      fLortzZ1f2 = vLortz[1];
-      fLortzZ2   = vLortz[2];
+      Keep(fLortzZ1f1, vLortz[0]);
+      Keep(fLortzZ1f2, vLortz[1]);
+      Keep(fLortzZ2, vLortz[2]);
       SetComponents(fLortzZ1, Plain(fLortzZ1f1) + Plain(fLortzZ1f2));
    });
 }
@@ -155,8 +155,8 @@ void LCMEZZ::SetMomentumFinalNoDecay2(TLorentzVector *vLortz)
 {
    if (!IsGiven(vLortz, "SetMomentumFinalNoDecay2", 2, "final-state momenta")) return;
    KeepEvent(3, IsExactly(*this), [&] {
-      fLortzZ1 = vLortz[0];
-      fLortzZ2 = vLortz[1];
+      Keep(fLortzZ1, vLortz[0]);
+      Keep(fLortzZ2, vLortz[1]);
    });
 }
 

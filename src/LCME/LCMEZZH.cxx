@@ -79,11 +79,11 @@ void LCMEZZH::SetMomentumFinal(TLorentzVector *vLortz)
 {
    if (!IsGivenMomenta(vLortz)) return;
    KeepEvent(1, IsExactly(*this), [&] {
-      fLortzZ1f1 = vLortz[0];
-      fLortzZ1f2 = vLortz[1];
-      fLortzZ2f1 = vLortz[2];
-      fLortzZ2f2 = vLortz[3];
-      fLortzH    = vLortz[4];
+      Keep(fLortzZ1f1, vLortz[0]);
+      Keep(fLortzZ1f2, vLortz[1]);
+      Keep(fLortzZ2f1, vLortz[2]);
+      Keep(fLortzZ2f2, vLortz[3]);
+      Keep(fLortzH, vLortz[4]);
       SetComponents(fLortzZ1, Plain(fLortzZ1f1) + Plain(fLortzZ1f2));
       SetComponents(fLortzZ2, Plain(fLortzZ2f1) + Plain(fLortzZ2f2));
    });

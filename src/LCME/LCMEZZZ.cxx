@@ -98,12 +98,12 @@ void LCMEZZZ::SetMomentumFinal(TLorentzVector *vLortz)
 {
    if (!IsGivenMomenta(vLortz)) return;
    KeepEvent(1, IsExactly(*this), [&] {
-      fLortzZ1f1 = vLortz[0];
-      fLortzZ1f2 = vLortz[1];
-      fLortzZ2f1 = vLortz[2];
-      fLortzZ2f2 = vLortz[3];
-      fLortzZf1  = vLortz[4];
-      fLortzZf2  = vLortz[5];
+      Keep(fLortzZ1f1, vLortz[0]);
+      Keep(fLortzZ1f2, vLortz[1]);
+      Keep(fLortzZ2f1, vLortz[2]);
+      Keep(fLortzZ2f2, vLortz[3]);
+      Keep(fLortzZf1, vLortz[4]);
+      Keep(fLortzZf2, vLortz[5]);
       SetComponents(fLortzZ1, Plain(fLortzZ1f1) + Plain(fLortzZ1f2));
       SetComponents(fLortzZ2, Plain(fLortzZ2f1) + Plain(fLortzZ2f2));
    });

@@ -23,6 +23,7 @@
 //* one-event operations in the same order.
 //*************************************************************************
 
+#include <cfloat>
 #include <cmath>
 #include <complex>
 
@@ -46,6 +47,9 @@ struct Lanes<Double_t> {
    static Double_t Max(Double_t a, Double_t b) { return TMath::Max(a, b); }
    static Double_t Min(Double_t a, Double_t b) { return TMath::Min(a, b); }
    static Double_t CopySign(Double_t a, Double_t b) { return std::copysign(a, b); }
+   static Double_t Abs(Double_t a) { return std::fabs(a); }
+   static Double_t Select(Bool_t mask, Double_t a, Double_t b) { return mask ? a : b; }
+   static Bool_t   All(Bool_t mask) { return mask; }
    // then() where the mask holds, otherwise() elsewhere.
    template <typename Then, typename Otherwise>
    static auto Branch(Bool_t mask, Then &&then, Otherwise &&otherwise) -> decltype(then())
@@ -56,6 +60,84 @@ struct Lanes<Double_t> {
 
 template <typename R>
 using ComplexOf = typename Lanes<R>::Complex;
+
+//_________________________________________________________________________
+// The complex quotient (a + ib)/(c + id) of the run-time library
+// (__divdc3): Smith's algorithm with scaled operands.
+namespace detail {
+
+// Half the largest double, the smallest normal, the epsilon that triggers
+// scaling up, 1/epsilon, and the bound below which operands may be scaled
+// up safely.
+constexpr Double_t kBig = DBL_MAX / 2.;
+constexpr Double_t kMin = DBL_MIN;
+constexpr Double_t kMin2 = DBL_EPSILON;
+constexpr Double_t kMinScale = 1. / DBL_EPSILON;
+constexpr Double_t kMax2 = kBig * kMin2;
+
+// One side of the quotient of finite operands: dLarger for |c| < |d|,
+// otherwise |c| >= |d| (for a pack: the lanes of that side). Operands whose
+// larger divisor component is huge are halved; small ones are scaled up by
+// 1/epsilon, so that no intermediate underflows; the ratio of the divisor
+// components then decides the order of evaluation.
+template <typename R>
+inline void ScaledSmith(R a, R b, R c, R d, Bool_t dLarger, R &x, R &y)
+{
+   typedef Lanes<R> L;
+   const R h = L::Select(L::Abs(dLarger ? d : c) >= R(kBig), R(0.5), R(1.));
+   a = a * h, b = b * h, c = c * h, d = d * h;
+   const R aa = L::Abs(a), ab = L::Abs(b), big = L::Abs(dLarger ? d : c);
+   const auto up = (big < R(kMin2)) | ((aa < R(kMin)) & (ab < R(kMax2)) & (big < R(kMax2))) |
+                   ((ab < R(kMin)) & (aa < R(kMax2)) & (big < R(kMax2)));
+   const R u = L::Select(up, R(kMinScale), R(1.));
+   a = a * u, b = b * u, c = c * u, d = d * u;
+   // A ratio that is not a normal number is not multiplied by: the
+   // dividend is divided by the larger component first (rare; only then
+   // computed).
+   if (dLarger) {
+      const R ratio = c / d;
+      const R denom = (c * ratio) + d;
+      const auto plain = L::Abs(ratio) > R(kMin);
+      x = ((a * ratio) + b) / denom;
+      y = ((b * ratio) - a) / denom;
+      if (!L::All(plain)) {
+         x = L::Select(plain, x, ((c * (a / d)) + b) / denom);
+         y = L::Select(plain, y, ((c * (b / d)) - a) / denom);
+      }
+   } else {
+      const R ratio = d / c;
+      const R denom = (d * ratio) + c;
+      const auto plain = L::Abs(ratio) > R(kMin);
+      x = ((b * ratio) + a) / denom;
+      y = (b - (a * ratio)) / denom;
+      if (!L::All(plain)) {
+         x = L::Select(plain, x, (a + (d * (b / c))) / denom);
+         y = L::Select(plain, y, (b - (d * (a / c))) / denom);
+      }
+   }
+}
+
+// z / w of one event, inline: the same bits as std::complex's quotient.
+// Non-finite operands, and a NaN + i NaN result, go to the run-time
+// library for its recovery of infinities.
+inline Complex_t Quotient(const Complex_t &z, const Complex_t &w)
+{
+   const Double_t a = z.real(), b = z.imag(), c = w.real(), d = w.imag();
+   if (std::isfinite(a) && std::isfinite(b) && std::isfinite(c) && std::isfinite(d)) {
+      Double_t x, y;
+      ScaledSmith(a, b, c, d, std::fabs(c) < std::fabs(d), x, y);
+      if (!(std::isnan(x) && std::isnan(y))) return {x, y};
+   }
+   return z / w;
+}
+// For a pack, its own quotient.
+template <typename C>
+inline C Quotient(const C &z, const C &w)
+{
+   return z / w;
+}
+
+} // namespace detail
 
 //_________________________________________________________________________
 // A four-momentum (E, px, py, pz) [GeV].
@@ -462,7 +544,7 @@ inline FermionT<R> OffShellFermion(const FermionT<R> &f, const VectorT<R> &v, Do
    o.incoming = f.incoming;
    const MomentumT<R> &q = o.p;
    R pf2 = q.Mag2();
-   C d = -1. / detail::Denominator(pf2, m, gam);
+   C d = detail::Quotient(C(-1.), detail::Denominator(pf2, m, gam));
 
    if (o.incoming) {
       C sl1 = (v[0] + v[3]) * f[0] + (v[1] - kI * v[2]) * f[1];
@@ -532,7 +614,7 @@ inline VectorT<R> FermionCurrent(const FermionT<R> &fin, const FermionT<R> &fout
       return j;
    }
 
-   C d = 1. / detail::Denominator(q2, mv, gamv);
+   C d = detail::Quotient(C(1.), detail::Denominator(q2, mv, gamv));
    C c[4];
    if (grv == 0.) {
       d = d * glv;
@@ -565,7 +647,7 @@ inline Vector PhotonZCurrent(const Fermion &fin, const Fermion &fout, Double_t g
 
    Double_t da = 1. / q2;
    Double_t ww = detail::WidthTerm(zmw, q2);
-   Complex_t dz = 1. / Complex_t(q2 - zm2, ww);
+   Complex_t dz = detail::Quotient(Complex_t(1.), Complex_t(q2 - zm2, ww));
    Complex_t ddif = Complex_t(-zm2, ww) * da * dz; // = da - dz
 
    Double_t cw = 1. / TMath::Sqrt(std::pow(grz / gra, 2.) + 1.);
@@ -709,7 +791,7 @@ inline Scalar VectorScalarToScalar(const Vector &vc, const Scalar &sc, Double_t 
    const Momentum &pvc = vc.p;
    const Momentum &psc = sc.p;
    Double_t q2 = o.p.Mag2();
-   Complex_t dg = -g / detail::Denominator(q2, m, gm);
+   Complex_t dg = detail::Quotient(Complex_t(-g), detail::Denominator(q2, m, gm));
    Complex_t qvv = pvc(0) * vc[0] - pvc(1) * vc[1] - pvc(2) * vc[2] - pvc(3) * vc[3];
    Complex_t qpv = psc(0) * vc[0] - psc(1) * vc[1] - psc(2) * vc[2] - psc(3) * vc[3];
    o.c = dg * (2. * qpv + qvv) * sc.c;
@@ -722,7 +804,7 @@ inline ScalarT<R> ScalarScalarToScalar(const ScalarT<R> &s1, const ScalarT<R> &s
 {
    ScalarT<R> o;
    o.p = s1.p + s2.p;
-   ComplexOf<R> dg = -g / detail::Denominator(o.p.Mag2(), m, gm);
+   ComplexOf<R> dg = detail::Quotient(ComplexOf<R>(-g), detail::Denominator(o.p.Mag2(), m, gm));
    o.c = dg * s1.c * s2.c;
    return o;
 }
@@ -733,7 +815,7 @@ inline ScalarT<R> VectorVectorToScalar(const VectorT<R> &v1, const VectorT<R> &v
 {
    ScalarT<R> o;
    o.p = v1.p + v2.p;
-   ComplexOf<R> dg = -g / detail::Denominator(o.p.Mag2(), m, gm);
+   ComplexOf<R> dg = detail::Quotient(ComplexOf<R>(-g), detail::Denominator(o.p.Mag2(), m, gm));
    o.c = dg * detail::DotC(v1, v2);
    return o;
 }
@@ -746,7 +828,7 @@ inline ScalarT<R> VectorVectorToScalar(const VectorT<R> &v1, const VectorT<R> &v
 {
    ScalarT<R> o;
    o.p = v1.p + v2.p;
-   ComplexOf<R> d = -1. / detail::Denominator(o.p.Mag2(), m, gm);
+   ComplexOf<R> d = detail::Quotient(ComplexOf<R>(-1.), detail::Denominator(o.p.Mag2(), m, gm));
    o.c = detail::GeneralVVS(v1, v2, g1, g2, g3) * d;
    return o;
 }
@@ -758,7 +840,7 @@ inline Scalar FermionToScalar(const Fermion &fin, const Fermion &fout, Complex_t
    Scalar o;
    o.p = fout.p - fin.p;
    Complex_t dn = detail::Denominator(o.p.Mag2(), m, gm);
-   o.c = (gl * (fout[0] * fin[0] + fout[1] * fin[1]) + gr * (fout[2] * fin[2] + fout[3] * fin[3])) / dn;
+   o.c = detail::Quotient(gl * (fout[0] * fin[0] + fout[1] * fin[1]) + gr * (fout[2] * fin[2] + fout[3] * fin[3]), dn);
    return o;
 }
 

@@ -21,7 +21,6 @@
 //* compiled for one instruction set each.
 //*************************************************************************
 
-#include <cfloat>
 
 #include <xsimd/xsimd.hpp>
 
@@ -72,56 +71,6 @@ __attribute__((noinline, cold)) void RedoLanes(const Mask<B> &redo, const CxPack
    result.im = B::load_aligned(ri);
 }
 
-// The thresholds of the scaled division: half the largest double, the
-// smallest normal, the epsilon that triggers scaling up, 1/epsilon, and
-// the bound below which operands may be scaled up safely.
-constexpr Double_t kBig = DBL_MAX / 2.;
-constexpr Double_t kMin = DBL_MIN;
-constexpr Double_t kMin2 = DBL_EPSILON;
-constexpr Double_t kMinScale = 1. / DBL_EPSILON;
-constexpr Double_t kMax2 = kBig * kMin2;
-
-// One side of the scaled Smith division (a + ib)/(c + id): dLarger for the
-// lanes with |c| < |d|, otherwise |c| >= |d|. Operands whose larger divisor
-// component is huge are halved; small ones are scaled up by 1/epsilon, so
-// that no intermediate underflows; the ratio of the divisor components then
-// decides the order of evaluation.
-template <typename B>
-inline void ScaledSmith(B a, B b, B c, B d, Bool_t dLarger, B &x, B &y)
-{
-   const B h = xsimd::select(xsimd::abs(dLarger ? d : c) >= B(kBig), B(0.5), B(1.));
-   a = a * h, b = b * h, c = c * h, d = d * h;
-   const B aa = xsimd::abs(a), ab = xsimd::abs(b), big = xsimd::abs(dLarger ? d : c);
-   const Mask<B> up = (big < B(kMin2)) | ((aa < B(kMin)) & (ab < B(kMax2)) & (big < B(kMax2))) |
-                      ((ab < B(kMin)) & (aa < B(kMax2)) & (big < B(kMax2)));
-   const B u = xsimd::select(up, B(kMinScale), B(1.));
-   a = a * u, b = b * u, c = c * u, d = d * u;
-   // A ratio that is not a normal number is not multiplied by: the
-   // dividend is divided by the larger component first (rare; only then
-   // computed).
-   if (dLarger) {
-      const B ratio = c / d;
-      const B denom = (c * ratio) + d;
-      const Mask<B> plain = xsimd::abs(ratio) > B(kMin);
-      x = ((a * ratio) + b) / denom;
-      y = ((b * ratio) - a) / denom;
-      if (!xsimd::all(plain)) {
-         x = xsimd::select(plain, x, ((c * (a / d)) + b) / denom);
-         y = xsimd::select(plain, y, ((c * (b / d)) - a) / denom);
-      }
-   } else {
-      const B ratio = d / c;
-      const B denom = (d * ratio) + c;
-      const Mask<B> plain = xsimd::abs(ratio) > B(kMin);
-      x = ((b * ratio) + a) / denom;
-      y = (b - (a * ratio)) / denom;
-      if (!xsimd::all(plain)) {
-         x = xsimd::select(plain, x, (a + (d * (b / c))) / denom);
-         y = xsimd::select(plain, y, (b - (d * (a / c))) / denom);
-      }
-   }
-}
-
 } // namespace lanes
 
 //_________________________________________________________________________
@@ -160,8 +109,8 @@ inline CxPack<B> operator/(const CxPack<B> &a, const CxPack<B> &b)
    const lanes::Mask<B> cSmaller = xsimd::abs(b.re) < xsimd::abs(b.im);
    CxPack<B> r, s;
    const Bool_t some = xsimd::any(cSmaller), all = xsimd::all(cSmaller);
-   if (some) lanes::ScaledSmith(a.re, a.im, b.re, b.im, kTRUE, r.re, r.im);
-   if (!all) lanes::ScaledSmith(a.re, a.im, b.re, b.im, kFALSE, s.re, s.im);
+   if (some) detail::ScaledSmith(a.re, a.im, b.re, b.im, kTRUE, r.re, r.im);
+   if (!all) detail::ScaledSmith(a.re, a.im, b.re, b.im, kFALSE, s.re, s.im);
    if (!some) r = s;
    else if (!all) r = {xsimd::select(cSmaller, r.re, s.re), xsimd::select(cSmaller, r.im, s.im)};
    const lanes::Mask<B> finite =
@@ -260,6 +209,9 @@ struct Lanes<xsimd::batch<Double_t, A>> {
    static R Max(const R &a, const R &b) { return xsimd::select(a >= b, a, b); } // as TMath::Max
    static R Min(const R &a, const R &b) { return xsimd::select(a <= b, a, b); } // as TMath::Min
    static R CopySign(const R &a, const R &b) { return xsimd::copysign(a, b); }
+   static R Abs(const R &a) { return xsimd::abs(a); }
+   static R Select(const Mask &mask, const R &a, const R &b) { return xsimd::select(mask, a, b); }
+   static Bool_t All(const Mask &mask) { return xsimd::all(mask); }
    // Each side only where some lane needs it.
    template <typename Then, typename Otherwise>
    static auto Branch(const Mask &mask, Then &&then, Otherwise &&otherwise) -> decltype(then())
