@@ -157,11 +157,13 @@ Double_t LCMEWW::OwnSum(const hel::Momentum *p) const
                                        kM_w, gamw);
    const hel::Vector wpf = PairCurrent(OutgoingAntiFermion(p[3], m[3], +1), OutgoingFermion(p[2], m[2], -1), gw,
                                        kM_w, gamw);
+   const hel::detail::TripleGaugeLegs legs(wmf, wpf);
+   const hel::detail::PhotonZPropagators schannel = SChannel(em[0], ep[0]);
    Double_t sigma = 0.;
    for (Int_t b = -1; b <= 1; b += 2) {
       Int_t hel[2];
       OppositeHelicities(b, hel);
-      auto amp2 = [&] { return Modulus2(AmpEEtoWW(em[FermionSlot(hel[0])], ep[FermionSlot(hel[1])], wmf, wpf)); };
+      auto amp2 = [&] { return Modulus2(Diagrams(em[FermionSlot(hel[0])], ep[FermionSlot(hel[1])], schannel, legs)); };
       Double_t value = 0.;
       if (fMEType == 1 && inside)
          value = CrossSection(1., s, betae, amp2() * color * mix, dphase);
@@ -238,17 +240,32 @@ Complex_t LCMEWW::FullAmplitude()
    return AmpEEtoWW(em, ep, wm, wp);
 }
 
-// s-channel photon and Z into the WWV vertex, plus t-channel neutrino exchange.
 Complex_t LCMEWW::AmpEEtoWW(const hel::Fermion &em, const hel::Fermion &ep, const hel::Vector &wm,
                             const hel::Vector &wp) const
+{
+   return Diagrams(em, ep, SChannel(em, ep), hel::detail::TripleGaugeLegs(wm, wp));
+}
+
+// The photon and Z propagators of the annihilating beams em, ep (of either
+// helicity).
+hel::detail::PhotonZPropagators LCMEWW::SChannel(const hel::Fermion &em, const hel::Fermion &ep) const
 {
    const Double_t qe = -1.;
    const Double_t gae = -qe * kGe;
    const ChiralCouplings gze = ElectronZCouplings();
+   return hel::detail::PhotonZPropagators(ep.p - em.p, gae, gae, gze.fL, gze.fR, kM_z, fZBosonPtr->GetWidth());
+}
+
+// s-channel photon and Z (propagators a) into the WWV vertex, plus t-channel
+// neutrino exchange.
+Complex_t LCMEWW::Diagrams(const hel::Fermion &em, const hel::Fermion &ep, const hel::detail::PhotonZPropagators &a,
+                           const hel::detail::TripleGaugeLegs &w) const
+{
+   const hel::Vector &wm = w.wm, &wp = w.wp;
    const ChiralCouplings gw = WCouplings();
    const Double_t gwwv = kGw;
-   hel::Vector w3 = hel::PhotonZCurrent(em, ep, gae, gae, gze.fL, gze.fR, kM_z, fZBosonPtr->GetWidth());
-   Complex_t amps = hel::VertexVVV(wm, wp, w3, gwwv);
+   hel::Vector w3 = hel::PhotonZCurrent(a, em, ep);
+   Complex_t amps = hel::VertexVVV(w, w3, gwwv);
    hel::Fermion ne = hel::OffShellFermion(em, wm, gw.fL, gw.fR, 0., 0.);
    Complex_t ampt = hel::VertexFFV(ne, ep, wp, gw.fL, gw.fR);
    return amps + ampt;

@@ -633,28 +633,50 @@ inline VectorT<R> FermionCurrent(const FermionT<R> &fin, const FermionT<R> &fout
    return j;
 }
 
-// Current of a fermion pair through a photon and a Z together.
-inline Vector PhotonZCurrent(const Fermion &fin, const Fermion &fout, Double_t gla, Double_t gra, Double_t glz,
-                             Double_t grz, Double_t mz, Double_t gamz)
+namespace detail {
+// What the current through a photon and a Z together takes from its
+// momentum q and couplings alone, the same for every fermion pair of that
+// momentum: the propagators and the couplings of the mixed states.
+struct PhotonZPropagators {
+   Momentum  q;    // the current's momentum
+   Double_t  zm2;  // mz^2
+   Double_t  da;   // photon propagator 1/q^2
+   Complex_t dz;   // Z propagator
+   Complex_t ddif; // da - dz
+   Double_t  gn, gz3l, ga3l;
+
+   PhotonZPropagators(const Momentum &p, Double_t gla, Double_t gra, Double_t glz, Double_t grz, Double_t mz,
+                      Double_t gamz)
+      : q(p)
+   {
+      Double_t q2 = q.Mag2();
+      zm2 = mz * mz;
+      Double_t zmw = mz * gamz;
+
+      da = 1. / q2;
+      Double_t ww = WidthTerm(zmw, q2);
+      dz = Quotient(Complex_t(1.), Complex_t(q2 - zm2, ww));
+      ddif = Complex_t(-zm2, ww) * da * dz;
+
+      Double_t cw = 1. / TMath::Sqrt(std::pow(grz / gra, 2.) + 1.);
+      Double_t sw = TMath::Sqrt((1. + cw) * (1. - cw));
+      gn = gra * sw;
+      gz3l = glz * cw;
+      ga3l = gla * sw;
+   }
+};
+} // namespace detail
+
+// Current of a fermion pair through a photon and a Z together, with the
+// propagators of its momentum fout.p - fin.p.
+inline Vector PhotonZCurrent(const detail::PhotonZPropagators &z, const Fermion &fin, const Fermion &fout)
 {
    using detail::kI;
    Vector j;
-   j.p = fout.p - fin.p;
-   const Momentum &q = j.p;
-   Double_t q2 = q.Mag2();
-   Double_t zm2 = mz * mz;
-   Double_t zmw = mz * gamz;
-
-   Double_t da = 1. / q2;
-   Double_t ww = detail::WidthTerm(zmw, q2);
-   Complex_t dz = detail::Quotient(Complex_t(1.), Complex_t(q2 - zm2, ww));
-   Complex_t ddif = Complex_t(-zm2, ww) * da * dz; // = da - dz
-
-   Double_t cw = 1. / TMath::Sqrt(std::pow(grz / gra, 2.) + 1.);
-   Double_t sw = TMath::Sqrt((1. + cw) * (1. - cw));
-   Double_t gn = gra * sw;
-   Double_t gz3l = glz * cw;
-   Double_t ga3l = gla * sw;
+   j.p = z.q;
+   const Momentum &q = z.q;
+   const Double_t zm2 = z.zm2, da = z.da;
+   const Complex_t &dz = z.dz, &ddif = z.ddif;
 
    Complex_t cl[4], cr[4];
    cl[0] = fout[2] * fin[0] + fout[3] * fin[1];
@@ -669,9 +691,16 @@ inline Vector PhotonZCurrent(const Fermion &fin, const Fermion &fout, Double_t g
    Complex_t csl = (-q(0) * cl[0] + q(1) * cl[1] + q(2) * cl[2] + q(3) * cl[3]) / zm2;
    Complex_t csr = (-q(0) * cr[0] + q(1) * cr[1] + q(2) * cr[2] + q(3) * cr[3]) / zm2;
    for (Int_t k = 0; k < 4; ++k) {
-      j[k] = gz3l * dz * (cl[k] + csl * q(k)) + ga3l * cl[k] * da + gn * (cr[k] * ddif - csr * q(k) * dz);
+      j[k] = z.gz3l * dz * (cl[k] + csl * q(k)) + z.ga3l * cl[k] * da + z.gn * (cr[k] * ddif - csr * q(k) * dz);
    }
    return j;
+}
+
+// Current of a fermion pair through a photon and a Z together.
+inline Vector PhotonZCurrent(const Fermion &fin, const Fermion &fout, Double_t gla, Double_t gra, Double_t glz,
+                             Double_t grz, Double_t mz, Double_t gamz)
+{
+   return PhotonZCurrent(detail::PhotonZPropagators(fout.p - fin.p, gla, gra, glz, grz, mz, gamz), fin, fout);
 }
 
 // Photon current of a scattered beam electron (nsf = +1) or positron
@@ -919,24 +948,42 @@ struct ReducedMomentum {
    {
       const Momentum &p = x.p;
       Complex_t f = 0.;
-      if (TimeComponentDominates(x)) f = p(0) / x[0];
+      if (TimeComponentDominates(x)) f = Quotient(Complex_t(p(0)), x[0]);
       for (Int_t mu = 0; mu < 4; ++mu) r[mu] = p(mu) - f * x[mu];
    }
    Complex_t Dot(const Vector &y) const { return r[0] * y[0] - r[1] * y[1] - r[2] * y[2] - r[3] * y[3]; }
 };
+
+// What the triple gauge-boson vertex takes from its first two legs alone,
+// for several third legs.
+struct TripleGaugeLegs {
+   const Vector   &wm, &wp;
+   Complex_t       v12;    // wm.wp
+   ReducedMomentum rm, rp; // the reduced momenta of wm and wp
+   Complex_t       p12;    // rm.wp
+   Complex_t       p21;    // rp.wm
+   TripleGaugeLegs(const Vector &m, const Vector &p)
+      : wm(m), wp(p), v12(DotC(wm, wp)), rm(wm), rp(wp), p12(rm.Dot(wp)), p21(rp.Dot(wm))
+   {
+   }
+};
 } // namespace detail
 
 // triple gauge-boson vertex, legs in the cyclic order wm, wp, w3
-inline Complex_t VertexVVV(const Vector &wm, const Vector &wp, const Vector &w3, Double_t g)
+inline Complex_t VertexVVV(const detail::TripleGaugeLegs &legs, const Vector &w3, Double_t g)
 {
-   Complex_t v12 = detail::DotC(wm, wp);
+   const Vector &wm = legs.wm, &wp = legs.wp;
    Complex_t v23 = detail::DotC(wp, w3);
    Complex_t v31 = detail::DotC(w3, wm);
-   detail::ReducedMomentum rm(wm), rp(wp), r3(w3);
-   Complex_t p12 = rm.Dot(wp), p13 = rm.Dot(w3);
-   Complex_t p21 = rp.Dot(wm), p23 = rp.Dot(w3);
+   detail::ReducedMomentum r3(w3);
+   Complex_t p13 = legs.rm.Dot(w3);
+   Complex_t p23 = legs.rp.Dot(w3);
    Complex_t p31 = r3.Dot(wm), p32 = r3.Dot(wp);
-   return (-((v12 * (p13 - p23) + v23 * (p21 - p31)) + v31 * (p32 - p12))) * g;
+   return (-((legs.v12 * (p13 - p23) + v23 * (legs.p21 - p31)) + v31 * (p32 - legs.p12))) * g;
+}
+inline Complex_t VertexVVV(const Vector &wm, const Vector &wp, const Vector &w3, Double_t g)
+{
+   return VertexVVV(detail::TripleGaugeLegs(wm, wp), w3, g);
 }
 
 // vector-scalar-scalar: g S1 S2 vc.(p1 - p2)
