@@ -285,6 +285,20 @@ protected:
    {
       return hel::VertexFFV(emx, ep, y, g.fL, g.fR);
    }
+   // The same for several bosons y closing one line: its spinor products
+   // (LineProducts of emx and ep) once, each y on them.
+   template <typename R>
+   static hel::FermionBilinears<R> LineProducts(const hel::FermionT<R> &emx, const hel::FermionT<R> &ep,
+                                                const ChiralCouplings &g)
+   {
+      return hel::FermionBilinears<R>(emx, ep, g.fR);
+   }
+   template <typename R>
+   static hel::ComplexOf<R> CloseLine(const hel::FermionBilinears<R> &line, const hel::VectorT<R> &y,
+                                      const ChiralCouplings &g)
+   {
+      return hel::VertexFFV(line, y, g.fL, g.fR);
+   }
    static Complex_t TwoBosonLine(const hel::Fermion &em, const hel::Fermion &ep, const hel::Vector &x,
                                  const hel::Vector &y, const ChiralCouplings &g, Double_t me)
    {

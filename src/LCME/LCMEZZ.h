@@ -96,7 +96,17 @@ protected: // the evaluation and its state, for subclasses that replace the ampl
                                              const hel::VectorT<R> &z2)
    {
       const ChiralCouplings ge = ElectronZCouplings();
-      return CloseLine(emz1, ep, z2, ge) + CloseLine(emz2, ep, z1, ge);
+      return ElectronExchange(LineProducts(emz1, ep, ge), LineProducts(emz2, ep, ge), z1, z2);
+   }
+   // The same from the products of those lines with the positron, which
+   // every helicity of the other Z shares.
+   template <typename R>
+   static hel::ComplexOf<R> ElectronExchange(const hel::FermionBilinears<R> &line1,
+                                             const hel::FermionBilinears<R> &line2, const hel::VectorT<R> &z1,
+                                             const hel::VectorT<R> &z2)
+   {
+      const ChiralCouplings ge = ElectronZCouplings();
+      return CloseLine(line1, z2, ge) + CloseLine(line2, z1, ge);
    }
    // Z1 and Z2 of the current helicities: currents of their fermion pairs or
    // external polarisation vectors; with their cache slots.
@@ -185,12 +195,12 @@ R LCMEZZ::SumOnLanes(const hel::MomentumT<R> *p) const
       OppositeHelicities(b, hel);
       const Double_t weight = ElectronWeight(hel[0]) * PositronWeight(hel[1]);
       const hel::FermionT<R> &em = ems[FermionSlot(hel[0])], &ep = eps[FermionSlot(hel[1])];
-      hel::FermionT<R> emz[2][2];
-      for (Int_t n = 0; n < 2; ++n)
-         for (Int_t i = 0; i < 2; ++i) emz[n][i] = ElectronAfter(em, zc[n][i], ge, kMass[0][1][0]);
+      // the positron and the electron after emitting Z1 (n = 0) or Z2 (1) of helicity i
+      auto line = [&](Int_t n, Int_t i) { return LineProducts(ElectronAfter(em, zc[n][i], ge, kMass[0][1][0]), ep, ge); };
+      const hel::FermionBilinears<R> lines[2][2] = {{line(0, 0), line(0, 1)}, {line(1, 0), line(1, 1)}};
       for (Int_t i = 0; i < 2; ++i)
          for (Int_t j = 0; j < 2; ++j) {
-            const R amp2 = Modulus2(ElectronExchange(emz[0][i], emz[1][j], ep, zc[0][i], zc[1][j]));
+            const R amp2 = Modulus2(ElectronExchange(lines[0][i], lines[1][j], zc[0][i], zc[1][j]));
             R value(0.);
             if (fMEType == 1)
                value = hel::Lanes<R>::Branch(

@@ -877,26 +877,55 @@ inline Scalar FermionToScalar(const Fermion &fin, const Fermion &fout, Complex_t
 //* Three-point vertices
 //*************************************************************************
 
+// The spinor products of a fermion-fermion-vector vertex, before the
+// vector: what several vectors closing the same fermion line share.
+template <typename R>
+struct FermionBilinears {
+   ComplexOf<R> l[4]; // left-handed: products of out[2], out[3] with in[0], in[1]
+   ComplexOf<R> r[4]; // right-handed: products of out[0], out[1] with in[2], in[3] (gr != 0 only)
+
+   FermionBilinears(const FermionT<R> &in, const FermionT<R> &out, Double_t gr)
+   {
+      l[0] = out[2] * in[0] + out[3] * in[1];
+      l[1] = out[2] * in[1] + out[3] * in[0];
+      l[2] = out[2] * in[1] - out[3] * in[0];
+      l[3] = out[2] * in[0] - out[3] * in[1];
+      if (gr == 0.) return;
+      r[0] = out[0] * in[2] + out[1] * in[3];
+      r[1] = out[0] * in[3] + out[1] * in[2];
+      r[2] = out[0] * in[3] - out[1] * in[2];
+      r[3] = out[0] * in[2] - out[1] * in[3];
+   }
+};
+
+// fermion-fermion-vector with chiral couplings: out v/ (gl PL + gr PR) in,
+// from the line's spinor products (b, made with the same gr)
+template <typename R>
+inline ComplexOf<R> VertexFFV(const FermionBilinears<R> &b, const VectorT<R> &v, Double_t gl, Double_t gr)
+{
+   typedef ComplexOf<R> C;
+   using detail::kI;
+   C t0 = b.l[0] * v[0];
+   C t1 = b.l[1] * v[1];
+   C t2 = (b.l[2] * v[2]) * kI;
+   C t3 = b.l[3] * v[3];
+   C value = gl * (((t0 + t1) - t2) + t3);
+   if (gr != 0.) {
+      C u0 = b.r[0] * v[0];
+      C u1 = b.r[1] * v[1];
+      C u2 = (b.r[2] * v[2]) * kI;
+      C u3 = b.r[3] * v[3];
+      value = value + gr * (((u0 - u1) + u2) - u3);
+   }
+   return value;
+}
+
 // fermion-fermion-vector with chiral couplings: out v/ (gl PL + gr PR) in
 template <typename R>
 inline ComplexOf<R> VertexFFV(const FermionT<R> &in, const FermionT<R> &out, const VectorT<R> &v, Double_t gl,
                               Double_t gr)
 {
-   typedef ComplexOf<R> C;
-   using detail::kI;
-   C t0 = (out[2] * in[0] + out[3] * in[1]) * v[0];
-   C t1 = (out[2] * in[1] + out[3] * in[0]) * v[1];
-   C t2 = ((out[2] * in[1] - out[3] * in[0]) * v[2]) * kI;
-   C t3 = (out[2] * in[0] - out[3] * in[1]) * v[3];
-   C value = gl * (((t0 + t1) - t2) + t3);
-   if (gr != 0.) {
-      C u0 = (out[0] * in[2] + out[1] * in[3]) * v[0];
-      C u1 = (out[0] * in[3] + out[1] * in[2]) * v[1];
-      C u2 = ((out[0] * in[3] - out[1] * in[2]) * v[2]) * kI;
-      C u3 = (out[0] * in[2] - out[1] * in[3]) * v[3];
-      value = value + gr * (((u0 - u1) + u2) - u3);
-   }
-   return value;
+   return VertexFFV(FermionBilinears<R>(in, out, gr), v, gl, gr);
 }
 
 // vector-vector-scalar: g S (v1.v2)
