@@ -119,7 +119,80 @@ void LCMEZZH::SetHelicities(Int_t *vHel)
 Double_t LCMEZZH::GetMatrixElement2()
 {
    if (!HasDecayChannels({f1Ptr, f3Ptr}, "lcme::LCMEZZH::GetMatrixElement2", "SetZDecayMode")) return 0.;
+   if (HasOwnSum()) {
+      const hel::Momentum p[5] = {Plain(fLortzZ1f1), Plain(fLortzZ1f2), Plain(fLortzZ2f1), Plain(fLortzZ2f2),
+                                  Plain(fLortzH)};
+      return OwnSum(p);
+   }
    return SumOverHelicities(kAnnihilation, kGroupedByBeams, {kFermionAxis, kFermionAxis});
+}
+
+// The whole polarised sum in one function, where it is this class's own
+// sum: a subclass that replaces the amplitude, the Higgs line shape (which
+// reports every call) or a caller collecting the helicity terms take the
+// sum term by term through GetMatrixElement2(vHel).
+Bool_t LCMEZZH::HasOwnSum() const
+{
+   return IsExactly(*this) && !fPropagator && f1Ptr && f3Ptr && !IsRecordingTerms();
+}
+
+// SumOverHelicities(kAnnihilation, kGroupedByBeams, {kFermionAxis, kFermionAxis})
+Double_t LCMEZZH::OwnSum(const hel::Momentum *p) const
+{
+   const hel::Momentum z1p = p[0] + p[1], z2p = p[2] + p[3], zz = z1p + z2p;
+   const Double_t q2z1 = z1p.Mag2(), q2z2 = z2p.Mag2(), q2zz = zz.Mag2(), q2h = p[4].Mag2();
+   const Double_t s = (p[4] + zz).Mag2();
+   Double_t m[4];
+   for (Int_t i = 0; i < 4; ++i) m[i] = SignedMass(p[i]);
+   hel::Momentum k[2];
+   BeamMomenta(s, k);
+
+   // DSigmaDX's factors of the event: zero outside phase space.
+   const Double_t betaz1f = PairVelocity(m, q2z1), betaz2f = PairVelocity(m + 2, q2z2);
+   const Double_t betaz = Beta(q2z1 / q2zz, q2z2 / q2zz), betah = Beta(q2h / s, q2zz / s);
+   const Bool_t inside = betaz1f > 0. && betaz2f > 0. && betaz > 0. && betah > 0.;
+   static const Double_t kFact = PhaseSpaceFactor(4);
+   const Double_t dphase = kFact * betah * betaz * betaz1f * betaz2f, betae = BeamVelocity(s);
+   const Double_t color = f1Ptr->GetColor() * f3Ptr->GetColor();
+
+   // The Z currents by their fermion's helicity -1, +1, and before they
+   // radiate the Higgs.
+   const Double_t gamz = fZ1BosonPtr->GetWidth(), gzzh = kGz * kM_z;
+   const hel::Scalar hs = OutgoingScalar(p[4]);
+   hel::Vector z1[2], z2[2], z1s[2], z2s[2];
+   DecayCurrents(p, m, f1Ptr, kM_z, gamz, z1);
+   DecayCurrents(p + 2, m + 2, f3Ptr, kM_z, gamz, z2);
+   for (Int_t i = 0; i < 2; ++i) {
+      z1s[i] = hel::VectorScalarCurrent(z1[i], hs, gzzh, kM_z, gamz);
+      z2s[i] = hel::VectorScalarCurrent(z2[i], hs, gzzh, kM_z, gamz);
+   }
+
+   const ChiralCouplings ge = ElectronZCouplings();
+   hel::Fermion ems[2], eps[2]; // by helicity slot
+   BeamSpinors(k, ems, eps);
+   Double_t sigma = 0.;
+   for (Int_t b = -1; b <= 1; b += 2) {
+      Int_t hel[2];
+      OppositeHelicities(b, hel);
+      const hel::Fermion &em = ems[FermionSlot(hel[0])], &ep = eps[FermionSlot(hel[1])];
+      // the positron and the electron after emitting x
+      auto line = [&](const hel::Vector &x) { return LineProducts(ElectronAfter(em, x, ge, kM_e), ep, ge); };
+      const hel::FermionBilinears<Double_t> l1[2] = {line(z1[0]), line(z1[1])}, l2[2] = {line(z2[0]), line(z2[1])};
+      const hel::FermionBilinears<Double_t> l1s[2] = {line(z1s[0]), line(z1s[1])};
+      const hel::FermionBilinears<Double_t> l2s[2] = {line(z2s[0]), line(z2s[1])};
+      Double_t group = 0.;
+      for (Int_t i = 0; i < 2; ++i)
+         for (Int_t j = 0; j < 2; ++j) {
+            Double_t value = 0.;
+            if (inside) {
+               const Complex_t amp = Diagrams(l1[i], l2[j], l1s[i], l2s[j], z1[i], z2[j], z1s[i], z2s[j]);
+               value = CrossSection(0.5, s, betae, Modulus2(amp) * color, dphase);
+            }
+            group = group + value;
+         }
+      sigma = sigma + group * ElectronWeight(hel[0]) * PositronWeight(hel[1]);
+   }
+   return sigma;
 }
 
 Double_t LCMEZZH::GetMatrixElement2(Int_t *vHel)
@@ -184,17 +257,28 @@ Complex_t LCMEZZH::AmpEEtoZZH(const hel::Fermion &ep, const hel::Vector &z1, con
    const hel::Vector &z2star = Reuse(fZ2Star, slot2, [&] { return hel::VectorScalarCurrent(z2, hs, gzzh, kM_z, gamz); });
    const hel::Vector &z1star = Reuse(fZ1Star, slot1, [&] { return hel::VectorScalarCurrent(z1, hs, gzzh, kM_z, gamz); });
    const Int_t he = fHelInitial[0], se = FermionSlot(he);
-   // The electron after emitting x (cache k, slot s of x), closed by the positron emitting y.
-   auto line = [&](Int_t k, const hel::Vector &x, Int_t s, const hel::Vector &y) {
+   // The electron after emitting x (cache k, slot s of x), with the positron.
+   auto line = [&](Int_t k, const hel::Vector &x, Int_t s) {
       const hel::Fermion &emx = Reuse(fEmX[k], se < 0 || s < 0 ? -1 : 4 * se + s, [&] {
          return ElectronAfter(Reuse(fEm, se, [&] { return IncomingElectron(Plain(fK[0]), he); }), x, ge, kM_e);
       });
-      return CloseLine(emx, ep, y, ge);
+      return LineProducts(emx, ep, ge);
    };
-   Complex_t ampz1z2s = line(0, z1, slot1, z2star);
-   Complex_t ampz2z1s = line(1, z2, slot2, z1star);
-   Complex_t ampz1sz2 = line(2, z1star, slot1, z2);
-   Complex_t ampz2sz1 = line(3, z2star, slot2, z1);
+   return Diagrams(line(0, z1, slot1), line(1, z2, slot2), line(2, z1star, slot1), line(3, z2star, slot2), z1, z2,
+                   z1star, z2star);
+}
+
+// Each electron line closed by the positron emitting the other boson.
+Complex_t LCMEZZH::Diagrams(const hel::FermionBilinears<Double_t> &l1, const hel::FermionBilinears<Double_t> &l2,
+                            const hel::FermionBilinears<Double_t> &l1s, const hel::FermionBilinears<Double_t> &l2s,
+                            const hel::Vector &z1, const hel::Vector &z2, const hel::Vector &z1s,
+                            const hel::Vector &z2s)
+{
+   const ChiralCouplings ge = ElectronZCouplings();
+   Complex_t ampz1z2s = CloseLine(l1, z2s, ge);
+   Complex_t ampz2z1s = CloseLine(l2, z1s, ge);
+   Complex_t ampz1sz2 = CloseLine(l1s, z2, ge);
+   Complex_t ampz2sz1 = CloseLine(l2s, z1, ge);
    return ((ampz1z2s + ampz2z1s) + ampz1sz2) + ampz2sz1;
 }
 

@@ -61,6 +61,17 @@ protected: // the evaluation and its state, for subclasses that replace the ampl
    void      DeriveKinematics(Int_t setter) override;
    Complex_t AmpEEtoZZH(const hel::Fermion &ep, const hel::Vector &z1, const hel::Vector &z2, const hel::Scalar &hs,
                         Int_t slot1, Int_t slot2);
+   // The four diagrams, from the products of the positron with the electron
+   // after emitting Z1 (l1), Z2 (l2), Z1 before it radiates the Higgs (l1s,
+   // the current z1s) and Z2 before it does (l2s, z2s).
+   static Complex_t Diagrams(const hel::FermionBilinears<Double_t> &l1, const hel::FermionBilinears<Double_t> &l2,
+                             const hel::FermionBilinears<Double_t> &l1s, const hel::FermionBilinears<Double_t> &l2s,
+                             const hel::Vector &z1, const hel::Vector &z2, const hel::Vector &z1s,
+                             const hel::Vector &z2s);
+   Bool_t    HasOwnSum() const; // GetMatrixElement2() is OwnSum
+   // The whole polarised sum of the event of final-state momenta p (slot
+   // order), every wave function computed once.
+   Double_t  OwnSum(const hel::Momentum *p) const;
 
    TLorentzVector fLortzZ1f1;     // fermion of Z1
    TLorentzVector fLortzZ1f2;     // antifermion of Z1
