@@ -315,17 +315,28 @@ struct SpinorIndices {
    }
 };
 
-// A massless spinor: chi placed in the upper or lower two components;
-// sqpop3 = sqrt(max(E + pz, 0)) times the flow sign.
+// px / a and py / a (t[0], t[1]), where a is not zero (`zero`: where it
+// is; there the spinors do not divide, and t is 0). Both helicities share
+// them: (+-px)/a is -+(px/a), to the bit.
 template <typename R>
-inline Components<R> MasslessSpinor(const MomentumT<R> &p, R sqpop3, Int_t hel, const SpinorIndices &x)
+inline void TransverseOver(const MomentumT<R> &p, R a, typename Lanes<R>::Mask zero, R *t)
+{
+   t[0] = Lanes<R>::Branch(zero, [] { return R(0.); }, [&] { return p(1) / a; });
+   t[1] = Lanes<R>::Branch(zero, [] { return R(0.); }, [&] { return p(2) / a; });
+}
+
+// A massless spinor: chi placed in the upper or lower two components;
+// sqpop3 = sqrt(max(E + pz, 0)) times the flow sign, t the transverse
+// components over it.
+template <typename R>
+inline Components<R> MasslessSpinor(const MomentumT<R> &p, R sqpop3, const R *t, Int_t hel, const SpinorIndices &x)
 {
    typedef ComplexOf<R> C;
    Components<R> f;
    const C chi0 = sqpop3;
    const C chi1 = Lanes<R>::Branch(
       sqpop3 == R(0.), [&] { return C(Lanes<R>::Sqrt(p(0) + p(0)) * Double_t(-hel)); },
-      [&] { return C(Double_t(x.nh) * p(1), Double_t(x.in) * p(2)) / sqpop3; });
+      [&] { return C(Double_t(x.nh) * t[0], Double_t(x.in) * t[1]); });
    // chi[iu] and chi[id], chosen without indexing (the indices are the same
    // in every lane)
    const C &up = x.iu == 0 ? chi0 : chi1, &down = x.id == 0 ? chi0 : chi1;
@@ -365,6 +376,7 @@ struct MovingSpinorFactors {
    R pp3;      // max(pp + pz, 0)
    R chi0;     // sqrt(pp3 / 2pp)
    R norm;     // sqrt(2pp pp3)
+   R t[2];     // px and py over norm
 
    MovingSpinorFactors(const MomentumT<R> &p, R m, R pp)
    {
@@ -373,12 +385,12 @@ struct MovingSpinorFactors {
       pp3 = Lanes<R>::Max(pp + p(3), R(0.));
       chi0 = Lanes<R>::Sqrt(0.5 * pp3 / pp);
       norm = Lanes<R>::Sqrt((pp + pp) * pp3);
+      TransverseOver(p, norm, pp3 == R(0.), t);
    }
 };
 
 template <typename R>
-inline Components<R> MovingSpinor(const MomentumT<R> &p, const MovingSpinorFactors<R> &w, Int_t nsf,
-                                  const SpinorIndices &x)
+inline Components<R> MovingSpinor(const MovingSpinorFactors<R> &w, Int_t nsf, const SpinorIndices &x)
 {
    typedef ComplexOf<R> C;
    Components<R> f;
@@ -394,7 +406,7 @@ inline Components<R> MovingSpinor(const MomentumT<R> &p, const MovingSpinorFacto
    const C chi0 = w.chi0;
    const C chi1 = Lanes<R>::Branch(
       w.pp3 == R(0.), [&] { return C(R(Double_t(-x.nh))); },
-      [&] { return C(Double_t(x.nh) * p(1), Double_t(x.in) * p(2)) / w.norm; });
+      [&] { return C(Double_t(x.nh) * w.t[0], Double_t(x.in) * w.t[1]); });
    const R &sfu = x.iu == 0 ? sfomeg0 : sfomeg1, &sfd = x.id == 0 ? sfomeg0 : sfomeg1;
    const C &chim = im == 0 ? chi0 : chi1, &chip = ip == 0 ? chi0 : chi1;
    f[0] = sfu * chim;
@@ -426,7 +438,9 @@ inline void ExternalFermions(const MomentumT<R> &p, R m, const Int_t *hels, Int_
       m == R(0.),
       [&] {
          const R sqpop3 = Lanes<R>::Sqrt(Lanes<R>::Max(p(0) + p(3), R(0.))) * Double_t(nsf);
-         return each([&](const SpinorIndices &x, Int_t hel) { return MasslessSpinor(p, sqpop3, hel, x); });
+         R t[2];
+         TransverseOver(p, sqpop3, sqpop3 == R(0.), t);
+         return each([&](const SpinorIndices &x, Int_t hel) { return MasslessSpinor(p, sqpop3, t, hel, x); });
       },
       [&] {
          const R pp = Lanes<R>::Min(p(0), p.VectMag());
@@ -438,7 +452,7 @@ inline void ExternalFermions(const MomentumT<R> &p, R m, const Int_t *hels, Int_
             },
             [&] {
                const MovingSpinorFactors<R> w(p, m, pp);
-               return each([&](const SpinorIndices &x, Int_t) { return MovingSpinor(p, w, nsf, x); });
+               return each([&](const SpinorIndices &x, Int_t) { return MovingSpinor(w, nsf, x); });
             });
       });
    for (Int_t k = 0; k < n; ++k) {
