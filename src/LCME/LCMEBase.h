@@ -291,7 +291,7 @@ protected:
    static hel::FermionBilinears<R> LineProducts(const hel::FermionT<R> &emx, const hel::FermionT<R> &ep,
                                                 const ChiralCouplings &g)
    {
-      return hel::FermionBilinears<R>(emx, ep, g.fR);
+      return hel::FermionBilinears<R>(emx, ep, g.fR != 0.);
    }
    template <typename R>
    static hel::ComplexOf<R> CloseLine(const hel::FermionBilinears<R> &line, const hel::VectorT<R> &y,

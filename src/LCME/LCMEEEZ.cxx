@@ -270,14 +270,19 @@ Complex_t LCMEEEZ::AmpEEtoEEZ(const hel::Vector &zf, Int_t slotz)
    const hel::Fermion &ev = Reuse(fEV, slot(h1), [&] { return after(e); });
    const hel::Fermion &emv = Reuse(fEmV, slot(hb1), [&] { return after(em); });
 
-   Complex_t amp1 = hel::VertexFFV(ebv, ep, a1, gae, gae);
-   Complex_t amp2 = hel::VertexFFV(ebv, ep, z1, gz.fL, gz.fR);
-   Complex_t amp3 = hel::VertexFFV(eb, epv, a1, gae, gae);
-   Complex_t amp4 = hel::VertexFFV(eb, epv, z1, gz.fL, gz.fR);
-   Complex_t amp5 = hel::VertexFFV(em, ev, a2, gae, gae);
-   Complex_t amp6 = hel::VertexFFV(em, ev, z2, gz.fL, gz.fR);
-   Complex_t amp7 = hel::VertexFFV(emv, e, a2, gae, gae);
-   Complex_t amp8 = hel::VertexFFV(emv, e, z2, gz.fL, gz.fR);
+   // Each line closed by the photon and by the Z, from one set of its
+   // spinor products.
+   typedef hel::FermionBilinears<Double_t> Line;
+   const Bool_t right = gae != 0. || gz.fR != 0.;
+   const Line ebvep(ebv, ep, right), ebepv(eb, epv, right), emev(em, ev, right), emve(emv, e, right);
+   Complex_t amp1 = hel::VertexFFV(ebvep, a1, gae, gae);
+   Complex_t amp2 = hel::VertexFFV(ebvep, z1, gz.fL, gz.fR);
+   Complex_t amp3 = hel::VertexFFV(ebepv, a1, gae, gae);
+   Complex_t amp4 = hel::VertexFFV(ebepv, z1, gz.fL, gz.fR);
+   Complex_t amp5 = hel::VertexFFV(emev, a2, gae, gae);
+   Complex_t amp6 = hel::VertexFFV(emev, z2, gz.fL, gz.fR);
+   Complex_t amp7 = hel::VertexFFV(emve, a2, gae, gae);
+   Complex_t amp8 = hel::VertexFFV(emve, z2, gz.fL, gz.fR);
    return ((((((amp1 + amp2) + amp3) + amp4) + amp5) + amp6) + amp7) + amp8;
 }
 

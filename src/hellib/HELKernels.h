@@ -896,15 +896,15 @@ inline Scalar FermionToScalar(const Fermion &fin, const Fermion &fout, Complex_t
 template <typename R>
 struct FermionBilinears {
    ComplexOf<R> l[4]; // left-handed: products of out[2], out[3] with in[0], in[1]
-   ComplexOf<R> r[4]; // right-handed: products of out[0], out[1] with in[2], in[3] (gr != 0 only)
+   ComplexOf<R> r[4]; // right-handed: products of out[0], out[1] with in[2], in[3] (if `right`)
 
-   FermionBilinears(const FermionT<R> &in, const FermionT<R> &out, Double_t gr)
+   FermionBilinears(const FermionT<R> &in, const FermionT<R> &out, Bool_t right)
    {
       l[0] = out[2] * in[0] + out[3] * in[1];
       l[1] = out[2] * in[1] + out[3] * in[0];
       l[2] = out[2] * in[1] - out[3] * in[0];
       l[3] = out[2] * in[0] - out[3] * in[1];
-      if (gr == 0.) return;
+      if (!right) return;
       r[0] = out[0] * in[2] + out[1] * in[3];
       r[1] = out[0] * in[3] + out[1] * in[2];
       r[2] = out[0] * in[3] - out[1] * in[2];
@@ -913,7 +913,8 @@ struct FermionBilinears {
 };
 
 // fermion-fermion-vector with chiral couplings: out v/ (gl PL + gr PR) in,
-// from the line's spinor products (b, made with the same gr)
+// from the line's spinor products (b, with the right-handed ones if gr is
+// not 0)
 template <typename R>
 inline ComplexOf<R> VertexFFV(const FermionBilinears<R> &b, const VectorT<R> &v, Double_t gl, Double_t gr)
 {
@@ -939,7 +940,7 @@ template <typename R>
 inline ComplexOf<R> VertexFFV(const FermionT<R> &in, const FermionT<R> &out, const VectorT<R> &v, Double_t gl,
                               Double_t gr)
 {
-   return VertexFFV(FermionBilinears<R>(in, out, gr), v, gl, gr);
+   return VertexFFV(FermionBilinears<R>(in, out, gr != 0.), v, gl, gr);
 }
 
 // vector-vector-scalar: g S (v1.v2)
