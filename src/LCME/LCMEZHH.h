@@ -57,6 +57,10 @@ protected: // the evaluation and its state, for subclasses that replace the ampl
    void      DeriveKinematics(Int_t setter) override;
    Complex_t AmpEEtoZHH(const hel::Vector &zs, const hel::Scalar &h1, const hel::Scalar &h2, const hel::Vector &zf,
                         Int_t slotf);
+   Bool_t    HasOwnSum() const; // GetMatrixElement2() is OwnSum
+   // The whole polarised sum of the event of final-state momenta p (slot
+   // order), every wave function computed once.
+   Double_t  OwnSum(const hel::Momentum *p) const;
 
    TLorentzVector fLortzZf1;      // fermion from the Z decay
    TLorentzVector fLortzZf2;      // antifermion from the Z decay
