@@ -266,8 +266,12 @@ TEST(WriteProcesses, EveryProcessAndATreeOfZH)
    TTree tree("zh", "one ZH object per entry");
    lcme::LCMEZH *branch = zh.get();
    tree.Branch("me", &branch);
-   for (const TreeEntry &e : kTreeEntries) {
-      ConfigureTreeEntry(*zh, e);
+   // Each entry also holds an event, whose angles the object derives only
+   // when it is written.
+   std::vector<Event> kept = Events("ZH", std::size(kTreeEntries), 4);
+   for (size_t i = 0; i < std::size(kTreeEntries); ++i) {
+      ConfigureTreeEntry(*zh, kTreeEntries[i]);
+      zh->SetMomentumFinal(kept[i].data());
       tree.Fill();
    }
    tree.Write();
@@ -303,7 +307,7 @@ TEST(ReadProcesses, TreeEntriesReadIntoOneObjectKeepTheirChannelsAndNoObjectLeak
    ASSERT_EQ(tree->GetEntries(), Long64_t(std::size(kTreeEntries)));
    lcme::LCMEZH *me = nullptr;
    tree->SetBranchAddress("me", &me);
-   std::vector<Event> events = Events("ZH", 5, 3);
+   std::vector<Event> events = Events("ZH", 5, 3), kept = Events("ZH", std::size(kTreeEntries), 4);
    auto ref = Quiet<lcme::LCMEZH>([] { return new lcme::LCMEZH("ref", "ZH", 125., 0., 0.); });
    std::vector<int> tallies;
    for (int pass = 0; pass < 4; ++pass) {
@@ -312,7 +316,11 @@ TEST(ReadProcesses, TreeEntriesReadIntoOneObjectKeepTheirChannelsAndNoObjectLeak
          ASSERT_NE(me, nullptr);
          auto fresh = Quiet<lcme::LCMEZH>([] { return new lcme::LCMEZH("ref", "ZH", 125., 0., 0.); });
          ConfigureTreeEntry(*fresh, kTreeEntries[i]);
+         fresh->SetMomentumFinal(kept[i].data());
          EXPECT_EQ(me->GetBeamPolE(), kTreeEntries[i].polE);
+         EXPECT_EQ(me->GetQ2Z(), fresh->GetQ2Z()) << "entry " << i;
+         EXPECT_EQ(me->GetCosTheta(), fresh->GetCosTheta()) << "entry " << i;
+         EXPECT_EQ(me->GetPhiF(), fresh->GetPhiF()) << "entry " << i;
          EXPECT_EQ(Evaluate(*me, events), Evaluate(*fresh, events)) << "entry " << i;
       }
       ASSERT_NE(gObjectTable, nullptr);
