@@ -558,16 +558,26 @@ protected:
                          Term &&term) const
    {
       const hel::FermionT<R> nu = OutgoingFermion(pn, R(0.), -1), nub = OutgoingAntiFermion(pnb, R(0.), +1);
+      return SumGroupedByBeams(k, [&](const hel::FermionT<R> &em, const hel::FermionT<R> &ep) {
+         R group(0.);
+         group = group + term(em, ep, nu, nub);
+         return group + 0.;
+      });
+   }
+   // The beams' part of SumOverHelicities(kAnnihilation, kGroupedByBeams, ...)
+   // for the beams of momenta k: group(em, ep) is the sum over the final
+   // helicities for the beam spinors em, ep.
+   template <typename R, typename Group>
+   R SumGroupedByBeams(const hel::MomentumT<R> *k, Group &&group) const
+   {
       hel::FermionT<R> em[2], ep[2]; // by helicity slot
       BeamSpinors(k, em, ep);
       R sigma(0.);
       for (Int_t b = -1; b <= 1; b += 2) {
          Int_t hel[2];
          OppositeHelicities(b, hel);
-         R group(0.);
-         group = group + term(em[FermionSlot(hel[0])], ep[FermionSlot(hel[1])], nu, nub);
-         group = group + 0.;
-         sigma = sigma + group * ElectronWeight(hel[0]) * PositronWeight(hel[1]);
+         sigma = sigma + group(em[FermionSlot(hel[0])], ep[FermionSlot(hel[1])]) * ElectronWeight(hel[0]) *
+                            PositronWeight(hel[1]);
       }
       return sigma;
    }

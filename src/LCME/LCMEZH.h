@@ -139,17 +139,11 @@ R LCMEZH::SumOnLanes(const hel::MomentumT<R> *p) const
    const Double_t color = f3Ptr->GetColor();
 
    const hel::ScalarT<R> h = OutgoingScalar(ph);
-   hel::FermionT<R> em[2], ep[2]; // by helicity slot
-   BeamSpinors(k, em, ep);
    hel::VectorT<R> zf[2]; // by the fermion's helicity -1, +1
    DecayCurrents(p, m, f3Ptr, kM_z, gamz, zf);
    // SumOverHelicities(kAnnihilation, kGroupedByBeams, {kFermionAxis})
-   R sigma(0.);
-   for (Int_t b = -1; b <= 1; b += 2) {
-      Int_t hel[2];
-      OppositeHelicities(b, hel);
-      const hel::VectorT<R> zs =
-         PairCurrent(em[FermionSlot(hel[0])], ep[FermionSlot(hel[1])], ElectronZCouplings(), kM_z, gamz);
+   return SumGroupedByBeams(k, [&](const hel::FermionT<R> &em, const hel::FermionT<R> &ep) {
+      const hel::VectorT<R> zs = PairCurrent(em, ep, ElectronZCouplings(), kM_z, gamz);
       R group(0.);
       for (Int_t i = 0; i < 2; ++i) {
          const R amp2 = Modulus2(Diagram(zs, h, zf[i]));
@@ -161,9 +155,8 @@ R LCMEZH::SumOnLanes(const hel::MomentumT<R> *p) const
             value = amp2;
          group = group + value;
       }
-      sigma = sigma + group * ElectronWeight(hel[0]) * PositronWeight(hel[1]);
-   }
-   return sigma;
+      return group;
+   });
 }
 
 } // namespace lcme

@@ -148,14 +148,8 @@ Double_t LCMEZHH::OwnSum(const hel::Momentum *p) const
       zf2[i] = ZBeforeHiggs(zf[i], h2, gamz);
    }
 
-   hel::Fermion em[2], ep[2]; // by helicity slot
-   BeamSpinors(k, em, ep);
-   Double_t sigma = 0.;
-   for (Int_t b = -1; b <= 1; b += 2) {
-      Int_t hel[2];
-      OppositeHelicities(b, hel);
-      const hel::Vector zs =
-         PairCurrent(em[FermionSlot(hel[0])], ep[FermionSlot(hel[1])], ElectronZCouplings(), kM_z, gamz);
+   return SumGroupedByBeams(k, [&](const hel::Fermion &em, const hel::Fermion &ep) {
+      const hel::Vector zs = PairCurrent(em, ep, ElectronZCouplings(), kM_z, gamz);
       Double_t group = 0.;
       for (Int_t i = 0; i < 2; ++i) {
          Double_t value = 0.;
@@ -165,9 +159,8 @@ Double_t LCMEZHH::OwnSum(const hel::Momentum *p) const
          }
          group = group + value;
       }
-      sigma = sigma + group * ElectronWeight(hel[0]) * PositronWeight(hel[1]);
-   }
-   return sigma;
+      return group;
+   });
 }
 
 Double_t LCMEZHH::GetMatrixElement2(Int_t *vHel)

@@ -168,13 +168,7 @@ Double_t LCMEZZH::OwnSum(const hel::Momentum *p) const
    }
 
    const ChiralCouplings ge = ElectronZCouplings();
-   hel::Fermion ems[2], eps[2]; // by helicity slot
-   BeamSpinors(k, ems, eps);
-   Double_t sigma = 0.;
-   for (Int_t b = -1; b <= 1; b += 2) {
-      Int_t hel[2];
-      OppositeHelicities(b, hel);
-      const hel::Fermion &em = ems[FermionSlot(hel[0])], &ep = eps[FermionSlot(hel[1])];
+   return SumGroupedByBeams(k, [&](const hel::Fermion &em, const hel::Fermion &ep) {
       // the positron and the electron after emitting x
       auto line = [&](const hel::Vector &x) { return LineProducts(ElectronAfter(em, x, ge, kM_e), ep, ge); };
       const hel::FermionBilinears<Double_t> l1[2] = {line(z1[0]), line(z1[1])}, l2[2] = {line(z2[0]), line(z2[1])};
@@ -190,9 +184,8 @@ Double_t LCMEZZH::OwnSum(const hel::Momentum *p) const
             }
             group = group + value;
          }
-      sigma = sigma + group * ElectronWeight(hel[0]) * PositronWeight(hel[1]);
-   }
-   return sigma;
+      return group;
+   });
 }
 
 Double_t LCMEZZH::GetMatrixElement2(Int_t *vHel)
