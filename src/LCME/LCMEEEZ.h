@@ -59,6 +59,14 @@ protected: // the evaluation and its state, for subclasses that replace the ampl
    void      SetHelicitiesNoDecay(Int_t *vHel);
    void      SetLeptonAngles();
    Complex_t AmpEEtoEEZ(const hel::Vector &zf, Int_t slotz);
+   static Complex_t Diagrams(const hel::FermionBilinears<Double_t> &ebvep, const hel::FermionBilinears<Double_t> &ebepv,
+                             const hel::FermionBilinears<Double_t> &emev, const hel::FermionBilinears<Double_t> &emve,
+                             const hel::Vector &a1, const hel::Vector &z1, const hel::Vector &a2,
+                             const hel::Vector &z2, Double_t gae, const ChiralCouplings &gz);
+   Bool_t    HasOwnSum() const; // GetMatrixElement2() is OwnSum
+   // The whole polarised sum of the event, every wave function and every
+   // line's spinor products computed once.
+   Double_t  OwnSum();
    // The final-state momenta and masses the amplitude uses, and the beams.
    void SetFinalMomenta();
 

@@ -898,6 +898,7 @@ struct FermionBilinears {
    ComplexOf<R> l[4]; // left-handed: products of out[2], out[3] with in[0], in[1]
    ComplexOf<R> r[4]; // right-handed: products of out[0], out[1] with in[2], in[3] (if `right`)
 
+   FermionBilinears() {}
    FermionBilinears(const FermionT<R> &in, const FermionT<R> &out, Bool_t right)
    {
       l[0] = out[2] * in[0] + out[3] * in[1];
