@@ -234,7 +234,8 @@ Complex_t LCMEZZZ::AmpEEtoZZZ(const hel::Vector *z, const Int_t *slots)
       });
    };
    const hel::Vector *zp[3] = {&z[0], &z[1], &z[2]};
-   return SixOrders<Double_t>(emz, epz, zp);
+   return SixOrders<Double_t>([&](Int_t a, Int_t b) { return LineProducts(emz(a), epz(b), ElectronZCouplings()); },
+                              zp);
 }
 
 // The whole polarised sum in one function (SumOnLanes), for one event or a

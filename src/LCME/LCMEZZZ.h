@@ -83,20 +83,24 @@ protected: // the evaluation and its state, for subclasses that replace the ampl
    Bool_t    HasOwnSum() const; // GetMatrixElement2() is SumOnLanes
 
    // One Z on the electron, one on the positron and one at the middle
-   // vertex, in all six orders: emz(n) and epz(n) are the electron and the
-   // positron after emitting Z number n, z[n] that Z.
-   template <typename R, typename Emz, typename Epz>
-   static hel::ComplexOf<R> SixOrders(Emz &&emz, Epz &&epz, const hel::VectorT<R> *const *z)
+   // vertex, in all six orders: line(a, b) gives the spinor products of the
+   // electron after emitting Z number a with the positron after emitting Z
+   // number b (LineProducts), z[n] is Z number n.
+   template <typename R, typename Line>
+   static hel::ComplexOf<R> SixOrders(Line &&line, const hel::VectorT<R> *const *z)
    {
       const ChiralCouplings g = ElectronZCouplings();
-      const hel::ComplexOf<R> amp01 = hel::VertexFFV(emz(0), epz(1), *z[2], g.fL, g.fR);
-      const hel::ComplexOf<R> amp02 = hel::VertexFFV(emz(0), epz(2), *z[1], g.fL, g.fR);
-      const hel::ComplexOf<R> amp03 = hel::VertexFFV(emz(1), epz(0), *z[2], g.fL, g.fR);
-      const hel::ComplexOf<R> amp04 = hel::VertexFFV(emz(1), epz(2), *z[0], g.fL, g.fR);
-      const hel::ComplexOf<R> amp05 = hel::VertexFFV(emz(2), epz(0), *z[1], g.fL, g.fR);
-      const hel::ComplexOf<R> amp06 = hel::VertexFFV(emz(2), epz(1), *z[0], g.fL, g.fR);
+      const hel::ComplexOf<R> amp01 = CloseLine(line(0, 1), *z[2], g);
+      const hel::ComplexOf<R> amp02 = CloseLine(line(0, 2), *z[1], g);
+      const hel::ComplexOf<R> amp03 = CloseLine(line(1, 0), *z[2], g);
+      const hel::ComplexOf<R> amp04 = CloseLine(line(1, 2), *z[0], g);
+      const hel::ComplexOf<R> amp05 = CloseLine(line(2, 0), *z[1], g);
+      const hel::ComplexOf<R> amp06 = CloseLine(line(2, 1), *z[0], g);
       return ((((amp01 + amp02) + amp03) + amp04) + amp05) + amp06;
    }
+   // The six ordered pairs (a, b) of different Z bosons, numbered 0 to 5 in
+   // the order of SixOrders.
+   static Int_t OrderedPair(Int_t a, Int_t b) { return 2 * a + (b > a ? b - 1 : b); }
    // The electron line after emitting the Z current z (electron or positron).
    template <typename R>
    static hel::FermionT<R> AfterEmitting(const hel::FermionT<R> &e, const hel::VectorT<R> &z)
@@ -224,13 +228,23 @@ R LCMEZZZ::SumOnLanes(const hel::MomentumT<R> *p) const
       OppositeHelicities(b, hel);
       const Double_t weight = ElectronWeight(hel[0]) * PositronWeight(hel[1]);
       const hel::FermionT<R> &em = ems[FermionSlot(hel[0])], &ep = eps[FermionSlot(hel[1])];
-      hel::FermionT<R> emz[3][2], epz[3][2];
-      if (electron)
+      // The electron after emitting Z a with the positron after emitting Z
+      // b, by their helicities: closed by either helicity of the third Z.
+      hel::FermionBilinears<R> prod[6][2][2];
+      if (electron) {
+         hel::FermionT<R> emz[3][2], epz[3][2];
          for (Int_t n = 0; n < 3; ++n)
             for (Int_t i = 0; i < 2; ++i) {
                emz[n][i] = AfterEmitting(em, zc[n][i]);
                epz[n][i] = AfterEmitting(ep, zc[n][i]);
             }
+         const ChiralCouplings ge = ElectronZCouplings();
+         for (Int_t a = 0; a < 3; ++a)
+            for (Int_t bz = 0; bz < 3; ++bz)
+               if (a != bz)
+                  for (Int_t i = 0; i < 2; ++i)
+                     for (Int_t j = 0; j < 2; ++j) prod[OrderedPair(a, bz)][i][j] = LineProducts(emz[a][i], epz[bz][j], ge);
+      }
       hel::VectorT<R> zs;
       if (higgs) zs = PairCurrent(em, ep, ElectronZCouplings(), mz, gamz);
       for (Int_t c = 0; c < 8; ++c) {
@@ -240,8 +254,11 @@ R LCMEZZZ::SumOnLanes(const hel::MomentumT<R> *p) const
             return lines[a + bz - 1][h[a]][h[bz]];
          };
          auto six = [&] {
-            return SixOrders<R>([&](Int_t n) -> const hel::FermionT<R> & { return emz[n][h[n]]; },
-                                [&](Int_t n) -> const hel::FermionT<R> & { return epz[n][h[n]]; }, z);
+            return SixOrders<R>(
+               [&](Int_t a, Int_t bz) -> const hel::FermionBilinears<R> & {
+                  return prod[OrderedPair(a, bz)][h[a]][h[bz]];
+               },
+               z);
          };
          const hel::ComplexOf<R> amp = !electron ? HiggsDiagrams(zs, z, higgsLine)
                                        : !higgs  ? six()
