@@ -785,7 +785,7 @@ inline VectorT<R> VectorScalarCurrent(const VectorT<R> &vc, const ScalarT<R> &sc
    }
    Double_t vm2 = mv * mv;
    R mg = detail::WidthTerm(mv * gmv, q2);
-   C dg = g * sc.c / C(q2 - vm2, mg);
+   C dg = detail::Quotient(g * sc.c, C(q2 - vm2, mg));
    C vk = (-q(0) * vc[0] + q(1) * vc[1] + q(2) * vc[2] + q(3) * vc[3]) / vm2;
    for (Int_t k = 0; k < 4; ++k) j[k] = dg * (q(k) * vk + vc[k]);
    return j;
@@ -821,7 +821,7 @@ inline Vector TripleGaugeCurrent(const Vector &v1, const Vector &v2, Double_t g,
    Complex_t s22 = detail::DotPC(p2, v2);
    Complex_t js = (v12 * (m2 - m1) + s11 * s12 - s21 * s22) / vm2;
    Double_t mg = detail::WidthTerm(mv * gmv, s);
-   Complex_t dg = -g / Complex_t(s - vm2, mg);
+   Complex_t dg = detail::Quotient(Complex_t(-g), Complex_t(s - vm2, mg));
    for (Int_t k = 0; k < 4; ++k) j[k] = dg * (j12[k] + q(k) * js);
    return j;
 }
@@ -1061,7 +1061,7 @@ namespace detail {
 // Propagator factor -1/(x - m^2 + i w) of an exchanged boson.
 inline Complex_t Exchange(Double_t x, Double_t m, Double_t gam)
 {
-   return -1. / Complex_t(x - m * m, WidthTerm(m * gam, x));
+   return Quotient(Complex_t(-1.), Complex_t(x - m * m, WidthTerm(m * gam, x)));
 }
 
 // (a0 A0 - a1 A1) - ... with a real four-component a.
