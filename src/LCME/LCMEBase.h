@@ -279,6 +279,26 @@ protected:
    {
       return hel::OffShellFermion(em, x, g.fL, g.fR, me, 0.);
    }
+   // The same for every helicity of the electron and of x, from the line's
+   // momentum factors (ElectronLine of the electron and x).
+   template <typename R>
+   static hel::detail::OffShellLine<R> ElectronLine(const hel::FermionT<R> &em, const hel::VectorT<R> &x, Double_t me)
+   {
+      return hel::detail::OffShellLine<R>(em.p, x.p, em.incoming, me, 0.);
+   }
+   // ... of the incoming electron of momentum k.
+   template <typename R>
+   static hel::detail::OffShellLine<R> IncomingElectronLine(const hel::MomentumT<R> &k, const hel::VectorT<R> &x,
+                                                            Double_t me)
+   {
+      return hel::detail::OffShellLine<R>(hel::FlowMomentum(k, +1), x.p, kTRUE, me, 0.);
+   }
+   template <typename R>
+   static hel::FermionT<R> ElectronAfter(const hel::detail::OffShellLine<R> &line, const hel::FermionT<R> &em,
+                                         const hel::VectorT<R> &x, const ChiralCouplings &g, Double_t me)
+   {
+      return hel::OffShellFermion(line, em, x, g.fL, g.fR, me);
+   }
    template <typename R>
    static hel::ComplexOf<R> CloseLine(const hel::FermionT<R> &emx, const hel::FermionT<R> &ep,
                                       const hel::VectorT<R> &y, const ChiralCouplings &g)

@@ -189,6 +189,10 @@ R LCMEZZ::SumOnLanes(const hel::MomentumT<R> *p) const
    const ChiralCouplings ge = ElectronZCouplings();
    hel::FermionT<R> ems[2], eps[2]; // by helicity slot
    BeamSpinors(k, ems, eps);
+   // The electron between the two Z bosons, after emitting Z1 (0) or Z2 (1):
+   // the same momentum for every helicity.
+   const hel::detail::OffShellLine<R> after[2] = {ElectronLine(ems[0], zc[0][0], kMass[0][1][0]),
+                                                 ElectronLine(ems[0], zc[1][0], kMass[0][1][0])};
    R sigma(0.);
    for (Int_t b = -1; b <= 1; b += 2) {
       Int_t hel[2];
@@ -196,7 +200,9 @@ R LCMEZZ::SumOnLanes(const hel::MomentumT<R> *p) const
       const Double_t weight = ElectronWeight(hel[0]) * PositronWeight(hel[1]);
       const hel::FermionT<R> &em = ems[FermionSlot(hel[0])], &ep = eps[FermionSlot(hel[1])];
       // the positron and the electron after emitting Z1 (n = 0) or Z2 (1) of helicity i
-      auto line = [&](Int_t n, Int_t i) { return LineProducts(ElectronAfter(em, zc[n][i], ge, kMass[0][1][0]), ep, ge); };
+      auto line = [&](Int_t n, Int_t i) {
+         return LineProducts(ElectronAfter(after[n], em, zc[n][i], ge, kMass[0][1][0]), ep, ge);
+      };
       const hel::FermionBilinears<R> lines[2][2] = {{line(0, 0), line(0, 1)}, {line(1, 0), line(1, 1)}};
       for (Int_t i = 0; i < 2; ++i)
          for (Int_t j = 0; j < 2; ++j) {

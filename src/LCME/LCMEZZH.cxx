@@ -168,12 +168,20 @@ Double_t LCMEZZH::OwnSum(const hel::Momentum *p) const
    }
 
    const ChiralCouplings ge = ElectronZCouplings();
+   // The electron after emitting Z1, Z2, Z1* or Z2*: the same momentum for
+   // every helicity.
+   typedef hel::detail::OffShellLine<Double_t> After;
+   const After a1 = IncomingElectronLine(k[0], z1[0], kM_e), a2 = IncomingElectronLine(k[0], z2[0], kM_e);
+   const After a1s = IncomingElectronLine(k[0], z1s[0], kM_e), a2s = IncomingElectronLine(k[0], z2s[0], kM_e);
    return SumGroupedByBeams(k, [&](const hel::Fermion &em, const hel::Fermion &ep) {
       // the positron and the electron after emitting x
-      auto line = [&](const hel::Vector &x) { return LineProducts(ElectronAfter(em, x, ge, kM_e), ep, ge); };
-      const hel::FermionBilinears<Double_t> l1[2] = {line(z1[0]), line(z1[1])}, l2[2] = {line(z2[0]), line(z2[1])};
-      const hel::FermionBilinears<Double_t> l1s[2] = {line(z1s[0]), line(z1s[1])};
-      const hel::FermionBilinears<Double_t> l2s[2] = {line(z2s[0]), line(z2s[1])};
+      auto line = [&](const After &a, const hel::Vector &x) {
+         return LineProducts(ElectronAfter(a, em, x, ge, kM_e), ep, ge);
+      };
+      const hel::FermionBilinears<Double_t> l1[2] = {line(a1, z1[0]), line(a1, z1[1])};
+      const hel::FermionBilinears<Double_t> l2[2] = {line(a2, z2[0]), line(a2, z2[1])};
+      const hel::FermionBilinears<Double_t> l1s[2] = {line(a1s, z1s[0]), line(a1s, z1s[1])};
+      const hel::FermionBilinears<Double_t> l2s[2] = {line(a2s, z2s[0]), line(a2s, z2s[1])};
       Double_t group = 0.;
       for (Int_t i = 0; i < 2; ++i)
          for (Int_t j = 0; j < 2; ++j) {

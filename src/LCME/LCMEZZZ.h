@@ -105,8 +105,14 @@ protected: // the evaluation and its state, for subclasses that replace the ampl
    template <typename R>
    static hel::FermionT<R> AfterEmitting(const hel::FermionT<R> &e, const hel::VectorT<R> &z)
    {
-      const ChiralCouplings g = ElectronZCouplings();
-      return hel::OffShellFermion(e, z, g.fL, g.fR, kMass[0][1][0], 0.);
+      return AfterEmitting(ElectronLine(e, z, kMass[0][1][0]), e, z);
+   }
+   // The same from the line's momentum factors (ElectronLine of e and z).
+   template <typename R>
+   static hel::FermionT<R> AfterEmitting(const hel::detail::OffShellLine<R> &line, const hel::FermionT<R> &e,
+                                         const hel::VectorT<R> &z)
+   {
+      return ElectronAfter(line, e, z, ElectronZCouplings(), kMass[0][1][0]);
    }
    // The off-shell Higgs into the Z bosons za and zb.
    template <typename R>
@@ -222,6 +228,14 @@ R LCMEZZZ::SumOnLanes(const hel::MomentumT<R> *p) const
    // SumOverHelicities(kAnnihilation, kPerCombination, {kFermionAxis} x 3)
    hel::FermionT<R> ems[2], eps[2]; // by helicity slot
    BeamSpinors(k, ems, eps);
+   // The electron and the positron after emitting Z number n: the same
+   // momentum for every helicity.
+   hel::detail::OffShellLine<R> emLine[3] = {ElectronLine(ems[0], zc[0][0], kMass[0][1][0]),
+                                             ElectronLine(ems[0], zc[1][0], kMass[0][1][0]),
+                                             ElectronLine(ems[0], zc[2][0], kMass[0][1][0])};
+   hel::detail::OffShellLine<R> epLine[3] = {ElectronLine(eps[0], zc[0][0], kMass[0][1][0]),
+                                             ElectronLine(eps[0], zc[1][0], kMass[0][1][0]),
+                                             ElectronLine(eps[0], zc[2][0], kMass[0][1][0])};
    R sigma(0.);
    for (Int_t b = -1; b <= 1; b += 2) {
       Int_t hel[2];
@@ -235,8 +249,8 @@ R LCMEZZZ::SumOnLanes(const hel::MomentumT<R> *p) const
          hel::FermionT<R> emz[3][2], epz[3][2];
          for (Int_t n = 0; n < 3; ++n)
             for (Int_t i = 0; i < 2; ++i) {
-               emz[n][i] = AfterEmitting(em, zc[n][i]);
-               epz[n][i] = AfterEmitting(ep, zc[n][i]);
+               emz[n][i] = AfterEmitting(emLine[n], em, zc[n][i]);
+               epz[n][i] = AfterEmitting(epLine[n], ep, zc[n][i]);
             }
          const ChiralCouplings ge = ElectronZCouplings();
          for (Int_t a = 0; a < 3; ++a)

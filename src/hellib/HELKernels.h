@@ -544,37 +544,64 @@ inline ScalarT<R> ExternalScalar(const MomentumT<R> &p, Int_t nss)
 //* Fermion-line currents
 //*************************************************************************
 
-// Off-shell fermion of mass m and width gam after f meets v with chiral
-// couplings gl, gr: d (q/ + m) v/ (gl PL + gr PR) f for a column spinor,
-// d f v/ (gl PL + gr PR) (q/ + m) for a barred one, d = -1/D.
+namespace detail {
+// What an off-shell fermion takes from its momentum q alone, the same for
+// every helicity of the fermion and of the vector it meets: the propagator
+// factor d = -1/D and the light-cone combinations of q.
 template <typename R>
-inline FermionT<R> OffShellFermion(const FermionT<R> &f, const VectorT<R> &v, Double_t gl, Double_t gr, Double_t m,
-                                   Double_t gam)
+struct OffShellLine {
+   typedef ComplexOf<R> C;
+   MomentumT<R> q;        // f.p - v.p for a column spinor, f.p + v.p for a barred one
+   Bool_t       incoming; // column spinor
+   C            d;        // -1/D
+   R            qm, qp;   // q0 - q3, q0 + q3
+   C            tm, tp;   // q1 - i q2, q1 + i q2
+
+   OffShellLine(const MomentumT<R> &pf, const MomentumT<R> &pv, Bool_t in, Double_t m, Double_t gam)
+      : q(in ? pf - pv : pf + pv), incoming(in)
+   {
+      R pf2 = q.Mag2();
+      d = Quotient(C(-1.), Denominator(pf2, m, gam));
+      qm = q(0) - q(3);
+      qp = q(0) + q(3);
+      tm = q(1) - kI * q(2);
+      tp = q(1) + kI * q(2);
+   }
+};
+} // namespace detail
+
+// Off-shell fermion of mass m after f meets v with chiral couplings gl, gr:
+// d (q/ + m) v/ (gl PL + gr PR) f for a column spinor, d f v/ (gl PL + gr PR)
+// (q/ + m) for a barred one, with the momentum's factors in `line` (made
+// from f, v, m and the width).
+template <typename R>
+inline FermionT<R> OffShellFermion(const detail::OffShellLine<R> &line, const FermionT<R> &f, const VectorT<R> &v,
+                                   Double_t gl, Double_t gr, Double_t m)
 {
    typedef ComplexOf<R> C;
    using detail::kI;
    FermionT<R> o;
-   o.p = f.incoming ? f.p - v.p : f.p + v.p;
-   o.incoming = f.incoming;
-   const MomentumT<R> &q = o.p;
-   R pf2 = q.Mag2();
-   C d = detail::Quotient(C(-1.), detail::Denominator(pf2, m, gam));
+   o.p = line.q;
+   o.incoming = line.incoming;
+   const C &d = line.d;
+   const R &qm = line.qm, &qp = line.qp;
+   const C &tm = line.tm, &tp = line.tp;
 
    if (o.incoming) {
       C sl1 = (v[0] + v[3]) * f[0] + (v[1] - kI * v[2]) * f[1];
       C sl2 = (v[1] + kI * v[2]) * f[0] + (v[0] - v[3]) * f[1];
       if (gr == 0.) {
-         o[0] = gl * ((q(0) - q(3)) * sl1 - (q(1) - kI * q(2)) * sl2) * d;
-         o[1] = gl * ((q(0) + q(3)) * sl2 - (q(1) + kI * q(2)) * sl1) * d;
+         o[0] = gl * (qm * sl1 - tm * sl2) * d;
+         o[1] = gl * (qp * sl2 - tp * sl1) * d;
          o[2] = gl * m * sl1 * d;
          o[3] = gl * m * sl2 * d;
       } else {
          C sr1 = (v[0] - v[3]) * f[2] - (v[1] - kI * v[2]) * f[3];
          C sr2 = -(v[1] + kI * v[2]) * f[2] + (v[0] + v[3]) * f[3];
-         o[0] = (gl * ((q(0) - q(3)) * sl1 - (q(1) - kI * q(2)) * sl2) + gr * m * sr1) * d;
-         o[1] = (gl * ((q(0) + q(3)) * sl2 - (q(1) + kI * q(2)) * sl1) + gr * m * sr2) * d;
-         o[2] = (gr * ((q(0) + q(3)) * sr1 + (q(1) - kI * q(2)) * sr2) + gl * m * sl1) * d;
-         o[3] = (gr * ((q(0) - q(3)) * sr2 + (q(1) + kI * q(2)) * sr1) + gl * m * sl2) * d;
+         o[0] = (gl * (qm * sl1 - tm * sl2) + gr * m * sr1) * d;
+         o[1] = (gl * (qp * sl2 - tp * sl1) + gr * m * sr2) * d;
+         o[2] = (gr * (qp * sr1 + tm * sr2) + gl * m * sl1) * d;
+         o[3] = (gr * (qm * sr2 + tp * sr1) + gl * m * sl2) * d;
       }
    } else {
       C sl1 = (v[0] + v[3]) * f[2] + (v[1] + kI * v[2]) * f[3];
@@ -582,18 +609,28 @@ inline FermionT<R> OffShellFermion(const FermionT<R> &f, const VectorT<R> &v, Do
       if (gr == 0.) {
          o[0] = gl * m * sl1 * d;
          o[1] = gl * m * sl2 * d;
-         o[2] = gl * ((q(0) - q(3)) * sl1 - (q(1) + kI * q(2)) * sl2) * d;
-         o[3] = gl * ((q(0) + q(3)) * sl2 - (q(1) - kI * q(2)) * sl1) * d;
+         o[2] = gl * (qm * sl1 - tp * sl2) * d;
+         o[3] = gl * (qp * sl2 - tm * sl1) * d;
       } else {
          C sr1 = (v[0] - v[3]) * f[0] - (v[1] + kI * v[2]) * f[1];
          C sr2 = -(v[1] - kI * v[2]) * f[0] + (v[0] + v[3]) * f[1];
-         o[0] = (gr * ((q(0) + q(3)) * sr1 + (q(1) + kI * q(2)) * sr2) + gl * m * sl1) * d;
-         o[1] = (gr * ((q(0) - q(3)) * sr2 + (q(1) - kI * q(2)) * sr1) + gl * m * sl2) * d;
-         o[2] = (gl * ((q(0) - q(3)) * sl1 - (q(1) + kI * q(2)) * sl2) + gr * m * sr1) * d;
-         o[3] = (gl * ((q(0) + q(3)) * sl2 - (q(1) - kI * q(2)) * sl1) + gr * m * sr2) * d;
+         o[0] = (gr * (qp * sr1 + tp * sr2) + gl * m * sl1) * d;
+         o[1] = (gr * (qm * sr2 + tm * sr1) + gl * m * sl2) * d;
+         o[2] = (gl * (qm * sl1 - tp * sl2) + gr * m * sr1) * d;
+         o[3] = (gl * (qp * sl2 - tm * sl1) + gr * m * sr2) * d;
       }
    }
    return o;
+}
+
+// Off-shell fermion of mass m and width gam after f meets v with chiral
+// couplings gl, gr: d (q/ + m) v/ (gl PL + gr PR) f for a column spinor,
+// d f v/ (gl PL + gr PR) (q/ + m) for a barred one, d = -1/D.
+template <typename R>
+inline FermionT<R> OffShellFermion(const FermionT<R> &f, const VectorT<R> &v, Double_t gl, Double_t gr, Double_t m,
+                                   Double_t gam)
+{
+   return OffShellFermion(detail::OffShellLine<R>(f.p, v.p, f.incoming, m, gam), f, v, gl, gr, m);
 }
 
 // Current of a fermion pair through one vector boson of mass mv and width
