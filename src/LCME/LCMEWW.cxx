@@ -159,11 +159,14 @@ Double_t LCMEWW::OwnSum(const hel::Momentum *p) const
                                        kM_w, gamw);
    const hel::detail::TripleGaugeLegs legs(wmf, wpf);
    const hel::detail::PhotonZPropagators schannel = SChannel(em[0], ep[0]);
+   const hel::detail::OffShellLine<Double_t> tchannel = TChannel(em[0], wmf);
    Double_t sigma = 0.;
    for (Int_t b = -1; b <= 1; b += 2) {
       Int_t hel[2];
       OppositeHelicities(b, hel);
-      auto amp2 = [&] { return Modulus2(Diagrams(em[FermionSlot(hel[0])], ep[FermionSlot(hel[1])], schannel, legs)); };
+      auto amp2 = [&] {
+         return Modulus2(Diagrams(em[FermionSlot(hel[0])], ep[FermionSlot(hel[1])], schannel, legs, tchannel));
+      };
       Double_t value = 0.;
       if (fMEType == 1 && inside)
          value = CrossSection(1., s, betae, amp2() * color * mix, dphase);
@@ -243,7 +246,7 @@ Complex_t LCMEWW::FullAmplitude()
 Complex_t LCMEWW::AmpEEtoWW(const hel::Fermion &em, const hel::Fermion &ep, const hel::Vector &wm,
                             const hel::Vector &wp) const
 {
-   return Diagrams(em, ep, SChannel(em, ep), hel::detail::TripleGaugeLegs(wm, wp));
+   return Diagrams(em, ep, SChannel(em, ep), hel::detail::TripleGaugeLegs(wm, wp), TChannel(em, wm));
 }
 
 // The photon and Z propagators of the annihilating beams em, ep (of either
@@ -256,17 +259,23 @@ hel::detail::PhotonZPropagators LCMEWW::SChannel(const hel::Fermion &em, const h
    return hel::detail::PhotonZPropagators(ep.p - em.p, gae, gae, gze.fL, gze.fR, kM_z, fZBosonPtr->GetWidth());
 }
 
+// The neutrino between the electron em (of either helicity) and the W- wm.
+hel::detail::OffShellLine<Double_t> LCMEWW::TChannel(const hel::Fermion &em, const hel::Vector &wm)
+{
+   return hel::detail::OffShellLine<Double_t>(em.p, wm.p, em.incoming, 0., 0.);
+}
+
 // s-channel photon and Z (propagators a) into the WWV vertex, plus t-channel
-// neutrino exchange.
+// neutrino exchange (the neutrino's momentum factors t).
 Complex_t LCMEWW::Diagrams(const hel::Fermion &em, const hel::Fermion &ep, const hel::detail::PhotonZPropagators &a,
-                           const hel::detail::TripleGaugeLegs &w) const
+                           const hel::detail::TripleGaugeLegs &w, const hel::detail::OffShellLine<Double_t> &t) const
 {
    const hel::Vector &wm = w.wm, &wp = w.wp;
    const ChiralCouplings gw = WCouplings();
    const Double_t gwwv = kGw;
    hel::Vector w3 = hel::PhotonZCurrent(a, em, ep);
    Complex_t amps = hel::VertexVVV(w, w3, gwwv);
-   hel::Fermion ne = hel::OffShellFermion(em, wm, gw.fL, gw.fR, 0., 0.);
+   hel::Fermion ne = hel::OffShellFermion(t, em, wm, gw.fL, gw.fR, 0.);
    Complex_t ampt = hel::VertexFFV(ne, ep, wp, gw.fL, gw.fR);
    return amps + ampt;
 }

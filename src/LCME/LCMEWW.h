@@ -59,8 +59,9 @@ protected: // the evaluation and its state, for subclasses that replace the ampl
                        const hel::Vector &wp) const;
    // The two diagrams, for the W currents w.wm, w.wp.
    Complex_t Diagrams(const hel::Fermion &em, const hel::Fermion &ep, const hel::detail::PhotonZPropagators &a,
-                      const hel::detail::TripleGaugeLegs &w) const;
+                      const hel::detail::TripleGaugeLegs &w, const hel::detail::OffShellLine<Double_t> &t) const;
    hel::detail::PhotonZPropagators SChannel(const hel::Fermion &em, const hel::Fermion &ep) const;
+   static hel::detail::OffShellLine<Double_t> TChannel(const hel::Fermion &em, const hel::Vector &wm);
    Bool_t    HasOwnSum() const; // GetMatrixElement2() is OwnSum
    // The whole polarised sum of the event of final-state momenta p, every
    // wave function computed once.
