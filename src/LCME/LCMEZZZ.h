@@ -257,7 +257,8 @@ R LCMEZZZ::SumOnLanes(const hel::MomentumT<R> *p) const
             for (Int_t bz = 0; bz < 3; ++bz)
                if (a != bz)
                   for (Int_t i = 0; i < 2; ++i)
-                     for (Int_t j = 0; j < 2; ++j) prod[OrderedPair(a, bz)][i][j] = LineProducts(emz[a][i], epz[bz][j], ge);
+                     for (Int_t j = 0; j < 2; ++j)
+                        prod[OrderedPair(a, bz)][i][j] = LineProducts(emz[a][i], epz[bz][j], ge);
       }
       hel::VectorT<R> zs;
       if (higgs) zs = PairCurrent(em, ep, ElectronZCouplings(), mz, gamz);
