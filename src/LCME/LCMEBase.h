@@ -522,8 +522,20 @@ protected:
    template <typename R>
    static R CrossSection(Double_t identp, R s, R betae, R amp2, R dPhase)
    {
+      return CrossSection(FluxFactor(identp, s, betae), amp2, dPhase);
+   }
+   // The same from identp * flux (FluxFactor), which every helicity term of
+   // an event shares.
+   template <typename R>
+   static R FluxFactor(Double_t identp, R s, R betae)
+   {
       const R flux = 1. / (2. * s * betae);
-      return identp * flux * amp2 * dPhase * kGeV2fb;
+      return identp * flux;
+   }
+   template <typename R>
+   static R CrossSection(R fluxFactor, R amp2, R dPhase)
+   {
+      return fluxFactor * amp2 * dPhase * kGeV2fb;
    }
 
    //--- helicity tables

@@ -179,7 +179,7 @@ Double_t LCMEEEZ::OwnSum()
    const Bool_t inside = (fNoDecay || betaf > 0.) && betaE > 0. && betax > 0.;
    static const Double_t kFactNoDecay = PhaseSpaceFactor(2), kFactDecay = PhaseSpaceFactor(3);
    const Double_t dphase = (fNoDecay ? kFactNoDecay : kFactDecay) * betax * betaf * betaE;
-   const Double_t s = fQ2EEZ, betae = BeamVelocity(fQ2EEZ), color = fNoDecay ? 1. : f3Ptr->GetColor();
+   const Double_t fx = FluxFactor(1., fQ2EEZ, BeamVelocity(fQ2EEZ)), color = fNoDecay ? 1. : f3Ptr->GetColor();
 
    const Double_t me = kM_e, game = 0., mz = fZBosonPtr->GetMass(), gamz = fZBosonPtr->GetWidth();
    const Double_t qe = -1.;
@@ -245,7 +245,7 @@ Double_t LCMEEEZ::OwnSum()
                const Complex_t amp = Diagrams(lines[0][b2][f2][n], lines[1][b2][f2][n], lines[2][b1][f1][n],
                                               lines[3][b1][f1][n], a1[b1][f1], z1[b1][f1], a2[b2][f2], z2[b2][f2],
                                               gae, gz);
-               value = CrossSection(1., s, betae, Modulus2(amp) * color, dphase);
+               value = CrossSection(fx, Modulus2(amp) * color, dphase);
             }
             sigma = sigma + value * weight;
          }

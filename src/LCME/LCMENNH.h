@@ -142,7 +142,7 @@ R LCMENNH::SumOnLanes(const hel::MomentumT<R> *p) const
    const Double_t betaf = 1.;
    const R betax = VelocityFactor(mh * mh / s, q2nn / s);
    static const Double_t kFact = PhaseSpaceFactor(2);
-   const R dphase = kFact * betax * betaf, betae = BeamVelocity(s);
+   const R dphase = kFact * betax * betaf, fx = FluxFactor(1., s, BeamVelocity(s));
    const auto inside = betax > R(0.);
 
    const hel::ScalarT<R> hs = OutgoingScalar(ph);
@@ -158,7 +158,7 @@ R LCMENNH::SumOnLanes(const hel::MomentumT<R> *p) const
                              PairCurrent(nub, nu, ZCouplings(0., 0.5), mz, gamz), hs);
          });
       return hel::Lanes<R>::Branch(
-         inside, [&] { return CrossSection(1., s, betae, Modulus2(amp), dphase); }, [] { return R(0.); });
+         inside, [&] { return CrossSection(fx, Modulus2(amp), dphase); }, [] { return R(0.); });
    };
    return SumWithNeutrinoPair(k, pn, pnb, term);
 }

@@ -170,7 +170,7 @@ R LCMENNHH::SumOnLanes(const hel::MomentumT<R> *p) const
    const R betax = VelocityFactor(q2nn / s, q2hh / s);
    const auto inside = (betah > R(0.)) & (betax > R(0.));
    static const Double_t kFact = PhaseSpaceFactor(3);
-   const R dphase = kFact * betax * betaf * betah, betae = BeamVelocity(s);
+   const R dphase = kFact * betax * betaf * betah, fx = FluxFactor(0.5, s, BeamVelocity(s));
 
    const hel::ScalarT<R> h1 = OutgoingScalar(p[2]), h2 = OutgoingScalar(p[3]);
    const ChiralCouplings gw = WCouplings();
@@ -190,7 +190,7 @@ R LCMENNHH::SumOnLanes(const hel::MomentumT<R> *p) const
       };
       const hel::ComplexOf<R> amp = Diagrams<R>(wfusion, strahlung);
       return hel::Lanes<R>::Branch(
-         inside, [&] { return CrossSection(0.5, s, betae, Modulus2(amp), dphase); }, [] { return R(0.); });
+         inside, [&] { return CrossSection(fx, Modulus2(amp), dphase); }, [] { return R(0.); });
    };
    return SumWithNeutrinoPair(k, p[0], p[1], term);
 }

@@ -144,7 +144,7 @@ Double_t LCMEWW::OwnSum(const hel::Momentum *p) const
    const Double_t betaw = Beta(q2m / s, q2p / s);
    const Bool_t inside = betam > 0. && betap > 0. && betaw > 0.;
    static const Double_t kFact = PhaseSpaceFactor(3);
-   const Double_t dphase = kFact * betaw * betam * betap, betae = BeamVelocity(s);
+   const Double_t dphase = kFact * betaw * betam * betap, fx = FluxFactor(1., s, BeamVelocity(s));
    const Double_t color = f1Ptr->GetColor() * f3Ptr->GetColor();
    const Double_t vmvp = MixingFactor(fWmDecayMode, f1Ptr, f2Ptr) * MixingFactor(fWpDecayMode, f3Ptr, f4Ptr);
    const Double_t mix = vmvp * vmvp;
@@ -169,7 +169,7 @@ Double_t LCMEWW::OwnSum(const hel::Momentum *p) const
       };
       Double_t value = 0.;
       if (fMEType == 1 && inside)
-         value = CrossSection(1., s, betae, amp2() * color * mix, dphase);
+         value = CrossSection(fx, amp2() * color * mix, dphase);
       else if (fMEType == 2)
          value = amp2();
       sigma = sigma + value * (ElectronWeight(hel[0]) * PositronWeight(hel[1]));

@@ -134,7 +134,7 @@ R LCMEZH::SumOnLanes(const hel::MomentumT<R> *p) const
    const R betaf = PairVelocity(m, q2z);
    const R betax = VelocityFactor(mh * mh / s, q2z / s);
    static const Double_t kFact = PhaseSpaceFactor(2);
-   const R dphase = kFact * betax * betaf, betae = BeamVelocity(s);
+   const R dphase = kFact * betax * betaf, fx = FluxFactor(1., s, BeamVelocity(s));
    const auto inside = (betaf > R(0.)) & (betax > R(0.));
    const Double_t color = f3Ptr->GetColor();
 
@@ -149,7 +149,7 @@ R LCMEZH::SumOnLanes(const hel::MomentumT<R> *p) const
          const R amp2 = Modulus2(Diagram(zs, h, zf[i]));
          R value(0.);
          if (fMEType == 1)
-            value = hel::Lanes<R>::Branch(inside, [&] { return CrossSection(1., s, betae, amp2 * color, dphase); },
+            value = hel::Lanes<R>::Branch(inside, [&] { return CrossSection(fx, amp2 * color, dphase); },
                                           [] { return R(0.); });
          else if (fMEType == 2)
             value = amp2;

@@ -134,7 +134,7 @@ Double_t LCMEZHH::OwnSum(const hel::Momentum *p) const
    const Double_t betah = PairVelocity(mh, q2hh), betaf = PairVelocity(mf, q2z), betax = Beta(q2z / s, q2hh / s);
    const Bool_t inside = betah > 0. && betaf > 0. && betax > 0.;
    static const Double_t kFact = PhaseSpaceFactor(3);
-   const Double_t dphase = kFact * betax * betaf * betah, betae = BeamVelocity(s);
+   const Double_t dphase = kFact * betax * betaf * betah, fx = FluxFactor(0.5, s, BeamVelocity(s));
    const Double_t color = f3Ptr->GetColor();
 
    // The decaying Z by its fermion's helicity -1, +1, and before it
@@ -155,7 +155,7 @@ Double_t LCMEZHH::OwnSum(const hel::Momentum *p) const
          Double_t value = 0.;
          if (inside) {
             const Complex_t amp = DoubleHiggsStrahlung(zs, zf[i], zf1[i], zf2[i], h1, h2, fMass);
-            value = CrossSection(0.5, s, betae, Modulus2(amp) * color, dphase);
+            value = CrossSection(fx, Modulus2(amp) * color, dphase);
          }
          group = group + value;
       }

@@ -176,7 +176,7 @@ R LCMEZZ::SumOnLanes(const hel::MomentumT<R> *p) const
    const R betaz = VelocityFactor(q2z1 / s, q2z2 / s);
    const auto inside = (betaz1f > R(0.)) & (betaz2f > R(0.)) & (betaz > R(0.));
    static const Double_t kFact = PhaseSpaceFactor(3);
-   const R dphase = kFact * betaz * betaz1f * betaz2f, betae = BeamVelocity(s);
+   const R dphase = kFact * betaz * betaz1f * betaz2f, fx = FluxFactor(0.5, s, BeamVelocity(s));
    const Double_t color = f1Ptr->GetColor() * f3Ptr->GetColor();
 
    // The two Z currents by their fermion's helicity -1, +1.
@@ -210,7 +210,7 @@ R LCMEZZ::SumOnLanes(const hel::MomentumT<R> *p) const
             R value(0.);
             if (fMEType == 1)
                value = hel::Lanes<R>::Branch(
-                  inside, [&] { return CrossSection(0.5, s, betae, amp2 * color, dphase); }, [] { return R(0.); });
+                  inside, [&] { return CrossSection(fx, amp2 * color, dphase); }, [] { return R(0.); });
             else if (fMEType == 2)
                value = amp2;
             sigma = sigma + value * weight;

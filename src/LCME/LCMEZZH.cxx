@@ -152,7 +152,7 @@ Double_t LCMEZZH::OwnSum(const hel::Momentum *p) const
    const Double_t betaz = Beta(q2z1 / q2zz, q2z2 / q2zz), betah = Beta(q2h / s, q2zz / s);
    const Bool_t inside = betaz1f > 0. && betaz2f > 0. && betaz > 0. && betah > 0.;
    static const Double_t kFact = PhaseSpaceFactor(4);
-   const Double_t dphase = kFact * betah * betaz * betaz1f * betaz2f, betae = BeamVelocity(s);
+   const Double_t dphase = kFact * betah * betaz * betaz1f * betaz2f, fx = FluxFactor(0.5, s, BeamVelocity(s));
    const Double_t color = f1Ptr->GetColor() * f3Ptr->GetColor();
 
    // The Z currents by their fermion's helicity -1, +1, and before they
@@ -188,7 +188,7 @@ Double_t LCMEZZH::OwnSum(const hel::Momentum *p) const
             Double_t value = 0.;
             if (inside) {
                const Complex_t amp = Diagrams(l1[i], l2[j], l1s[i], l2s[j], z1[i], z2[j], z1s[i], z2s[j]);
-               value = CrossSection(0.5, s, betae, Modulus2(amp) * color, dphase);
+               value = CrossSection(fx, Modulus2(amp) * color, dphase);
             }
             group = group + value;
          }

@@ -206,7 +206,7 @@ R LCMEZZZ::SumOnLanes(const hel::MomentumT<R> *p) const
    const R betazz = VelocityFactor(q2zz / s, q2z / s);
    const auto inside = (betaz1f > R(0.)) & (betaz2f > R(0.)) & (betaz1 > R(0.)) & (betazf > R(0.)) & (betazz > R(0.));
    static const Double_t kFact = PhaseSpaceFactor(5);
-   const R dphase = kFact * betazz * betaz1 * betaz1f * betaz2f * betazf, betae = BeamVelocity(s);
+   const R dphase = kFact * betazz * betaz1 * betaz1f * betaz2f * betazf, fx = FluxFactor(1. / 6., s, BeamVelocity(s));
    const Double_t color = f1Ptr->GetColor() * f3Ptr->GetColor() * f5Ptr->GetColor();
 
    // The three Z currents by their fermion's helicity -1, +1, and the Higgs
@@ -280,7 +280,7 @@ R LCMEZZZ::SumOnLanes(const hel::MomentumT<R> *p) const
                                                  : six() + HiggsDiagrams(zs, z, higgsLine);
          const R amp2 = Modulus2(amp) * color;
          const R value = hel::Lanes<R>::Branch(
-            inside, [&] { return CrossSection(1. / 6., s, betae, amp2, dphase); }, [] { return R(0.); });
+            inside, [&] { return CrossSection(fx, amp2, dphase); }, [] { return R(0.); });
          sigma = sigma + value * weight;
       }
    }
