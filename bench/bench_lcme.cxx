@@ -85,33 +85,30 @@ void BM_Reference(benchmark::State &state, const std::string &name)
    state.SetItemsProcessed(state.iterations());
 }
 
-// Sum against Reference in alternating blocks of the same events, so that
-// both sides of each ratio see the same state of a shared host: the counter
-// is the median over blocks of Reference time / Sum time.
+// Sum against Reference in alternating passes over the same 1000 events, so
+// that both sides of each ratio see the same state of a shared host: the
+// counter is the median over passes of Reference time / Sum time.
 void BM_Ratio(benchmark::State &state, const std::string &name)
 {
    Fixture f = Make(name);
-   const size_t block = 200;
-   auto seconds = [&](lcme::LCMEBase &me, size_t first) {
+   auto seconds = [&](lcme::LCMEBase &me) {
       const auto start = std::chrono::steady_clock::now();
-      for (size_t k = first; k < first + block; ++k) {
-         me.SetMomentumFinal(f.events[k % f.events.size()].data());
+      for (mirelta_test::Event &e : f.events) {
+         me.SetMomentumFinal(e.data());
          benchmark::DoNotOptimize(me.GetMatrixElement2());
       }
       return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
    };
    std::vector<double> ratios;
-   size_t first = 0;
    for (auto _ : state) {
       const bool sumFirst = ratios.size() % 2 == 0; // neither side always runs first
-      const double a = seconds(sumFirst ? f.process->MatrixElement() : *f.reference, first);
-      const double b = seconds(sumFirst ? *f.reference : f.process->MatrixElement(), first);
+      const double a = seconds(sumFirst ? f.process->MatrixElement() : *f.reference);
+      const double b = seconds(sumFirst ? *f.reference : f.process->MatrixElement());
       ratios.push_back(sumFirst ? b / a : a / b);
-      first += block;
    }
    std::nth_element(ratios.begin(), ratios.begin() + ratios.size() / 2, ratios.end());
    state.counters["ratio"] = ratios[ratios.size() / 2];
-   state.SetItemsProcessed(state.iterations() * block);
+   state.SetItemsProcessed(state.iterations() * f.events.size());
 }
 
 // The same events through the batch interface, all in one call; items are
@@ -183,7 +180,7 @@ int Register()
    for (const std::string &name : xsec::ProcessNames()) {
       benchmark::RegisterBenchmark(("Sum/" + name).c_str(), BM_Sum, name);
       benchmark::RegisterBenchmark(("Reference/" + name).c_str(), BM_Reference, name);
-      benchmark::RegisterBenchmark(("Ratio/" + name).c_str(), BM_Ratio, name)->Iterations(60);
+      benchmark::RegisterBenchmark(("Ratio/" + name).c_str(), BM_Ratio, name)->Iterations(20);
       benchmark::RegisterBenchmark(("Batch/" + name).c_str(), BM_Batch, name);
       benchmark::RegisterBenchmark(("Single/" + name).c_str(), BM_Single, name);
       benchmark::RegisterBenchmark(("SetMomentum/" + name).c_str(), BM_SetMomentum, name);
