@@ -230,13 +230,13 @@ protected:
    static hel::FermionT<R> OutgoingAntiFermion(const hel::MomentumT<R> &p, R m, Int_t h) { return hel::ExternalFermion(p, m, h, -1, kTRUE); }
    // The same lines for both helicities at once, indexed by FermionSlot.
    template <typename R>
-   static void IncomingElectrons(const hel::MomentumT<R> &k, hel::FermionT<R> *e) { hel::ExternalFermionPair(k, R(kM_e), +1, kTRUE, e); }
+   static void IncomingElectrons(const hel::MomentumT<R> &k, hel::FermionT<R> *e) { hel::ExternalFermionPair<1, kTRUE>(k, R(kM_e), e); }
    template <typename R>
-   static void IncomingPositrons(const hel::MomentumT<R> &k, hel::FermionT<R> *e) { hel::ExternalFermionPair(k, R(kM_e), -1, kFALSE, e); }
+   static void IncomingPositrons(const hel::MomentumT<R> &k, hel::FermionT<R> *e) { hel::ExternalFermionPair<-1, kFALSE>(k, R(kM_e), e); }
    template <typename R>
-   static void OutgoingFermions(const hel::MomentumT<R> &p, R m, hel::FermionT<R> *f) { hel::ExternalFermionPair(p, m, +1, kFALSE, f); }
+   static void OutgoingFermions(const hel::MomentumT<R> &p, R m, hel::FermionT<R> *f) { hel::ExternalFermionPair<1, kFALSE>(p, m, f); }
    template <typename R>
-   static void OutgoingAntiFermions(const hel::MomentumT<R> &p, R m, hel::FermionT<R> *f) { hel::ExternalFermionPair(p, m, -1, kTRUE, f); }
+   static void OutgoingAntiFermions(const hel::MomentumT<R> &p, R m, hel::FermionT<R> *f) { hel::ExternalFermionPair<-1, kTRUE>(p, m, f); }
    // The beam spinors of both helicities of the electron (em) and the
    // positron (ep) of momenta k[0], k[1].
    template <typename R>

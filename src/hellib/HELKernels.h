@@ -52,7 +52,8 @@ struct Lanes<Double_t> {
    static Bool_t   All(Bool_t mask) { return mask; }
    // then() where the mask holds, otherwise() elsewhere.
    template <typename Then, typename Otherwise>
-   static auto Branch(Bool_t mask, Then &&then, Otherwise &&otherwise) -> decltype(then())
+   static __attribute__((always_inline)) auto Branch(Bool_t mask, Then &&then, Otherwise &&otherwise)
+      -> decltype(then())
    {
       return mask ? then() : otherwise();
    }
@@ -306,13 +307,26 @@ struct Components {
    ComplexOf<R>       &operator[](Int_t i) { return c[i]; }
 };
 
-// Two-component helicity eigenstate chi and the flow bookkeeping of a spinor.
+// The flow bookkeeping of a spinor of helicity hel and flow sign nsf (+1:
+// u, -1: v), a column (isincom) or a row: nh = hel nsf; in = +-1; chi's
+// components go to the rows iu and id; ip and im pick omega and chi by nh;
+// sf are the signs of the massive spinor's two halves. The spinors of fixed
+// helicities take them as constants (FixedIndices), so that none of this is
+// computed per event.
 struct SpinorIndices {
-   Int_t nh, in, iu, id;
-   SpinorIndices(Int_t hel, Int_t nsf, Bool_t isincom)
-      : nh(hel * nsf), in(isincom ? 1 : -1), iu((1 - in) / 2), id((1 + in) / 2)
+   Int_t    hel, nsf, nh, in, iu, id, ip, im;
+   Double_t sf[2];
+   constexpr SpinorIndices(Int_t h, Int_t n, Bool_t isincom)
+      : hel(h), nsf(n), nh(h * n), in(isincom ? 1 : -1), iu((1 - in) / 2), id((1 + in) / 2), ip((1 + nh) / 2),
+        im((1 - nh) / 2), sf{Double_t((1 - n) * nh + (1 + n)) * 0.5, Double_t((n - 1) * nh + (1 + n)) * 0.5}
    {
    }
+};
+
+// The indices of the helicities Hels... of one flow.
+template <Int_t Nsf, Bool_t Incoming, Int_t... Hels>
+struct FixedIndices {
+   static constexpr SpinorIndices kX[sizeof...(Hels)] = {SpinorIndices(Hels, Nsf, Incoming)...};
 };
 
 // px / a and py / a (t[0], t[1]), where a is not zero (`zero`: where it
@@ -329,13 +343,14 @@ inline void TransverseOver(const MomentumT<R> &p, R a, typename Lanes<R>::Mask z
 // sqpop3 = sqrt(max(E + pz, 0)) times the flow sign, t the transverse
 // components over it.
 template <typename R>
-inline Components<R> MasslessSpinor(const MomentumT<R> &p, R sqpop3, const R *t, Int_t hel, const SpinorIndices &x)
+inline __attribute__((always_inline)) Components<R> MasslessSpinor(const MomentumT<R> &p, R sqpop3, const R *t,
+                                                                    const SpinorIndices &x)
 {
    typedef ComplexOf<R> C;
    Components<R> f;
    const C chi0 = sqpop3;
    const C chi1 = Lanes<R>::Branch(
-      sqpop3 == R(0.), [&] { return C(Lanes<R>::Sqrt(p(0) + p(0)) * Double_t(-hel)); },
+      sqpop3 == R(0.), [&] { return C(Lanes<R>::Sqrt(p(0) + p(0)) * Double_t(-x.hel)); },
       [&] { return C(Double_t(x.nh) * t[0], Double_t(x.in) * t[1]); });
    // chi[iu] and chi[id], chosen without indexing (the indices are the same
    // in every lane)
@@ -356,14 +371,14 @@ inline Components<R> MasslessSpinor(const MomentumT<R> &p, R sqpop3, const R *t,
 
 // A massive spinor at rest; sqm = sqrt(m).
 template <typename R>
-inline Components<R> SpinorAtRest(R sqm, Int_t nsf, const SpinorIndices &x)
+inline __attribute__((always_inline)) Components<R> SpinorAtRest(R sqm, const SpinorIndices &x)
 {
    Components<R> f;
    Int_t ip = (1 + x.in * x.nh) / 2;
    Int_t im = x.in * (1 - x.in * x.nh) / 2;
    f[0] = Double_t(ip) * sqm;
-   f[1] = Double_t(im * nsf) * sqm;
-   f[2] = Double_t(ip * nsf) * sqm;
+   f[1] = Double_t(im * x.nsf) * sqm;
+   f[2] = Double_t(ip * x.nsf) * sqm;
    f[3] = Double_t(im) * sqm;
    return f;
 }
@@ -390,25 +405,21 @@ struct MovingSpinorFactors {
 };
 
 template <typename R>
-inline Components<R> MovingSpinor(const MovingSpinorFactors<R> &w, Int_t nsf, const SpinorIndices &x)
+inline __attribute__((always_inline)) Components<R> MovingSpinor(const MovingSpinorFactors<R> &w,
+                                                                  const SpinorIndices &x)
 {
    typedef ComplexOf<R> C;
    Components<R> f;
-   Double_t sf[2];
-   sf[0] = Double_t((1 - nsf) * x.nh + (1 + nsf)) * 0.5;
-   sf[1] = Double_t((nsf - 1) * x.nh + (1 + nsf)) * 0.5;
-   const Int_t ip = (1 + x.nh) / 2;
-   const Int_t im = (1 - x.nh) / 2;
    // omega[ip], omega[im], sfomeg[iu], sfomeg[id], chi[im] and chi[ip],
    // chosen without indexing (the indices are the same in every lane)
-   const R sfomeg0 = sf[0] * (ip == 0 ? w.omega[0] : w.omega[1]);
-   const R sfomeg1 = sf[1] * (im == 0 ? w.omega[0] : w.omega[1]);
+   const R sfomeg0 = x.sf[0] * (x.ip == 0 ? w.omega[0] : w.omega[1]);
+   const R sfomeg1 = x.sf[1] * (x.im == 0 ? w.omega[0] : w.omega[1]);
    const C chi0 = w.chi0;
    const C chi1 = Lanes<R>::Branch(
       w.pp3 == R(0.), [&] { return C(R(Double_t(-x.nh))); },
       [&] { return C(Double_t(x.nh) * w.t[0], Double_t(x.in) * w.t[1]); });
    const R &sfu = x.iu == 0 ? sfomeg0 : sfomeg1, &sfd = x.id == 0 ? sfomeg0 : sfomeg1;
-   const C &chim = im == 0 ? chi0 : chi1, &chip = ip == 0 ? chi0 : chi1;
+   const C &chim = x.im == 0 ? chi0 : chi1, &chip = x.ip == 0 ? chi0 : chi1;
    f[0] = sfu * chim;
    f[1] = sfu * chip;
    f[2] = sfd * chim;
@@ -422,45 +433,53 @@ struct SpinorSet {
    Components<R> c[2];
 };
 
-
-// The spinors of each helicity in `hels` (n of them) of one momentum p and
-// mass m, computing what they share once.
+// The spinors of the n helicities of x (all of one flow) of one momentum p
+// and mass m, computing what they share once. Inlined where x is known, so
+// that its bookkeeping folds away.
 template <typename R>
-inline void ExternalFermions(const MomentumT<R> &p, R m, const Int_t *hels, Int_t n, Int_t nsf, Bool_t isincom,
-                             FermionT<R> *out)
+inline __attribute__((always_inline)) void ExternalFermions(const MomentumT<R> &p, R m, const SpinorIndices *x,
+                                                            Int_t n, FermionT<R> *out)
 {
-   auto each = [&](auto spinor) {
+   const Int_t nsf = x[0].nsf;
+   auto each = [&](auto spinor) __attribute__((always_inline)) {
       SpinorSet<R> b;
-      for (Int_t k = 0; k < n; ++k) b.c[k] = spinor(SpinorIndices(hels[k], nsf, isincom), hels[k]);
+      for (Int_t k = 0; k < n; ++k) b.c[k] = spinor(x[k]);
       return b;
    };
    const SpinorSet<R> both = Lanes<R>::Branch(
       m == R(0.),
-      [&] {
+      [&]() __attribute__((always_inline)) {
          const R sqpop3 = Lanes<R>::Sqrt(Lanes<R>::Max(p(0) + p(3), R(0.))) * Double_t(nsf);
          R t[2];
          TransverseOver(p, sqpop3, sqpop3 == R(0.), t);
-         return each([&](const SpinorIndices &x, Int_t hel) { return MasslessSpinor(p, sqpop3, t, hel, x); });
+         return each([&](const SpinorIndices &xk) { return MasslessSpinor(p, sqpop3, t, xk); });
       },
-      [&] {
+      [&]() __attribute__((always_inline)) {
          const R pp = Lanes<R>::Min(p(0), p.VectMag());
          return Lanes<R>::Branch(
             pp == R(0.),
-            [&] {
+            [&]() __attribute__((always_inline)) {
                const R sqm = Lanes<R>::Sqrt(m);
-               return each([&](const SpinorIndices &x, Int_t) { return SpinorAtRest(sqm, nsf, x); });
+               return each([&](const SpinorIndices &xk) { return SpinorAtRest(sqm, xk); });
             },
-            [&] {
+            [&]() __attribute__((always_inline)) {
                const MovingSpinorFactors<R> w(p, m, pp);
-               return each([&](const SpinorIndices &x, Int_t) { return MovingSpinor(w, nsf, x); });
+               return each([&](const SpinorIndices &xk) { return MovingSpinor(w, xk); });
             });
       });
    for (Int_t k = 0; k < n; ++k) {
       FermionT<R> &f = out[k];
       for (Int_t i = 0; i < 4; ++i) f[i] = both.c[k].c[i];
       f.p = FlowMomentum(p, nsf);
-      f.incoming = isincom;
+      f.incoming = x[0].in == 1;
    }
+}
+
+// The spinors of fixed helicities Hels... of one flow.
+template <Int_t Nsf, Bool_t Incoming, Int_t... Hels, typename R>
+inline void FixedFermions(const MomentumT<R> &p, R m, FermionT<R> *out)
+{
+   ExternalFermions(p, m, FixedIndices<Nsf, Incoming, Hels...>::kX, sizeof...(Hels), out);
 }
 
 } // namespace detail
@@ -470,17 +489,30 @@ inline void ExternalFermions(const MomentumT<R> &p, R m, const Int_t *hels, Int_
 template <typename R>
 inline FermionT<R> ExternalFermion(const MomentumT<R> &p, R m, Int_t hel, Int_t nsf, Bool_t isincom)
 {
+   using detail::FixedFermions;
    FermionT<R> f;
-   detail::ExternalFermions(p, m, &hel, 1, nsf, isincom, &f);
+   // The helicities and flows of physics take constant bookkeeping; any
+   // other values take it as computed.
+   const Bool_t fixed = (hel == -1 || hel == 1) && (nsf == -1 || nsf == 1);
+   if (!fixed) {
+      const detail::SpinorIndices x(hel, nsf, isincom);
+      detail::ExternalFermions(p, m, &x, 1, &f);
+   } else if (nsf == 1) {
+      if (isincom) hel == 1 ? FixedFermions<1, kTRUE, 1>(p, m, &f) : FixedFermions<1, kTRUE, -1>(p, m, &f);
+      else hel == 1 ? FixedFermions<1, kFALSE, 1>(p, m, &f) : FixedFermions<1, kFALSE, -1>(p, m, &f);
+   } else {
+      if (isincom) hel == 1 ? FixedFermions<-1, kTRUE, 1>(p, m, &f) : FixedFermions<-1, kTRUE, -1>(p, m, &f);
+      else hel == 1 ? FixedFermions<-1, kFALSE, 1>(p, m, &f) : FixedFermions<-1, kFALSE, -1>(p, m, &f);
+   }
    return f;
 }
 
-// The spinors of both helicities, -1 and +1, of one line: f[0] and f[1].
-template <typename R>
-inline void ExternalFermionPair(const MomentumT<R> &p, R m, Int_t nsf, Bool_t isincom, FermionT<R> *f)
+// The spinors of both helicities, -1 and +1, of one line (flow sign Nsf,
+// column if Incoming): f[0] and f[1].
+template <Int_t Nsf, Bool_t Incoming, typename R>
+inline void ExternalFermionPair(const MomentumT<R> &p, R m, FermionT<R> *f)
 {
-   static const Int_t kHels[2] = {-1, 1};
-   detail::ExternalFermions(p, m, kHels, 2, nsf, isincom, f);
+   detail::FixedFermions<Nsf, Incoming, -1, 1>(p, m, f);
 }
 
 // Polarisation vector of momentum p, mass m, helicity hel: eps* for a final
