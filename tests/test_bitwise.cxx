@@ -4,6 +4,7 @@
 // the propagator options and four beam polarisations, over 1000 events of
 // phase space and a set of hostile ones each.
 
+#include <cfenv>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -362,4 +363,34 @@ TEST(Bitwise, KinematicsOfSettersInTurn)
    }
    EXPECT_TRUE(SameBits(eez.GetPhiF(), eezRef.GetPhiF()));
    EXPECT_EQ(Record(eez), Record(eezRef));
+}
+
+// The polarised sums take their plain complex products only where no
+// invalid operation, division by zero or overflow raises its flag. Events of
+// phase space raise none (else every event would take the slower recovering
+// sum, with the same bits), and the flags a caller had raised before are
+// still raised after.
+TEST(Bitwise, FloatingPointFlags)
+{
+   const int watched = FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW;
+   for (const char *name : {"ZH", "ZZ", "WW", "NNH", "EEH", "EEZ", "ZHH", "ZZH", "ZZZ", "NNHH"}) {
+      std::unique_ptr<xsec::Process> p = QuietProcess(name);
+      lcme::LCMEBase &me = p->MatrixElement();
+      const std::vector<Event> events = RandomEvents(p->Tree(), std::string(name) == "NNHH" ? 1000. : 500., 100, 41);
+      int raised = 0;
+      for (Event e : events) {
+         me.SetMomentumFinal(e.data());
+         std::feclearexcept(watched);
+         me.GetMatrixElement2();
+         raised |= std::fetestexcept(watched);
+      }
+      EXPECT_EQ(raised, 0) << name << ": flags raised by events of phase space";
+      for (int flag : {FE_INVALID, FE_DIVBYZERO, FE_OVERFLOW}) {
+         std::feclearexcept(watched);
+         std::feraiseexcept(flag);
+         me.GetMatrixElement2();
+         EXPECT_EQ(std::fetestexcept(watched), flag) << name << ": the caller's flag " << flag;
+      }
+   }
+   std::feclearexcept(watched);
 }

@@ -1,7 +1,13 @@
 #include "LCME/LCMEBase.h"
 
 #include <algorithm>
+#include <cmath>
 #include <iostream>
+#if defined(__x86_64__)
+#include <xmmintrin.h>
+#else
+#include <cfenv>
+#endif
 
 #include "TBufferFile.h"
 #include "TClass.h"
@@ -338,6 +344,41 @@ Double_t LCMEBase::PositronWeight(Int_t hp) const
    Double_t wp = (1. + fPolPositron) / 2.;
    return hp > 0 ? wp : 1. - wp;
 }
+
+Bool_t LCMEBase::AllFinite(const hel::Momentum *p, Int_t n, std::initializer_list<Double_t> params)
+{
+   for (Int_t i = 0; i < n; ++i)
+      for (Int_t mu = 0; mu < 4; ++mu)
+         if (!std::isfinite(p[i](mu))) return kFALSE;
+   for (Double_t x : params)
+      if (!std::isfinite(x)) return kFALSE;
+   return kTRUE;
+}
+
+// On x86-64 the doubles are computed in SSE registers, whose flags sit in
+// MXCSR and are read and written directly (the C library's fenv functions
+// also go through the x87 state and cost twenty times as much).
+#if defined(__x86_64__)
+namespace {
+constexpr UInt_t kWatched = _MM_EXCEPT_INVALID | _MM_EXCEPT_DIV_ZERO | _MM_EXCEPT_OVERFLOW;
+}
+LCMEBase::FloatingPointWatch::FloatingPointWatch() : fCaller(_mm_getcsr() & kWatched)
+{
+   _mm_setcsr(_mm_getcsr() & ~kWatched);
+}
+LCMEBase::FloatingPointWatch::~FloatingPointWatch() { _mm_setcsr(_mm_getcsr() | fCaller); }
+Bool_t LCMEBase::FloatingPointWatch::Raised() const { return (_mm_getcsr() & kWatched) != 0; }
+#else
+namespace {
+constexpr int kWatched = FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW;
+}
+LCMEBase::FloatingPointWatch::FloatingPointWatch() : fCaller(std::fetestexcept(kWatched))
+{
+   std::feclearexcept(kWatched);
+}
+LCMEBase::FloatingPointWatch::~FloatingPointWatch() { std::feraiseexcept(static_cast<int>(fCaller)); }
+Bool_t LCMEBase::FloatingPointWatch::Raised() const { return std::fetestexcept(kWatched) != 0; }
+#endif
 
 Double_t LCMEBase::GetHelicityTerms(std::vector<HelicityTerm> &terms)
 {

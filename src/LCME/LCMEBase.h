@@ -206,13 +206,17 @@ protected:
 
    //--- external lines, on the plain-value kernels
    static hel::Momentum Plain(const TLorentzVector &p) { return {{p.E(), p.X(), p.Y(), p.Z()}}; }
-   // The mass of a momentum, negative for a negative mass squared.
+   // The mass of a momentum, negative for a negative mass squared: -sqrt(-m2)
+   // or sqrt(m2), as TLorentzVector::M gives it, taken as the signed root of
+   // |m2| so that no root of a negative number is computed, not even on the
+   // side of a selection the compiler evaluates ahead (an invalid operation
+   // would send the event to the recovering sum, see ExactUnchecked).
    template <typename R>
    static R SignedMass(const hel::MomentumT<R> &p)
    {
+      typedef hel::Lanes<R> L;
       const R m2 = p.Mag2();
-      return hel::Lanes<R>::Branch(m2 < R(0.), [&] { return -hel::Lanes<R>::Sqrt(-m2); },
-                                   [&] { return hel::Lanes<R>::Sqrt(m2); });
+      return L::CopySign(L::Sqrt(L::Abs(m2)), m2);
    }
    // Sets a four-vector's components, without temporaries.
    static void SetComponents(TLorentzVector &to, const hel::Momentum &p) { to.SetPxPyPzE(p(1), p(2), p(3), p(0)); }
@@ -615,6 +619,42 @@ protected:
    }
    // Whether GetHelicityTerms is collecting the terms of the sum now.
    Bool_t IsRecordingTerms() const { return fTerms != nullptr; }
+
+   //--- own sums with plain complex products
+   // The processes' own polarised sums are compiled in LCMEUncheckedSums.cxx,
+   // where a complex product is (ac - bd) + i(ad + bc) alone, without C99's
+   // recovery of infinities where both parts come out NaN. That product has
+   // the recovering one's bits unless an operand is infinite or a part
+   // overflows, and from finite momenta and parameters an infinity arises
+   // only in an overflow or a division by zero, a NaN only in an invalid
+   // operation, each of which raises its floating-point flag.
+   // ExactUnchecked evaluates sum() for the momenta p[0..n-1] and the
+   // process parameters `params` into value and says whether it is exact:
+   // false where a momentum or parameter is not finite or a flag was raised,
+   // and the caller then takes its recovering term-by-term sum.
+   template <typename Sum>
+   static Bool_t ExactUnchecked(const hel::Momentum *p, Int_t n, std::initializer_list<Double_t> params, Sum &&sum,
+                                Double_t &value)
+   {
+      if (!AllFinite(p, n, params)) return kFALSE;
+      const FloatingPointWatch watch;
+      value = sum();
+      return !watch.Raised();
+   }
+   static Bool_t AllFinite(const hel::Momentum *p, Int_t n, std::initializer_list<Double_t> params);
+   // Watches the flags of invalid operations, divisions by zero and
+   // overflows over its lifetime: clears them on construction and gives the
+   // caller's back, with what was raised meanwhile, on destruction.
+   class FloatingPointWatch {
+   public:
+      FloatingPointWatch();
+      ~FloatingPointWatch();
+      FloatingPointWatch(const FloatingPointWatch &) = delete;
+      FloatingPointWatch &operator=(const FloatingPointWatch &) = delete;
+      Bool_t Raised() const; // whether one of them was raised since construction
+   private:
+      UInt_t fCaller; // the caller's flags
+   };
 
 private:
    void DeriveDueKinematics()

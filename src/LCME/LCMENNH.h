@@ -70,6 +70,7 @@ protected: // the evaluation and its state, for subclasses that replace the ampl
    Complex_t HiggsStrahlung(const hel::Scalar &hs);
    Bool_t    BatchOnLanes(Long64_t n, const Double_t *momenta, Double_t *out) override;
    Bool_t    HasOwnSum() const; // GetMatrixElement2() is SumOnLanes
+   Double_t  UncheckedSum(const hel::Momentum *p) const; // SumOnLanes(p), with plain complex products
    // W fusion: the W of the electron line (w1) and of the positron line (w2)
    // meet at the Higgs.
    template <typename R>

@@ -75,6 +75,7 @@ protected: // the evaluation and its state, for subclasses that replace the ampl
    Complex_t DoubleHiggsStrahlung(const hel::Scalar &h1, const hel::Scalar &h2);
    Bool_t    BatchOnLanes(Long64_t n, const Double_t *momenta, Double_t *out) override;
    Bool_t    HasOwnSum() const; // GetMatrixElement2() is SumOnLanes
+   Double_t  UncheckedSum(const hel::Momentum *p) const; // SumOnLanes(p), with plain complex products
    // W fusion into the Higgs pair: the triple-Higgs diagram, the W W H H
    // contact term and W exchange between the two emissions in both orders;
    // w1h1 and w1h2 are the electron line's W after emitting h1 or h2.

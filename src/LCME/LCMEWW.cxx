@@ -116,7 +116,8 @@ Double_t LCMEWW::GetMatrixElement2()
    if (!HasDecayChannels({f1Ptr, f3Ptr}, "lcme::LCMEWW::GetMatrixElement2", "SetWDecayMode")) return 0.;
    if (HasOwnSum()) {
       const hel::Momentum p[4] = {Plain(fLortzWmf1), Plain(fLortzWmf2), Plain(fLortzWpf1), Plain(fLortzWpf2)};
-      return OwnSum(p);
+      Double_t sigma;
+      if (ExactUnchecked(p, 4, {}, [&] { return UncheckedSum(p); }, sigma)) return sigma;
    }
    return SumOverHelicities(kAnnihilation, kPerCombination, {});
 }
@@ -127,54 +128,6 @@ Double_t LCMEWW::GetMatrixElement2()
 Bool_t LCMEWW::HasOwnSum() const
 {
    return IsExactly(*this) && f1Ptr && f3Ptr && !IsRecordingTerms();
-}
-
-// SumOverHelicities(kAnnihilation, kPerCombination, {}): the final
-// fermions are left-handed, the antifermions right-handed (SetHelicities).
-Double_t LCMEWW::OwnSum(const hel::Momentum *p) const
-{
-   const hel::Momentum wm = p[0] + p[1], wp = p[2] + p[3];
-   const Double_t q2m = wm.Mag2(), q2p = wp.Mag2(), s = (wm + wp).Mag2();
-   const Double_t m[4] = {SignedMass(p[0]), SignedMass(p[1]), SignedMass(p[2]), SignedMass(p[3])};
-   hel::Momentum k[2];
-   BeamMomenta(s, k);
-
-   // DSigmaDX's factors of the event: zero outside phase space.
-   const Double_t betam = PairVelocity(m, q2m), betap = PairVelocity(m + 2, q2p);
-   const Double_t betaw = Beta(q2m / s, q2p / s);
-   const Bool_t inside = betam > 0. && betap > 0. && betaw > 0.;
-   static const Double_t kFact = PhaseSpaceFactor(3);
-   const Double_t dphase = kFact * betaw * betam * betap, fx = FluxFactor(1., s, BeamVelocity(s));
-   const Double_t color = f1Ptr->GetColor() * f3Ptr->GetColor();
-   const Double_t vmvp = MixingFactor(fWmDecayMode, f1Ptr, f2Ptr) * MixingFactor(fWpDecayMode, f3Ptr, f4Ptr);
-   const Double_t mix = vmvp * vmvp;
-
-   const ChiralCouplings gw = WCouplings();
-   const Double_t gamw = fWmBosonPtr->GetWidth();
-   hel::Fermion em[2], ep[2]; // by helicity slot
-   BeamSpinors(k, em, ep);
-   const hel::Vector wmf = PairCurrent(OutgoingAntiFermion(p[0], m[0], +1), OutgoingFermion(p[1], m[1], -1), gw,
-                                       kM_w, gamw);
-   const hel::Vector wpf = PairCurrent(OutgoingAntiFermion(p[3], m[3], +1), OutgoingFermion(p[2], m[2], -1), gw,
-                                       kM_w, gamw);
-   const hel::detail::TripleGaugeLegs legs(wmf, wpf);
-   const hel::detail::PhotonZPropagators schannel = SChannel(em[0], ep[0]);
-   const hel::detail::OffShellLine<Double_t> tchannel = TChannel(em[0], wmf);
-   Double_t sigma = 0.;
-   for (Int_t b = -1; b <= 1; b += 2) {
-      Int_t hel[2];
-      OppositeHelicities(b, hel);
-      auto amp2 = [&] {
-         return Modulus2(Diagrams(em[FermionSlot(hel[0])], ep[FermionSlot(hel[1])], schannel, legs, tchannel));
-      };
-      Double_t value = 0.;
-      if (fMEType == 1 && inside)
-         value = CrossSection(fx, amp2() * color * mix, dphase);
-      else if (fMEType == 2)
-         value = amp2();
-      sigma = sigma + value * (ElectronWeight(hel[0]) * PositronWeight(hel[1]));
-   }
-   return sigma;
 }
 
 Double_t LCMEWW::GetMatrixElement2(Int_t *vHel)
@@ -247,37 +200,6 @@ Complex_t LCMEWW::AmpEEtoWW(const hel::Fermion &em, const hel::Fermion &ep, cons
                             const hel::Vector &wp) const
 {
    return Diagrams(em, ep, SChannel(em, ep), hel::detail::TripleGaugeLegs(wm, wp), TChannel(em, wm));
-}
-
-// The photon and Z propagators of the annihilating beams em, ep (of either
-// helicity).
-hel::detail::PhotonZPropagators LCMEWW::SChannel(const hel::Fermion &em, const hel::Fermion &ep) const
-{
-   const Double_t qe = -1.;
-   const Double_t gae = -qe * kGe;
-   const ChiralCouplings gze = ElectronZCouplings();
-   return hel::detail::PhotonZPropagators(ep.p - em.p, gae, gae, gze.fL, gze.fR, kM_z, fZBosonPtr->GetWidth());
-}
-
-// The neutrino between the electron em (of either helicity) and the W- wm.
-hel::detail::OffShellLine<Double_t> LCMEWW::TChannel(const hel::Fermion &em, const hel::Vector &wm)
-{
-   return hel::detail::OffShellLine<Double_t>(em.p, wm.p, em.incoming, 0., 0.);
-}
-
-// s-channel photon and Z (propagators a) into the WWV vertex, plus t-channel
-// neutrino exchange (the neutrino's momentum factors t).
-Complex_t LCMEWW::Diagrams(const hel::Fermion &em, const hel::Fermion &ep, const hel::detail::PhotonZPropagators &a,
-                           const hel::detail::TripleGaugeLegs &w, const hel::detail::OffShellLine<Double_t> &t) const
-{
-   const hel::Vector &wm = w.wm, &wp = w.wp;
-   const ChiralCouplings gw = WCouplings();
-   const Double_t gwwv = kGw;
-   hel::Vector w3 = hel::PhotonZCurrent(a, em, ep);
-   Complex_t amps = hel::VertexVVV(w, w3, gwwv);
-   hel::Fermion ne = hel::OffShellFermion(t, em, wm, gw.fL, gw.fR, 0.);
-   Complex_t ampt = hel::VertexFFV(ne, ep, wp, gw.fL, gw.fR);
-   return amps + ampt;
 }
 
 } // namespace lcme

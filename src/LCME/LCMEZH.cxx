@@ -105,7 +105,8 @@ Double_t LCMEZH::GetMatrixElement2()
    if (!HasDecayChannels({f3Ptr}, "lcme::LCMEZH::GetMatrixElement2", "SetZDecayMode")) return 0.;
    if (HasOwnSum()) {
       const hel::Momentum p[3] = {Plain(fLortzZf1), Plain(fLortzZf2), Plain(fLortzH)};
-      return SumOnLanes(p);
+      Double_t sigma;
+      if (ExactUnchecked(p, 3, {fA1, fA2, fA3}, [&] { return UncheckedSum(p); }, sigma)) return sigma;
    }
    return SumOverHelicities(kAnnihilation, kGroupedByBeams, {kFermionAxis});
 }

@@ -74,6 +74,7 @@ protected: // the evaluation and its state, for subclasses that replace the ampl
    Complex_t AmpEEtoZH(const hel::Vector &zs, const hel::Scalar &h, const hel::Vector &zf);
    Bool_t    BatchOnLanes(Long64_t n, const Double_t *momenta, Double_t *out) override;
    Bool_t    HasOwnSum() const; // GetMatrixElement2() is SumOnLanes
+   Double_t  UncheckedSum(const hel::Momentum *p) const; // SumOnLanes(p), with plain complex products
    // The one diagram: the s-channel Z zs radiating h and turning into zf.
    template <typename R>
    hel::ComplexOf<R> Diagram(const hel::VectorT<R> &zs, const hel::ScalarT<R> &h, const hel::VectorT<R> &zf) const

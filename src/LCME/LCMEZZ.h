@@ -88,6 +88,7 @@ protected: // the evaluation and its state, for subclasses that replace the ampl
                        Int_t slot2);
    Bool_t    BatchOnLanes(Long64_t n, const Double_t *momenta, Double_t *out) override;
    Bool_t    HasOwnSum() const; // GetMatrixElement2() is SumOnLanes
+   Double_t  UncheckedSum(const hel::Momentum *p) const; // SumOnLanes(p), with plain complex products
    // The two electron-exchange diagrams, from the electron after emitting
    // Z1 (emz1) or Z2 (emz2) and the positron ep.
    template <typename R>

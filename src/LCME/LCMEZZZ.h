@@ -81,6 +81,7 @@ protected: // the evaluation and its state, for subclasses that replace the ampl
    Complex_t HiggsExchange(const hel::Vector *z);
    Bool_t    BatchOnLanes(Long64_t n, const Double_t *momenta, Double_t *out) override;
    Bool_t    HasOwnSum() const; // GetMatrixElement2() is SumOnLanes
+   Double_t  UncheckedSum(const hel::Momentum *p) const; // SumOnLanes(p), with plain complex products
 
    // One Z on the electron, one on the positron and one at the middle
    // vertex, in all six orders: line(a, b) gives the spinor products of the

@@ -1,0 +1,37 @@
+//*************************************************************************
+//* The processes' own polarised sums with plain complex products
+//*
+//* This unit is compiled with -fcx-limited-range: a complex product is
+//* (ac - bd) + i(ad + bc), without the test for a NaN + i NaN result and
+//* C99's recovery of infinities behind it, which otherwise follows every
+//* product and keeps the products from being scheduled and vectorised
+//* together. The callers (LCMEBase::ExactUnchecked) use a result only where
+//* it has the recovering evaluation's bits, and otherwise take their
+//* term-by-term sum.
+//*
+//* Complex quotients keep the run-time library's algorithm: the kernels
+//* divide with detail::Quotient, whose finite case is written out in real
+//* arithmetic; its other cases only arise after a raised flag.
+//*
+//* The unit is linked after every unit compiled with the recovering
+//* products, so that an inline function that both emit is taken from the
+//* recovering one.
+//*************************************************************************
+
+#include "LCME/LCMENNH.h"
+#include "LCME/LCMENNHH.h"
+#include "LCME/LCMEWW.h"
+#include "LCME/LCMEZH.h"
+#include "LCME/LCMEZZ.h"
+#include "LCME/LCMEZZZ.h"
+
+namespace lcme {
+
+__attribute__((flatten)) Double_t LCMEZH::UncheckedSum(const hel::Momentum *p) const { return SumOnLanes(p); }
+__attribute__((flatten)) Double_t LCMEZZ::UncheckedSum(const hel::Momentum *p) const { return SumOnLanes(p); }
+__attribute__((flatten)) Double_t LCMEZZZ::UncheckedSum(const hel::Momentum *p) const { return SumOnLanes(p); }
+__attribute__((flatten)) Double_t LCMENNH::UncheckedSum(const hel::Momentum *p) const { return SumOnLanes(p); }
+__attribute__((flatten)) Double_t LCMENNHH::UncheckedSum(const hel::Momentum *p) const { return SumOnLanes(p); }
+__attribute__((flatten)) Double_t LCMEWW::UncheckedSum(const hel::Momentum *p) const { return OwnSum(p); }
+
+} // namespace lcme
