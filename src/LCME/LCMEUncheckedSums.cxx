@@ -22,7 +22,9 @@
 #include "LCME/LCMENNHH.h"
 #include "LCME/LCMEWW.h"
 #include "LCME/LCMEZH.h"
+#include "LCME/LCMEZHH.h"
 #include "LCME/LCMEZZ.h"
+#include "LCME/LCMEZZH.h"
 #include "LCME/LCMEZZZ.h"
 
 // Each sum is flattened: every kernel it calls is compiled into it here,
@@ -43,5 +45,7 @@ MIRELTA_WHOLE_SUM Double_t LCMEZZZ::UncheckedSum(const hel::Momentum *p) const {
 MIRELTA_WHOLE_SUM Double_t LCMENNH::UncheckedSum(const hel::Momentum *p) const { return SumOnLanes(p); }
 MIRELTA_WHOLE_SUM Double_t LCMENNHH::UncheckedSum(const hel::Momentum *p) const { return SumOnLanes(p); }
 MIRELTA_WHOLE_SUM Double_t LCMEWW::UncheckedSum(const hel::Momentum *p) const { return OwnSum(p); }
+MIRELTA_WHOLE_SUM Double_t LCMEZHH::UncheckedSum(const hel::Momentum *p) const { return OwnSum(p); }
+MIRELTA_WHOLE_SUM Double_t LCMEZZH::UncheckedSum(const hel::Momentum *p) const { return OwnSum(p); }
 
 } // namespace lcme

@@ -107,7 +107,8 @@ Double_t LCMEZHH::GetMatrixElement2()
    if (!HasDecayChannels({f3Ptr}, "lcme::LCMEZHH::GetMatrixElement2", "SetZDecayMode")) return 0.;
    if (HasOwnSum()) {
       const hel::Momentum p[4] = {Plain(fLortzZf1), Plain(fLortzZf2), Plain(fLortzH1), Plain(fLortzH2)};
-      return OwnSum(p);
+      Double_t sigma;
+      if (ExactUnchecked(p, 4, {fMass}, [&] { return UncheckedSum(p); }, sigma)) return sigma;
    }
    return SumOverHelicities(kAnnihilation, kGroupedByBeams, {kFermionAxis});
 }
@@ -119,48 +120,6 @@ Double_t LCMEZHH::GetMatrixElement2()
 Bool_t LCMEZHH::HasOwnSum() const
 {
    return IsExactly(*this) && !fPropagator && f3Ptr && !IsRecordingTerms();
-}
-
-// SumOverHelicities(kAnnihilation, kGroupedByBeams, {kFermionAxis})
-Double_t LCMEZHH::OwnSum(const hel::Momentum *p) const
-{
-   const hel::Momentum z = p[0] + p[1], hh = p[2] + p[3];
-   const Double_t q2z = z.Mag2(), q2hh = hh.Mag2(), s = (z + hh).Mag2();
-   const Double_t mf[2] = {SignedMass(p[0]), SignedMass(p[1])}, mh[2] = {SignedMass(p[2]), SignedMass(p[3])};
-   hel::Momentum k[2];
-   BeamMomenta(s, k);
-
-   // DSigmaDX's factors of the event: zero outside phase space.
-   const Double_t betah = PairVelocity(mh, q2hh), betaf = PairVelocity(mf, q2z), betax = Beta(q2z / s, q2hh / s);
-   const Bool_t inside = betah > 0. && betaf > 0. && betax > 0.;
-   static const Double_t kFact = PhaseSpaceFactor(3);
-   const Double_t dphase = kFact * betax * betaf * betah, fx = FluxFactor(0.5, s, BeamVelocity(s));
-   const Double_t color = f3Ptr->GetColor();
-
-   // The decaying Z by its fermion's helicity -1, +1, and before it
-   // radiates either Higgs.
-   const Double_t gamz = fZBosonPtr->GetWidth();
-   const hel::Scalar h1 = OutgoingScalar(p[2]), h2 = OutgoingScalar(p[3]);
-   hel::Vector zf[2], zf1[2], zf2[2];
-   DecayCurrents(p, mf, f3Ptr, kM_z, gamz, zf);
-   for (Int_t i = 0; i < 2; ++i) {
-      zf1[i] = ZBeforeHiggs(zf[i], h1, gamz);
-      zf2[i] = ZBeforeHiggs(zf[i], h2, gamz);
-   }
-
-   return SumGroupedByBeams(k, [&](const hel::Fermion &em, const hel::Fermion &ep) {
-      const hel::Vector zs = PairCurrent(em, ep, ElectronZCouplings(), kM_z, gamz);
-      Double_t group = 0.;
-      for (Int_t i = 0; i < 2; ++i) {
-         Double_t value = 0.;
-         if (inside) {
-            const Complex_t amp = DoubleHiggsStrahlung(zs, zf[i], zf1[i], zf2[i], h1, h2, fMass);
-            value = CrossSection(fx, Modulus2(amp) * color, dphase);
-         }
-         group = group + value;
-      }
-      return group;
-   });
 }
 
 Double_t LCMEZHH::GetMatrixElement2(Int_t *vHel)

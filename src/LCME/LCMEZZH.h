@@ -72,6 +72,7 @@ protected: // the evaluation and its state, for subclasses that replace the ampl
    // The whole polarised sum of the event of final-state momenta p (slot
    // order), every wave function computed once.
    Double_t  OwnSum(const hel::Momentum *p) const;
+   Double_t  UncheckedSum(const hel::Momentum *p) const; // OwnSum(p), with plain complex products
 
    TLorentzVector fLortzZ1f1;     // fermion of Z1
    TLorentzVector fLortzZ1f2;     // antifermion of Z1
@@ -123,6 +124,80 @@ protected: // the evaluation and its state, for subclasses that replace the ampl
 
    ClassDefOverride(LCMEZZH, 2) // Matrix Element for e+e- -> ZZH process
 };
+
+inline Complex_t LCMEZZH::Diagrams(const hel::FermionBilinears<Double_t> &l1,
+                                   const hel::FermionBilinears<Double_t> &l2,
+                                   const hel::FermionBilinears<Double_t> &l1s,
+                                   const hel::FermionBilinears<Double_t> &l2s, const hel::Vector &z1,
+                                   const hel::Vector &z2, const hel::Vector &z1s, const hel::Vector &z2s)
+{
+   const ChiralCouplings ge = ElectronZCouplings();
+   Complex_t ampz1z2s = CloseLine(l1, z2s, ge);
+   Complex_t ampz2z1s = CloseLine(l2, z1s, ge);
+   Complex_t ampz1sz2 = CloseLine(l1s, z2, ge);
+   Complex_t ampz2sz1 = CloseLine(l2s, z1, ge);
+   return ((ampz1z2s + ampz2z1s) + ampz1sz2) + ampz2sz1;
+}
+
+// SumOverHelicities(kAnnihilation, kGroupedByBeams, {kFermionAxis, kFermionAxis})
+inline Double_t LCMEZZH::OwnSum(const hel::Momentum *p) const
+{
+   const hel::Momentum z1p = p[0] + p[1], z2p = p[2] + p[3], zz = z1p + z2p;
+   const Double_t q2z1 = z1p.Mag2(), q2z2 = z2p.Mag2(), q2zz = zz.Mag2(), q2h = p[4].Mag2();
+   const Double_t s = (p[4] + zz).Mag2();
+   Double_t m[4];
+   for (Int_t i = 0; i < 4; ++i) m[i] = SignedMass(p[i]);
+   hel::Momentum k[2];
+   BeamMomenta(s, k);
+
+   // DSigmaDX's factors of the event: zero outside phase space.
+   const Double_t betaz1f = PairVelocity(m, q2z1), betaz2f = PairVelocity(m + 2, q2z2);
+   const Double_t betaz = Beta(q2z1 / q2zz, q2z2 / q2zz), betah = Beta(q2h / s, q2zz / s);
+   const Bool_t inside = betaz1f > 0. && betaz2f > 0. && betaz > 0. && betah > 0.;
+   static const Double_t kFact = PhaseSpaceFactor(4);
+   const Double_t dphase = kFact * betah * betaz * betaz1f * betaz2f, fx = FluxFactor(0.5, s, BeamVelocity(s));
+   const Double_t color = f1Ptr->GetColor() * f3Ptr->GetColor();
+
+   // The Z currents by their fermion's helicity -1, +1, and before they
+   // radiate the Higgs.
+   const Double_t gamz = fZ1BosonPtr->GetWidth(), gzzh = kGz * kM_z;
+   const hel::Scalar hs = OutgoingScalar(p[4]);
+   hel::Vector z1[2], z2[2], z1s[2], z2s[2];
+   DecayCurrents(p, m, f1Ptr, kM_z, gamz, z1);
+   DecayCurrents(p + 2, m + 2, f3Ptr, kM_z, gamz, z2);
+   for (Int_t i = 0; i < 2; ++i) {
+      z1s[i] = hel::VectorScalarCurrent(z1[i], hs, gzzh, kM_z, gamz);
+      z2s[i] = hel::VectorScalarCurrent(z2[i], hs, gzzh, kM_z, gamz);
+   }
+
+   const ChiralCouplings ge = ElectronZCouplings();
+   // The electron after emitting Z1, Z2, Z1* or Z2*: the same momentum for
+   // every helicity.
+   typedef hel::detail::OffShellLine<Double_t> After;
+   const After a1 = IncomingElectronLine(k[0], z1[0], kM_e), a2 = IncomingElectronLine(k[0], z2[0], kM_e);
+   const After a1s = IncomingElectronLine(k[0], z1s[0], kM_e), a2s = IncomingElectronLine(k[0], z2s[0], kM_e);
+   return SumGroupedByBeams(k, [&](const hel::Fermion &em, const hel::Fermion &ep) {
+      // the positron and the electron after emitting x
+      auto line = [&](const After &a, const hel::Vector &x) {
+         return LineProducts(ElectronAfter(a, em, x, ge, kM_e), ep, ge);
+      };
+      const hel::FermionBilinears<Double_t> l1[2] = {line(a1, z1[0]), line(a1, z1[1])};
+      const hel::FermionBilinears<Double_t> l2[2] = {line(a2, z2[0]), line(a2, z2[1])};
+      const hel::FermionBilinears<Double_t> l1s[2] = {line(a1s, z1s[0]), line(a1s, z1s[1])};
+      const hel::FermionBilinears<Double_t> l2s[2] = {line(a2s, z2s[0]), line(a2s, z2s[1])};
+      Double_t group = 0.;
+      for (Int_t i = 0; i < 2; ++i)
+         for (Int_t j = 0; j < 2; ++j) {
+            Double_t value = 0.;
+            if (inside) {
+               const Complex_t amp = Diagrams(l1[i], l2[j], l1s[i], l2s[j], z1[i], z2[j], z1s[i], z2s[j]);
+               value = CrossSection(fx, Modulus2(amp) * color, dphase);
+            }
+            group = group + value;
+         }
+      return group;
+   });
+}
 
 } // namespace lcme
 
