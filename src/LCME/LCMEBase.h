@@ -621,13 +621,14 @@ protected:
    Bool_t IsRecordingTerms() const { return fTerms != nullptr; }
 
    //--- own sums with plain complex products
-   // The processes' own polarised sums are compiled in LCMEUncheckedSums.cxx,
-   // where a complex product is (ac - bd) + i(ad + bc) alone, without C99's
-   // recovery of infinities where both parts come out NaN. That product has
-   // the recovering one's bits unless an operand is infinite or a part
-   // overflows, and from finite momenta and parameters an infinity arises
-   // only in an overflow or a division by zero, a NaN only in an invalid
-   // operation, each of which raises its floating-point flag.
+   // The processes' own polarised sums of the final-state momenta are
+   // compiled in LCMEUncheckedSums.cxx, where a complex product is
+   // (ac - bd) + i(ad + bc) alone, without C99's recovery of infinities
+   // where both parts come out NaN. That product has the recovering one's
+   // bits unless an operand is infinite or a part overflows, and from finite
+   // momenta and parameters an infinity arises only in an overflow or a
+   // division by zero, a NaN only in an invalid operation, each of which
+   // raises its floating-point flag.
    // ExactUnchecked evaluates sum() for the momenta p[0..n-1] and the
    // process parameters `params` into value and says whether it is exact:
    // false where a momentum or parameter is not finite or a flag was raised,
