@@ -629,15 +629,15 @@ protected:
    // momenta and parameters an infinity arises only in an overflow or a
    // division by zero, a NaN only in an invalid operation, each of which
    // raises its floating-point flag.
-   // ExactUnchecked evaluates sum() for the momenta p[0..n-1] and the
+   // ExactUnchecked evaluates sum() for the event's momenta p and the
    // process parameters `params` into value and says whether it is exact:
    // false where a momentum or parameter is not finite or a flag was raised,
    // and the caller then takes its recovering term-by-term sum.
-   template <typename Sum>
-   static Bool_t ExactUnchecked(const hel::Momentum *p, Int_t n, std::initializer_list<Double_t> params, Sum &&sum,
+   template <Int_t N, typename Sum>
+   static Bool_t ExactUnchecked(const hel::Momentum (&p)[N], std::initializer_list<Double_t> params, Sum &&sum,
                                 Double_t &value)
    {
-      if (!AllFinite(p, n, params)) return kFALSE;
+      if (!AllFinite(p, N, params)) return kFALSE;
       const FloatingPointWatch watch;
       value = sum();
       return !watch.Raised();

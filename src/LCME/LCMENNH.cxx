@@ -102,7 +102,7 @@ Double_t LCMENNH::GetMatrixElement2()
    if (HasOwnSum()) {
       const hel::Momentum p[3] = {Plain(fLortzN1), Plain(fLortzN2), Plain(fLortzH)};
       Double_t sigma;
-      if (ExactUnchecked(p, 3, {}, [&] { return UncheckedSum(p); }, sigma)) return sigma;
+      if (ExactUnchecked(p, {}, [&] { return UncheckedSum(p); }, sigma)) return sigma;
    }
    return SumOverHelicities(kAnnihilation, kGroupedByBeams, {kFermionAxis});
 }

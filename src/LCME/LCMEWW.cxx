@@ -117,7 +117,7 @@ Double_t LCMEWW::GetMatrixElement2()
    if (HasOwnSum()) {
       const hel::Momentum p[4] = {Plain(fLortzWmf1), Plain(fLortzWmf2), Plain(fLortzWpf1), Plain(fLortzWpf2)};
       Double_t sigma;
-      if (ExactUnchecked(p, 4, {}, [&] { return UncheckedSum(p); }, sigma)) return sigma;
+      if (ExactUnchecked(p, {}, [&] { return UncheckedSum(p); }, sigma)) return sigma;
    }
    return SumOverHelicities(kAnnihilation, kPerCombination, {});
 }

@@ -108,7 +108,7 @@ Double_t LCMEZHH::GetMatrixElement2()
    if (HasOwnSum()) {
       const hel::Momentum p[4] = {Plain(fLortzZf1), Plain(fLortzZf2), Plain(fLortzH1), Plain(fLortzH2)};
       Double_t sigma;
-      if (ExactUnchecked(p, 4, {fMass}, [&] { return UncheckedSum(p); }, sigma)) return sigma;
+      if (ExactUnchecked(p, {fMass}, [&] { return UncheckedSum(p); }, sigma)) return sigma;
    }
    return SumOverHelicities(kAnnihilation, kGroupedByBeams, {kFermionAxis});
 }

@@ -231,7 +231,7 @@ Double_t LCMEZZ::GetMatrixElement2()
    if (HasOwnSum()) {
       const hel::Momentum p[4] = {Plain(fLortzZ1f1), Plain(fLortzZ1f2), Plain(fLortzZ2f1), Plain(fLortzZ2f2)};
       Double_t sigma;
-      if (ExactUnchecked(p, 4, {}, [&] { return UncheckedSum(p); }, sigma)) return sigma;
+      if (ExactUnchecked(p, {}, [&] { return UncheckedSum(p); }, sigma)) return sigma;
    }
    const HelicityAxis &z1 = fNoDecay == 2 ? kVectorAxis : kFermionAxis;
    const HelicityAxis &z2 = fNoDecay == 0 ? kFermionAxis : kVectorAxis;

@@ -123,7 +123,7 @@ Double_t LCMEZZH::GetMatrixElement2()
       const hel::Momentum p[5] = {Plain(fLortzZ1f1), Plain(fLortzZ1f2), Plain(fLortzZ2f1), Plain(fLortzZ2f2),
                                   Plain(fLortzH)};
       Double_t sigma;
-      if (ExactUnchecked(p, 5, {}, [&] { return UncheckedSum(p); }, sigma)) return sigma;
+      if (ExactUnchecked(p, {}, [&] { return UncheckedSum(p); }, sigma)) return sigma;
    }
    return SumOverHelicities(kAnnihilation, kGroupedByBeams, {kFermionAxis, kFermionAxis});
 }

@@ -142,7 +142,7 @@ Double_t LCMEZZZ::GetMatrixElement2()
       const hel::Momentum p[6] = {Plain(fLortzZ1f1), Plain(fLortzZ1f2), Plain(fLortzZ2f1),
                                   Plain(fLortzZ2f2), Plain(fLortzZf1),  Plain(fLortzZf2)};
       Double_t sigma;
-      if (ExactUnchecked(p, 6, {}, [&] { return UncheckedSum(p); }, sigma)) return sigma;
+      if (ExactUnchecked(p, {}, [&] { return UncheckedSum(p); }, sigma)) return sigma;
    }
    return SumOverHelicities(kAnnihilation, kPerCombination, {kFermionAxis, kFermionAxis, kFermionAxis});
 }
