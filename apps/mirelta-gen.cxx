@@ -16,7 +16,9 @@
 //*
 //* Exit status: 0 success; 1 the file could not be written; 2 a usage
 //* error; 3 sigma missed its target precision at the point cap (the events
-//* are written all the same).
+//* are written all the same); 4 there is nothing to generate (sigma is 0,
+//* or no point was kept). SIGINT, SIGTERM and SIGHUP end a run by that
+//* signal, with its temporary file removed.
 //*************************************************************************
 
 #include <chrono>
@@ -27,12 +29,14 @@
 #include <string>
 #include <vector>
 
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include "CommandLine.h"
 #include "EventGenerator.h"
 #include "EventWriters.h"
 #include "Integrator.h"
+#include "OutputFiles.h"
 #include "Processes.h"
 #include "Silence.h"
 #include "TROOT.h"
@@ -40,6 +44,9 @@
 namespace {
 
 const int kExitWriteFailed = 1;
+const int kExitNothingToGenerate = 4;
+// One run writes at most this many events (more go in shards).
+const long long kMaxEvents = 1000000000;
 
 struct Options : xsec::ProcessOptions {
    long long events = 10000;
@@ -47,7 +54,8 @@ struct Options : xsec::ProcessOptions {
    double margin = 1.2;           // wmax = margin x the largest weight of the estimate
    double precision = 0.005;      // target relative error of sigma
    long long maxPoints = 5000000; // estimating points at most
-   int shard = 1, shards = 1;     // --shard K/M
+   xsec::Shard shard;             // --shard K/M
+   bool check = false;            // --check: the options only, no work
 };
 
 std::string HelpFooter()
@@ -58,16 +66,25 @@ std::string HelpFooter()
           "\nShards: --shard K/M makes shard K of M with random streams of its own; every shard\n"
           "adapts the same grid, estimates sigma independently and writes its own file\n"
           "(mirelta-shards runs the shards on a Dask cluster and combines them).\n"
-          "\nExit status: 0 success, 1 the file could not be written, 2 usage error,\n"
-          "3 sigma missed its target precision at the cap of --max-points.\n";
+          "\nWhole numbers (-N, -s, -t, -c, --max-points, --shard) are decimal: digits only, no\n"
+          "leading zero but in 0 itself, no 0x, no exponent. A value outside its range is refused.\n"
+          "\nExit status: 0 success, 1 the file could not be written, 2 usage error (nothing was\n"
+          "done), 3 sigma missed its target precision at the cap of --max-points, 4 nothing to\n"
+          "generate (sigma is 0, or no point was kept). SIGINT, SIGTERM and SIGHUP end the run\n"
+          "with its temporary file removed.\n";
 }
 
-// "K/M" with 1 <= K <= M.
-bool ParseShard(const std::string &s, int &k, int &m)
+// "K/M" with 1 <= K <= M, both decimal 64-bit numbers.
+bool ParseShard(const std::string &s, xsec::Shard &shard)
 {
-   int used = 0;
-   if (std::sscanf(s.c_str(), "%d/%d%n", &k, &m, &used) != 2 || used != int(s.size())) return false;
-   return m >= 1 && k >= 1 && k <= m;
+   const std::size_t slash = s.find('/');
+   if (slash == std::string::npos) return false;
+   std::uint64_t k = 0, m = 0;
+   if (xsec::ParseDecimal(s.substr(0, slash), k) != xsec::Decimal::kOk ||
+       xsec::ParseDecimal(s.substr(slash + 1), m) != xsec::Decimal::kOk || k < 1 || k > m)
+      return false;
+   shard = {k, m};
+   return true;
 }
 
 Options Parse(int argc, char **argv, xsec::CommandLine &cl)
@@ -75,8 +92,9 @@ Options Parse(int argc, char **argv, xsec::CommandLine &cl)
    using xsec::NumberCheck;
    Options o;
    CLI::App &app = cl.Start(o, HelpFooter());
-   app.add_option("-N,--events", o.events, "unweighted events to generate (default 10000)")
-      ->check(NumberCheck<long long>([](long long n) { return n >= 1; }, "is not an event count of 1 or more"));
+   app.add_option("-N,--events", o.events, "unweighted events to generate, 1 to 10^9 (default 10000)")
+      ->check(NumberCheck<long long>([](long long n) { return n >= 1 && n <= kMaxEvents; },
+                                     "is not an event count from 1 to 1000000000 (make more in shards)"));
    app.add_option("-o,--output", o.output, "event file: .lhe, .lhe.gz, .root or .hepmc")
       ->required()
       ->check(CLI::Validator(
@@ -92,28 +110,25 @@ Options Parse(int argc, char **argv, xsec::CommandLine &cl)
    app.add_option("--shard", shard, "make shard K of M (K/M, 1 <= K <= M)")
       ->check(CLI::Validator(
          [](std::string &s) {
-            int k, m;
-            return ParseShard(s, k, m) ? std::string() : "value " + s + " is not a shard K/M with 1 <= K <= M";
+            xsec::Shard shard;
+            return ParseShard(s, shard) ? std::string()
+                                        : "value " + s + " is not a shard K/M with 1 <= K <= M < 2^64 in decimal digits";
          },
          ""));
+   app.add_flag("--check", o.check, "check every option and the output path, then exit (0: all is well)");
    cl.Parse(argc, argv, o);
-   if (!shard.empty()) ParseShard(shard, o.shard, o.shards);
+   if (!shard.empty()) ParseShard(shard, o.shard);
    cl.CheckAgainstProcesses(o);
    cl.CheckOutputPath("--output", o.output);
    return o;
 }
 
+// The command line as a shell takes it back, in printable text.
 std::string CommandOf(int argc, char **argv)
 {
    std::string c;
-   for (int i = 0; i < argc; ++i) c += (i ? " " : "") + std::string(argv[i]);
+   for (int i = 0; i < argc; ++i) c += (i ? " " : "") + xsec::ShellWord(argv[i]);
    return c;
-}
-
-// The random stream of a shard: 0 (the calculator's) for a single run.
-std::uint64_t StreamOf(const Options &o)
-{
-   return o.shards > 1 ? std::uint64_t(o.shard) : 0;
 }
 
 xsec::IntegrationResult Integrate(std::vector<std::unique_ptr<xsec::Process>> &copies, xsec::Integrator &grid,
@@ -129,11 +144,37 @@ xsec::IntegrationResult Integrate(std::vector<std::unique_ptr<xsec::Process>> &c
    io.targetRelativeError = o.precision;
    io.maxPoints = o.maxPoints;
    io.minPoints = std::min(io.minPoints, o.maxPoints);
-   io.stream = StreamOf(o);
+   io.shard = o.shard;
    auto progress = [tty](const char *phase, long long n, double v, double e) {
       if (tty) std::fprintf(stderr, "\rmirelta-gen: %s, %lld points, sigma = %.6g +- %.3g fb        ", phase, n, v, e);
    };
    return grid.Integrate(integrands, io, progress);
+}
+
+// The bytes an event takes at the least in each format, by the number of
+// final-state particles and beams of its record (three quarters of what ZH,
+// WW and ZZZ samples take, whose records also hold their bosons).
+double LeastBytes(const std::string &format, int particles)
+{
+   if (format == "lhe") return 170. + 94. * particles;
+   if (format == "hepmc") return 30. + 147. * particles;
+   return 25. * particles; // compressed: lhe.gz, root
+}
+
+// Refuses a sample that cannot fit on the output's file system.
+void CheckRoom(const xsec::CommandLine &cl, const Options &o, const xsec::Process &process)
+{
+   const std::size_t slash = o.output.rfind('/');
+   const std::string dir = slash == std::string::npos ? "." : o.output.substr(0, std::max<std::size_t>(slash, 1));
+   struct statvfs fs;
+   if (statvfs(dir.c_str(), &fs) != 0) return;
+   const double free = double(fs.f_bavail) * double(fs.f_frsize);
+   const double need = double(o.events) * LeastBytes(xsec::EventFileFormat(o.output), process.NumParticles() + 2);
+   if (need <= free) return;
+   char message[256];
+   std::snprintf(message, sizeof message, ": %lld events need at least %.3g GB in %s, which has %.3g GB free", o.events,
+                 need / 1e9, dir.c_str(), free / 1e9);
+   cl.Refuse("--events " + std::to_string(o.events) + message);
 }
 
 } // namespace
@@ -153,6 +194,8 @@ int main(int argc, char **argv)
    }
    const xsec::Process &process = *copies[0];
    cl.CheckThreshold(process);
+   CheckRoom(cl, opt, process);
+   if (opt.check) return 0;
 
    xsec::Silence quiet(std::cout, opt.verbose); // line-shape reports of the propagator options
    xsec::Integrator grid(process.Dimension(), opt.seed);
@@ -161,7 +204,7 @@ int main(int argc, char **argv)
    if (!(sigma.value > 0.) || !(sigma.maxWeight > 0.)) {
       std::fprintf(stderr, "mirelta-gen: sigma of %s is %g fb: there are no events to generate\n", process.Name().c_str(),
                    sigma.value);
-      return kExitWriteFailed;
+      return kExitNothingToGenerate;
    }
 
    xsec::RunInfo run;
@@ -195,7 +238,7 @@ int main(int argc, char **argv)
    go.events = opt.events;
    go.maxWeight = opt.margin * sigma.maxWeight;
    go.eventWeight = run.sigma / opt.events;
-   go.stream = StreamOf(opt);
+   go.shard = opt.shard;
    go.threads = opt.threads;
    const auto start = std::chrono::steady_clock::now();
    auto progress = [&](long long events, long long) {
@@ -206,13 +249,14 @@ int main(int argc, char **argv)
                    rate, rate > 0. ? (opt.events - events) / rate : 0.);
    };
    const xsec::GenerationResult gen =
-      generator.Generate(go, [&](const xsec::EventRecord &e) { writer->Write(e); }, progress);
+      generator.Generate(go, [&](const xsec::EventRecord &e) { return writer->Write(e); }, progress);
    if (tty) std::fprintf(stderr, "\n");
-   if (gen.events != opt.events) {
+   if (gen.events == 0 && gen.tally.points > 0) {
       std::fprintf(stderr, "mirelta-gen: %lld points kept no event; nothing written\n", gen.tally.points);
-      return kExitWriteFailed;
+      return kExitNothingToGenerate;
    }
-   if (!writer->Finish(error)) {
+   if (!writer->Finish(error) || gen.events != opt.events) {
+      if (error.empty()) error = "writing " + opt.output + " stopped after " + std::to_string(gen.events) + " events";
       std::fprintf(stderr, "mirelta-gen: %s\n", error.c_str());
       return kExitWriteFailed;
    }
@@ -221,7 +265,8 @@ int main(int argc, char **argv)
    std::printf("mirelta-gen: %s (%s) at sqrt(s) = %g GeV, P(e-) = %+.2f, P(e+) = %+.2f, beam effects: %s\n",
                process.Name().c_str(), process.Channel().c_str(), process.Sqrts(), setup.polE, setup.polP,
                process.Beams().Describe().c_str());
-   if (opt.shards > 1) std::printf("  shard          %d of %d\n", opt.shard, opt.shards);
+   if (!opt.shard.Whole())
+      std::printf("  shard          %llu of %llu\n", (unsigned long long)opt.shard.k, (unsigned long long)opt.shard.m);
    std::printf("  sigma          %.8g +- %.3g fb (%.3f %%, %lld points)%s\n", sigma.value, sigma.error,
                100. * sigma.error / sigma.value, sigma.points, missed ? "  * missed the target precision" : "");
    std::printf("  events         %lld in %s\n", gen.events, opt.output.c_str());

@@ -234,7 +234,7 @@ struct Sample2 {
    xsec::GenerationResult result;
 };
 
-Sample2 Generate(int threads, std::uint64_t stream, long long n)
+Sample2 Generate(int threads, xsec::Shard shard, long long n)
 {
    std::vector<std::unique_ptr<xsec::Process>> copies;
    std::vector<xsec::Process *> processes;
@@ -262,13 +262,14 @@ Sample2 Generate(int threads, std::uint64_t stream, long long n)
    go.events = n;
    go.maxWeight = 1.2 * sigma.maxWeight;
    go.eventWeight = 1.;
-   go.stream = stream;
+   go.shard = shard;
    go.threads = threads;
    go.chunksPerBatch = 3; // several hand-overs
    Sample2 out;
    out.result = gen.Generate(go, [&](const xsec::EventRecord &e) {
       for (const xsec::RecordParticle &p : e.particles) out.bits.push_back(p.p[1]);
       out.bits.push_back(e.beamWeights[0]);
+      return true;
    });
    return out;
 }
@@ -280,7 +281,7 @@ Sample2 Generate(int threads, std::uint64_t stream, long long n)
 // sampled weights.
 TEST(EventGenerator, ExactCountSameEventsOnAnyThreadsOtherStreamsDiffer)
 {
-   const Sample2 one = Generate(1, 0, 1500), three = Generate(3, 0, 1500), shard = Generate(2, 2, 1500);
+   const Sample2 one = Generate(1, {}, 1500), three = Generate(3, {}, 1500), shard = Generate(2, {2, 3}, 1500);
    EXPECT_EQ(one.result.events, 1500);
    EXPECT_EQ(three.result.events, 1500);
    ASSERT_EQ(one.bits.size(), three.bits.size());
@@ -328,7 +329,7 @@ bool WriteThree(const std::string &path, std::vector<xsec::EventRecord> &written
       xsec::FillRecord(*zh, s.p.data(), s.terms[0], r);
       xsec::SetWeights(0.0112 / 3, s.terms, r);
       r.variables = {91., 0.5};
-      writer->Write(r);
+      if (!writer->Write(r)) return false;
       written.push_back(r);
    }
    return writer->Finish(error);
@@ -408,7 +409,7 @@ TEST(EventFiles, ReadBackByTheirClients)
       EXPECT_NE(f.Get<TTree>("run"), nullptr);
    }
    for (const char *f : {"events.lhe", "events.hepmc", "events.root"}) {
-      const std::string leftover = dir + f + ".incomplete-" + std::to_string(getpid());
+      const std::string leftover = xsec::TemporaryFile::NameFor(dir + f);
       EXPECT_FALSE(Exists(leftover)) << leftover;
    }
 }
@@ -423,10 +424,10 @@ TEST(EventFiles, UnfinishedLeavesNothingUnopenableIsReported)
       std::string error;
       auto writer = xsec::OpenEventFile(path, TestRun(), error);
       ASSERT_NE(writer, nullptr);
-      EXPECT_TRUE(Exists(path + ".incomplete-" + std::to_string(getpid())));
+      EXPECT_TRUE(Exists(xsec::TemporaryFile::NameFor(path)));
    }
    EXPECT_FALSE(Exists(path));
-   EXPECT_FALSE(Exists(path + ".incomplete-" + std::to_string(getpid())));
+   EXPECT_FALSE(Exists(xsec::TemporaryFile::NameFor(path)));
    for (const char *bad : {"/nonexistent-dir/x.lhe", "/nonexistent-dir/x.root", "/nonexistent-dir/x.hepmc",
                            "/nonexistent-dir/x.lhe.gz"}) {
       std::string error;

@@ -7,7 +7,7 @@
 #include <sstream>
 #include <thread>
 
-#include "TSystem.h"
+#include "OutputFiles.h"
 
 namespace xsec {
 
@@ -93,11 +93,13 @@ void CommandLine::AddProcessOptions(ProcessOptions &o)
       ->expected(2)
       ->check(Within(-1., 1., false, "is not a polarisation in [-1, 1]"));
    fApp.add_option("-c,--channels", o.channels, "decay-channel numbers of the bosons, in the process's order")
-      ->delimiter(',');
+      ->delimiter(',')
+      ->check(NumberCheck<int>([](int) { return true; }, "is not a channel number"));
    fApp.add_option("--cos-cut", o.maxCos, "keep |cos(theta)| of the scattered e+- below X, 0 < X <= 1 (EEZ)")
       ->check(Within(0., 1., true, "is not a cut in (0, 1]"));
-   fApp.add_option("-s,--seed", o.seed, "random seed, 0 or more (default 12345)")
-      ->check(NumberCheck<long long>([](long long n) { return n >= 0; }, "is not a seed of 0 or more"));
+   fApp.add_option("-s,--seed", o.seed, "random seed, 0 to 2^64 - 1 (default 12345)")
+      ->check(NumberCheck<std::uint64_t>([](std::uint64_t) { return true; },
+                                         "is not a seed from 0 to 18446744073709551615"));
    const int maxThreads = MaxThreads();
    fApp.add_option("-t,--threads", o.threads, "threads, one matrix-element object each (default 1)")
       ->check(NumberCheck<int>([maxThreads](int n) { return n >= 1 && n <= maxThreads; },
@@ -122,7 +124,7 @@ void CommandLine::AddPrecisionOptions(double &precision, long long &maxPoints)
    fApp.add_option("--precision", precision, "target relative error of sigma, 0 < R < 1 (default 0.005)")
       ->check(NumberCheck<double>([](double r) { return r > 0. && r < 1.; }, "is not a relative error in (0, 1)"));
    fApp.add_option("--max-points", maxPoints, "at most this many estimating points when running to the target "
-                                              "precision (default 5000000)")
+                                              "precision, rounded up to whole chunks of 1000 (default 5000000)")
       ->check(NumberCheck<long long>([](long long n) { return n >= 1; }, "is not a point count of 1 or more"));
 }
 
@@ -177,11 +179,8 @@ void CommandLine::CheckAgainstProcesses(const ProcessOptions &o) const
 
 void CommandLine::CheckOutputPath(const std::string &option, const std::string &path) const
 {
-   std::string dir = gSystem->GetDirName(path.c_str()).Data();
-   if (gSystem->AccessPathName(dir.c_str(), kWritePermission))
-      Refuse(option + " " + path + ": directory " + dir + " does not exist or is not writable");
-   if (!gSystem->AccessPathName(path.c_str()) && gSystem->AccessPathName(path.c_str(), kWritePermission))
-      Refuse(option + " " + path + ": the file exists and is not writable");
+   std::string error;
+   if (!xsec::CheckOutputPath(path, error)) Refuse(option + " " + path + ": " + error);
 }
 
 void CommandLine::CheckThreshold(const Process &p) const

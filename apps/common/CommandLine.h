@@ -9,6 +9,8 @@
 //*   option and the value, and exit status 2.
 //*************************************************************************
 
+#include <algorithm>
+#include <charconv>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -31,7 +33,7 @@ struct ProcessOptions {
    std::vector<double> pol = {-0.8, 0.3};
    std::vector<int> channels;
    double maxCos = -1.;                    // < 0: the process's default cut
-   unsigned long seed = 12345;
+   std::uint64_t seed = 12345;
    int threads = 1;
    bool verbose = false;
    bool complete = false;
@@ -45,17 +47,42 @@ struct ProcessOptions {
    Setup SetupFor(const std::string &process) const;
 };
 
+// Whole numbers on the command line are decimal, in every option of every
+// program: digits, a '-' in front where the option takes negative values,
+// and no leading zero but in "0" itself. "010", "0x10", "1e3", "+5" and
+// "1_000" are refused, not read in another base or rounded; a value outside
+// the option's range is refused, never clamped.
+enum class Decimal { kOk, kNotDecimal, kOutOfRange };
+template <typename T>
+Decimal ParseDecimal(const std::string &s, T &value)
+{
+   static_assert(std::is_integral<T>::value, "decimal whole numbers only");
+   const std::size_t digits = s.size() - (!s.empty() && s[0] == '-');
+   const char *first = s.data() + (s.size() - digits);
+   if (digits == 0 || (first[0] == '0' && digits > 1) || (first[0] == '0' && s[0] == '-') ||
+       std::find_if_not(first, s.data() + s.size(), [](char c) { return c >= '0' && c <= '9'; }) != s.data() + s.size())
+      return Decimal::kNotDecimal;
+   if (std::is_unsigned<T>::value && s[0] == '-') return Decimal::kOutOfRange;
+   const auto r = std::from_chars(s.data(), s.data() + s.size(), value);
+   return r.ec == std::errc() ? Decimal::kOk : Decimal::kOutOfRange;
+}
+
 // A check of a number option: the whole string must be a number of type T
-// for which ok(value) holds; otherwise the message names the value and the
-// rule.
+// (a decimal whole number for integral T) for which ok(value) holds;
+// otherwise the message names the value and the rule.
 template <typename T>
 CLI::Validator NumberCheck(std::function<bool(T)> ok, const std::string &rule)
 {
    return CLI::Validator(
       [ok, rule](std::string &s) {
          T v{};
-         if (!CLI::detail::lexical_cast(s, v))
-            return "value " + s + (std::is_integral<T>::value ? " is not a whole number" : " is not a number");
+         if constexpr (std::is_integral<T>::value) {
+            const Decimal d = ParseDecimal(s, v);
+            if (d == Decimal::kNotDecimal) return "value " + s + " is not a whole number in decimal digits";
+            if (d == Decimal::kOutOfRange) return "value " + s + " " + rule;
+         } else if (!CLI::detail::lexical_cast(s, v)) {
+            return "value " + s + " is not a number";
+         }
          return ok(v) ? std::string() : "value " + s + " " + rule;
       },
       "");
@@ -91,8 +118,7 @@ public:
    [[noreturn]] void Refuse(const std::string &message) const;
    // Channels and cut against every chosen process.
    void CheckAgainstProcesses(const ProcessOptions &o) const;
-   // An output file that can be written: its directory exists and is
-   // writable, and an existing file is writable.
+   // An output file that can be written (see xsec::CheckOutputPath).
    void CheckOutputPath(const std::string &option, const std::string &path) const;
    // The energy of the set-up lies above the process's threshold.
    void CheckThreshold(const Process &p) const;

@@ -38,7 +38,7 @@ EventGenerator::EventGenerator(const std::vector<Process *> &processes, const In
 
 void EventGenerator::RunChunk(Process &process, const GenerationOptions &o, long long index, Chunk &out) const
 {
-   std::seed_seq seq = fGrid.Stream(kGenerationPhase, std::uint64_t(index), o.stream);
+   std::seed_seq seq = fGrid.Stream(kGenerationPhase, std::uint64_t(index), o.shard);
    std::mt19937_64 rng(seq);
    std::uniform_real_distribution<double> uniform(0., 1.);
    const int dim = fGrid.Dimension();
@@ -92,19 +92,19 @@ GenerationResult EventGenerator::Generate(const GenerationOptions &o, const Sink
          for (int t = 0; t < threads; ++t) pool.emplace_back(work, t);
          for (std::thread &th : pool) th.join();
       }
+      bool taken = true;
       for (const Chunk &c : chunks) {
-         const long long wanted = o.events - r.events;
-         if (wanted >= (long long)c.events.size()) {
-            for (const EventRecord &e : c.events) sink(e);
-            r.events += c.events.size();
+         const long long wanted = std::min(o.events - r.events, (long long)c.events.size());
+         long long n = 0;
+         while (n < wanted && (taken = sink(c.events[n]))) ++n;
+         r.events += n;
+         if (n == (long long)c.events.size())
             r.tally.Add(c.all);
-            continue;
-         }
-         for (long long i = 0; i < wanted; ++i) sink(c.events[i]);
-         r.events += wanted;
-         if (wanted > 0) r.tally.Add(c.upTo[wanted - 1]);
-         break;
+         else if (n > 0)
+            r.tally.Add(c.upTo[n - 1]);
+         if (!taken || r.events == o.events) break;
       }
+      if (!taken) break;
       next += batch;
       if (progress) progress(r.events, r.tally.points);
       // A sample that keeps nothing in 10^8 points is not going to finish.

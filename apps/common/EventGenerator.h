@@ -29,7 +29,7 @@ struct GenerationOptions {
    long long events = 0;     // how many unweighted events
    double maxWeight = 0.;    // wmax of the accept-reject [fb]
    double eventWeight = 0.;  // the weight every event carries [pb]
-   std::uint64_t stream = 0; // the random stream (the shard)
+   Shard shard;              // the random streams of this shard
    int threads = 1;
    int chunk = 1000;         // points per chunk and random stream
    int chunksPerBatch = 64;  // chunks run between two hand-overs
@@ -57,7 +57,8 @@ struct GenerationResult {
 
 class EventGenerator {
 public:
-   using Sink = std::function<void(const EventRecord &)>;
+   // Takes an event; false stops the generation (the file takes no more).
+   using Sink = std::function<bool(const EventRecord &)>;
    using Progress = std::function<void(long long events, long long points)>;
 
    // One process object per thread (not owned), all of the same set-up; the
@@ -65,7 +66,7 @@ public:
    EventGenerator(const std::vector<Process *> &processes, const Integrator &grid);
 
    // Generates options.events events, handing each to `sink` in order; fewer
-   // (none) only if 10^8 points kept no event.
+   // only if the sink refused one or 10^8 points kept no event.
    GenerationResult Generate(const GenerationOptions &options, const Sink &sink, const Progress &progress = nullptr);
 
 private:

@@ -15,6 +15,7 @@
 #include "HepMC3/GenVertex.h"
 #include "HepMC3/LHEF.h"
 #include "HepMC3/WriterAscii.h"
+#include "TError.h"
 #include "TFile.h"
 #include "genlib/GENNumCon.h"
 #include "TTree.h"
@@ -22,25 +23,17 @@
 namespace xsec {
 
 //_________________________________________________________________________
-EventWriter::EventWriter(const std::string &path)
-   : fPath(path), fTemporary(path + ".incomplete-" + std::to_string(getpid()))
-{
-}
+EventWriter::EventWriter(const std::string &path) : fTemporary(path) {}
 
-EventWriter::~EventWriter()
-{
-   if (!fFinished) std::remove(fTemporary.c_str());
-}
+EventWriter::~EventWriter() = default;
 
 bool EventWriter::Finish(std::string &error)
 {
-   if (!Close(error) || std::rename(fTemporary.c_str(), fPath.c_str()) != 0) {
-      if (error.empty()) error = "cannot rename " + fTemporary + " to " + fPath;
-      std::remove(fTemporary.c_str());
+   if (!Close(error)) {
+      if (error.empty()) error = "writing " + TemporaryPath() + " failed";
       return false;
    }
-   fFinished = true;
-   return true;
+   return fTemporary.Commit(error);
 }
 
 std::string EventFileFormat(const std::string &path)
@@ -62,6 +55,7 @@ std::string XmlText(const std::string &s)
    return out;
 }
 
+// The run in a few lines of printable text.
 std::string Describe(const RunInfo &run)
 {
    std::ostringstream os;
@@ -72,7 +66,7 @@ std::string Describe(const RunInfo &run)
       << "beam effects: " << (run.beams.empty() ? "none" : run.beams) << "\n"
       << "sigma: " << run.sigma << " +- " << run.error << " pb, " << run.events << " unweighted events\n"
       << "command: " << run.command << "\n";
-   return os.str();
+   return Printable(os.str());
 }
 
 // A stream buffer that writes through zlib's gzip files.
@@ -143,7 +137,7 @@ public:
    }
    bool IsOpen() const { return fWriter != nullptr; }
 
-   void Write(const EventRecord &e) override
+   bool Write(const EventRecord &e) override
    {
       LHEF::HEPEUP &u = fWriter->hepeup;
       u.NUP = int(e.particles.size());
@@ -166,6 +160,7 @@ public:
       u.weights[0].first = e.weight;
       for (size_t w = 0; w < fCombinations.size(); ++w) u.weights[w + 1].first = e.beamWeights[fCombinations[w]];
       fWriter->writeEvent();
+      return fStream->good();
    }
 
 protected:
@@ -237,6 +232,31 @@ private:
 };
 
 //_________________________________________________________________________
+// ROOT's error messages while it lives are kept, not printed: a file that
+// cannot be written (a full disk) makes ROOT report every basket, and the
+// writer reports the first of them once instead.
+class RootErrorCapture {
+public:
+   RootErrorCapture() : fPrevious(SetErrorHandler(&Capture)) { FirstError().clear(); }
+   ~RootErrorCapture() { SetErrorHandler(fPrevious); }
+   RootErrorCapture(const RootErrorCapture &) = delete;
+   RootErrorCapture &operator=(const RootErrorCapture &) = delete;
+   static std::string &FirstError()
+   {
+      static std::string first;
+      return first;
+   }
+
+private:
+   static void Capture(int level, Bool_t abort, const char *location, const char *message)
+   {
+      if (level < kError) return DefaultErrorHandler(level, abort, location, message);
+      if (FirstError().empty()) FirstError() = std::string(location) + ": " + message;
+   }
+   ErrorHandlerFunc_t fPrevious;
+};
+
+//_________________________________________________________________________
 // A ROOT tree of plain numeric branches, one row per event, and a one-row
 // tree with the run's cross section.
 class RootWriter : public EventWriter {
@@ -296,7 +316,7 @@ public:
       return n;
    }
 
-   void Write(const EventRecord &e) override
+   bool Write(const EventRecord &e) override
    {
       fN = std::min(int(e.particles.size()), kMaxParticles);
       for (int i = 0; i < fN; ++i) {
@@ -318,16 +338,19 @@ public:
       for (size_t w = 0; w < fCombinations.size(); ++w) fBeamWeights[w] = e.beamWeights[fCombinations[w]];
       for (size_t v = 0; v < fVariables.size() && v < e.variables.size(); ++v) fVariables[v] = e.variables[v];
       fTree->Fill();
+      return !fFile->TestBit(TFile::kWriteError);
    }
 
 protected:
    bool Close(std::string &error) override
    {
-      bool good = fFile->Write() > 0;
+      bool good = !fFile->TestBit(TFile::kWriteError) && fFile->Write() > 0;
       fFile->Close();
       good = good && !fFile->TestBit(TFile::kWriteError);
       fFile.reset();
-      if (!good) error = "writing " + TemporaryPath() + " failed (disk full?)";
+      if (!good)
+         error = "writing " + TemporaryPath() + " failed (disk full?)" +
+                 (fErrors.FirstError().empty() ? "" : ": " + fErrors.FirstError());
       return good;
    }
 
@@ -352,6 +375,7 @@ private:
       t->SetTitle(Describe(run).c_str());
    }
 
+   RootErrorCapture fErrors; // first, so that it outlives the file
    std::unique_ptr<TFile> fFile;
    TTree *fTree = nullptr; // owned by the file
    int fN = 0;
@@ -390,7 +414,7 @@ public:
    }
    bool IsOpen() const { return fWriter != nullptr; }
 
-   void Write(const EventRecord &e) override
+   bool Write(const EventRecord &e) override
    {
       HepMC3::GenEvent evt(fRun, HepMC3::Units::GEV, HepMC3::Units::MM);
       evt.set_event_number(int(++fCount));
@@ -438,6 +462,7 @@ public:
          evt.add_attribute(RootWriter::BranchName(fVariableNames[v]),
                            std::make_shared<HepMC3::DoubleAttribute>(e.variables[v]));
       fWriter->write_event(evt);
+      return !fWriter->failed();
    }
 
 protected:

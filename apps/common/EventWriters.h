@@ -6,7 +6,11 @@
 //*   with HepMC3's LHEF implementation), ROOT trees of plain numeric
 //*   branches (.root) and HepMC3 ASCII files (.hepmc). A writer streams the
 //*   events to a temporary file beside the target and renames it only when
-//*   Finish() succeeds: a file under the target's name is always complete.
+//*   Finish() succeeds: a file under the target's name is always complete
+//*   (xsec::TemporaryFile). Every text of the run that goes into a header
+//*   (the command line with its paths) is made printable first, and escaped
+//*   for XML in Les Houches files, so that every file is well-formed
+//*   whatever its name or arguments.
 //*************************************************************************
 
 #include <memory>
@@ -14,6 +18,7 @@
 #include <vector>
 
 #include "EventRecord.h"
+#include "OutputFiles.h"
 
 namespace xsec {
 
@@ -36,20 +41,21 @@ struct RunInfo {
 class EventWriter {
 public:
    virtual ~EventWriter();
-   virtual void Write(const EventRecord &event) = 0;
+   // Writes one event; false once the file takes no more (a write failed,
+   // for example on a full disk): Finish() then says why.
+   virtual bool Write(const EventRecord &event) = 0;
    // Completes the file and gives it its name; false, with the reason in
    // `error`, if that failed (no file of that name is then left behind).
    bool Finish(std::string &error);
 
 protected:
    explicit EventWriter(const std::string &path);
-   const std::string &TemporaryPath() const { return fTemporary; }
+   const std::string &TemporaryPath() const { return fTemporary.Path(); }
    // Writes what is pending and closes the temporary file.
    virtual bool Close(std::string &error) = 0;
 
 private:
-   std::string fPath, fTemporary;
-   bool fFinished = false;
+   TemporaryFile fTemporary;
 };
 
 // The format of an event-file name by its extension: "lhe", "lhe.gz",

@@ -19,10 +19,19 @@ Integrator::Integrator(int dimension, std::uint64_t seed) : fDim(dimension), fSe
       for (int i = 0; i <= kBins; ++i) fEdges[d * (kBins + 1) + i] = double(i) / kBins;
 }
 
-std::seed_seq Integrator::Stream(std::uint64_t phase, std::uint64_t chunk, std::uint64_t stream) const
+std::seed_seq Integrator::Stream(std::uint64_t phase, std::uint64_t chunk, const Shard &shard) const
 {
-   if (stream == 0) return std::seed_seq{std::uint64_t(fSeed), phase, chunk};
-   return std::seed_seq{std::uint64_t(fSeed), phase, chunk, stream};
+   // A seed sequence is made of 32-bit words: every 64-bit value goes in
+   // whole, as two words, so that no two (seed, phase, chunk, shard) share a
+   // sequence. The three-word form, of whole samples whose values all fit in
+   // one word, keeps the streams of earlier samples.
+   auto low = [](std::uint64_t v) { return std::uint32_t(v); };
+   auto high = [](std::uint64_t v) { return std::uint32_t(v >> 32); };
+   if (shard.Whole() && !high(fSeed) && !high(phase) && !high(chunk))
+      return std::seed_seq{low(fSeed), low(phase), low(chunk)};
+   const std::uint64_t k = shard.Whole() ? 0 : shard.k, m = shard.Whole() ? 0 : shard.m;
+   return std::seed_seq{low(fSeed), high(fSeed), low(phase), high(phase), low(chunk),
+                        high(chunk), low(k),     high(k),     low(m),      high(m)};
 }
 
 double Integrator::Map(const double *u, double *x, int *bins) const
@@ -40,7 +49,7 @@ double Integrator::Map(const double *u, double *x, int *bins) const
    return jacobian;
 }
 
-void Integrator::RunChunks(std::vector<ChunkIntegrand> &integrands, int threads, int iteration, std::uint64_t stream,
+void Integrator::RunChunks(std::vector<ChunkIntegrand> &integrands, int threads, int iteration, const Shard &shard,
                            long long firstChunk, long long nchunks, int chunk, bool adapt,
                            std::vector<ChunkSums> &out) const
 {
@@ -50,7 +59,7 @@ void Integrator::RunChunks(std::vector<ChunkIntegrand> &integrands, int threads,
       std::vector<int> bins(std::size_t(chunk) * fDim);
       for (long long c = t; c < nchunks; c += threads) {
          // A random stream of its own for every chunk of every iteration.
-         std::seed_seq seq = Stream(iteration, firstChunk + c, stream);
+         std::seed_seq seq = Stream(iteration, firstChunk + c, shard);
          std::mt19937_64 rng(seq);
          std::uniform_real_distribution<double> uniform(0., 1.);
          ChunkSums &s = out[c];
@@ -145,7 +154,7 @@ IntegrationResult Integrator::Integrate(std::vector<ChunkIntegrand> &integrands,
    double lastMean = 0., lastError = -1.;
    for (int it = 0; it < opt.adaptIterations; ++it) {
       long long nchunks = std::max(1LL, opt.pointsPerAdaptation / opt.chunk);
-      RunChunks(integrands, threads, it + 1, 0, 0, nchunks, opt.chunk, true, sums);
+      RunChunks(integrands, threads, it + 1, Shard(), 0, nchunks, opt.chunk, true, sums);
       std::vector<double> bins(fDim * kBins, 0.);
       double sum = 0., sum2 = 0.;
       for (const ChunkSums &s : sums) {
@@ -170,11 +179,12 @@ IntegrationResult Integrator::Integrate(std::vector<ChunkIntegrand> &integrands,
    long long done = 0;
    const long long batchChunks = std::max(1LL, opt.pointsPerAdaptation / opt.chunk);
    for (;;) {
-      long long nchunks = batchChunks;
-      if (opt.fixedPoints > 0)
-         nchunks = std::min(batchChunks, (opt.fixedPoints - done * opt.chunk + opt.chunk - 1) / opt.chunk);
+      // The last batch is cut to what the fixed count or the cap leaves, in
+      // whole chunks.
+      const long long limit = opt.fixedPoints > 0 ? opt.fixedPoints : opt.maxPoints;
+      const long long nchunks = std::min(batchChunks, (limit - done * opt.chunk + opt.chunk - 1) / opt.chunk);
       if (nchunks <= 0) break;
-      RunChunks(integrands, threads, 0, opt.stream, done, nchunks, opt.chunk, false, sums);
+      RunChunks(integrands, threads, 0, opt.shard, done, nchunks, opt.chunk, false, sums);
       for (const ChunkSums &s : sums) {
          sum += s.sum;
          sum2 += s.sum2;

@@ -27,6 +27,15 @@ struct IntegrationResult {
    double maxWeight = 0.;        // the largest weight f J of the estimating points
 };
 
+// Shard K of M of a sample: its points come from random streams of its
+// own, distinct for every (K, M), so that shards of any runs with the same
+// seed share no point unless they are the same shard. The whole sample is
+// {0, 0}, and shard 1 of 1 is the whole sample.
+struct Shard {
+   std::uint64_t k = 0, m = 0;
+   bool Whole() const { return m <= 1; }
+};
+
 struct IntegrationOptions {
    int adaptIterations = 5;             // iterations that refine the grid
    long long pointsPerAdaptation = 50000;
@@ -37,8 +46,8 @@ struct IntegrationOptions {
    int chunk = 1000;                    // points per chunk (and per random stream); a batch of
                                         // pointsPerAdaptation points has enough chunks for 50 threads
    int threads = 1;
-   std::uint64_t stream = 0;            // random stream of the estimating points; 0 the calculator's, others
-                                        // give independent estimates on the same adapted grid
+   Shard shard;                         // the estimating points' streams; shards give independent
+                                        // estimates on the same adapted grid
 };
 
 class Integrator {
@@ -67,12 +76,12 @@ public:
    double Map(const double *u, double *x, int *bins = nullptr) const;
    // The random stream of one chunk of points: a seed sequence from the seed,
    // a phase tag (adaptation iteration, or 0 for estimation), the chunk and
-   // the stream number (left out when 0).
-   std::seed_seq Stream(std::uint64_t phase, std::uint64_t chunk, std::uint64_t stream) const;
+   // the shard.
+   std::seed_seq Stream(std::uint64_t phase, std::uint64_t chunk, const Shard &shard) const;
 
 private:
    struct ChunkSums;
-   void RunChunks(std::vector<ChunkIntegrand> &integrands, int threads, int iteration, std::uint64_t stream,
+   void RunChunks(std::vector<ChunkIntegrand> &integrands, int threads, int iteration, const Shard &shard,
                   long long firstChunk, long long nchunks, int chunk, bool adapt, std::vector<ChunkSums> &out) const;
    void Refine(const std::vector<double> &binSums);
 
