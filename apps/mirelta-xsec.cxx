@@ -11,8 +11,9 @@
 //* one changing line on a terminal and as a few lines in a log. The
 //* library's own announcements and decay tables are shown with --verbose.
 //*
-//* Exit status: 0 success; 2 a usage error; 3 a row missed its target
-//* precision at the point cap (only when -n did not fix the points).
+//* Exit status: 0 success; 1 the histogram file could not be written; 2 a
+//* usage error; 3 a row missed its target precision at the point cap (only
+//* when -n did not fix the points).
 //*************************************************************************
 
 #include <algorithm>
@@ -29,16 +30,20 @@
 
 #include "CommandLine.h"
 #include "Integrator.h"
+#include "OutputFiles.h"
 #include "Processes.h"
 #include "Silence.h"
 #include "TCanvas.h"
 #include "TFile.h"
+#include "TError.h"
 #include "TH1D.h"
 #include "TROOT.h"
 #include "TStyle.h"
 #include "TSystem.h"
 
 namespace {
+
+const int kExitWriteFailed = 1;
 
 struct Options : xsec::ProcessOptions {
    long long points = 0;          // 0: until the target precision
@@ -56,8 +61,18 @@ std::string HelpFooter()
    return xsec::CommandLine::ProcessHelp() +
           "\nWithout options: the table of all ten processes at 500 GeV (1 TeV for NNHH),\n"
           "P(e-) = -0.8, P(e+) = +0.3, each process's default channels, 0.5 % precision.\n"
-          "\nExit status: 0 success, 2 usage error, 3 a row missed its target precision\n"
-          "(at the cap of --max-points; not with -n).\n";
+          "\nWhole numbers (-n, -s, -t, -c, --max-points) are decimal: digits only, no leading\n"
+          "zero but in 0 itself, no 0x, no exponent. A value outside its range is refused.\n"
+          "\nExit status: 0 success, 1 the file of -o could not be written, 2 usage error\n"
+          "(nothing was done), 3 a row missed its target precision (at the cap of\n"
+          "--max-points; not with -n).\n";
+}
+
+// The picture of the histograms beside their ROOT file: x.root -> x.png.
+std::string PictureOf(const std::string &file)
+{
+   const bool root = file.size() > 5 && file.compare(file.size() - 5, 5, ".root") == 0;
+   return (root ? file.substr(0, file.size() - 5) : file) + ".png";
 }
 
 // Parses and checks the command line; exits with 0 after --help and with
@@ -77,7 +92,10 @@ Options Parse(int argc, char **argv, xsec::CommandLine &cl)
    app.add_flag("--no-time", [&o](std::int64_t) { o.timing = false; }, "leave the time out (for comparing runs)");
    cl.Parse(argc, argv, o);
    cl.CheckAgainstProcesses(o);
-   if (!o.output.empty()) cl.CheckOutputPath("--output", o.output);
+   if (!o.output.empty()) {
+      cl.CheckOutputPath("--output", o.output);
+      cl.CheckOutputPath("--output", PictureOf(o.output));
+   }
    return o;
 }
 
@@ -120,9 +138,16 @@ std::string Sigma(const xsec::IntegrationResult &r)
    return buf;
 }
 
-void WriteHistograms(std::vector<Job> &jobs, const std::string &file)
+// Writes the histograms to `file` and draws them in its picture, each under
+// a temporary name until it is complete; false, with the reason, on failure.
+bool WriteHistograms(std::vector<Job> &jobs, const std::string &file, std::string &error)
 {
-   TFile out(file.c_str(), "RECREATE");
+   xsec::TemporaryFile rootFile(file), picture(PictureOf(file), ".png");
+   TFile out(rootFile.Path().c_str(), "RECREATE");
+   if (out.IsZombie()) {
+      error = "cannot open " + rootFile.Path() + " for writing";
+      return false;
+   }
    std::vector<std::pair<TH1D *, const Job *>> all;
    for (Job &job : jobs) {
       const double scale = job.result.points > 0 ? 1. / job.result.points : 0.;
@@ -135,6 +160,10 @@ void WriteHistograms(std::vector<Job> &jobs, const std::string &file)
       }
    }
    out.Close();
+   if (out.TestBit(TFile::kWriteError)) {
+      error = "writing " + rootFile.Path() + " failed (disk full?)";
+      return false;
+   }
    gROOT->SetBatch(kTRUE);
    gStyle->SetOptStat(0);
    gStyle->SetTitleFontSize(0.06);
@@ -152,9 +181,14 @@ void WriteHistograms(std::vector<Job> &jobs, const std::string &file)
       h->SetTitle((std::string(h->GetTitle()) + ",  " + Sigma(all[i].second->result)).c_str());
       h->Draw("hist");
    }
-   std::string png = file;
-   if (png.size() > 5 && png.substr(png.size() - 5) == ".root") png = png.substr(0, png.size() - 5);
-   canvas.SaveAs((png + ".png").c_str());
+   {
+      // Not ROOT's note naming the temporary file.
+      const Int_t level = gErrorIgnoreLevel;
+      gErrorIgnoreLevel = kWarning;
+      canvas.SaveAs(picture.Path().c_str());
+      gErrorIgnoreLevel = level;
+   }
+   return rootFile.Commit(error) && picture.Commit(error);
 }
 
 // Builds every row's objects, quietly unless verbose.
@@ -307,7 +341,11 @@ int main(int argc, char **argv)
    else
       PrintTable(jobs, opt);
    std::fflush(stdout);
-   if (!opt.output.empty()) WriteHistograms(jobs, opt.output);
+   std::string error;
+   if (!opt.output.empty() && !WriteHistograms(jobs, opt.output, error)) {
+      std::fprintf(stderr, "mirelta-xsec: %s\n", error.c_str());
+      return kExitWriteFailed;
+   }
    for (const Job &job : jobs)
       if (MissedTarget(job.result, opt)) return xsec::kExitMissedTarget;
    return 0;

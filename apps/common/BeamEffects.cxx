@@ -10,6 +10,7 @@
 
 #include "Math/QuantFuncMathCore.h"
 #include "TMath.h"
+#include "TextFiles.h"
 #include "genlib/GENNumCon.h"
 
 namespace xsec {
@@ -67,11 +68,11 @@ std::vector<std::string> DataFiles()
 // The configurations of a table: lines "name a0 a1 a2"; '#' starts a comment.
 bool ReadTable(const std::string &path, std::vector<BeamstrahlungSpectrum> &out, std::string &error)
 {
-   std::ifstream in(path);
-   if (!in) return false;
-   std::string line;
-   for (int n = 1; std::getline(in, line); ++n) {
-      line = line.substr(0, line.find('#'));
+   if (!std::ifstream(path)) return false; // not there: no error, the caller looks elsewhere
+   std::vector<std::string> lines;
+   if (!ReadLines(path, lines, error)) return false;
+   for (std::size_t n = 1; n <= lines.size(); ++n) {
+      const std::string line = lines[n - 1].substr(0, lines[n - 1].find('#'));
       std::istringstream is(line);
       BeamstrahlungSpectrum s;
       if (!(is >> s.name)) continue;

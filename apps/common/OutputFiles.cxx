@@ -78,7 +78,7 @@ bool ProcessIsGone(long pid)
    return pid > 0 && kill(pid_t(pid), 0) != 0 && errno == ESRCH;
 }
 
-// Removes <target>.incomplete-<this host>-<pid> of processes that are gone.
+// Removes <target>.incomplete-<this host>-<pid>[.ext] of processes that are gone.
 void RemoveStaleTemporaries(const std::string &target)
 {
    std::string dir, name;
@@ -89,7 +89,7 @@ void RemoveStaleTemporaries(const std::string &target)
    while (const dirent *e = readdir(d)) {
       const std::string entry = e->d_name;
       if (entry.compare(0, prefix.size(), prefix) != 0) continue;
-      const std::string pid = entry.substr(prefix.size());
+      const std::string rest = entry.substr(prefix.size()), pid = rest.substr(0, rest.find('.'));
       if (pid.empty() || pid.size() > 9 || pid.find_first_not_of("0123456789") != std::string::npos) continue;
       if (ProcessIsGone(std::stol(pid))) unlink((dir + "/" + entry).c_str());
    }
@@ -176,7 +176,8 @@ std::string TemporaryFile::NameFor(const std::string &target)
    return target + ".incomplete-" + HostTag() + "-" + std::to_string(getpid());
 }
 
-TemporaryFile::TemporaryFile(const std::string &target) : fTarget(target), fPath(NameFor(target))
+TemporaryFile::TemporaryFile(const std::string &target, const std::string &extension)
+   : fTarget(target), fPath(NameFor(target) + extension)
 {
    RemoveStaleTemporaries(target);
    RemoveTemporariesOnSignals();
@@ -240,9 +241,11 @@ bool CheckOutputPath(const std::string &path, std::string &error)
    }
    std::string tdir, temporary;
    SplitPath(TemporaryFile::NameFor(path), tdir, temporary);
+   // Room for the extension some temporaries carry.
+   const std::size_t extension = 8;
    const long nameMax = pathconf(dir.c_str(), _PC_NAME_MAX);
-   const std::size_t longest = nameMax > 0 ? std::size_t(nameMax) : NAME_MAX;
-   if (temporary.size() > longest || TemporaryFile::NameFor(path).size() >= PATH_MAX) {
+   const std::size_t longest = (nameMax > 0 ? std::size_t(nameMax) : NAME_MAX) - extension;
+   if (temporary.size() > longest || TemporaryFile::NameFor(path).size() + extension >= PATH_MAX) {
       error = "the name is too long for the file system (" + std::to_string(temporary.size()) +
               " characters with the temporary suffix, at most " + std::to_string(longest) + ")";
       return false;

@@ -3,7 +3,7 @@
 //*************************************************************************
 //* xsec::TemporaryFile, xsec::CheckOutputPath
 //*   How the programs write their files: a file is written under a
-//*   temporary name beside its target, <target>.incomplete-<host>-<pid>, and
+//*   temporary name beside its target, <target>.incomplete-<host>-<pid>[.ext], and
 //*   renamed to the target only when it is complete, so that a file under
 //*   the target's name is always whole. A run ended by SIGINT, SIGTERM or
 //*   SIGHUP removes its temporaries and then ends by that signal. A
@@ -18,9 +18,10 @@ namespace xsec {
 
 class TemporaryFile {
 public:
-   // The temporary for `target`; nothing is created yet. Temporaries of
+   // The temporary for `target`, with `extension` at its end for writers
+   // that tell the format by it; nothing is created yet. Temporaries of
    // `target` left by dead processes of this host are removed.
-   explicit TemporaryFile(const std::string &target);
+   explicit TemporaryFile(const std::string &target, const std::string &extension = "");
    ~TemporaryFile(); // removes the temporary unless committed
    TemporaryFile(const TemporaryFile &) = delete;
    TemporaryFile &operator=(const TemporaryFile &) = delete;

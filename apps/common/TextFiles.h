@@ -1,0 +1,25 @@
+#ifndef MIRELTA_APPS_TEXTFILES_H
+#define MIRELTA_APPS_TEXTFILES_H
+//*************************************************************************
+//* xsec::ReadLines
+//*   The small text files the programs read (beamstrahlung spectra), read
+//*   with limits: a file of more than kMaxTextBytes or a line of more than
+//*   kMaxLineLength characters is refused at once, so that a device or a
+//*   wrong file given by mistake (/dev/zero, an event file) costs nothing.
+//*************************************************************************
+
+#include <string>
+#include <vector>
+
+namespace xsec {
+
+constexpr std::size_t kMaxTextBytes = 1 << 20;
+constexpr std::size_t kMaxLineLength = 1000;
+
+// The lines of `path`, without their newlines. False, with the reason, if
+// the file cannot be read or breaks a limit.
+bool ReadLines(const std::string &path, std::vector<std::string> &lines, std::string &error);
+
+} // namespace xsec
+
+#endif
