@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <string>
 #include <thread>
@@ -164,6 +165,36 @@ TEST(Batch, CallerErrorsAreReportedAndChangeNothing)
       EXPECT_TRUE(SameBits(me.GetMatrixElement2(), before));
    }
    me.GetMatrixElement2Batch(0, nullptr, nullptr); // nothing to do, nothing said
+}
+
+// The sized form evaluates arrays of the right lengths as the raw form does
+// and refuses any other length without touching memory beyond it.
+TEST(Batch, SizedFormChecksTheLengths)
+{
+   Fixture f = Make("ZH", 3);
+   lcme::LCMEBase &me = f.process->MatrixElement();
+   const long long full = 3 * 3 * 4;
+   std::vector<double> out(3, -1.);
+   me.GetMatrixElement2Batch(3, f.flat.data(), full, out.data(), 3);
+   for (int i = 0; i < 3; ++i) EXPECT_TRUE(SameBits(out[i], f.expected[i])) << i;
+   const double before = me.GetMatrixElement2();
+   struct Case {
+      long long n, momentaSize, outSize;
+      const char *message;
+   };
+   for (const Case &c : {Case{3, full, 2, "3 events of 3 final-state momenta need arrays of 36 momentum components "
+                                          "and 3 results, got 36 and 2; nothing changed"},
+                         Case{3, full - 1, 3, "got 35 and 3"}, Case{2, full, 2, "need arrays of 24"},
+                         Case{-1, full, 3, "n = -1 is not a number of events"},
+                         Case{std::numeric_limits<long long>::max(), full, 3, "is not a number of events"}}) {
+      std::vector<double> small(c.outSize, -1.);
+      const std::string err = mirelta_test::CaptureStderr(
+         [&] { me.GetMatrixElement2Batch(c.n, f.flat.data(), c.momentaSize, small.data(), c.outSize); });
+      EXPECT_NE(err.find("lcme::LCMEZH::GetMatrixElement2Batch: "), std::string::npos) << err;
+      EXPECT_NE(err.find(c.message), std::string::npos) << err;
+      for (long long i = 0; i < c.outSize; ++i) EXPECT_EQ(small[i], i < c.n ? 0. : -1.) << c.message;
+      EXPECT_TRUE(SameBits(me.GetMatrixElement2(), before)) << c.message;
+   }
 }
 
 // Threads, each with an object of its own, give the one-thread bits.

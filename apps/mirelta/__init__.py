@@ -38,5 +38,5 @@ def matrix_element2(process, momenta):
     events = np.ascontiguousarray(momenta)
     out = np.zeros(events.shape[0], dtype=np.float64)
     if events.shape[0] > 0:
-        process.GetMatrixElement2Batch(events.shape[0], events, out)
+        process.GetMatrixElement2Batch(events.shape[0], events, events.size, out, out.size)
     return out

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <iostream>
+#include <limits>
 #if defined(__x86_64__)
 #include <xmmintrin.h>
 #else
@@ -101,6 +102,28 @@ void LCMEBase::GetMatrixElement2Batch(Long64_t n, const Double_t *momenta, Doubl
       setEvent(i);
       out[i] = GetMatrixElement2();
    }
+}
+
+void LCMEBase::GetMatrixElement2Batch(Long64_t n, const Double_t *momenta, Long64_t momentaSize, Double_t *out,
+                                      Long64_t outSize)
+{
+   const Long64_t nfinal = GetNumberOfFinalStates();
+   // n * nfinal * 4 without overflow (a class has at most 8 final states).
+   const bool countable = n >= 0 && n <= std::numeric_limits<Long64_t>::max() / 64;
+   const Long64_t expected = countable ? n * nfinal * 4 : 0;
+   if (countable && momentaSize == expected && outSize == n) {
+      GetMatrixElement2Batch(n, momenta, out);
+      return;
+   }
+   std::cerr << IsA()->GetName() << "::GetMatrixElement2Batch: ";
+   if (countable)
+      std::cerr << n << " events of " << nfinal << " final-state momenta need arrays of " << expected
+                << " momentum components and " << n << " results, got " << momentaSize << " and " << outSize;
+   else
+      std::cerr << "n = " << n << " is not a number of events";
+   std::cerr << "; nothing changed" << std::endl;
+   if (out)
+      for (Long64_t i = 0; i < std::min(n, outSize); ++i) out[i] = 0.;
 }
 
 Double_t LCMEBase::GetMatrixElement2(const std::vector<Int_t> &vHel)

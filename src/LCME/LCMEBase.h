@@ -67,8 +67,17 @@ public:
    // avx512 chooses one), it takes the events a pack at a time, with the
    // same bits as one by one. A negative n, a null array
    // or a class that does not give its number of final states is reported,
-   // and nothing is changed.
+   // and nothing is changed. The arrays' lengths cannot be checked here:
+   // momenta must hold n * nfinal * 4 values and out n, or memory beyond
+   // them is read and overwritten. Callers with arrays from elsewhere (numpy,
+   // containers) use the sized form below.
    void GetMatrixElement2Batch(Long64_t n, const Double_t *momenta, Double_t *out);
+   // The same with the lengths of the arrays, which must be n * nfinal * 4
+   // and n. Other lengths are reported, naming the class and the sizes; then
+   // the first min(n, outSize) values of out are set to 0 and the object is
+   // left as it was.
+   void GetMatrixElement2Batch(Long64_t n, const Double_t *momenta, Long64_t momentaSize, Double_t *out,
+                               Long64_t outSize);
 
    // One term of the polarised helicity sum of GetMatrixElement2(): what an
    // event generator needs to pick the helicities of an event and to weight

@@ -71,3 +71,12 @@ for bad, error, words in ((np.zeros((5, 4, 4)), ValueError, "(N, 3, 4)"),
 wide = random_events(20, 6, rng)[:, ::2, :]
 assert np.array_equal(mirelta.matrix_element2(zh, wide), mirelta.matrix_element2(zh, wide.copy()))
 print("wrong arrays raise exceptions that name the expected shape")
+
+# The sized entry point from Python: an output array one short is refused,
+# zeroed, and the heap is left whole (a later allocation-heavy call works).
+events = random_events(4, 3, rng)
+short = np.full(3, -1.0)
+zh.GetMatrixElement2Batch(4, events, events.size, short, short.size)
+assert np.array_equal(short, np.zeros(3)), short
+assert np.array_equal(mirelta.matrix_element2(zh, random_events(1000, 3, rng)).shape, (1000,))
+print("the sized entry point refuses an output array of the wrong length")
