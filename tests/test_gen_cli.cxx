@@ -1,13 +1,23 @@
 // The generator's command line: bad values, an unwritable output and
 // unknown formats are refused before any work with status 2; a run writes
-// exactly N events under the final name and leaves no temporary file; the
-// summary alone goes to standard output.
+// exactly N events under the final name and leaves no temporary file, not
+// even when a signal ends it or the disk is full; shards share no event;
+// the summary alone goes to standard output.
 
+#include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <fstream>
+#include <iterator>
+#include <set>
 #include <string>
+#include <vector>
 
 #include <dirent.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -30,8 +40,26 @@ std::string Out(const std::string &name)
 using mirelta_test::BadCase;
 
 const BadCase kBadCases[] = {
-   {"-N 0 -o x.lhe", "--events: value 0 is not an event count of 1 or more"},
+   {"-N 0 -o x.lhe", "--events: value 0 is not an event count from 1 to 1000000000"},
    {"-N 1e6 -o x.lhe", "--events: value 1e6 is not a whole number"},
+   // Whole numbers are decimal, and never clamped.
+   {"-N 010 -o x.lhe", "--events: value 010 is not a whole number in decimal digits"},
+   {"-N 0x10 -o x.lhe", "--events: value 0x10 is not a whole number in decimal digits"},
+   {"-N +5 -o x.lhe", "--events: value +5 is not a whole number in decimal digits"},
+   {"-N 1e20 -o x.lhe", "--events: value 1e20 is not a whole number in decimal digits"},
+   {"-N 9223372036854775808 -o x.lhe", "--events: value 9223372036854775808 is not an event count from 1 to"},
+   {"-N 1000000001 -o x.lhe", "--events: value 1000000001 is not an event count from 1 to 1000000000"},
+   {"-o x.lhe -c 010", "--channels: value 010 is not a whole number in decimal digits"},
+   {"-o x.lhe -p WW -c 01,011", "--channels: value 01 is not a whole number in decimal digits"},
+   {"-o x.lhe -s 010", "--seed: value 010 is not a whole number in decimal digits"},
+   {"-o x.lhe -s 18446744073709551616", "--seed: value 18446744073709551616 is not a seed from 0 to"},
+   {"-o x.lhe -t 02", "--threads: value 02 is not a whole number in decimal digits"},
+   {"-o x.lhe --max-points 0x100", "--max-points: value 0x100 is not a whole number in decimal digits"},
+   {"-o x.lhe --shard 010/020", "--shard: value 010/020 is not a shard K/M"},
+   {"-o x.lhe --shard 4294967297/4294967296", "--shard: value 4294967297/4294967296 is not a shard K/M"},
+   {"-o x.lhe --shard 1/18446744073709551616", "--shard: value 1/18446744073709551616 is not a shard K/M"},
+   {"-o x.lhe --beamstrahlung /dev/zero", "--beamstrahlung /dev/zero: /dev/zero line 1: longer than 1000 characters"},
+   {"-o /dev/null/x.lhe", "--output /dev/null/x.lhe: /dev/null is not a directory"},
    {"-N 100", "--output is required"},
    {"-o x.txt", "--output: value x.txt does not end in .lhe, .lhe.gz, .root or .hepmc"},
    {"-o x.lhe.bz2", "--output: value x.lhe.bz2 does not end in"},
@@ -130,4 +158,176 @@ TEST(GeneratorRun, MissedPrecisionIsReportedInTheExitStatus)
    EXPECT_EQ(r.status, 3) << r.err;
    EXPECT_NE(r.out.find("missed the target precision"), std::string::npos) << r.out;
    EXPECT_FALSE(Contents(path).empty()) << "the events are written all the same";
+}
+
+namespace {
+
+// Output paths that cannot become event files, refused before any work.
+struct PathCase {
+   std::string path, message;
+};
+
+std::vector<PathCase> UnwritablePaths()
+{
+   const std::string dir = Out("gen_cli_paths/");
+   mkdir(dir.c_str(), 0755);
+   mkdir((dir + "events.lhe").c_str(), 0755);
+   std::ofstream(dir + "plain");
+   mkfifo((dir + "pipe.lhe").c_str(), 0644);
+   const std::string longName(250, 'n');
+   auto refused = [](const std::string &path, const std::string &why) {
+      return PathCase{path, "--output " + path + ": " + why};
+   };
+   return {refused(dir + "events.lhe", "is an existing directory"),
+           refused(dir + "plain/x.lhe", dir + "plain is not a directory"),
+           refused(dir + "pipe.lhe", "exists and is not a regular file"),
+           refused(dir + longName + ".lhe", "the name is too long for the file system"),
+           {dir + "x.lhe.d/", "--output: value " + dir + "x.lhe.d/ does not end in .lhe"}};
+}
+
+// Starts the generator in the background (its own process, by exec) with
+// both streams to /dev/null.
+pid_t Start(const std::string &args)
+{
+   const pid_t pid = fork();
+   if (pid == 0) {
+      const std::string cmd = std::string("exec ") + MIRELTA_GEN + " " + args + " >/dev/null 2>&1 </dev/null";
+      execl("/bin/sh", "sh", "-c", cmd.c_str(), static_cast<char *>(nullptr));
+      _exit(127);
+   }
+   return pid;
+}
+
+// Waits up to two minutes for a file whose name starts with `stem`.
+bool AppearsIn(const std::string &dir, const std::string &stem)
+{
+   for (int i = 0; i < 1200; ++i) {
+      if (!NothingNamed(dir, stem)) return true;
+      usleep(100000);
+   }
+   return false;
+}
+
+// The events of a Les Houches file, each as the text of its particle lines.
+std::set<std::string> EventsOf(const std::string &path)
+{
+   const std::string text = Contents(path);
+   std::set<std::string> events;
+   for (size_t p = text.find("<event>"); p != std::string::npos; p = text.find("<event>", p + 1))
+      events.insert(text.substr(p, text.find("<weights>", p) - p));
+   return events;
+}
+
+bool Exists(const std::string &path)
+{
+   struct stat st;
+   return stat(path.c_str(), &st) == 0;
+}
+
+} // namespace
+
+TEST(GeneratorOutput, UnwritablePathsAreRefusedBeforeAnyWork)
+{
+   for (const PathCase &c : UnwritablePaths()) {
+      const BadCase bad = {c.path.c_str(), c.message.c_str()};
+      mirelta_test::ExpectRefused(Generator("-N 10 -o " + c.path), bad, "mirelta-gen");
+   }
+}
+
+TEST(GeneratorOutput, ZeroSigmaHasAStatusOfItsOwn)
+{
+   const std::string path = Out("gen_cli_zero.lhe");
+   RunResult r = Generator("-p ZH --pol 1,1 -N 10 -o " + path);
+   EXPECT_EQ(r.status, 4) << r.err;
+   EXPECT_NE(r.err.find("sigma of ZH is 0 fb: there are no events to generate"), std::string::npos) << r.err;
+   EXPECT_TRUE(NothingNamed(testing::TempDir(), "gen_cli_zero.lhe"));
+}
+
+// SIGINT, SIGTERM and SIGHUP end a run by that signal and leave no file of
+// the output's name behind, in every format.
+TEST(GeneratorOutput, SignalsLeaveNothingBehind)
+{
+   const struct {
+      const char *format;
+      int signal;
+   } cases[] = {{"lhe", SIGINT}, {"lhe.gz", SIGTERM}, {"root", SIGHUP}, {"hepmc", SIGTERM}, {"lhe", SIGHUP}};
+   for (const auto &c : cases) {
+      const std::string name = std::string("gen_cli_signal.") + c.format;
+      const pid_t pid = Start("-p ZH -e 250 -N 100000000 --precision 0.05 -t 2 -o " + Out(name));
+      ASSERT_TRUE(AppearsIn(testing::TempDir(), name + ".incomplete-")) << name;
+      usleep(200000);
+      kill(pid, c.signal);
+      int status = 0;
+      waitpid(pid, &status, 0);
+      EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == c.signal) << name << " status " << status;
+      EXPECT_TRUE(NothingNamed(testing::TempDir(), name)) << name;
+   }
+}
+
+// A temporary left by a killed run is removed by the next run of the same
+// output; one of another host, or of a live process, is left alone.
+TEST(GeneratorOutput, TemporaryOfAKilledRunIsRemovedByTheNext)
+{
+   const std::string name = "gen_cli_killed.lhe", path = Out(name);
+   const pid_t pid = Start("-p ZH -e 250 -N 100000000 --precision 0.05 -o " + path);
+   ASSERT_TRUE(AppearsIn(testing::TempDir(), name + ".incomplete-"));
+   kill(pid, SIGKILL);
+   waitpid(pid, nullptr, 0);
+   ASSERT_FALSE(NothingNamed(testing::TempDir(), name + ".incomplete-")) << "SIGKILL leaves the temporary";
+   const std::string otherHost = path + ".incomplete-elsewhere-1", live = path + ".incomplete-";
+   std::ofstream{otherHost};
+   ASSERT_EQ(Generator("-p ZH -e 250 -N 10 --precision 0.05 -o " + path).status, 0);
+   EXPECT_TRUE(Exists(path));
+   EXPECT_TRUE(Exists(otherHost));
+   std::remove(otherHost.c_str());
+   EXPECT_TRUE(NothingNamed(testing::TempDir(), name + ".incomplete-"));
+}
+
+// Shards of any runs with the same seed share no event: shard 1/2 is not
+// 1/4, and K/M is read as a 64-bit number, not wrapped.
+TEST(GeneratorOutput, ShardsShareNoEvent)
+{
+   std::vector<std::set<std::string>> samples;
+   for (const char *shard : {"1/2", "1/4", "2/4", "4294967297/4294967298"}) {
+      const std::string path = Out(std::string("gen_cli_shard") + std::to_string(samples.size()) + ".lhe");
+      RunResult r = Generator("-p ZH -e 250 -N 300 --precision 0.02 --shard " + std::string(shard) + " -o " + path);
+      ASSERT_EQ(r.status, 0) << shard << r.err;
+      EXPECT_NE(r.out.find("shard          " + std::string(shard).replace(std::string(shard).find('/'), 1, " of ")),
+                std::string::npos)
+         << r.out;
+      samples.push_back(EventsOf(path));
+      ASSERT_EQ(samples.back().size(), 300u) << shard;
+   }
+   for (size_t a = 0; a < samples.size(); ++a)
+      for (size_t b = a + 1; b < samples.size(); ++b) {
+         std::vector<std::string> common;
+         std::set_intersection(samples[a].begin(), samples[a].end(), samples[b].begin(), samples[b].end(),
+                               std::back_inserter(common));
+         EXPECT_TRUE(common.empty()) << "shards " << a << " and " << b << " share " << common.size() << " events";
+      }
+}
+
+// A file system that takes no more (a file-size limit here) gives one
+// message and status 1, and no file under the output's name.
+TEST(GeneratorOutput, FullDiskGivesOneMessage)
+{
+   for (const char *format : {"lhe", "lhe.gz", "root", "hepmc"}) {
+      const std::string name = std::string("gen_cli_full.") + format;
+      RunResult r = mirelta_test::RunProgram("ulimit -f 200; trap '' XFSZ; " MIRELTA_GEN,
+                                             "-p ZH -e 250 -N 100000 --precision 0.05 -o " + Out(name));
+      EXPECT_EQ(r.status, 1) << format << r.err;
+      EXPECT_EQ(CountOf(r.err, "\n"), 1) << format << "\n" << r.err;
+      EXPECT_NE(r.err.find("mirelta-gen: writing "), std::string::npos) << r.err;
+      EXPECT_TRUE(NothingNamed(testing::TempDir(), name)) << format;
+   }
+}
+
+TEST(GeneratorOutput, SampleLargerThanTheFreeSpaceIsRefused)
+{
+   struct statvfs fs;
+   ASSERT_EQ(statvfs(testing::TempDir().c_str(), &fs), 0);
+   if (double(fs.f_bavail) * fs.f_frsize > 5e11) GTEST_SKIP() << "more than 500 GB free";
+   const std::string path = Out("gen_cli_huge.hepmc");
+   const BadCase c = {"-N 1000000000", "--events 1000000000: 1000000000 events need at least"};
+   mirelta_test::ExpectRefused(Generator("-p ZZZ -N 1000000000 -o " + path), c, "mirelta-gen");
 }

@@ -48,7 +48,16 @@ const BadCase kBadCases[] = {
    {"-o /nonexistent/dir/x.root", "--output /nonexistent/dir/x.root: directory /nonexistent/dir does not exist"},
    {"-t 0", "--threads: value 0 is not a thread count from 1 to"},
    {"-t 100000", "--threads: value 100000 is not a thread count from 1 to"},
-   {"-s -1", "--seed: value -1 is not a seed of 0 or more"},
+   {"-s -1", "--seed: value -1 is not a seed from 0 to 18446744073709551615"},
+   // Whole numbers are decimal, and never clamped.
+   {"-s 010", "--seed: value 010 is not a whole number in decimal digits"},
+   {"-n 0x400", "--points: value 0x400 is not a whole number in decimal digits"},
+   {"-n 9223372036854775808", "--points: value 9223372036854775808 is not a point count of 1 or more"},
+   {"-p ZH -c 010", "--channels: value 010 is not a whole number in decimal digits"},
+   {"-t 1e1", "--threads: value 1e1 is not a whole number in decimal digits"},
+   {"--max-points 05", "--max-points: value 05 is not a whole number in decimal digits"},
+   {"-o /tmp", "--output /tmp: is an existing directory"},
+   {"--beamstrahlung /dev/zero", "--beamstrahlung /dev/zero: /dev/zero line 1: longer than 1000 characters"},
    {"-p XX", "--process: XX not in {ZH,ZZ,WW,NNH,EEH,EEZ,ZHH,ZZH,ZZZ,NNHH,all}"},
    {"--format xml", "--format: xml not in {table,csv,json}"},
    {"--max-points 0", "--max-points: value 0 is not a point count of 1 or more"},
@@ -132,6 +141,14 @@ TEST(GoodInvocation, CsvAndJsonCarryTheSameNumbers)
    EXPECT_EQ(f[f.size() - 2], "1");
    EXPECT_NE(json.out.find("\"sigma_fb\": " + f[f.size() - 5] + ","), std::string::npos) << json.out;
    EXPECT_NE(json.out.find("\"beams\": \"none\""), std::string::npos) << json.out;
+}
+
+// A cap below the first estimating batch is honoured, in whole chunks.
+TEST(GoodInvocation, PointCapBelowABatchIsHonoured)
+{
+   RunResult r = Calculator("-p ZH --max-points 1 --precision 0.0001 --format csv --no-time");
+   EXPECT_EQ(r.status, 3) << r.err;
+   EXPECT_NE(r.out.find(",1000,0,\"none\""), std::string::npos) << "one chunk of 1000 points\n" << r.out;
 }
 
 TEST(GoodInvocation, MissedTargetIsMarkedAndExitsWith3)

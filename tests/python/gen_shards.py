@@ -2,7 +2,10 @@
 
 The combined sigma agrees with mirelta-xsec, the shards hold the requested
 number of events together, no two shards share an event, and the weight
-factors of the summary make the union sum to the combined sigma.
+factors of the summary make the union sum to the combined sigma. Bad
+options are refused in one line with status 2 before a cluster starts; a
+shard that fails, and a signal to the driver, stop every shard and leave
+no process and no file behind.
 
     gen_shards.py <mirelta-shards> <mirelta-gen> <mirelta-xsec> <work directory>
 """
@@ -10,8 +13,11 @@ factors of the summary make the union sum to the combined sigma.
 import json
 import math
 import os
+import shutil
+import signal
 import subprocess
 import sys
+import time
 
 import pylhe
 
@@ -19,8 +25,20 @@ SHARDS, GEN, XSEC, WORK = sys.argv[1:5]
 os.makedirs(WORK, exist_ok=True)
 ARGS = ["-p", "ZH", "-e", "250", "-c", "5"]
 
-subprocess.run([sys.executable, SHARDS, "--program", GEN, "-M", "4", "-N", "2002", "--workers", "2",
-                "-o", os.path.join(WORK, "zh.lhe"), "--", *ARGS], check=True)
+
+def fresh(name):
+    path = os.path.join(WORK, name)
+    shutil.rmtree(path, ignore_errors=True)
+    os.makedirs(path)
+    return path
+
+
+def shards(*args):
+    return [sys.executable, SHARDS, "--program", GEN, *args]
+
+
+subprocess.run(shards("-M", "4", "-N", "2002", "--workers", "2", "-o", os.path.join(WORK, "zh.lhe"), "--", *ARGS),
+               check=True)
 with open(os.path.join(WORK, "zh.shards.json")) as f:
     summary = json.load(f)
 
@@ -49,3 +67,65 @@ pull = (summary["sigma_fb"] - direct) / math.hypot(summary["error_fb"], direct_e
 print(f"4 shards: {events} events, sigma = {summary['sigma_fb']:.5f} +- {summary['error_fb']:.5f} fb; "
       f"mirelta-xsec {direct:.5f} +- {direct_error:.5f} fb (pull {pull:+.2f})")
 assert abs(pull) < 4, pull
+
+# Usage errors: status 2 and one line, before any cluster or file.
+BAD = fresh("bad")
+out = os.path.join(BAD, "x.lhe")
+for args, message in (
+        (["-M", "010", "-N", "10", "-o", out], "argument -M/--shards: value 010 is not a whole number"),
+        (["-M", "2", "-N", "1_000", "-o", out], "argument -N/--events: value 1_000 is not a whole number"),
+        (["-M", "2", "-N", "0x10", "-o", out], "argument -N/--events: value 0x10 is not a whole number"),
+        (["-M", "18446744073709551616", "-N", "10", "-o", out], "value 18446744073709551616 is not from 1 to"),
+        (["-M", "3", "-N", "2", "-o", out], "--shards 3 --events 2: need at most as many shards as events"),
+        (["-N", "10", "-o", os.path.join(BAD, "x.txt")], "not an event file name"),
+        (["-N", "10", "-o", out, "--", "-N", "5"], "-N: -N is set by mirelta-shards itself"),
+        (["-N", "10", "-o", out, "--", "--shard=1/2"], "--shard is set by mirelta-shards itself"),
+        (["-N", "10", "-o", out, "--", "-c", "010"], "mirelta-gen refuses the shards' options: --channels: value 010"),
+        (["-N", "10", "-o", out, "--", "-e", "100"], "mirelta-gen refuses the shards' options: --sqrts 100"),
+        (["-N", "10", "-o", os.path.join(BAD, "no", "x.lhe")], "directory " + os.path.join(BAD, "no") + " does not"),
+        (["-N", "4000000000", "-M", "2", "-o", out], "--events: value 2000000000 is not an event count"),
+        (["-N", "10", "--workers", "0", "-o", out], "argument --workers: value 0 is not from 1 to"),
+        (["-N", "10", "--program", "/nonexistent", "-o", out], "--program /nonexistent: not an executable")):
+    done = subprocess.run(shards(*args), capture_output=True, text=True)
+    first = done.stderr.splitlines()[0] if done.stderr else ""
+    assert done.returncode == 2 and first.startswith("mirelta-shards: ") and message in first, (args, done.stderr)
+    assert "Traceback" not in done.stderr and done.stdout == "", (args, done.stderr)
+assert os.listdir(BAD) == [], os.listdir(BAD)
+print("bad options: status 2 and one line, before any work")
+
+
+def running_shards(directory):
+    """The mirelta-gen processes writing into `directory`."""
+    found = subprocess.run(["pgrep", "-f", f"mirelta-gen .*-o {directory}/"], capture_output=True, text=True)
+    return found.stdout.split()
+
+
+def ended_cleanly(directory, kept=()):
+    assert running_shards(directory) == [], running_shards(directory)
+    left = sorted(set(os.listdir(directory)) - set(kept))
+    assert left == [], left
+
+
+# A shard that fails (its output is a directory) stops the others.
+FAIL = fresh("fail")
+os.makedirs(os.path.join(FAIL, "zh.shard1.lhe"))
+done = subprocess.run(shards("-M", "3", "-N", "30000000", "--workers", "3", "-o", os.path.join(FAIL, "zh.lhe"), "--",
+                             *ARGS), capture_output=True, text=True)
+assert done.returncode == 1 and "shard 1/3:" in done.stderr and "is an existing directory" in done.stderr, done.stderr
+ended_cleanly(FAIL, kept=["zh.shard1.lhe"])
+print("a failing shard stops the others: status 1, no process and no file left")
+
+# SIGINT, SIGTERM or SIGHUP to the driver while the shards write.
+for sig in (signal.SIGINT, signal.SIGTERM, signal.SIGHUP):
+    STOP = fresh(f"stop{sig.name}")
+    driver = subprocess.Popen(shards("-M", "2", "-N", "30000000", "--workers", "2", "-o", os.path.join(STOP, "zh.lhe"),
+                                     "--", *ARGS), stderr=subprocess.PIPE, text=True)
+    deadline = time.monotonic() + 120
+    while sum(".incomplete-" in f for f in os.listdir(STOP)) < 2:
+        assert time.monotonic() < deadline and driver.poll() is None, "the shards did not start writing"
+        time.sleep(0.1)
+    driver.send_signal(sig)
+    _, err = driver.communicate(timeout=120)
+    assert driver.returncode == -sig, (driver.returncode, err)
+    ended_cleanly(STOP)
+print("SIGINT, SIGTERM and SIGHUP end the driver by the signal, with every shard stopped and nothing left")
