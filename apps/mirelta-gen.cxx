@@ -120,6 +120,13 @@ Options Parse(int argc, char **argv, xsec::CommandLine &cl)
    if (!shard.empty()) ParseShard(shard, o.shard);
    cl.CheckAgainstProcesses(o);
    cl.CheckOutputPath("--output", o.output);
+   if (xsec::EventFileFormat(o.output).compare(0, 3, "lhe") == 0) {
+      // The Pythia settings beside the file name it in a line of their own.
+      if (o.output.find_first_of(" \t\n\v\f\r!#") != std::string::npos)
+         cl.Refuse("--output " + xsec::Printable(o.output) +
+                   ": a Les Houches file's name cannot hold white space, '!' or '#' (its Pythia settings name it)");
+      cl.CheckOutputPath("--output", o.output + ".cmnd");
+   }
    return o;
 }
 
@@ -211,7 +218,7 @@ int main(int argc, char **argv)
    run.process = process.Name();
    run.channel = process.Channel();
    run.sqrts = process.Sqrts();
-   run.beamEnergy = process.Sqrts() / 2. * process.Beams().MaxBeamFraction();
+   run.beamEnergy = process.Sqrts() / 2.;
    run.polE = setup.polE;
    run.polP = setup.polP;
    run.sigma = sigma.value / 1000.; // fb -> pb
@@ -222,6 +229,7 @@ int main(int argc, char **argv)
    run.variables = process.Tree().VariableNames();
    if (process.Beams().Any()) run.variables.push_back("sqrt(s_hat)");
    run.beams = process.Beams().Describe();
+   run.energySpread = setup.beams.energySpread;
    run.generator = "mirelta-gen";
    run.command = CommandOf(argc, argv);
    std::string error;

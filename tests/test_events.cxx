@@ -510,8 +510,10 @@ TEST(Inclusive, SigmaIsSummedOverTheChannelsAndEventsCarryThePickedOnes)
 }
 
 // With ISR, spread and beamstrahlung the record carries the e+- as they
-// collide and one photon per radiating beam, collinear with it; momentum is
-// conserved in the laboratory and the final state has the mass sqrt(s_hat).
+// arrive (their energies spread about the nominal), the energy each lost to
+// beamstrahlung as a photon (mothers: its beam and 0) and its ISR photon
+// (mothers: its beam twice), collinear with it; four-momentum is conserved
+// in the laboratory and the final state has the mass sqrt(s_hat).
 TEST(BeamEffects, PhotonsAndConservationInTheLaboratory)
 {
    xsec::Setup s;
@@ -529,7 +531,7 @@ TEST(BeamEffects, PhotonsAndConservationInTheLaboratory)
    std::vector<double> x(zh->Dimension());
    std::vector<LCMEBase::HelicityTerm> terms;
    TLorentzVector p[6];
-   int events = 0, photons = 0;
+   int events = 0, photons = 0, beamstrahlung = 0;
    while (events < 300) {
       for (double &v : x) v = u(rng);
       if (zh->Weight(x.data(), p, nullptr, &terms) <= 0.) continue;
@@ -544,9 +546,15 @@ TEST(BeamEffects, PhotonsAndConservationInTheLaboratory)
          if (q.status == 1) out += v;
          if (q.status == 1 && q.pdg != 22) hard += v;
          if (q.pdg == 22) {
-            ++n;
-            EXPECT_EQ(q.mother1, q.p[3] > 0 ? 1 : 2) << "the photon of the e- goes along +z";
+            const int beam = q.mother1 - 1;
+            EXPECT_EQ(beam, q.p[3] > 0 ? 0 : 1) << "the photon of the e- goes along +z";
             EXPECT_NEAR(v.Pt(), 0., 1e-12);
+            EXPECT_EQ(q.mass, 0.);
+            const xsec::Collision &c = zh->LastCollision();
+            const bool bs = std::string(xsec::BeamPhotonKind(q)) == "beamstrahlung";
+            EXPECT_EQ(q.mother2, bs ? 0 : beam + 1);
+            EXPECT_NEAR(q.p[0], 125. * (bs ? c.spread[beam] - c.beam[beam] : c.beam[beam] * (1. - c.isr[beam])), 1e-9);
+            (bs ? beamstrahlung : n) += 1;
          }
       }
       const xsec::Collision &c = zh->LastCollision();
@@ -555,9 +563,11 @@ TEST(BeamEffects, PhotonsAndConservationInTheLaboratory)
       EXPECT_NEAR((in - out).P(), 0., 1e-6);
       EXPECT_NEAR(in.E() - out.E(), 0., 1e-6);
       EXPECT_NEAR(hard.M(), zh->SqrtsHat(), 1e-6);
-      EXPECT_NEAR(r.particles[0].p[0], 125. * c.beam[0], 1e-9);
+      EXPECT_NEAR(r.particles[0].p[0], 125. * c.spread[0], 1e-9) << "the e- as it arrives";
+      EXPECT_NE(c.spread[0], 1.);
    }
    EXPECT_GT(photons, 500) << "nearly every beam radiates";
+   EXPECT_GT(beamstrahlung, 40) << "a good share of the beams lose energy to beamstrahlung";
 }
 
 // The beamstrahlung spectrum: the peak holds a0, the continuum has the mean

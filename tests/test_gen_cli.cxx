@@ -59,6 +59,8 @@ const BadCase kBadCases[] = {
    {"-o x.lhe --shard 4294967297/4294967296", "--shard: value 4294967297/4294967296 is not a shard K/M"},
    {"-o x.lhe --shard 1/18446744073709551616", "--shard: value 1/18446744073709551616 is not a shard K/M"},
    {"-o x.lhe --beamstrahlung /dev/zero", "--beamstrahlung /dev/zero: /dev/zero line 1: longer than 1000 characters"},
+   {"-o 'x y.lhe'", "--output x y.lhe: a Les Houches file's name cannot hold white space, '!' or '#'"},
+   {"-o 'x!.lhe.gz'", "--output x!.lhe.gz: a Les Houches file's name cannot hold"},
    {"-o /dev/null/x.lhe", "--output /dev/null/x.lhe: /dev/null is not a directory"},
    {"-N 100", "--output is required"},
    {"-o x.txt", "--output: value x.txt does not end in .lhe, .lhe.gz, .root or .hepmc"},
@@ -130,6 +132,8 @@ TEST(GeneratorRun, ExactlyNEventsUnderTheFinalNameAndNothingElse)
    EXPECT_EQ(CountOf(Contents(path), "<event>"), 137);
    EXPECT_NE(Contents(path).find("</LesHouchesEvents>"), std::string::npos);
    EXPECT_TRUE(NothingNamed(testing::TempDir(), "gen_cli_zh.lhe.incomplete"));
+   EXPECT_TRUE(NothingNamed(testing::TempDir(), "gen_cli_zh.lhe.cmnd.incomplete"));
+   EXPECT_NE(Contents(path + ".cmnd").find("Beams:LHEF = " + path + "\n"), std::string::npos) << "Pythia's settings";
    EXPECT_NE(r.out.find("events         137 in " + path), std::string::npos) << r.out;
    for (const char *line : {"sigma ", "efficiency", "overweight", "max. weight"})
       EXPECT_NE(r.out.find(line), std::string::npos) << line << "\n" << r.out;

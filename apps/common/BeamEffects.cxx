@@ -144,6 +144,7 @@ double BeamEffects::Sample(const double *u, Collision &c) const
          const double g = ROOT::Math::normal_quantile(*u++, 1.);
          if (!(std::fabs(g) <= kSpreadCut)) return 0.;
          c.beam[i] *= 1. + fOptions.energySpread * g;
+         c.spread[i] = c.beam[i];
       }
       if (!(c.beam[i] > 0.)) return 0.;
    }

@@ -62,8 +62,9 @@ struct BeamOptions {
 
 // The two beams at one collision.
 struct Collision {
-   double beam[2] = {1., 1.}; // energy of e-, e+ at the collision over the nominal
-   double isr[2] = {1., 1.};  // fraction of it left after ISR
+   double spread[2] = {1., 1.}; // energy of e-, e+ as they arrive over the nominal (the energy spread)
+   double beam[2] = {1., 1.};   // ... at the collision, after beamstrahlung
+   double isr[2] = {1., 1.};    // fraction of it left after ISR
    double Fraction(int i) const { return beam[i] * isr[i]; }
    double ShatOverS() const { return Fraction(0) * Fraction(1); }
 };
@@ -78,10 +79,9 @@ public:
    // The collision for the uniform numbers u; returns its weight (the ISR
    // densities), 0 outside.
    double Sample(const double *u, Collision &c) const;
-   // The largest beam energy over the nominal: the Gaussian spread is cut at
-   // kSpreadCut widths (a share of 6e-7 of the collisions is left out).
+   // The Gaussian spread is cut at kSpreadCut widths (a share of 6e-7 of
+   // the collisions is left out).
    static constexpr double kSpreadCut = 5.;
-   double MaxBeamFraction() const { return 1. + kSpreadCut * fOptions.energySpread; }
    // "ISR, spread 0.1 %, beamstrahlung ILC250", or "none".
    std::string Describe() const;
 

@@ -38,13 +38,20 @@ RecordParticle Beam(int pdg, double energy, double pz, int helicity)
    return b;
 }
 
+// Neutrinos and photons: written with mass 0, not the rounding of E^2 - p^2.
+bool IsMassless(int pdg)
+{
+   const int a = std::abs(pdg);
+   return a == 12 || a == 14 || a == 16 || a == 22;
+}
+
 RecordParticle FromMomentum(int pdg, int status, const TLorentzVector &p)
 {
    RecordParticle r;
    r.pdg = pdg;
    r.status = status;
    r.p = {p.E(), p.Px(), p.Py(), p.Pz()};
-   r.mass = p.M();
+   r.mass = IsMassless(pdg) ? 0. : p.M();
    return r;
 }
 
@@ -55,28 +62,39 @@ bool IsQuark(int pdg)
 
 } // namespace
 
+const char *BeamPhotonKind(const RecordParticle &p)
+{
+   if (p.pdg != 22 || p.status != 1 || (p.mother1 != 1 && p.mother1 != 2)) return "";
+   return p.mother2 == 0 ? "beamstrahlung" : "isr";
+}
+
 void FillRecord(const Process &process, const TLorentzVector *p, const lcme::LCMEBase::HelicityTerm &term,
                 EventRecord &record)
 {
    std::vector<RecordParticle> &out = record.particles;
    out.clear();
-   // The e+- as they collide (the nominal beams, unless spread or
-   // beamstrahlung changed their energies) and the ISR photons, collinear
-   // with them; the hard process moves along z with the velocity of what
-   // the two beams have left.
+   // The e+- as they arrive (the nominal beams, unless spread), then what
+   // each radiates before the hard process, collinear with it: the energy
+   // lost to beamstrahlung as one photon (mothers: the beam and 0) and the
+   // ISR photon (mothers: the beam twice). Four-momentum is conserved
+   // between the incoming e+- and everything outgoing; the hard process
+   // moves along z with the velocity of what the two beams have left.
    const Collision &c = process.Beams().Any() ? process.LastCollision() : Collision();
    const double nominal = process.Sqrts() / 2.;
    const int helicity[2] = {term.fElectron, term.fPositron};
    for (int i = 0; i < 2; ++i) {
-      const double e = nominal * c.beam[i], pz = std::sqrt((e - kM_e) * (e + kM_e));
+      const double e = nominal * c.spread[i], pz = std::sqrt((e - kM_e) * (e + kM_e));
       out.push_back(Beam(i ? -11 : 11, e, i ? -pz : pz, helicity[i]));
    }
-   for (int i = 0; i < 2; ++i) {
-      if (!(c.isr[i] < 1.)) continue;
-      const double e = nominal * c.beam[i] * (1. - c.isr[i]);
-      RecordParticle photon = FromMomentum(22, 1, TLorentzVector(0., 0., i ? -e : e, e));
-      photon.mother1 = photon.mother2 = i + 1;
+   auto radiate = [&](int beam, double energy, int mother2) {
+      RecordParticle photon = FromMomentum(22, 1, TLorentzVector(0., 0., beam ? -energy : energy, energy));
+      photon.mother1 = beam + 1;
+      photon.mother2 = mother2;
       out.push_back(photon);
+   };
+   for (int i = 0; i < 2; ++i) {
+      if (c.beam[i] < c.spread[i]) radiate(i, nominal * (c.spread[i] - c.beam[i]), 0);
+      if (c.isr[i] < 1.) radiate(i, nominal * c.beam[i] * (1. - c.isr[i]), i + 1);
    }
    const double e1 = c.Fraction(0), e2 = c.Fraction(1), betaZ = (e1 - e2) / (e1 + e2);
    auto lab = [betaZ](TLorentzVector v) {

@@ -3,7 +3,9 @@
 //*************************************************************************
 //* xsec::EventRecord
 //*   One unweighted event as the event files carry it, in the Les Houches
-//*   conventions: the incoming e- (along +z) and e+, the Z and W
+//*   conventions: the incoming e- (along +z) and e+ with the energies they
+//*   arrive with, the photons they radiate before the hard process (the
+//*   energy lost to beamstrahlung, ISR), the Z and W
 //*   resonances of the decay tree, and the final-state particles, each with
 //*   its PDG code, status, mothers, colour lines, momentum, mass and
 //*   helicity; the event's weight and its weights for fully polarised
@@ -47,6 +49,10 @@ struct EventRecord {
    std::vector<double> variables;                       // as Process::Tree().VariableNames()
    double scale = 0.;                                   // sqrt(s_hat) of the hard process [GeV]
 };
+
+// What a photon radiated by a beam is: "beamstrahlung" (mothers: the beam
+// and 0), "isr" (the beam twice); empty for any other particle.
+const char *BeamPhotonKind(const RecordParticle &p);
 
 // Fills `record` with the event of `process` at the final-state momenta p,
 // in the helicity term `term` of its sum; the weights are left alone.

@@ -33,7 +33,46 @@ bool EventWriter::Finish(std::string &error)
       if (error.empty()) error = "writing " + TemporaryPath() + " failed";
       return false;
    }
-   return fTemporary.Commit(error);
+   if (!fTemporary.Commit(error)) return false;
+   for (auto &c : fCompanions)
+      if (!c->Commit(error)) return false;
+   return true;
+}
+
+bool EventWriter::WriteCompanion(const std::string &path, const std::string &text, std::string &error)
+{
+   fCompanions.push_back(std::make_unique<TemporaryFile>(path));
+   std::ofstream out(fCompanions.back()->Path());
+   out << text;
+   out.close();
+   if (!out) error = "cannot write " + fCompanions.back()->Path();
+   return bool(out);
+}
+
+std::string PythiaSettings(const std::string &lhef, const RunInfo &run)
+{
+   std::ostringstream os;
+   os << "! Pythia 8 settings that shower " << Printable(lhef) << " as " << run.generator << " generated it.\n"
+      << "! Use: pythia.readFile(\"" << Printable(lhef) << ".cmnd\"); pythia.init()\n"
+      << "! Run: " << run.command << "\n"
+      << "Beams:frameType = 4         ! the beams and the events come from a Les Houches file\n"
+      << "Beams:LHEF = " << lhef << "\n"
+      << "! The e+- enter the hard process as the file has them: Pythia gives them no\n"
+      << "! parton density and so no initial-state shower of its own. The ISR photons\n"
+      << "! (--isr) and the energy lost to beamstrahlung are outgoing photons of the file.\n"
+      << "PDF:lepton = off\n";
+   if (run.energySpread > 0.) {
+      // With the spread cut at 5 widths, E and pz of an event differ from
+      // the nominal beams' by at most 5 R of sqrt(s) together.
+      char tolerance[32];
+      std::snprintf(tolerance, sizeof tolerance, "%.3g", 10. * run.energySpread);
+      os << "! Each event's e+- carry the energies of the beam-energy spread: Pythia keeps\n"
+         << "! them, and its momentum check against the nominal beams allows the spread.\n"
+         << "LesHouches:matchInOut = off\n"
+         << "Check:epTolErr = " << tolerance << "\n"
+         << "Check:epTolWarn = " << tolerance << "\n";
+   }
+   return os.str();
 }
 
 std::string EventFileFormat(const std::string &path)
@@ -134,6 +173,7 @@ public:
       }
       fWriter = std::make_unique<LHEF::Writer>(*fStream);
       WriteInit(run);
+      if (!WriteCompanion(path + ".cmnd", PythiaSettings(path, run), error)) fWriter.reset();
    }
    bool IsOpen() const { return fWriter != nullptr; }
 
@@ -183,7 +223,8 @@ private:
    {
       LHEF::HEPRUP &h = fWriter->heprup;
       h.IDBMUP = {11, -11};
-      // Readers take each incoming e+- as a fraction of the beam energy.
+      // The nominal beams; with an energy spread each event's incoming e+-
+      // carry their own energies.
       h.EBMUP = {run.beamEnergy, run.beamEnergy};
       h.PDFGUP = {0, 0};
       h.PDFSUP = {0, 0};
@@ -390,7 +431,8 @@ private:
 //_________________________________________________________________________
 // HepMC3 ASCII: a production vertex of the beams, a decay vertex per
 // resonance; weights named "nominal" and by beam combination; helicities,
-// colour lines ("flow1", "flow2") and variables as attributes.
+// colour lines ("flow1", "flow2"), the kind of a beam's photon
+// ("radiation": "beamstrahlung" or "isr") and variables as attributes.
 class HepMCWriter : public EventWriter {
 public:
    HepMCWriter(const std::string &path, const RunInfo &run, std::string &error)
@@ -452,6 +494,8 @@ public:
          if (p.spin != 9.) particles[i]->add_attribute("helicity", std::make_shared<HepMC3::IntAttribute>(int(p.spin)));
          if (p.colour) particles[i]->add_attribute("flow1", std::make_shared<HepMC3::IntAttribute>(p.colour));
          if (p.anticolour) particles[i]->add_attribute("flow2", std::make_shared<HepMC3::IntAttribute>(p.anticolour));
+         if (*BeamPhotonKind(p))
+            particles[i]->add_attribute("radiation", std::make_shared<HepMC3::StringAttribute>(BeamPhotonKind(p)));
       }
       evt.weights() = {e.weight};
       for (int c : fCombinations) evt.weights().push_back(e.beamWeights[c]);

@@ -10,7 +10,8 @@
 //*   (xsec::TemporaryFile). Every text of the run that goes into a header
 //*   (the command line with its paths) is made printable first, and escaped
 //*   for XML in Les Houches files, so that every file is well-formed
-//*   whatever its name or arguments.
+//*   whatever its name or arguments. Beside a Les Houches file goes
+//*   <file>.cmnd, the Pythia 8 settings that shower it as generated.
 //*************************************************************************
 
 #include <memory>
@@ -27,13 +28,14 @@ struct RunInfo {
    std::string process;                 // e.g. "ZH"
    std::string channel;                 // e.g. "Z -> mu- mu+"
    double sqrts = 0.;                   // [GeV]
-   double beamEnergy = 0.;              // the largest energy of a beam particle [GeV]: sqrt(s)/2, more with a spread
+   double beamEnergy = 0.;              // the nominal beam energy sqrt(s)/2 [GeV]
    double polE = 0., polP = 0.;         // beam polarisations
    double sigma = 0., error = 0.;       // cross section and its error [pb]
    long long events = 0;                // events the file will hold
    std::vector<std::string> weightNames; // the beam-combination weights carried, e.g. "eLpR"
    std::vector<std::string> variables;  // names of the phase-space variables
    std::string beams;                   // the beam effects, e.g. "ISR"
+   double energySpread = 0.;            // relative Gaussian width of each beam's energy
    std::string generator;               // program and version
    std::string command;                 // the command line of the run
 };
@@ -53,10 +55,18 @@ protected:
    const std::string &TemporaryPath() const { return fTemporary.Path(); }
    // Writes what is pending and closes the temporary file.
    virtual bool Close(std::string &error) = 0;
+   // A file that goes with the event file, written now under a temporary
+   // name and renamed just after it; false, with the reason, on failure.
+   bool WriteCompanion(const std::string &path, const std::string &text, std::string &error);
 
 private:
    TemporaryFile fTemporary;
+   std::vector<std::unique_ptr<TemporaryFile>> fCompanions;
 };
+
+// Pythia 8 settings (its readFile format) that shower the Les Houches file
+// `lhef` as it was generated, beam effects and all.
+std::string PythiaSettings(const std::string &lhef, const RunInfo &run);
 
 // The format of an event-file name by its extension: "lhe", "lhe.gz",
 // "root" or "hepmc"; empty for anything else.

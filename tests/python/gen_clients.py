@@ -57,9 +57,10 @@ def check_with_pylhe(path, events):
             weights[key] = weights.get(key, 0.0) + value
         status = [int(p.status) for p in event.particles]
         assert status[:2] == [-1, -1] and 2 in status and status[-1] == 1, status
-        incoming = sum(p.pz for p in event.particles if p.status == -1)
-        outgoing = sum(p.pz for p in event.particles if p.status == 1)
-        assert abs(incoming - outgoing) < 1e-6, (incoming, outgoing)
+        for component in ("e", "px", "py", "pz"):
+            incoming = sum(getattr(p, component) for p in event.particles if p.status == -1)
+            outgoing = sum(getattr(p, component) for p in event.particles if p.status == 1)
+            assert abs(incoming - outgoing) < 1e-6, (component, incoming, outgoing)
     assert n == events, (n, events)
     assert math.isclose(total, sigma, rel_tol=1e-6), (total, sigma)
     assert set(weights) == {"eLpR", "eRpL"}, weights
@@ -67,13 +68,14 @@ def check_with_pylhe(path, events):
     return sigma
 
 
-def shower_with_pythia(path, events):
+def shower_with_pythia(path, events, sqrts=250.0):
+    """Pythia 8 set up by the file's .cmnd alone showers every event as generated."""
     pythia = pythia8mc.Pythia("", False)
-    for setting in ["Beams:frameType = 4", f"Beams:LHEF = {path}", "Next:numberCount = 0"]:
-        assert pythia.readString(setting)
+    assert pythia.readFile(path + ".cmnd")
     assert pythia.init()
     showered = failed = 0
     hadrons = 0
+    own_isr = 0
     while True:
         if not pythia.next():
             if pythia.infoPython().atEndOfFile():
@@ -81,10 +83,17 @@ def shower_with_pythia(path, events):
             failed += 1
             continue
         showered += 1
-        hadrons += sum(1 for i in range(pythia.event.size()) if pythia.event[i].isFinal()
-                       and pythia.event[i].isHadron())
-    assert failed == 0 and showered == events, (showered, failed, events)
-    print(f"pythia8: {path}: {showered} events showered and hadronised, no failure, "
+        event = pythia.event
+        hadrons += sum(1 for i in range(event.size()) if event[i].isFinal() and event[i].isHadron())
+        own_isr += any(41 <= abs(event[i].status()) <= 49 for i in range(event.size()))
+    info = pythia.infoPython()
+    assert failed == 0 and showered == events, (path, showered, failed, events)
+    assert own_isr == 0, (path, own_isr, "events with an initial-state shower of Pythia's own")
+    assert info.eCM() == sqrts, (path, info.eCM())
+    sigma_pb = pylhe.LHEFile.fromfile(path).init.procInfo[0].xSection
+    assert math.isclose(info.sigmaGen() * 1e9, sigma_pb, rel_tol=1e-9), (path, info.sigmaGen(), sigma_pb)
+    print(f"pythia8: {path}: {showered} events showered and hadronised by its .cmnd alone, no failure, "
+          f"no ISR of its own, eCM = {info.eCM()} GeV, sigmaGen = the file's sigma, "
           f"{hadrons / showered:.1f} hadrons per event")
 
 
@@ -135,9 +144,14 @@ def main():
     check_with_pylhe(zz, 1000)
     shower_with_pythia(zh, 2000)
     shower_with_pythia(zz, 1000)
-    # With the beam effects: ISR photons, beams of other energies.
-    beams = generate("zh_beams.lhe", "ZH", "5", 500, "--isr", "--energy-spread", "0.002", "--beamstrahlung", "ILC250")
-    shower_with_pythia(beams, 500)
+    # With each beam effect and all together: ISR photons, beamstrahlung
+    # photons, incoming beams of other energies.
+    for name, effects in (("isr", ["--isr"]), ("bs", ["--beamstrahlung", "ILC250"]),
+                          ("spread", ["--energy-spread", "0.002"]),
+                          ("all", ["--isr", "--energy-spread", "0.002", "--beamstrahlung", "ILC250"])):
+        beams = generate(f"zh_{name}.lhe", "ZH", "5", 500, *effects)
+        check_with_pylhe(beams, 500)
+        shower_with_pythia(beams, 500)
 
     # sigma: the generator integrates exactly as the calculator does.
     sigma, error = xsec_csv("ZH", "5")
