@@ -201,6 +201,7 @@ int main(int argc, char **argv)
    }
    const xsec::Process &process = *copies[0];
    cl.CheckThreshold(process);
+   cl.CheckSpectrumEnergy(process, opt);
    CheckRoom(cl, opt, process);
    if (opt.check) return 0;
 

@@ -124,7 +124,13 @@ TEST(EventRecord, ConservationResonancesColourHelicities)
             for (size_t i = 0; i < r.particles.size(); ++i) {
                const xsec::RecordParticle &p = r.particles[i];
                TLorentzVector v(p.p[1], p.p[2], p.p[3], p.p[0]);
-               EXPECT_NEAR(v.M(), p.mass, 1e-6);
+               // The mass on the shell of the momentum, to the rounding of E^2 - p^2;
+               // neutrinos and photons exactly massless.
+               EXPECT_NEAR(v.M2(), p.mass * p.mass, 1e-12 * p.p[0] * p.p[0]);
+               const int a = std::abs(p.pdg);
+               if (a == 12 || a == 14 || a == 16 || a == 22) {
+                  EXPECT_EQ(p.mass, 0.);
+               }
                if (p.status == -1) in += v, charge += ThirdsOfCharge(p.pdg);
                if (p.status == 1) {
                   out += v, charge -= ThirdsOfCharge(p.pdg);
@@ -593,17 +599,29 @@ TEST(BeamEffects, BeamstrahlungSpectrumAndItsFiles)
    std::string error;
    ASSERT_TRUE(xsec::FindBeamstrahlung("ILC500", found, error)) << error;
    EXPECT_EQ(found.name, "ILC500");
-   EXPECT_NEAR((1. - found.a0) * (found.a2 + 1.) / (found.a1 + found.a2 + 2.), 0.045, 0.0005)
-      << "the mean energy loss the table was made for";
+   // The CIRCE1 fit of ILC at 500 GeV: a mean loss of 2.06 % per beam.
+   EXPECT_NEAR((1. - found.a0) * (found.a2 + 1.) / (found.a1 + found.a2 + 2.), 0.0206, 0.0001)
+      << "the mean energy loss of the fit";
+   EXPECT_EQ(found.sqrts, 500.);
+   EXPECT_TRUE(found.Fits(509.));
+   EXPECT_FALSE(found.Fits(250.));
    EXPECT_FALSE(xsec::FindBeamstrahlung("LEP", found, error));
-   EXPECT_NE(error.find("neither a file nor one of the configurations ILC250, ILC500"), std::string::npos) << error;
+   EXPECT_NE(error.find("neither a file nor one of the configurations ILC200, ILC230, ILC250, ILC350, ILC500"),
+             std::string::npos)
+      << error;
 
    const std::string good = testing::TempDir() + "spectrum.txt", bad = testing::TempDir() + "bad_spectrum.txt";
-   std::ofstream(good) << "# mine\nmine 0.5 1 -0.5\nother 0.2 1 1\n";
-   std::ofstream(bad) << "mine 1.5 1 -0.5\n";
-   ASSERT_TRUE(xsec::FindBeamstrahlung(good, found, error)) << error;
-   EXPECT_EQ(found.name, "mine");
-   EXPECT_EQ(found.a2, -0.5);
-   EXPECT_FALSE(xsec::FindBeamstrahlung(bad, found, error));
-   EXPECT_NE(error.find("line 1: not a configuration"), std::string::npos) << error;
+   for (const char *text : {"# mine\nmine 0.5 1 -0.5\nother 0.2 1 1\n", "mine 0.5 1 -0.5 240  \n"}) {
+      std::ofstream(good) << text;
+      ASSERT_TRUE(xsec::FindBeamstrahlung(good, found, error)) << error;
+      EXPECT_EQ(found.name, "mine");
+      EXPECT_EQ(found.a2, -0.5);
+      EXPECT_EQ(found.sqrts, std::string(text)[0] == '#' ? 0. : 240.);
+      EXPECT_TRUE(std::string(text)[0] == '#' || !found.Fits(250.));
+   }
+   for (const char *text : {"mine 1.5 1 -0.5\n", "mine 0.5 1 -0.5 250 x\n", "mine 0.5 1 -0.5 -250\n"}) {
+      std::ofstream(bad) << text;
+      EXPECT_FALSE(xsec::FindBeamstrahlung(bad, found, error)) << text;
+      EXPECT_NE(error.find("line 1: not a configuration"), std::string::npos) << error;
+   }
 }

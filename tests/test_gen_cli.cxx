@@ -335,3 +335,14 @@ TEST(GeneratorOutput, SampleLargerThanTheFreeSpaceIsRefused)
    const BadCase c = {"-N 1000000000", "--events 1000000000: 1000000000 events need at least"};
    mirelta_test::ExpectRefused(Generator("-p ZZZ -N 1000000000 -o " + path), c, "mirelta-gen");
 }
+
+TEST(GeneratorOutput, SpectrumOfAnotherEnergyDrawsAWarning)
+{
+   RunResult r = Generator("-p ZH -e 500 --beamstrahlung ILC250 --check -o " + Out("gen_cli_warn.lhe"));
+   EXPECT_EQ(r.status, 0) << r.err;
+   EXPECT_NE(r.err.find("mirelta-gen: warning: --beamstrahlung ILC250 is the spectrum of sqrt(s) = 250 GeV, used for "
+                        "ZH at 500 GeV"),
+             std::string::npos)
+      << r.err;
+   EXPECT_EQ(Generator("-p ZH -e 252 --beamstrahlung ILC250 --check -o " + Out("gen_cli_warn.lhe")).err, "");
+}

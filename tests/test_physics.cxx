@@ -341,6 +341,56 @@ TEST(PhysicsISR, ZHAgreesWithTheBornCrossSectionFoldedWithTheStructureFunctions)
    }
 }
 
+// The luminosity spectrum of one beam in the form of the CIRCE1 fits,
+// a0 delta(1 - x) + (1 - a0) x^a1 (1 - x)^a2 / B(a1 + 1, a2 + 1), folded with
+// f(1 - x) by quadrature in t = (1 - x)^(a2 + 1), which takes up the
+// integrable singularity at x -> 1: (1 - x)^a2 dx = dt / (a2 + 1).
+struct CirceSpectrum {
+   double a0, a1, a2;
+   template <typename F> double Fold(const Gauss &g, F &&f) const
+   {
+      const double k = 1. / (a2 + 1.);
+      const double continuum = g.Integrate(0., 1., [&](double t) {
+         const double omx = std::pow(t, k);
+         return std::pow(1. - omx, a1) * f(omx);
+      });
+      return a0 * f(0.) + (1. - a0) * continuum * k / std::beta(a1 + 1., a2 + 1.);
+   }
+};
+
+// sigma(ZH -> mu mu H) with beamstrahlung alone: the ILC spectra of the
+// CIRCE1 fits ("ILC 2013", revision 2014-03-05), written here from their
+// publication, folded with the closed-form Born cross section at
+// sqrt(x1 x2 s). The shipped table must give the same by Monte Carlo.
+TEST(PhysicsBeamstrahlung, ZHAgreesWithTheBornCrossSectionFoldedWithTheSpectra)
+{
+   const struct {
+      const char *name;
+      double sqrts;
+      CirceSpectrum spectrum;
+   } cases[] = {{"ILC250", 250., {0.59996, 26.647, -0.64331}}, {"ILC500", 500., {0.46755, 8.3463, -0.62311}}};
+   for (const auto &c : cases) {
+      xsec::Setup s;
+      s.process = "ZH";
+      s.sqrts = c.sqrts;
+      std::string error;
+      ASSERT_TRUE(xsec::FindBeamstrahlung(c.name, s.beams.spectrum, error)) << error;
+      s.beams.beamstrahlung = true;
+      const xsec::IntegrationResult r = Integrate(s, 0.001);
+      const Gauss g(120);
+      const double exact = c.spectrum.Fold(g, [&](double omx1) {
+         return c.spectrum.Fold(g, [&](double omx2) {
+            return ZHClosedForm(c.sqrts * std::sqrt((1 - omx1) * (1 - omx2)), -0.8, 0.3);
+         });
+      });
+      const double born = ZHClosedForm(c.sqrts, -0.8, 0.3);
+      EXPECT_LE(std::fabs(r.value - exact), 0.003 * exact + 3. * r.error) << r.value << " +- " << r.error << " vs " << exact;
+      std::printf("ZH -> mu mu H at %g GeV with beamstrahlung %s: MC %.5g +- %.2g fb, quadrature %.5g fb "
+                  "(Born %.5g fb, %+.1f %%)\n",
+                  c.sqrts, c.name, r.value, r.error, exact, born, 100. * (exact / born - 1.));
+   }
+}
+
 // A beamstrahlung spectrum that is all peak (a0 = 1) leaves every point's
 // weight as it was, to the bit.
 TEST(PhysicsISR, SpectrumOfOnlyThePeakIsTheBornResult)

@@ -64,7 +64,7 @@ const BadCase kBadCases[] = {
    {"--bogus", "The following argument was not expected: --bogus"},
    {"--energy-spread 0.5", "--energy-spread: value 0.5 is not a relative width in [0, 0.1]"},
    {"--energy-spread -0.001", "--energy-spread: value -0.001 is not a relative width in [0, 0.1]"},
-   {"--beamstrahlung LEP", "--beamstrahlung LEP: neither a file nor one of the configurations ILC250, ILC500"},
+   {"--beamstrahlung LEP", "--beamstrahlung LEP: neither a file nor one of the configurations ILC200, ILC230, ILC250, ILC350, ILC500"},
    {"-p ZH -c 5 --inclusive", "--channels 5: --inclusive picks every channel itself; leave out --channels"},
 };
 

@@ -36,7 +36,12 @@ double StructureFunction::Sample(double u, double &x) const
 //_________________________________________________________________________
 bool BeamstrahlungSpectrum::IsValid() const
 {
-   return a0 >= 0. && a0 <= 1. && a1 > -1. && a2 > -1.;
+   return a0 >= 0. && a0 <= 1. && a1 > -1. && a2 > -1. && sqrts >= 0. && std::isfinite(sqrts);
+}
+
+bool BeamstrahlungSpectrum::Fits(double energy) const
+{
+   return sqrts == 0. || std::fabs(energy - sqrts) <= 0.02 * sqrts;
 }
 
 double BeamstrahlungSpectrum::Sample(double uPeak, double u) const
@@ -65,7 +70,8 @@ std::vector<std::string> DataFiles()
    return files;
 }
 
-// The configurations of a table: lines "name a0 a1 a2"; '#' starts a comment.
+// The configurations of a table: lines "name a0 a1 a2 [sqrts]"; '#' starts
+// a comment.
 bool ReadTable(const std::string &path, std::vector<BeamstrahlungSpectrum> &out, std::string &error)
 {
    if (!std::ifstream(path)) return false; // not there: no error, the caller looks elsewhere
@@ -77,9 +83,14 @@ bool ReadTable(const std::string &path, std::vector<BeamstrahlungSpectrum> &out,
       BeamstrahlungSpectrum s;
       if (!(is >> s.name)) continue;
       std::string rest;
-      if (!(is >> s.a0 >> s.a1 >> s.a2) || (is >> rest) || !s.IsValid()) {
+      const bool numbers = bool(is >> s.a0 >> s.a1 >> s.a2);
+      if (numbers && !(is >> s.sqrts)) {
+         s.sqrts = 0.;
+         is.clear(is.rdstate() & ~std::ios::failbit);
+      }
+      if (!numbers || (is >> rest) || !s.IsValid()) {
          error = path + " line " + std::to_string(n) +
-                 ": not a configuration \"name a0 a1 a2\" with 0 <= a0 <= 1, a1 > -1, a2 > -1";
+                 ": not a configuration \"name a0 a1 a2 [sqrt(s)]\" with 0 <= a0 <= 1, a1 > -1, a2 > -1, sqrt(s) >= 0";
          return false;
       }
       out.push_back(s);

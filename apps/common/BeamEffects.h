@@ -39,10 +39,13 @@ private:
 struct BeamstrahlungSpectrum {
    std::string name;
    double a0 = 1., a1 = 0., a2 = 0.;
+   double sqrts = 0.; // the centre-of-mass energy it belongs to [GeV]; 0 if not given
    // x from two uniform numbers (the peak if uPeak < a0, else the
    // continuum by its inverse distribution at u); the weight is 1.
    double Sample(double uPeak, double u) const;
-   bool IsValid() const; // 0 <= a0 <= 1, a1 > -1, a2 > -1
+   bool IsValid() const; // 0 <= a0 <= 1, a1 > -1, a2 > -1, sqrts >= 0
+   // Whether it belongs to `sqrts` within 2 % (or belongs to no energy).
+   bool Fits(double sqrts) const;
 };
 
 // The configuration named `name` in the shipped table, or the first one of

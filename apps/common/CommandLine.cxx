@@ -191,4 +191,11 @@ void CommandLine::CheckThreshold(const Process &p) const
              p.Channel() + "), " + CLI::detail::to_string(threshold) + " GeV");
 }
 
+void CommandLine::CheckSpectrumEnergy(const Process &p, const ProcessOptions &o) const
+{
+   if (o.beamstrahlung.empty() || o.spectrum.Fits(p.Sqrts())) return;
+   std::cerr << fProgram << ": warning: --beamstrahlung " << o.beamstrahlung << " is the spectrum of sqrt(s) = "
+             << o.spectrum.sqrts << " GeV, used for " << p.Name() << " at " << p.Sqrts() << " GeV\n";
+}
+
 } // namespace xsec

@@ -122,6 +122,9 @@ public:
    void CheckOutputPath(const std::string &option, const std::string &path) const;
    // The energy of the set-up lies above the process's threshold.
    void CheckThreshold(const Process &p) const;
+   // Warns on standard error when the beamstrahlung spectrum belongs to
+   // another energy than the process's (by more than 2 %).
+   void CheckSpectrumEnergy(const Process &p, const ProcessOptions &o) const;
 
    // Processes, channel numbers and exit statuses, for --help.
    static std::string ProcessHelp();
