@@ -12,7 +12,8 @@
 //*
 //* Every option, the output path among them, is checked before any work
 //* starts. The summary goes to standard output, progress to standard error
-//* (one changing line on a terminal only).
+//* (one changing line on a terminal; in a log a line per phase and at most
+//* one every ten seconds).
 //*
 //* Exit status: 0 success; 1 the file could not be written; 2 a usage
 //* error; 3 sigma missed its target precision at the point cap (the events
@@ -30,7 +31,6 @@
 #include <vector>
 
 #include <sys/statvfs.h>
-#include <unistd.h>
 
 #include "CommandLine.h"
 #include "EventGenerator.h"
@@ -38,6 +38,7 @@
 #include "Integrator.h"
 #include "OutputFiles.h"
 #include "Processes.h"
+#include "ProgressLine.h"
 #include "Silence.h"
 #include "TROOT.h"
 
@@ -139,7 +140,7 @@ std::string CommandOf(int argc, char **argv)
 }
 
 xsec::IntegrationResult Integrate(std::vector<std::unique_ptr<xsec::Process>> &copies, xsec::Integrator &grid,
-                                  const Options &o, bool tty)
+                                  const Options &o, xsec::ProgressLine &line)
 {
    std::vector<xsec::Integrator::ChunkIntegrand> integrands;
    for (auto &p : copies) {
@@ -152,8 +153,8 @@ xsec::IntegrationResult Integrate(std::vector<std::unique_ptr<xsec::Process>> &c
    io.maxPoints = o.maxPoints;
    io.minPoints = std::min(io.minPoints, o.maxPoints);
    io.shard = o.shard;
-   auto progress = [tty](const char *phase, long long n, double v, double e) {
-      if (tty) std::fprintf(stderr, "\rmirelta-gen: %s, %lld points, sigma = %.6g +- %.3g fb        ", phase, n, v, e);
+   auto progress = [&line](const char *phase, long long n, double v, double e) {
+      line.Report(phase, "mirelta-gen: %s, %lld points, sigma = %.6g +- %.3g fb", phase, n, v, e);
    };
    return grid.Integrate(integrands, io, progress);
 }
@@ -191,7 +192,7 @@ int main(int argc, char **argv)
    xsec::CommandLine cl("mirelta-gen", "unweighted events of e+e- processes", false);
    const Options opt = Parse(argc, argv, cl);
    if (opt.threads > 1) ROOT::EnableThreadSafety();
-   const bool tty = isatty(fileno(stderr));
+   xsec::ProgressLine line;
 
    const xsec::Setup setup = opt.SetupFor(opt.processes[0]);
    std::vector<std::unique_ptr<xsec::Process>> copies;
@@ -207,8 +208,8 @@ int main(int argc, char **argv)
 
    xsec::Silence quiet(std::cout, opt.verbose); // line-shape reports of the propagator options
    xsec::Integrator grid(process.Dimension(), opt.seed);
-   const xsec::IntegrationResult sigma = Integrate(copies, grid, opt, tty);
-   if (tty) std::fprintf(stderr, "\n");
+   const xsec::IntegrationResult sigma = Integrate(copies, grid, opt, line);
+   line.Finish();
    if (!(sigma.value > 0.) || !(sigma.maxWeight > 0.)) {
       std::fprintf(stderr, "mirelta-gen: sigma of %s is %g fb: there are no events to generate\n", process.Name().c_str(),
                    sigma.value);
@@ -251,15 +252,14 @@ int main(int argc, char **argv)
    go.threads = opt.threads;
    const auto start = std::chrono::steady_clock::now();
    auto progress = [&](long long events, long long) {
-      if (!tty) return;
       const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
       const double rate = s > 0. ? events / s : 0.;
-      std::fprintf(stderr, "\rmirelta-gen: %lld/%lld events, %.0f events/s, %.0f s left        ", events, opt.events,
-                   rate, rate > 0. ? (opt.events - events) / rate : 0.);
+      line.Report("generating", "mirelta-gen: %lld/%lld events, %.0f events/s, %.0f s left", events, opt.events, rate,
+                  rate > 0. ? (opt.events - events) / rate : 0.);
    };
    const xsec::GenerationResult gen =
       generator.Generate(go, [&](const xsec::EventRecord &e) { return writer->Write(e); }, progress);
-   if (tty) std::fprintf(stderr, "\n");
+   line.Finish();
    if (gen.events == 0 && gen.tally.points > 0) {
       std::fprintf(stderr, "mirelta-gen: %lld points kept no event; nothing written\n", gen.tally.points);
       return kExitNothingToGenerate;
@@ -276,14 +276,15 @@ int main(int argc, char **argv)
                process.Beams().Describe().c_str());
    if (!opt.shard.Whole())
       std::printf("  shard          %llu of %llu\n", (unsigned long long)opt.shard.k, (unsigned long long)opt.shard.m);
-   std::printf("  sigma          %.8g +- %.3g fb (%.3f %%, %lld points)%s\n", sigma.value, sigma.error,
-               100. * sigma.error / sigma.value, sigma.points, missed ? "  * missed the target precision" : "");
+   std::printf("  sigma          %.8g +- %.3g fb (%.3f %%, %s)%s\n", sigma.value, sigma.error,
+               100. * sigma.error / sigma.value, xsec::Count(sigma.points, "point").c_str(),
+               missed ? "  * missed the target precision" : "");
    std::printf("  events         %lld in %s\n", gen.events, opt.output.c_str());
    std::printf("  efficiency     %.4f (%lld points tried)\n", gen.Efficiency(), gen.tally.points);
    std::printf("  max. weight    %.6g fb (%.2f x the largest of %lld estimating points)\n", go.maxWeight, opt.margin,
                sigma.points);
-   std::printf("  overweight     %lld points, carrying %.4f %% of sigma above the maximum (kept with unit weight)\n",
-               gen.tally.overweight, 100. * gen.OverweightShare());
+   std::printf("  overweight     %s, carrying %.4f %% of sigma above the maximum (kept with unit weight)\n",
+               xsec::Count(gen.tally.overweight, "point").c_str(), 100. * gen.OverweightShare());
    std::printf("  time           %.1f s integration, %.1f s generation\n", sigma.seconds, gen.seconds);
    return missed ? xsec::kExitMissedTarget : 0;
 }

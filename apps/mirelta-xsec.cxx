@@ -18,7 +18,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <iostream>
@@ -26,12 +25,11 @@
 #include <string>
 #include <vector>
 
-#include <unistd.h>
-
 #include "CommandLine.h"
 #include "Integrator.h"
 #include "OutputFiles.h"
 #include "Processes.h"
+#include "ProgressLine.h"
 #include "Silence.h"
 #include "TCanvas.h"
 #include "TFile.h"
@@ -209,7 +207,7 @@ std::vector<Job> MakeJobs(const Options &opt)
 void Integrate(std::vector<Job> &jobs, const Options &opt)
 {
    xsec::Silence out(std::cout, opt.verbose); // line-shape reports of the propagator options
-   const bool tty = isatty(fileno(stderr));
+   xsec::ProgressLine line;
    for (size_t j = 0; j < jobs.size(); ++j) {
       Job &job = jobs[j];
       std::vector<xsec::Integrator::ChunkIntegrand> integrands;
@@ -236,24 +234,17 @@ void Integrate(std::vector<Job> &jobs, const Options &opt)
       io.minPoints = std::min(io.minPoints, opt.maxPoints);
       xsec::Integrator integrator(job.copies[0]->Dimension(), opt.seed + 1000003ULL * j);
       const std::string tag = "[" + std::to_string(j + 1) + "/" + std::to_string(jobs.size()) + "] " + job.setup.process;
-      // On a terminal one line that keeps changing; in a log a line per phase
-      // and at most one every ten seconds.
-      std::string lastPhase;
-      auto lastTime = std::chrono::steady_clock::now();
       auto progress = [&](const char *phase, long long n, double v, double e) {
-         auto now = std::chrono::steady_clock::now();
-         if (!tty && phase == lastPhase && now - lastTime < std::chrono::seconds(10)) return;
-         lastPhase = phase;
-         lastTime = now;
-         std::fprintf(stderr, "%smirelta-xsec %s: %s, %lld points, sigma = %.6g +- %.3g fb%s", tty ? "\r" : "",
-                      tag.c_str(), phase, n, v, e, tty ? "        " : "\n");
+         line.Report(phase, "mirelta-xsec %s: %s, %lld points, sigma = %.6g +- %.3g fb", tag.c_str(), phase, n, v, e);
       };
       job.result = integrator.Integrate(integrands, io, progress);
-      if (job.result.unstableGrid)
-         std::fprintf(stderr, "%smirelta-xsec %s: the grid had not settled after adaptation (the last two "
-                              "iterations disagree beyond their errors)\n", tty ? "\n" : "", tag.c_str());
+      if (job.result.unstableGrid) {
+         line.Finish();
+         std::fprintf(stderr, "mirelta-xsec %s: the grid had not settled after adaptation (the last two "
+                              "iterations disagree beyond their errors)\n", tag.c_str());
+      }
    }
-   if (tty) std::fprintf(stderr, "\n");
+   line.Finish();
 }
 
 bool MissedTarget(const xsec::IntegrationResult &r, const Options &opt)
@@ -285,8 +276,8 @@ void PrintTable(const std::vector<Job> &jobs, const Options &opt)
       std::printf("\n");
    }
    if (missed)
-      std::printf("* %d row%s missed the target precision of %g %% at the cap of %lld points\n", missed,
-                  missed == 1 ? "" : "s", 100. * opt.precision, opt.maxPoints);
+      std::printf("* %s missed the target precision of %g %% at the cap of %s\n", xsec::Count(missed, "row").c_str(),
+                  100. * opt.precision, xsec::Count(opt.maxPoints, "point").c_str());
 }
 
 void PrintCsv(const std::vector<Job> &jobs, const Options &opt)

@@ -138,7 +138,11 @@ TEST(GeneratorRun, ExactlyNEventsUnderTheFinalNameAndNothingElse)
    for (const char *line : {"sigma ", "efficiency", "overweight", "max. weight"})
       EXPECT_NE(r.out.find(line), std::string::npos) << line << "\n" << r.out;
    EXPECT_EQ(r.out.find("Init LCMEZH"), std::string::npos) << "announcements stay off the terminal";
-   EXPECT_EQ(r.err, "") << "no progress lines when standard error is not a terminal";
+   // In a log, progress comes in whole lines, one per phase here.
+   for (const char *line : {"mirelta-gen: adapting, ", "mirelta-gen: estimating, ", "mirelta-gen: 137/137 events"})
+      EXPECT_EQ(CountOf(r.err, line), 1) << line << "\n" << r.err;
+   EXPECT_EQ(r.err.find("Init LCMEZH"), std::string::npos) << "announcements stay off standard error too";
+   EXPECT_EQ(r.err.find('\r'), std::string::npos);
 }
 
 // The same seed gives the same file on any number of threads; another shard
@@ -320,7 +324,8 @@ TEST(GeneratorOutput, FullDiskGivesOneMessage)
       RunResult r = mirelta_test::RunProgram("ulimit -f 200; trap '' XFSZ; " MIRELTA_GEN,
                                              "-p ZH -e 250 -N 100000 --precision 0.05 -o " + Out(name));
       EXPECT_EQ(r.status, 1) << format << r.err;
-      EXPECT_EQ(CountOf(r.err, "\n"), 1) << format << "\n" << r.err;
+      EXPECT_EQ(CountOf(r.err, "\n") - CountOf(r.err, " points, sigma = ") - CountOf(r.err, " events/s, "), 1)
+         << "one line besides the progress, in " << format << "\n" << r.err;
       EXPECT_NE(r.err.find("mirelta-gen: writing "), std::string::npos) << r.err;
       EXPECT_TRUE(NothingNamed(testing::TempDir(), name)) << format;
    }

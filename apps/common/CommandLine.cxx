@@ -42,6 +42,11 @@ std::string Join(const std::vector<int> &v)
    return s;
 }
 
+std::string Count(long long n, const std::string &noun)
+{
+   return std::to_string(n) + " " + noun + (n == 1 ? "" : "s");
+}
+
 namespace {
 int MaxThreads()
 {

@@ -136,6 +136,8 @@ private:
 };
 
 std::string Join(const std::vector<int> &v);
+// "1 point", "2 points": a count and its noun, in the singular for one.
+std::string Count(long long n, const std::string &noun);
 
 } // namespace xsec
 
