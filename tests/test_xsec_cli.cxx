@@ -65,6 +65,9 @@ const BadCase kBadCases[] = {
    {"--energy-spread 0.5", "--energy-spread: value 0.5 is not a relative width in [0, 0.1]"},
    {"--energy-spread -0.001", "--energy-spread: value -0.001 is not a relative width in [0, 0.1]"},
    {"--beamstrahlung LEP", "--beamstrahlung LEP: neither a file nor one of the configurations ILC200, ILC230, ILC250, ILC350, ILC500"},
+   {"-p ZH --complete", "--complete: process ZH has no diagrams to add (only NNH, EEH, ZZZ and NNHH have)"},
+   {"-p NNH,ZZ --complete", "--complete: process ZZ has no diagrams to add"},
+   {"-p NNH --inclusive", "--inclusive: process NNH has no boson decays to pick"},
    {"-p ZH -c 5 --inclusive", "--channels 5: --inclusive picks every channel itself; leave out --channels"},
 };
 

@@ -69,7 +69,7 @@ std::string CommandLine::ProcessHelp()
       for (const char *b = t->bosons; *b; ++b) bosons += std::string(bosons.empty() ? "" : ", ") + *b;
       os << "  " << n << std::string(6 - n.size(), ' ')
          << (bosons.empty() ? "no channels" : "channels of " + bosons) << (t->hasAngularCut ? "; --cos-cut applies" : "")
-         << "\n";
+         << (t->hasComplete ? "; --complete applies" : "") << "\n";
    }
    for (char b : {'Z', 'W'}) {
       os << "\n" << b << " decay channels:\n";
@@ -146,10 +146,12 @@ void CommandLine::Parse(int argc, char **argv, ProcessOptions &o)
    std::string error;
    if (!o.beamstrahlung.empty() && !FindBeamstrahlung(o.beamstrahlung, o.spectrum, error))
       Refuse("--beamstrahlung " + o.beamstrahlung + ": " + error);
-   if (o.processes.empty())
-      o.processes = fManyProcesses ? ProcessNames() : std::vector<std::string>{"ZH"};
-   else if (std::find(o.processes.begin(), o.processes.end(), "all") != o.processes.end())
+   o.allProcesses = fManyProcesses && (o.processes.empty() ||
+                                       std::find(o.processes.begin(), o.processes.end(), "all") != o.processes.end());
+   if (o.allProcesses)
       o.processes = ProcessNames();
+   else if (o.processes.empty())
+      o.processes = {"ZH"};
 }
 
 void CommandLine::Refuse(const std::string &message) const
@@ -176,6 +178,12 @@ void CommandLine::CheckAgainstProcesses(const ProcessOptions &o) const
                       std::to_string(o.channels[i]) + " of process " + name + " is not in 1 to " +
                       std::to_string(NumChannels(bosons[i])));
       }
+      // Options a named process does not use; in the whole table they
+      // apply where they do.
+      if (o.complete && !t->hasComplete && !o.allProcesses)
+         Refuse("--complete: process " + name + " has no diagrams to add (only NNH, EEH, ZZZ and NNHH have)");
+      if (o.inclusive && bosons.empty() && !o.allProcesses)
+         Refuse("--inclusive: process " + name + " has no boson decays to pick");
       if (o.maxCos > 0. && !t->hasAngularCut)
          Refuse("--cos-cut " + CLI::detail::to_string(o.maxCos) + ": process " + name +
                 " has no angular cut (only EEZ has a t-channel photon)");

@@ -29,6 +29,7 @@ const int kExitMissedTarget = 3;  // the run did not reach what it was asked for
 // The values of the shared options.
 struct ProcessOptions {
    std::vector<std::string> processes;
+   bool allProcesses = false;              // -p all, or the default table
    double sqrts = -1.;                     // < 0: 500 GeV, 1 TeV for NNHH
    std::vector<double> pol = {-0.8, 0.3};
    std::vector<int> channels;

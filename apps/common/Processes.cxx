@@ -407,9 +407,10 @@ std::unique_ptr<Process> Make(const Setup &s)
 } // namespace
 
 namespace {
-const ProcessTraits kTraits[] = {{"ZH", "Z", false},   {"ZZ", "ZZ", false}, {"WW", "WW", false}, {"NNH", "", false},
-                                 {"EEH", "", false},   {"EEZ", "Z", true},  {"ZHH", "Z", false}, {"ZZH", "ZZ", false},
-                                 {"ZZZ", "ZZZ", false}, {"NNHH", "", false}};
+const ProcessTraits kTraits[] = {
+   {"ZH", "Z", false, false},   {"ZZ", "ZZ", false, false},   {"WW", "WW", false, false}, {"NNH", "", false, true},
+   {"EEH", "", false, true},    {"EEZ", "Z", true, false},    {"ZHH", "Z", false, false}, {"ZZH", "ZZ", false, false},
+   {"ZZZ", "ZZZ", false, true}, {"NNHH", "", false, true}};
 } // namespace
 
 const std::vector<std::string> &ProcessNames()

@@ -167,8 +167,9 @@ const std::vector<std::string> &ProcessNames();
 // channel numbers), and whether it has the angular cut on scattered e+-.
 struct ProcessTraits {
    const char *name;
-   const char *bosons;
-   bool hasAngularCut;
+   const char *bosons;  // the bosons whose decay channels -c gives
+   bool hasAngularCut;  // --cos-cut applies
+   bool hasComplete;    // --complete adds diagrams
 };
 // The traits of a process; null for an unknown name.
 const ProcessTraits *FindTraits(const std::string &name);
