@@ -11,9 +11,13 @@
 #include <gtest/gtest.h>
 
 #include "LCME/LCMEBase.h"
+#include "LCME/LCMENNH.h"
+#include "LCME/LCMEZH.h"
+#include "LCME/LCMEZZ.h"
 #include "TVector3.h"
 #include "support/Capture.h"
 
+using mirelta_test::CaptureStderr;
 using mirelta_test::CaptureStdout;
 
 namespace {
@@ -82,6 +86,33 @@ TEST(LCMEBase, VelocityFactor)
    const double inf = std::numeric_limits<double>::infinity();
    EXPECT_EQ(r.Beta(inf, inf), 0.);
    EXPECT_EQ(r.Beta(std::nan(""), 0.), 0.);
+}
+
+// With announcements off, objects made afterwards print nothing while they
+// are made, set their channels and report their line shapes; objects made
+// before keep their own setting.
+TEST(LCMEBase, AnnouncementsCanBeSilenced)
+{
+   Recorder before(0, 0);
+   lcme::LCMEBase::SetAnnouncements(kFALSE);
+   std::string out, err;
+   out = CaptureStdout([&] {
+      err = CaptureStderr([&] {
+         lcme::LCMEZH zh("zh", "", 125., -0.8, 0.3);
+         zh.SetZDecayMode(5);
+         lcme::LCMENNH nnh("nnh", "", 125., -0.8, 0.3);
+         lcme::LCMEZZ zz("zz", "", -0.8, 0.3, 1);
+         zz.SetZDecayMode(4);
+         Recorder r(0, 0);
+         r.GetHiggsPropagator(125. * 125.);
+      });
+   });
+   lcme::LCMEBase::SetAnnouncements(kTRUE);
+   EXPECT_EQ(out, "");
+   EXPECT_EQ(err, "");
+   EXPECT_EQ(CaptureStdout([&] { before.GetHiggsPropagator(125. * 125.); }),
+             "Higgs Propagator (Breit-Wigner) is called: sqrt(Q2) = 125\n");
+   EXPECT_NE(CaptureStdout([&] { lcme::LCMEZH zh("zh", "", 125., -0.8, 0.3); }), "") << "on again";
 }
 
 TEST(LCMEBase, HiggsPropagatorShapes)

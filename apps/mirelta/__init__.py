@@ -5,13 +5,38 @@
     zh.SetZDecayMode(5)
     me2 = mirelta.matrix_element2(zh, momenta)   # momenta: shape (N, 3, 4)
 
-The classes themselves come from ROOT (PyROOT finds them by name once the
-library is on LD_LIBRARY_PATH); this package adds what numpy users need.
+The classes themselves come from ROOT: importing this package loads the
+library from where the package lies (the build tree's build/lib, or the
+installed <prefix>/lib), so that ROOT.lcme is usable without
+LD_LIBRARY_PATH; this package adds what numpy users need.
+
+The library's announcements (the "Init" lines and decay tables) are
+silenced for every object made afterwards by
+ROOT.lcme.LCMEBase.SetAnnouncements(False).
 """
 
+import os
+
 import numpy as np
+import ROOT
 
 __all__ = ["matrix_element2"]
+
+
+def _load_library():
+    here = os.path.dirname(os.path.abspath(__file__))
+    for candidate in (os.path.join(here, "..", "..", "lib", "libMirelta.so"),  # build/python/mirelta
+                      os.path.join(here, "..", "..", "libMirelta.so")):        # <prefix>/lib/python/mirelta
+        if os.path.exists(candidate):
+            status = ROOT.gSystem.Load(os.path.normpath(candidate))
+            break
+    else:
+        status = ROOT.gSystem.Load("libMirelta")  # on LD_LIBRARY_PATH
+    if status < 0:
+        raise ImportError("mirelta: cannot load libMirelta (not beside the package, nor on LD_LIBRARY_PATH)")
+
+
+_load_library()
 
 
 def matrix_element2(process, momenta):

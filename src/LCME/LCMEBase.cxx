@@ -1,6 +1,7 @@
 #include "LCME/LCMEBase.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <iostream>
 #include <limits>
@@ -190,19 +191,35 @@ const char *LineShapeName(Int_t type)
 
 } // namespace
 
+namespace {
+std::atomic<bool> gAnnouncements{true};
+} // namespace
+
+void LCMEBase::SetAnnouncements(Bool_t on)
+{
+   gAnnouncements = on;
+}
+
+Bool_t LCMEBase::Announcements()
+{
+   return gAnnouncements;
+}
+
 Complex_t LCMEBase::GetHiggsPropagator(Double_t q2)
 {
    if (fPropagatorType != 1 && fPropagatorType != 2) return Complex_t(0., 0.);
-   std::cout << "Higgs Propagator " << LineShapeName(fPropagatorType)
-             << " is called: sqrt(Q2) = " << TMath::Sqrt(q2) << std::endl;
+   if (fVerbose)
+      std::cout << "Higgs Propagator " << LineShapeName(fPropagatorType)
+                << " is called: sqrt(Q2) = " << TMath::Sqrt(q2) << std::endl;
    return LineShape(fPropagatorType, q2, fMass, fWidth);
 }
 
 Complex_t LCMEBase::GetBosonPropagator(Double_t q2, Double_t mass, Double_t width)
 {
    if (fPropagatorType != 1 && fPropagatorType != 2) return Complex_t(0., 0.);
-   std::cout << "Boson Propagator " << LineShapeName(fPropagatorType) << " is called: sqrt(Q2) = " << TMath::Sqrt(q2)
-             << "; Mass = " << mass << "; Width = " << width << std::endl;
+   if (fVerbose)
+      std::cout << "Boson Propagator " << LineShapeName(fPropagatorType) << " is called: sqrt(Q2) = " << TMath::Sqrt(q2)
+                << "; Mass = " << mass << "; Width = " << width << std::endl;
    return LineShape(fPropagatorType, q2, mass, width);
 }
 

@@ -110,11 +110,17 @@ public:
    Double_t GetBeamPolP() const { return fPolPositron; }
    void     SetMEType(Int_t i) { fMEType = i; }
    Int_t    GetMEType() const { return fMEType; }
-   // Whether the channel setters announce the chosen mode and print the
-   // decay table (on by default; a generator that changes channels event by
-   // event turns it off).
+   // Whether this object announces itself: the "Init" line of its
+   // constructor, the chosen channels with their decay tables, the reports
+   // of the line-shape options (on unless announcements are off; a
+   // generator that changes channels event by event turns it off).
    void     SetVerbose(Bool_t verbose) { fVerbose = verbose; }
    Bool_t   IsVerbose() const { return fVerbose; }
+   // The switch of every object made after it (on by default): with
+   // SetAnnouncements(kFALSE) the library prints nothing but its error
+   // reports. From Python: ROOT.lcme.LCMEBase.SetAnnouncements(False).
+   static void   SetAnnouncements(Bool_t on);
+   static Bool_t Announcements();
    void     SetPropagatorType(Int_t i) { fPropagatorType = i; }
    Int_t    GetPropagatorType() const { return fPropagatorType; }
    void     SetHiggsMass(Double_t mass) { fMass = mass; }
@@ -677,7 +683,7 @@ private:
    ULong64_t fEvent = 1; //! the current event, for EventCache
    Int_t fDueSetter = 0; //! the setter whose derived kinematics are due (0: none)
    std::vector<HelicityTerm> *fTerms = nullptr; //! where SumOverHelicities records its terms, if anywhere
-   Bool_t fVerbose = kTRUE; //! the channel setters announce their choice
+   Bool_t fVerbose = Announcements(); //! the object announces itself and its choices
 
    ClassDef(LCMEBase, 1) // Base Matrix Element for e+e- -> XX process
 };

@@ -16,7 +16,7 @@ LCMEEEH::LCMEEEH()
 LCMEEEH::LCMEEEH(const char *, const char *, Double_t massHiggs, Double_t polE, Double_t polP) : LCMEEEH()
 {
    SetBeamPol(polE, polP);
-   std::cout << "Init LCMEEEH " << std::endl;
+   if (IsVerbose()) std::cout << "Init LCMEEEH " << std::endl;
    SetMass(massHiggs);
    Initialize();
 }
@@ -55,7 +55,7 @@ void LCMEEEH::AfterReading()
 void LCMEEEH::Initialize()
 {
    if (!fZBosonPtr) fZBosonPtr = new GENPDTZBoson();
-   fZBosonPtr->DebugPrint("");
+   if (IsVerbose()) fZBosonPtr->DebugPrint("");
 }
 
 void LCMEEEH::SetMomentumFinal(TLorentzVector *vLortz)

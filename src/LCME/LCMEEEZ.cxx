@@ -17,7 +17,7 @@ LCMEEEZ::LCMEEEZ()
 LCMEEEZ::LCMEEEZ(const char *, const char *, Double_t polE, Double_t polP, Bool_t iNoDecay) : LCMEEEZ()
 {
    SetBeamPol(polE, polP);
-   std::cout << "Init LCMEEEZ without Z decay" << std::endl;
+   if (IsVerbose()) std::cout << "Init LCMEEEZ without Z decay" << std::endl;
    fNoDecay = iNoDecay;
    Initialize();
 }

@@ -20,7 +20,7 @@ LCMENNH::LCMENNH()
 LCMENNH::LCMENNH(const char *, const char *, Double_t massHiggs, Double_t polE, Double_t polP) : LCMENNH()
 {
    SetBeamPol(polE, polP);
-   std::cout << "Init LCMENNH " << std::endl;
+   if (IsVerbose()) std::cout << "Init LCMENNH " << std::endl;
    SetMass(massHiggs);
    Initialize();
 }
@@ -61,7 +61,7 @@ void LCMENNH::AfterReading()
 void LCMENNH::Initialize()
 {
    if (!fWBosonPtr) fWBosonPtr = new GENPDTWBoson();
-   fWBosonPtr->DebugPrint("");
+   if (IsVerbose()) fWBosonPtr->DebugPrint("");
 }
 
 void LCMENNH::SetMomentumFinal(TLorentzVector *vLortz)

@@ -21,7 +21,7 @@ LCMENNHH::LCMENNHH()
 LCMENNHH::LCMENNHH(const char *, const char *, Double_t massHiggs, Double_t polE, Double_t polP) : LCMENNHH()
 {
    SetBeamPol(polE, polP);
-   std::cout << "Init LCMENNHH " << std::endl;
+   if (IsVerbose()) std::cout << "Init LCMENNHH " << std::endl;
    SetMass(massHiggs);
    Initialize();
 }
@@ -62,7 +62,7 @@ void LCMENNHH::AfterReading()
 void LCMENNHH::Initialize()
 {
    if (!fWBosonPtr) fWBosonPtr = new GENPDTWBoson();
-   fWBosonPtr->DebugPrint("");
+   if (IsVerbose()) fWBosonPtr->DebugPrint("");
 }
 
 void LCMENNHH::SetMomentumFinal(TLorentzVector *vLortz)

@@ -17,7 +17,7 @@ LCMEWW::LCMEWW()
 LCMEWW::LCMEWW(const char *, const char *, Double_t polE, Double_t polP, Int_t) : LCMEWW()
 {
    SetBeamPol(polE, polP);
-   std::cout << "Init LCMEWW" << std::endl;
+   if (IsVerbose()) std::cout << "Init LCMEWW" << std::endl;
    Initialize();
 }
 

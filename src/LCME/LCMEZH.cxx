@@ -20,7 +20,7 @@ LCMEZH::LCMEZH()
 LCMEZH::LCMEZH(const char *, const char *, Double_t massHiggs, Double_t polE, Double_t polP) : LCMEZH()
 {
    SetBeamPol(polE, polP);
-   std::cout << "Init LCMEZH " << std::endl;
+   if (IsVerbose()) std::cout << "Init LCMEZH " << std::endl;
    SetMass(massHiggs);
    Initialize();
 }

@@ -17,7 +17,7 @@ LCMEZHH::LCMEZHH()
 LCMEZHH::LCMEZHH(const char *, const char *, Double_t massHiggs, Double_t polE, Double_t polP) : LCMEZHH()
 {
    SetBeamPol(polE, polP);
-   std::cout << "Init LCMEZHH " << std::endl;
+   if (IsVerbose()) std::cout << "Init LCMEZHH " << std::endl;
    SetMass(massHiggs);
    Initialize();
 }

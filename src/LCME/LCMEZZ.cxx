@@ -26,7 +26,7 @@ LCMEZZ::LCMEZZ()
 LCMEZZ::LCMEZZ(const char *, const char *, Double_t polE, Double_t polP, Int_t iNoDecay) : LCMEZZ()
 {
    SetBeamPol(polE, polP);
-   std::cout << "Init LCMEZZ" << std::endl;
+   if (IsVerbose()) std::cout << "Init LCMEZZ" << std::endl;
    fNoDecay = iNoDecay;
    fPropagator = kFALSE;
    Initialize();
@@ -97,8 +97,7 @@ void LCMEZZ::SetZDecayMode(Int_t iDecayMode1)
       std::cerr << "nothing to do with Z decay" << std::endl;
       return;
    }
-   if (SelectDecayModes(kSetter, {Z1Choice(iDecayMode1)}))
-      std::cout << "Z2 doesn't decay!" << std::endl;
+   if (SelectDecayModes(kSetter, {Z1Choice(iDecayMode1)}) && IsVerbose()) std::cout << "Z2 doesn't decay!" << std::endl;
 }
 
 void LCMEZZ::SetMomentumFinal(TLorentzVector *vLortz)

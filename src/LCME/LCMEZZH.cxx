@@ -18,7 +18,7 @@ LCMEZZH::LCMEZZH()
 LCMEZZH::LCMEZZH(const char *, const char *, Double_t massHiggs, Double_t polE, Double_t polP) : LCMEZZH()
 {
    SetBeamPol(polE, polP);
-   std::cout << "Init LCMEZZH " << std::endl;
+   if (IsVerbose()) std::cout << "Init LCMEZZH " << std::endl;
    SetMass(massHiggs);
    Initialize();
 }

@@ -24,7 +24,7 @@ LCMEZZZ::LCMEZZZ()
 LCMEZZZ::LCMEZZZ(const char *, const char *, Double_t polE, Double_t polP) : LCMEZZZ()
 {
    SetBeamPol(polE, polP);
-   std::cout << "Init LCMEZZZ " << std::endl;
+   if (IsVerbose()) std::cout << "Init LCMEZZZ " << std::endl;
    Initialize();
 }
 

@@ -34,3 +34,11 @@ if(EXISTS ${PREFIX}/bin/mirelta-xsec)
     message(FATAL_ERROR "installed mirelta-xsec failed: ${rc}")
   endif()
 endif()
+# The installed Python package loads the installed library by its own place.
+if(PYTHON AND IMPORT_TEST)
+  execute_process(COMMAND ${CMAKE_COMMAND} -E env --unset=LD_LIBRARY_PATH ${PYTHON} ${IMPORT_TEST}
+                          ${PREFIX}/lib/python RESULT_VARIABLE rc)
+  if(rc)
+    message(FATAL_ERROR "importing the installed mirelta package failed: ${rc}")
+  endif()
+endif()
