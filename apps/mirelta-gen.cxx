@@ -229,6 +229,7 @@ int main(int argc, char **argv)
    run.weightNames = {"eLpR", "eRpL"};
    if (process.HasEqualBeamHelicities()) run.weightNames.insert(run.weightNames.end(), {"eLpL", "eRpR"});
    run.variables = process.Tree().VariableNames();
+   if (setup.inclusive) run.pickedChannels = int(process.Resonances().size());
    if (process.Beams().Any()) run.variables.push_back("sqrt(s_hat)");
    run.beams = process.Beams().Describe();
    run.energySpread = setup.beams.energySpread;

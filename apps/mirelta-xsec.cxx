@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "CommandLine.h"
+#include "EventWriters.h"
 #include "Integrator.h"
 #include "OutputFiles.h"
 #include "Processes.h"
@@ -108,10 +109,7 @@ struct Job {
 
 std::string HistogramName(const std::string &process, const std::string &variable)
 {
-   std::string n = process + "_";
-   for (char c : variable) n += std::isalnum(static_cast<unsigned char>(c)) ? c : (c == '(' ? '_' : '\0');
-   n.erase(std::remove(n.begin(), n.end(), '\0'), n.end());
-   return n;
+   return process + "_" + xsec::VariableKey(variable);
 }
 
 void BookHistograms(Job &job, int threads)

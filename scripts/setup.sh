@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Prepares a machine for building Mirelta: the Debian build tools and a Python
-# virtual environment holding ROOT (the PyPI wheel), uproot, pylhe, Pythia 8
-# (pythia8mc) and Dask.
+# virtual environment holding ROOT (the PyPI wheel), uproot, pylhe, pyhepmc,
+# Pythia 8 (pythia8mc) and Dask.
 #
 #   MIRELTA_VENV   where the environment lives (default: ~/.cache/mirelta/venv),
 #                  outside the checkout so that fresh clones reuse it.
@@ -15,6 +15,7 @@ UPROOT_VERSION=5.7.9
 PYTHIA_VERSION=8.317.2         # the newest pythia8mc with a binary wheel for Python 3.11
 PYLHE_VERSION=2.1.0
 DASK_VERSION=2026.11.0
+PYHEPMC_VERSION=2.16.1       # reads the HepMC3 files as Key4hep's converters do
 VENV=${MIRELTA_VENV:-$HOME/.cache/mirelta/venv}
 
 log() { echo "[setup] $*" >&2; }
@@ -40,12 +41,12 @@ if [ ! -x "$VENV/bin/python" ]; then
 fi
 installed=$("$VENV/bin/python" -m pip list --format=freeze --disable-pip-version-check 2>/dev/null || true)
 wanted=("ROOT==$ROOT_WHEEL_VERSION" "uproot==$UPROOT_VERSION" "pythia8mc==$PYTHIA_VERSION"
-        "pylhe==$PYLHE_VERSION" "dask==$DASK_VERSION" "distributed==$DASK_VERSION")
+        "pylhe==$PYLHE_VERSION" "pyhepmc==$PYHEPMC_VERSION" "dask==$DASK_VERSION" "distributed==$DASK_VERSION")
 missing=()
 for w in "${wanted[@]}"; do grep -qix "$w" <<<"$installed" || missing+=("$w"); done
 if [ ${#missing[@]} -gt 0 ]; then
   log "installing ${missing[*]} (ROOT alone is about 250 MB)"
-  "$VENV/bin/python" -m pip install -q --disable-pip-version-check --only-binary=pythia8mc \
+  "$VENV/bin/python" -m pip install -q --disable-pip-version-check --only-binary=pythia8mc,pyhepmc \
       "${missing[@]}" >&2
 fi
 

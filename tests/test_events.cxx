@@ -10,6 +10,7 @@
 #include <fstream>
 #include <map>
 #include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -418,6 +419,20 @@ TEST(EventFiles, ReadBackByTheirClients)
       const std::string leftover = xsec::TemporaryFile::NameFor(dir + f);
       EXPECT_FALSE(Exists(leftover)) << leftover;
    }
+}
+
+// Every phase-space variable of every process has a branch and attribute
+// name of its own (the W- and W+ of WW among them).
+TEST(EventFiles, EveryVariableHasANameOfItsOwn)
+{
+   for (const std::string &name : xsec::ProcessNames()) {
+      auto process = QuietProcess(name);
+      std::set<std::string> keys;
+      for (const std::string &v : process->Tree().VariableNames()) keys.insert(xsec::VariableKey(v));
+      EXPECT_EQ(keys.size(), process->Tree().VariableNames().size()) << name;
+   }
+   EXPECT_EQ(xsec::VariableKey("m(W-)"), "m_Wminus");
+   EXPECT_EQ(xsec::VariableKey("cos(ZH)"), "cos_ZH");
 }
 
 // A writer that is not finished leaves no file behind, under either name; an

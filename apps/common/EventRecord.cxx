@@ -73,6 +73,7 @@ void FillRecord(const Process &process, const TLorentzVector *p, const lcme::LCM
 {
    std::vector<RecordParticle> &out = record.particles;
    out.clear();
+   record.channels = process.PickedChannels();
    // The e+- as they arrive (the nominal beams, unless spread), then what
    // each radiates before the hard process, collinear with it: the energy
    // lost to beamstrahlung as one photon (mothers: the beam and 0) and the

@@ -48,6 +48,7 @@ struct EventRecord {
    std::array<double, kNumBeamCombinations> beamWeights{}; // [pb], for fully polarised beams
    std::vector<double> variables;                       // as Process::Tree().VariableNames()
    double scale = 0.;                                   // sqrt(s_hat) of the hard process [GeV]
+   std::vector<int> channels;                           // the bosons' channels, when picked event by event
 };
 
 // What a photon radiated by a beam is: "beamstrahlung" (mothers: the beam

@@ -75,6 +75,19 @@ std::string PythiaSettings(const std::string &lhef, const RunInfo &run)
    return os.str();
 }
 
+std::string VariableKey(const std::string &variable)
+{
+   std::string n;
+   for (char c : variable) {
+      const bool keep = std::isalnum(static_cast<unsigned char>(c)) || c == '_';
+      if (keep) n += c;
+      else if (c == '-' || c == '+') n += c == '-' ? "minus" : "plus";
+      else if (!n.empty() && n.back() != '_') n += '_';
+   }
+   while (!n.empty() && n.back() == '_') n.pop_back();
+   return n;
+}
+
 std::string EventFileFormat(const std::string &path)
 {
    auto endsWith = [&](const std::string &e) {
@@ -92,6 +105,14 @@ std::string XmlText(const std::string &s)
    std::string out;
    for (char c : s) out += c == '<' ? "&lt;" : c == '>' ? "&gt;" : c == '&' ? "&amp;" : std::string(1, c);
    return out;
+}
+
+// "5,11": the channels an event picked.
+std::string JoinChannels(const std::vector<int> &channels)
+{
+   std::string s;
+   for (int c : channels) s += (s.empty() ? "" : ",") + std::to_string(c);
+   return s;
 }
 
 // The run in a few lines of printable text.
@@ -197,6 +218,8 @@ public:
          u.VTIMUP[i] = 0.;
          u.SPINUP[i] = p.spin;
       }
+      u.attributes.erase("channels");
+      if (!e.channels.empty()) u.attributes["channels"] = JoinChannels(e.channels);
       u.weights[0].first = e.weight;
       for (size_t w = 0; w < fCombinations.size(); ++w) u.weights[w + 1].first = e.beamWeights[fCombinations[w]];
       fWriter->writeEvent();
@@ -335,27 +358,16 @@ public:
          for (int c = 0; c < kNumBeamCombinations; ++c)
             if (run.weightNames[w] == BeamCombinationName(c)) fCombinations.push_back(c);
       }
+      fChannels.assign(run.pickedChannels, 0);
+      if (run.pickedChannels > 0)
+         fTree->Branch("channels", fChannels.data(), ("channels[" + std::to_string(run.pickedChannels) + "]/I").c_str());
       fVariables.resize(run.variables.size());
       for (size_t v = 0; v < run.variables.size(); ++v) {
-         const std::string name = BranchName(run.variables[v]);
+         const std::string name = VariableKey(run.variables[v]);
          fTree->Branch(name.c_str(), &fVariables[v], (name + "/D").c_str());
       }
    }
    bool IsOpen() const { return fFile != nullptr; }
-
-   // A variable's name as a branch name: letters, digits and underscores,
-   // e.g. "cos(theta_Z)" -> "cos_theta_Z".
-   static std::string BranchName(const std::string &variable)
-   {
-      std::string n;
-      for (char c : variable) {
-         const bool keep = std::isalnum(static_cast<unsigned char>(c)) || c == '_';
-         if (keep) n += c;
-         else if (!n.empty() && n.back() != '_') n += '_';
-      }
-      while (!n.empty() && n.back() == '_') n.pop_back();
-      return n;
-   }
 
    bool Write(const EventRecord &e) override
    {
@@ -378,6 +390,7 @@ public:
       fWeight = e.weight;
       for (size_t w = 0; w < fCombinations.size(); ++w) fBeamWeights[w] = e.beamWeights[fCombinations[w]];
       for (size_t v = 0; v < fVariables.size() && v < e.variables.size(); ++v) fVariables[v] = e.variables[v];
+      for (size_t c = 0; c < fChannels.size() && c < e.channels.size(); ++c) fChannels[c] = e.channels[c];
       fTree->Fill();
       return !fFile->TestBit(TFile::kWriteError);
    }
@@ -425,6 +438,7 @@ private:
    double fE[kMaxParticles], fPx[kMaxParticles], fPy[kMaxParticles], fPz[kMaxParticles], fMass[kMaxParticles];
    double fWeight = 0.;
    std::vector<double> fBeamWeights, fVariables;
+   std::vector<int> fChannels;
    std::vector<int> fCombinations;
 };
 
@@ -442,6 +456,11 @@ public:
       std::vector<std::string> names = {"nominal"};
       for (const std::string &n : run.weightNames) names.push_back(n);
       fRun->set_weight_names(names);
+      // What the run was, for readers of the run alone.
+      fRun->add_attribute("beam_polarisation_electron", std::make_shared<HepMC3::DoubleAttribute>(run.polE));
+      fRun->add_attribute("beam_polarisation_positron", std::make_shared<HepMC3::DoubleAttribute>(run.polP));
+      fRun->add_attribute("sqrts", std::make_shared<HepMC3::DoubleAttribute>(run.sqrts));
+      fRun->add_attribute("beam_effects", std::make_shared<HepMC3::StringAttribute>(Printable(run.beams)));
       for (const std::string &n : run.weightNames)
          for (int c = 0; c < kNumBeamCombinations; ++c)
             if (n == BeamCombinationName(c)) fCombinations.push_back(c);
@@ -503,8 +522,10 @@ public:
       evt.add_attribute("GenCrossSection", xs);
       xs->set_cross_section(fSigma, fError);
       for (size_t v = 0; v < fVariableNames.size() && v < e.variables.size(); ++v)
-         evt.add_attribute(RootWriter::BranchName(fVariableNames[v]),
+         evt.add_attribute(VariableKey(fVariableNames[v]),
                            std::make_shared<HepMC3::DoubleAttribute>(e.variables[v]));
+      for (size_t c = 0; c < e.channels.size(); ++c)
+         evt.add_attribute("channel" + std::to_string(c + 1), std::make_shared<HepMC3::IntAttribute>(e.channels[c]));
       fWriter->write_event(evt);
       return !fWriter->failed();
    }

@@ -34,6 +34,7 @@ struct RunInfo {
    long long events = 0;                // events the file will hold
    std::vector<std::string> weightNames; // the beam-combination weights carried, e.g. "eLpR"
    std::vector<std::string> variables;  // names of the phase-space variables
+   int pickedChannels = 0;              // bosons whose channel each event records (--inclusive)
    std::string beams;                   // the beam effects, e.g. "ISR"
    double energySpread = 0.;            // relative Gaussian width of each beam's energy
    std::string generator;               // program and version
@@ -67,6 +68,11 @@ private:
 // Pythia 8 settings (its readFile format) that shower the Les Houches file
 // `lhef` as it was generated, beam effects and all.
 std::string PythiaSettings(const std::string &lhef, const RunInfo &run);
+
+// A variable's name as a ROOT branch, HepMC3 attribute or histogram name:
+// letters, digits and underscores, with the charges spelt out, e.g.
+// "cos(ZH)" -> "cos_ZH", "m(W-)" -> "m_Wminus".
+std::string VariableKey(const std::string &variable);
 
 // The format of an event-file name by its extension: "lhe", "lhe.gz",
 // "root" or "hepmc"; empty for anything else.

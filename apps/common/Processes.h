@@ -58,6 +58,9 @@ public:
    const Collision &LastCollision() const { return fCollision; }
    double SqrtsHat() const { return fSqrts * std::sqrt(fCollision.ShatOverS()); }
    int NumParticles() const { return fNumParticles; }
+   // With inclusive decays, the channel of every boson at the last point, in
+   // slot order (the -c numbers); empty otherwise.
+   std::vector<int> PickedChannels() const { return fInclusive ? fModes : std::vector<int>(); }
    const DecayTree &Tree() const { return fTree; }
 
    // dsigma x Jacobian [fb] at the point x; fills the momenta p (at least

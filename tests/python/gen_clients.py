@@ -2,7 +2,7 @@
 
 Pythia 8 reads the Les Houches files of ZH -> mu mu H (also with ISR, energy
 spread and beamstrahlung) and ZZ -> c cbar mu mu, showers and hadronises
-every event; pylhe parses them; uproot and
+every event; pylhe parses them, pyhepmc the HepMC3 files; uproot and
 RDataFrame (without the library) read the ROOT tree. Statistics: sigma of
 mirelta-gen is that of mirelta-xsec for the same seed, and the unweighted
 distributions of the Z mass and of cos(theta) of the Z agree with the
@@ -17,6 +17,7 @@ import subprocess
 import sys
 
 import numpy as np
+import pyhepmc
 import pylhe
 import pythia8mc
 import uproot
@@ -66,6 +67,35 @@ def check_with_pylhe(path, events):
     assert set(weights) == {"eLpR", "eRpL"}, weights
     print(f"pylhe: {path}: {n} events, sum of weights {total:.6g} pb = sigma {sigma:.6g} pb")
     return sigma
+
+
+def check_with_pyhepmc(path, events, polarisations):
+    """HepMC3 as Key4hep's converters read it: run info, cross section, beam photons."""
+    n, kinds = 0, set()
+    with pyhepmc.open(path) as f:
+        for event in f:
+            n += 1
+            run = event.run_info
+            assert run.weight_names == ["nominal", "eLpR", "eRpL"], run.weight_names
+            assert [t.name for t in run.tools] == ["mirelta-gen"], run.tools
+            pol = tuple(float(str(run.attributes[k])) for k in ("beam_polarisation_electron",
+                                                                 "beam_polarisation_positron"))
+            assert pol == polarisations, pol
+            sigma_pb = event.cross_section.xsec()
+            assert sigma_pb > 0.0
+            incoming = [p for p in event.particles if p.status == 4]
+            final = [p for p in event.particles if p.status == 1]
+            assert [p.pid for p in incoming] == [11, -11], [p.pid for p in incoming]
+            for k in range(4):
+                balance = sum(p.momentum[k] for p in incoming) - sum(p.momentum[k] for p in final)
+                assert abs(balance) < 1e-6, (k, balance)
+            for p in final:
+                if p.pid == 22:
+                    kinds.add(str(p.attributes["radiation"]))
+    assert n == events, n
+    assert kinds == {"isr", "beamstrahlung"}, kinds
+    print(f"pyhepmc: {path}: {n} events, run info with weights, tool and polarisations, sigma = {sigma_pb:.6g} pb, "
+          f"ISR and beamstrahlung photons named, four-momentum conserved")
 
 
 def shower_with_pythia(path, events, sqrts=250.0):
@@ -152,6 +182,17 @@ def main():
         beams = generate(f"zh_{name}.lhe", "ZH", "5", 500, *effects)
         check_with_pylhe(beams, 500)
         shower_with_pythia(beams, 500)
+    # Inclusive Z decays: every event names its channels, which are those of
+    # its particles, and showers like any other.
+    inclusive = generate("zz_inclusive.lhe", "ZZ", "", 300, "--inclusive")
+    z_daughter = {1: 12, 2: 14, 3: 16, 4: 11, 5: 13, 6: 15, 7: 2, 8: 4, 9: 1, 10: 3, 11: 5}
+    for event in pylhe.LHEFile.fromfile(inclusive).events:
+        channels = [int(c) for c in event.attributes["channels"].split(",")]
+        fermions = [abs(int(p.id)) for p in event.particles if p.status == 1 and int(p.id) > 0]
+        assert fermions == [z_daughter[c] for c in channels], (channels, fermions)
+    shower_with_pythia(inclusive, 300)
+    check_with_pyhepmc(generate("zh_all.hepmc", "ZH", "5", 500, "--isr", "--energy-spread", "0.002",
+                                "--beamstrahlung", "ILC250"), 500, (-0.8, 0.3))
 
     # sigma: the generator integrates exactly as the calculator does.
     sigma, error = xsec_csv("ZH", "5")
