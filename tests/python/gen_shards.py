@@ -37,8 +37,8 @@ def shards(*args):
     return [sys.executable, SHARDS, "--program", GEN, *args]
 
 
-subprocess.run(shards("-M", "4", "-N", "2002", "--workers", "2", "-o", os.path.join(WORK, "zh.lhe"), "--", *ARGS),
-               check=True)
+subprocess.run(shards("-M", "4", "-N", "2002", "--workers", "2", "--merge", "-o", os.path.join(WORK, "zh.lhe"), "--",
+                      *ARGS), check=True)
 with open(os.path.join(WORK, "zh.shards.json")) as f:
     summary = json.load(f)
 
@@ -58,6 +58,25 @@ for shard in summary["shards"]:
     union += total * shard["weight_factor"]
 assert events == summary["events"] == 2002, events
 assert math.isclose(union, summary["sigma_fb"], rel_tol=1e-6), (union, summary["sigma_fb"])
+
+# The merged file: every event once, the combined sigma in the init block,
+# and weights that sum to it.
+merged = pylhe.LHEFile.fromfile(os.path.join(WORK, "zh.lhe"))
+assert math.isclose(merged.init.procInfo[0].xSection * 1000.0, summary["sigma_fb"], rel_tol=1e-12)
+count, total, named = 0, 0.0, 0.0
+for event in merged.events:
+    count += 1
+    total += event.eventinfo.weight * 1000.0
+    # The named weights are scaled alike: at P = (-0.8, +0.3) their shares
+    # (1 + 0.8)(1 + 0.3)/4 and (1 - 0.8)(1 - 0.3)/4 give the event weight.
+    named += (0.585 * event.weights["eLpR"] + 0.035 * event.weights["eRpL"]) * 1000.0
+    assert tuple(round(p.px, 9) for p in event.particles[2:]) in seen
+assert count == 2002, count
+assert math.isclose(total, summary["sigma_fb"], rel_tol=1e-9), (total, summary["sigma_fb"])
+assert math.isclose(named, total, rel_tol=1e-9), (named, total)
+with open(os.path.join(WORK, "zh.lhe.cmnd")) as f:
+    assert f"Beams:LHEF = {os.path.join(WORK, 'zh.lhe')}\n" in f.read()
+print(f"merged: {count} events, weights summing to the combined sigma {total:.6g} fb")
 
 out = subprocess.run([XSEC, *ARGS, "--format", "csv", "--no-time", "--precision", "0.0005"],
                      check=True, capture_output=True, text=True).stdout.splitlines()
