@@ -116,10 +116,14 @@ Options Parse(int argc, char **argv, xsec::CommandLine &cl)
                                         : "value " + s + " is not a shard K/M with 1 <= K <= M < 2^64 in decimal digits";
          },
          ""));
+   app.add_flag("--isr-pt", o.isrPt,
+                "ISR photons at angles to their beams, from the leading-log distribution 1/(1 - beta cos theta); "
+                "the hard system recoils (sigma is that of --isr)");
    app.add_flag("--check", o.check, "check every option and the output path, then exit (0: all is well)");
    cl.Parse(argc, argv, o);
    if (!shard.empty()) ParseShard(shard, o.shard);
    cl.CheckAgainstProcesses(o);
+   if (o.isrPt && !o.isr) cl.Refuse("--isr-pt: turns the photons of --isr; add --isr");
    cl.CheckOutputPath("--output", o.output);
    if (xsec::EventFileFormat(o.output).compare(0, 3, "lhe") == 0) {
       // The Pythia settings beside the file name it in a line of their own.

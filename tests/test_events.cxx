@@ -591,6 +591,61 @@ TEST(BeamEffects, PhotonsAndConservationInTheLaboratory)
    EXPECT_GT(beamstrahlung, 40) << "a good share of the beams lose energy to beamstrahlung";
 }
 
+// ISR photons at angles: four-momentum is still conserved, the hard system
+// keeps the mass sqrt(s_hat), and each photon's direction follows
+// dN/dcos(theta) ~ 1/(1 - beta cos(theta)), written here: ln(1 - beta cos)
+// is uniform between ln(1 - beta) and ln(1 + beta) (a chi^2 over 20 bins).
+TEST(BeamEffects, IsrPhotonsAtAnglesConserveMomentumAndFollowTheLeadingLogs)
+{
+   xsec::Setup s;
+   s.sqrts = 250.;
+   s.beams.isr = s.beams.isrPt = true;
+   std::unique_ptr<xsec::Process> zh;
+   mirelta_test::CaptureStdout([&] { mirelta_test::CaptureStderr([&] { zh = xsec::MakeProcess(s); }); });
+   EXPECT_EQ(zh->Beams().Describe(), "ISR with pT");
+   std::mt19937_64 rng(21);
+   std::uniform_real_distribution<double> u(0., 1.);
+   std::vector<double> x(zh->Dimension());
+   std::vector<LCMEBase::HelicityTerm> terms;
+   TLorentzVector p[6];
+   const int bins = 20;
+   std::vector<int> counts(bins, 0);
+   int photons = 0;
+   for (int events = 0; events < 3000;) {
+      for (double &v : x) v = u(rng);
+      if (zh->Weight(x.data(), p, nullptr, &terms) <= 0.) continue;
+      ++events;
+      const double angles[4] = {u(rng), u(rng), u(rng), u(rng)};
+      xsec::EventRecord r;
+      xsec::FillRecord(*zh, p, terms[0], r, angles);
+      TLorentzVector in, out, hard;
+      for (const xsec::RecordParticle &q : r.particles) {
+         const TLorentzVector v(q.p[1], q.p[2], q.p[3], q.p[0]);
+         if (q.status == -1) in += v;
+         if (q.status == 1) out += v;
+         if (q.status == 1 && q.pdg != 22) hard += v;
+         if (q.pdg != 22) continue;
+         // The radiating electron's energy: the photon's over 1 - x, before
+         // the recoil's small rescaling of the photon energies.
+         const int beam = q.mother1 - 1;
+         const double energy = 125. * zh->LastCollision().beam[beam];
+         const double m2 = std::pow(kM_e / energy, 2), beta = std::sqrt(1. - m2), omb = m2 / (1. + beta);
+         const double cosTheta = (beam ? -v.Pz() : v.Pz()) / v.P(); // to the beam's own direction
+         const double omc = cosTheta > 0. ? v.Perp2() / (v.P() * (v.P() + v.P() * cosTheta)) : 1. - cosTheta;
+         const double t = (std::log(omb + beta * omc) - std::log(omb)) / (std::log(1. + beta) - std::log(omb));
+         ++counts[std::min(bins - 1, int(t * bins))];
+         ++photons;
+      }
+      EXPECT_NEAR((in - out).P(), 0., 1e-9);
+      EXPECT_NEAR(in.E() - out.E(), 0., 1e-9);
+      EXPECT_NEAR(hard.M(), zh->SqrtsHat(), 1e-7 * zh->SqrtsHat());
+   }
+   double chi2 = 0.;
+   for (int c : counts) chi2 += std::pow(c - photons / double(bins), 2) / (photons / double(bins));
+   EXPECT_LT(chi2, 45.) << "20 bins: the 0.9995 quantile of chi^2(19) is 45";
+   EXPECT_GT(photons, 5000);
+}
+
 // The beamstrahlung spectrum: the peak holds a0, the continuum has the mean
 // of its Beta distribution; the shipped table and user files are read, and
 // what is not a configuration is reported.

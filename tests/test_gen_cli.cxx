@@ -61,6 +61,7 @@ const BadCase kBadCases[] = {
    {"-o x.lhe --beamstrahlung /dev/zero", "--beamstrahlung /dev/zero: /dev/zero line 1: longer than 1000 characters"},
    {"-o 'x y.lhe'", "--output x y.lhe: a Les Houches file's name cannot hold white space, '!' or '#'"},
    {"-o 'x!.lhe.gz'", "--output x!.lhe.gz: a Les Houches file's name cannot hold"},
+   {"-o x.lhe --isr-pt", "--isr-pt: turns the photons of --isr; add --isr"},
    {"-o /dev/null/x.lhe", "--output /dev/null/x.lhe: /dev/null is not a directory"},
    {"-N 100", "--output is required"},
    {"-o x.txt", "--output: value x.txt does not end in .lhe, .lhe.gz, .root or .hepmc"},
@@ -350,4 +351,21 @@ TEST(GeneratorOutput, SpectrumOfAnotherEnergyDrawsAWarning)
              std::string::npos)
       << r.err;
    EXPECT_EQ(Generator("-p ZH -e 252 --beamstrahlung ILC250 --check -o " + Out("gen_cli_warn.lhe")).err, "");
+}
+
+// ISR photons at angles change the events' photons and the recoil of the
+// hard system, not sigma: the summary's sigma has the same digits.
+TEST(GeneratorOutput, IsrAtAnglesKeepsSigma)
+{
+   RunResult collinear = Generator("-p ZH -e 250 -N 50 --isr --precision 0.02 -o " + Out("gen_cli_isr.lhe"));
+   RunResult angles = Generator("-p ZH -e 250 -N 50 --isr --isr-pt --precision 0.02 -o " + Out("gen_cli_isrpt.lhe"));
+   ASSERT_EQ(collinear.status, 0) << collinear.err;
+   ASSERT_EQ(angles.status, 0) << angles.err;
+   auto sigmaLine = [](const std::string &out) {
+      const size_t at = out.find("  sigma ");
+      return out.substr(at, out.find('\n', at) - at);
+   };
+   EXPECT_EQ(sigmaLine(collinear.out), sigmaLine(angles.out));
+   EXPECT_NE(angles.out.find("beam effects: ISR with pT"), std::string::npos) << angles.out;
+   EXPECT_NE(Contents(Out("gen_cli_isr.lhe")), Contents(Out("gen_cli_isrpt.lhe")));
 }

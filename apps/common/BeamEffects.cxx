@@ -140,6 +140,15 @@ std::string ShippedBeamstrahlung()
 }
 
 //_________________________________________________________________________
+double IsrPhotonOneMinusCos(double energy, double u)
+{
+   // 1 - beta cos = (1 + beta) r^u with r = (1 - beta)/(1 + beta), and
+   // 1 - beta from m^2/E^2 without cancellation.
+   const double m2 = (kM_e / energy) * (kM_e / energy), beta = std::sqrt(1. - m2), oneMinusBeta = m2 / (1. + beta);
+   const double y = (1. + beta) * std::pow(oneMinusBeta / (1. + beta), u);
+   return (y - oneMinusBeta) / beta;
+}
+
 BeamEffects::BeamEffects(double s, const BeamOptions &options) : fOptions(options), fISR(s) {}
 
 int BeamEffects::Dimension() const
@@ -171,7 +180,7 @@ std::string BeamEffects::Describe() const
 {
    std::string d;
    auto add = [&d](const std::string &s) { d += (d.empty() ? "" : ", ") + s; };
-   if (fOptions.isr) add("ISR");
+   if (fOptions.isr) add(fOptions.isrPt ? "ISR with pT" : "ISR");
    if (fOptions.energySpread > 0.) {
       std::ostringstream os;
       os << "spread " << 100. * fOptions.energySpread << " %";

@@ -56,12 +56,22 @@ std::string ShippedBeamstrahlung();
 
 struct BeamOptions {
    bool isr = false;
+   bool isrPt = false;           // ISR photons at angles to their beams, in the events only
    double energySpread = 0.;     // relative Gaussian width of each beam's energy
    bool beamstrahlung = false;
    BeamstrahlungSpectrum spectrum; // of both beams, if beamstrahlung
 
    bool Any() const { return isr || energySpread > 0. || beamstrahlung; }
 };
+
+// The angle of an ISR photon to its beam, in the leading logarithms: off an
+// electron of velocity beta the photon's direction is distributed as
+//   dN/dcos(theta) ~ 1/(1 - beta cos(theta)),
+// whose integral, ln((1 + beta)/(1 - beta))/beta ~ ln(s/m_e^2), is the
+// logarithm of the structure function; the electron mass cuts the peak
+// off at theta ~ m_e/E. Sampled uniformly in ln(1 - beta cos(theta)) from
+// u in [0, 1); returns 1 - cos(theta) (to keep small angles exact).
+double IsrPhotonOneMinusCos(double energy, double u);
 
 // The two beams at one collision.
 struct Collision {
@@ -85,6 +95,7 @@ public:
    // The Gaussian spread is cut at kSpreadCut widths (a share of 6e-7 of
    // the collisions is left out).
    static constexpr double kSpreadCut = 5.;
+   bool IsrPt() const { return fOptions.isr && fOptions.isrPt; }
    // "ISR, spread 0.1 %, beamstrahlung ILC250", or "none".
    std::string Describe() const;
 

@@ -23,6 +23,7 @@ Setup ProcessOptions::SetupFor(const std::string &process) const
    s.complete = complete;
    s.inclusive = inclusive;
    s.beams.isr = isr;
+   s.beams.isrPt = isrPt;
    s.beams.energySpread = energySpread;
    s.beams.beamstrahlung = !beamstrahlung.empty();
    s.beams.spectrum = spectrum;

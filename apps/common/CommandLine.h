@@ -40,6 +40,7 @@ struct ProcessOptions {
    bool complete = false;
    bool inclusive = false;
    bool isr = false;
+   bool isrPt = false;                 // ISR photons at angles to their beams (events)
    double energySpread = 0.;           // relative Gaussian width of each beam's energy
    std::string beamstrahlung;          // a file or a shipped configuration
    BeamstrahlungSpectrum spectrum;     // what --beamstrahlung names

@@ -12,6 +12,9 @@ namespace {
 // Phase tag of the generation's random streams, apart from the integrator's
 // adaptation (1, 2, ...) and estimation (0).
 const std::uint64_t kGenerationPhase = 1000;
+// ... and of the angles of the ISR photons, a stream of their own, so that
+// the points and events are those of collinear ISR.
+const std::uint64_t kPhotonAnglePhase = 1001;
 const long long kGiveUpPoints = 100000000;
 } // namespace
 
@@ -41,6 +44,10 @@ void EventGenerator::RunChunk(Process &process, const GenerationOptions &o, long
    std::seed_seq seq = fGrid.Stream(kGenerationPhase, std::uint64_t(index), o.shard);
    std::mt19937_64 rng(seq);
    std::uniform_real_distribution<double> uniform(0., 1.);
+   std::seed_seq angleSeq = fGrid.Stream(kPhotonAnglePhase, std::uint64_t(index), o.shard);
+   std::mt19937_64 angleRng(angleSeq);
+   const bool angles = process.Beams().IsrPt();
+   double photonAngles[4];
    const int dim = fGrid.Dimension();
    std::vector<double> u(dim), x(dim), variables(process.Tree().NumVariables());
    std::vector<TLorentzVector> p(std::max(6, process.NumParticles()));
@@ -64,7 +71,9 @@ void EventGenerator::RunChunk(Process &process, const GenerationOptions &o, long
       if (!(w > accept * o.maxWeight)) continue;
       out.events.emplace_back();
       EventRecord &e = out.events.back();
-      FillRecord(process, p.data(), PickTerm(terms, pick), e);
+      if (angles)
+         for (double &a : photonAngles) a = uniform(angleRng);
+      FillRecord(process, p.data(), PickTerm(terms, pick), e, angles ? photonAngles : nullptr);
       SetWeights(o.eventWeight, terms, e);
       e.variables = variables;
       if (process.Beams().Any()) e.variables.push_back(process.SqrtsHat());

@@ -4,6 +4,8 @@
 
 #include "genlib/GENNumCon.h"
 #include "Processes.h"
+#include "TMath.h"
+#include "TVector3.h"
 
 namespace xsec {
 
@@ -55,6 +57,29 @@ RecordParticle FromMomentum(int pdg, int status, const TLorentzVector &p)
    return r;
 }
 
+// The photon `k`, radiated along its beam by an electron of energy `energy`,
+// turned to the angle that u[0] draws (IsrPhotonOneMinusCos) at the
+// azimuth 2 pi u[1].
+TLorentzVector AtAngle(const TLorentzVector &k, double energy, const double *u)
+{
+   const double omc = IsrPhotonOneMinusCos(energy, u[0]), cosTheta = 1. - omc;
+   const double sinTheta = std::sqrt(omc * (2. - omc)), phi = 2. * TMath::Pi() * u[1];
+   const double e = k.E(), sign = k.Pz() > 0. ? 1. : -1.;
+   return TLorentzVector(e * sinTheta * std::cos(phi), e * sinTheta * std::sin(phi), sign * e * cosTheta, e);
+}
+
+// The scale l of the ISR photons K for which (P - l K)^2 = s_hat: the root
+// of K^2 l^2 - 2 (P.K) l + P^2 - s_hat = 0 next to 1.
+double RecoilScale(const TLorentzVector &colliding, const TLorentzVector &photons, const Collision &c)
+{
+   const double shat = colliding.M2() * c.isr[0] * c.isr[1], pk = colliding.Dot(photons), k2 = photons.M2();
+   const double a = colliding.M2() - shat;
+   if (!(pk > 0.)) return 1.;
+   const double disc = pk * pk - k2 * a;
+   // l = a / (pk + sqrt(disc)), the stable form of (pk - sqrt(disc)) / k2.
+   return disc >= 0. ? a / (pk + std::sqrt(disc)) : a / (2. * pk);
+}
+
 bool IsQuark(int pdg)
 {
    return std::abs(pdg) >= 1 && std::abs(pdg) <= 6;
@@ -69,17 +94,18 @@ const char *BeamPhotonKind(const RecordParticle &p)
 }
 
 void FillRecord(const Process &process, const TLorentzVector *p, const lcme::LCMEBase::HelicityTerm &term,
-                EventRecord &record)
+                EventRecord &record, const double *photonAngles)
 {
    std::vector<RecordParticle> &out = record.particles;
    out.clear();
    record.channels = process.PickedChannels();
    // The e+- as they arrive (the nominal beams, unless spread), then what
-   // each radiates before the hard process, collinear with it: the energy
-   // lost to beamstrahlung as one photon (mothers: the beam and 0) and the
-   // ISR photon (mothers: the beam twice). Four-momentum is conserved
-   // between the incoming e+- and everything outgoing; the hard process
-   // moves along z with the velocity of what the two beams have left.
+   // each radiates before the hard process, along it: the energy lost to
+   // beamstrahlung as one photon (mothers: the beam and 0) and the ISR
+   // photon (mothers: the beam twice), collinear unless the ISR has
+   // transverse momentum. Four-momentum is conserved between the incoming
+   // e+- and everything outgoing: the hard process moves with what the two
+   // beams have left.
    const Collision &c = process.Beams().Any() ? process.LastCollision() : Collision();
    const double nominal = process.Sqrts() / 2.;
    const int helicity[2] = {term.fElectron, term.fPositron};
@@ -87,19 +113,40 @@ void FillRecord(const Process &process, const TLorentzVector *p, const lcme::LCM
       const double e = nominal * c.spread[i], pz = std::sqrt((e - kM_e) * (e + kM_e));
       out.push_back(Beam(i ? -11 : 11, e, i ? -pz : pz, helicity[i]));
    }
-   auto radiate = [&](int beam, double energy, int mother2) {
-      RecordParticle photon = FromMomentum(22, 1, TLorentzVector(0., 0., beam ? -energy : energy, energy));
+   auto radiate = [&](int beam, const TLorentzVector &k, int mother2) {
+      RecordParticle photon = FromMomentum(22, 1, k);
       photon.mother1 = beam + 1;
       photon.mother2 = mother2;
       out.push_back(photon);
    };
+   auto along = [](int beam, double energy) { return TLorentzVector(0., 0., beam ? -energy : energy, energy); };
+   TLorentzVector colliding, isr; // the e+- after beamstrahlung, their ISR photons
    for (int i = 0; i < 2; ++i) {
-      if (c.beam[i] < c.spread[i]) radiate(i, nominal * (c.spread[i] - c.beam[i]), 0);
-      if (c.isr[i] < 1.) radiate(i, nominal * c.beam[i] * (1. - c.isr[i]), i + 1);
+      if (c.beam[i] < c.spread[i]) radiate(i, along(i, nominal * (c.spread[i] - c.beam[i])), 0);
+      colliding += along(i, nominal * c.beam[i]);
+      if (!(c.isr[i] < 1.)) continue;
+      const TLorentzVector k = photonAngles && process.Beams().IsrPt()
+                                  ? AtAngle(along(i, nominal * c.beam[i] * (1. - c.isr[i])), nominal * c.beam[i],
+                                            photonAngles + 2 * i)
+                                  : along(i, nominal * c.beam[i] * (1. - c.isr[i]));
+      radiate(i, k, i + 1);
+      isr += k;
    }
+   // Photons at angles keep their directions and share one energy scale
+   // that leaves the hard system its mass sqrt(s_hat); collinear ones need
+   // none (the scale is 1).
+   const double lambda = photonAngles && process.Beams().IsrPt() ? RecoilScale(colliding, isr, c) : 1.;
+   if (lambda != 1.)
+      for (size_t k = 2; k < out.size(); ++k)
+         if (out[k].mother2 != 0)
+            for (double &v : out[k].p) v *= lambda;
+   const TLorentzVector hard = colliding - lambda * isr;
+   const TVector3 boost = hard.BoostVector();
    const double e1 = c.Fraction(0), e2 = c.Fraction(1), betaZ = (e1 - e2) / (e1 + e2);
-   auto lab = [betaZ](TLorentzVector v) {
-      if (betaZ != 0.) v.Boost(0., 0., betaZ);
+   const bool transverse = boost.Perp2() > 0.;
+   auto lab = [betaZ, boost, transverse](TLorentzVector v) {
+      if (transverse) v.Boost(boost);
+      else if (betaZ != 0.) v.Boost(0., 0., betaZ);
       return v;
    };
    const size_t photons = out.size() - 2;

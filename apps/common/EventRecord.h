@@ -57,8 +57,11 @@ const char *BeamPhotonKind(const RecordParticle &p);
 
 // Fills `record` with the event of `process` at the final-state momenta p,
 // in the helicity term `term` of its sum; the weights are left alone.
+// `photonAngles`, four uniform numbers (the angle and azimuth of each
+// beam's ISR photon), turn the ISR photons to angles where the process's
+// ISR has transverse momentum.
 void FillRecord(const Process &process, const TLorentzVector *p, const lcme::LCMEBase::HelicityTerm &term,
-                EventRecord &record);
+                EventRecord &record, const double *photonAngles = nullptr);
 
 // The event's weights: `weight` [pb] for the nominal beams and, from the
 // terms of the helicity sum, its weight for each fully polarised beam
