@@ -281,7 +281,7 @@ int main(int argc, char **argv)
                process.Beams().Describe().c_str());
    if (!opt.shard.Whole())
       std::printf("  shard          %llu of %llu\n", (unsigned long long)opt.shard.k, (unsigned long long)opt.shard.m);
-   std::printf("  sigma          %.8g +- %.3g fb (%.3f %%, %s)%s\n", sigma.value, sigma.error,
+   std::printf("  sigma          %s fb (%.2g %%, %s)%s\n", xsec::Measured(sigma.value, sigma.error).c_str(),
                100. * sigma.error / sigma.value, xsec::Count(sigma.points, "point").c_str(),
                missed ? "  * missed the target precision" : "");
    std::printf("  events         %lld in %s\n", gen.events, opt.output.c_str());

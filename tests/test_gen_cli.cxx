@@ -5,7 +5,9 @@
 // the summary alone goes to standard output.
 
 #include <algorithm>
+#include <array>
 #include <csignal>
+#include <cstring>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -21,6 +23,8 @@
 
 #include <gtest/gtest.h>
 
+#include "TFile.h"
+#include "TTree.h"
 #include "support/Command.h"
 
 namespace {
@@ -354,18 +358,25 @@ TEST(GeneratorOutput, SpectrumOfAnotherEnergyDrawsAWarning)
 }
 
 // ISR photons at angles change the events' photons and the recoil of the
-// hard system, not sigma: the summary's sigma has the same digits.
-TEST(GeneratorOutput, IsrAtAnglesKeepsSigma)
+// hard system, not sigma: the run trees hold the same bits.
+TEST(GeneratorOutput, IsrAtAnglesKeepsSigmaToTheBit)
 {
-   RunResult collinear = Generator("-p ZH -e 250 -N 50 --isr --precision 0.02 -o " + Out("gen_cli_isr.lhe"));
-   RunResult angles = Generator("-p ZH -e 250 -N 50 --isr --isr-pt --precision 0.02 -o " + Out("gen_cli_isrpt.lhe"));
-   ASSERT_EQ(collinear.status, 0) << collinear.err;
-   ASSERT_EQ(angles.status, 0) << angles.err;
-   auto sigmaLine = [](const std::string &out) {
-      const size_t at = out.find("  sigma ");
-      return out.substr(at, out.find('\n', at) - at);
+   const std::string collinear = Out("gen_cli_isr.root"), angles = Out("gen_cli_isrpt.root");
+   ASSERT_EQ(Generator("-p ZH -e 250 -N 50 --isr --precision 0.02 -o " + collinear).status, 0);
+   RunResult r = Generator("-p ZH -e 250 -N 50 --isr --isr-pt --precision 0.02 -o " + angles);
+   ASSERT_EQ(r.status, 0) << r.err;
+   EXPECT_NE(r.out.find("beam effects: ISR with pT"), std::string::npos) << r.out;
+   auto run = [](const std::string &path) {
+      TFile f(path.c_str());
+      std::array<double, 2> v{-1., -1.};
+      if (auto *t = f.Get<TTree>("run")) {
+         t->SetBranchAddress("sigma_pb", &v[0]);
+         t->SetBranchAddress("error_pb", &v[1]);
+         t->GetEntry(0);
+      }
+      return v;
    };
-   EXPECT_EQ(sigmaLine(collinear.out), sigmaLine(angles.out));
-   EXPECT_NE(angles.out.find("beam effects: ISR with pT"), std::string::npos) << angles.out;
-   EXPECT_NE(Contents(Out("gen_cli_isr.lhe")), Contents(Out("gen_cli_isrpt.lhe")));
+   const std::array<double, 2> a = run(collinear), b = run(angles);
+   EXPECT_GT(a[0], 0.);
+   EXPECT_EQ(std::memcmp(a.data(), b.data(), sizeof a), 0) << a[0] << " " << b[0];
 }

@@ -43,6 +43,19 @@ std::string Join(const std::vector<int> &v)
    return s;
 }
 
+std::string Measured(double value, double error)
+{
+   char text[96];
+   if (!(error > 0.) || !std::isfinite(error) || !(value != 0.) || !std::isfinite(value)) {
+      std::snprintf(text, sizeof text, "%.8g +- %.2g", value, error);
+      return text;
+   }
+   // Significant digits of the value down to the error's second digit.
+   const int digits = int(std::floor(std::log10(std::fabs(value)))) - int(std::floor(std::log10(error))) + 2;
+   std::snprintf(text, sizeof text, "%.*g +- %.2g", std::max(digits, 2), value, error);
+   return text;
+}
+
 std::string Count(long long n, const std::string &noun)
 {
    return std::to_string(n) + " " + noun + (n == 1 ? "" : "s");
