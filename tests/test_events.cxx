@@ -421,6 +421,30 @@ TEST(EventFiles, ReadBackByTheirClients)
    }
 }
 
+// Header texts: printable UTF-8 is kept, every other byte becomes \xNN; an
+// argument is quoted as a POSIX shell reads it back.
+TEST(EventFiles, HeaderTextsArePrintable)
+{
+   const struct {
+      std::string in, printable, shell;
+   } cases[] = {
+      {"-o", "-o", "-o"},
+      {"zh.lhe", "zh.lhe", "zh.lhe"},
+      {"a b", "a b", "'a b'"},
+      {"\xce\xbc\xce\xbc.lhe", "\xce\xbc\xce\xbc.lhe", "'\xce\xbc\xce\xbc.lhe'"}, // UTF-8 mu mu
+      {"ev\xff\x01<&>", "ev\\xff\\x01<&>", "$'ev\\xff\\x01<&>'"},
+      {"it's", "it's", "$'it\\'s'"},
+      {"line\nbreak", "line\nbreak", "$'line\\x0abreak'"},
+      {"\xc2\x85\xef\xbf\xbe\xed\xa0\x80", "\\xc2\\x85\\xef\\xbf\\xbe\\xed\\xa0\\x80",
+       "$'\\xc2\\x85\\xef\\xbf\\xbe\\xed\\xa0\\x80'"}, // C1 control, U+FFFE, a surrogate
+      {"", "", "''"},
+   };
+   for (const auto &c : cases) {
+      EXPECT_EQ(xsec::Printable(c.in), c.printable) << c.in;
+      EXPECT_EQ(xsec::ShellWord(c.in), c.shell) << c.in;
+   }
+}
+
 // Every phase-space variable of every process has a branch and attribute
 // name of its own (the W- and W+ of WW among them).
 TEST(EventFiles, EveryVariableHasANameOfItsOwn)
