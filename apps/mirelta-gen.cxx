@@ -64,6 +64,8 @@ std::string HelpFooter()
    return xsec::CommandLine::ProcessHelp() +
           "\nOutput formats, by the extension of -o: .lhe and .lhe.gz (Les Houches Event File 3),\n"
           ".root (TTree \"events\" of plain branches, and \"run\" with sigma), .hepmc (HepMC3 ASCII).\n"
+          "Beside a Les Houches file goes <file>.cmnd, the Pythia 8 settings that shower it as\n"
+          "generated: pythia.readFile(\"<file>.cmnd\").\n"
           "\nShards: --shard K/M makes shard K of M with random streams of its own; every shard\n"
           "adapts the same grid, estimates sigma independently and writes its own file\n"
           "(mirelta-shards runs the shards on a Dask cluster and combines them).\n"
