@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "CommandLine.h"
 #include "support/Command.h"
 
 namespace {
@@ -82,6 +83,19 @@ TEST_P(BadInvocation, IsRefusedBeforeAnyWorkWithStatus2)
 }
 
 INSTANTIATE_TEST_SUITE_P(Calculator, BadInvocation, testing::ValuesIn(kBadCases));
+
+// sigma is printed to the digits its error allows.
+TEST(GoodInvocation, SigmaHasTheDigitsOfItsError)
+{
+   const struct {
+      double value, error;
+      const char *text;
+   } cases[] = {{11.268612, 0.0053, "11.2686 +- 0.0053"}, {2.4282034e-4, 8.8e-7, "0.00024282 +- 8.8e-07"},
+                {1234.75, 50., "1235 +- 50"},         {0.5, 0.5, "0.5 +- 0.5"},
+                {100., 0., "100 +- 0"},                {-3.14159, 0.01, "-3.142 +- 0.01"}};
+   for (const auto &c : cases) EXPECT_EQ(xsec::Measured(c.value, c.error), c.text) << c.value;
+   EXPECT_EQ(xsec::RoundedToError(11.268612, 0.0053), "11.2686");
+}
 
 TEST(GoodInvocation, HelpListsProcessesAndEveryChannel)
 {

@@ -43,17 +43,24 @@ std::string Join(const std::vector<int> &v)
    return s;
 }
 
-std::string Measured(double value, double error)
+std::string RoundedToError(double value, double error)
 {
-   char text[96];
+   char text[48];
    if (!(error > 0.) || !std::isfinite(error) || !(value != 0.) || !std::isfinite(value)) {
-      std::snprintf(text, sizeof text, "%.8g +- %.2g", value, error);
+      std::snprintf(text, sizeof text, "%.8g", value);
       return text;
    }
    // Significant digits of the value down to the error's second digit.
    const int digits = int(std::floor(std::log10(std::fabs(value)))) - int(std::floor(std::log10(error))) + 2;
-   std::snprintf(text, sizeof text, "%.*g +- %.2g", std::max(digits, 2), value, error);
+   std::snprintf(text, sizeof text, "%.*g", std::max(digits, 2), value);
    return text;
+}
+
+std::string Measured(double value, double error)
+{
+   char text[24];
+   std::snprintf(text, sizeof text, "%.2g", error);
+   return RoundedToError(value, error) + " +- " + text;
 }
 
 std::string Count(long long n, const std::string &noun)

@@ -138,8 +138,10 @@ private:
 };
 
 std::string Join(const std::vector<int> &v);
-// "11.2686 +- 0.0053": a value with the digits its error allows, the error
-// to two significant digits (all digits of the value if the error is 0).
+// "11.2686": a value with the digits its error allows, down to the error's
+// second significant digit (eight digits if the error is 0).
+std::string RoundedToError(double value, double error);
+// "11.2686 +- 0.0053": the same with the error to two significant digits.
 std::string Measured(double value, double error);
 // "1 point", "2 points": a count and its noun, in the singular for one.
 std::string Count(long long n, const std::string &noun);
