@@ -490,8 +490,7 @@ namespace {
 xsec::IntegrationResult Sigma(xsec::Setup s, std::uint64_t seed)
 {
    s.sqrts = 250.;
-   std::unique_ptr<xsec::Process> p;
-   mirelta_test::CaptureStdout([&] { mirelta_test::CaptureStderr([&] { p = xsec::MakeProcess(s); }); });
+   const std::unique_ptr<xsec::Process> p = QuietProcess(s);
    std::vector<xsec::Integrator::Integrand> f = {[&p](const double *x, double) {
       TLorentzVector m[6];
       return p->Weight(x, m);
@@ -554,6 +553,22 @@ TEST(Inclusive, SigmaIsSummedOverTheChannelsAndEventsCarryThePickedOnes)
    EXPECT_GT(seen[5], seen[13]) << "b quarks are more frequent than muons";
 }
 
+namespace {
+
+// The next point of `process` with a weight, drawn with `rng`: its momenta
+// in p and the terms of its helicity sum in `terms`.
+void NextWeightedPoint(xsec::Process &process, std::mt19937_64 &rng, TLorentzVector *p,
+                       std::vector<LCMEBase::HelicityTerm> &terms)
+{
+   std::uniform_real_distribution<double> u(0., 1.);
+   std::vector<double> x(process.Dimension());
+   do {
+      for (double &v : x) v = u(rng);
+   } while (process.Weight(x.data(), p, nullptr, &terms) <= 0.);
+}
+
+} // namespace
+
 // With ISR, spread and beamstrahlung the record carries the e+- as they
 // arrive (their energies spread about the nominal), the energy each lost to
 // beamstrahlung as a photon (mothers: its beam and 0) and its ISR photon
@@ -568,19 +583,14 @@ TEST(BeamEffects, PhotonsAndConservationInTheLaboratory)
    std::string error;
    ASSERT_TRUE(xsec::FindBeamstrahlung("ILC250", s.beams.spectrum, error)) << error;
    s.beams.beamstrahlung = true;
-   std::unique_ptr<xsec::Process> zh;
-   mirelta_test::CaptureStdout([&] { mirelta_test::CaptureStderr([&] { zh = xsec::MakeProcess(s); }); });
+   const std::unique_ptr<xsec::Process> zh = QuietProcess(s);
    EXPECT_EQ(zh->Beams().Describe(), "ISR, spread 0.2 %, beamstrahlung ILC250");
    std::mt19937_64 rng(12);
-   std::uniform_real_distribution<double> u(0., 1.);
-   std::vector<double> x(zh->Dimension());
    std::vector<LCMEBase::HelicityTerm> terms;
    TLorentzVector p[6];
-   int events = 0, photons = 0, beamstrahlung = 0;
-   while (events < 300) {
-      for (double &v : x) v = u(rng);
-      if (zh->Weight(x.data(), p, nullptr, &terms) <= 0.) continue;
-      ++events;
+   int photons = 0, beamstrahlung = 0;
+   for (int events = 0; events < 300; ++events) {
+      NextWeightedPoint(*zh, rng, p, terms);
       xsec::EventRecord r;
       xsec::FillRecord(*zh, p, terms[0], r);
       TLorentzVector in, out, hard;
@@ -624,21 +634,17 @@ TEST(BeamEffects, IsrPhotonsAtAnglesConserveMomentumAndFollowTheLeadingLogs)
    xsec::Setup s;
    s.sqrts = 250.;
    s.beams.isr = s.beams.isrPt = true;
-   std::unique_ptr<xsec::Process> zh;
-   mirelta_test::CaptureStdout([&] { mirelta_test::CaptureStderr([&] { zh = xsec::MakeProcess(s); }); });
+   const std::unique_ptr<xsec::Process> zh = QuietProcess(s);
    EXPECT_EQ(zh->Beams().Describe(), "ISR with pT");
    std::mt19937_64 rng(21);
    std::uniform_real_distribution<double> u(0., 1.);
-   std::vector<double> x(zh->Dimension());
    std::vector<LCMEBase::HelicityTerm> terms;
    TLorentzVector p[6];
    const int bins = 20;
    std::vector<int> counts(bins, 0);
    int photons = 0;
-   for (int events = 0; events < 3000;) {
-      for (double &v : x) v = u(rng);
-      if (zh->Weight(x.data(), p, nullptr, &terms) <= 0.) continue;
-      ++events;
+   for (int events = 0; events < 3000; ++events) {
+      NextWeightedPoint(*zh, rng, p, terms);
       const double angles[4] = {u(rng), u(rng), u(rng), u(rng)};
       xsec::EventRecord r;
       xsec::FillRecord(*zh, p, terms[0], r, angles);

@@ -24,7 +24,7 @@ os.makedirs(WORK, exist_ok=True)
 WORK = os.fsencode(WORK)
 NAME = b"ev\xff\x01<&>"
 
-spectrum = os.path.join(WORK, b"spec\xfe\x02.txt")
+spectrum = os.path.join(WORK, b"beams\xfe\x02.txt")
 with open(spectrum, "wb") as f:
     f.write(b"mine\xff 0.5 2 -0.5\n")
 

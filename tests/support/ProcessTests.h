@@ -38,6 +38,14 @@ public:
    int calls = 0;
 };
 
+// The calculator's process of the set-up `s`, built without printing.
+inline std::unique_ptr<xsec::Process> QuietProcess(const xsec::Setup &s)
+{
+   std::unique_ptr<xsec::Process> p;
+   CaptureStdout([&] { CaptureStderr([&] { p = xsec::MakeProcess(s); }); });
+   return p;
+}
+
 // Events of the calculator's tree for `process`; the channels only fix the
 // daughters' masses.
 inline std::vector<Event> Events(const std::string &process, int n, unsigned seed, std::vector<int> channels = {},
@@ -47,9 +55,7 @@ inline std::vector<Event> Events(const std::string &process, int n, unsigned see
    s.process = process;
    s.sqrts = sqrts;
    s.channels = channels;
-   std::unique_ptr<xsec::Process> p;
-   CaptureStdout([&] { CaptureStderr([&] { p = xsec::MakeProcess(s); }); });
-   return RandomEvents(p->Tree(), sqrts, n, seed);
+   return RandomEvents(QuietProcess(s)->Tree(), sqrts, n, seed);
 }
 
 // The calculator's set-up of `process` (at 1 TeV for NNHH, 500 GeV
@@ -59,9 +65,7 @@ inline std::unique_ptr<xsec::Process> QuietProcess(const std::string &name)
    xsec::Setup s;
    s.process = name;
    s.sqrts = name == "NNHH" ? 1000. : 500.;
-   std::unique_ptr<xsec::Process> p;
-   CaptureStdout([&] { CaptureStderr([&] { p = xsec::MakeProcess(s); }); });
-   return p;
+   return QuietProcess(s);
 }
 
 // The polarised |M|^2 (or dsigma) of `me` at each event.
