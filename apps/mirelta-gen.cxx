@@ -178,8 +178,7 @@ double LeastBytes(const std::string &format, int particles)
 // Refuses a sample that cannot fit on the output's file system.
 void CheckRoom(const xsec::CommandLine &cl, const Options &o, const xsec::Process &process)
 {
-   const std::size_t slash = o.output.rfind('/');
-   const std::string dir = slash == std::string::npos ? "." : o.output.substr(0, std::max<std::size_t>(slash, 1));
+   const std::string dir = xsec::DirectoryOf(o.output);
    struct statvfs fs;
    if (statvfs(dir.c_str(), &fs) != 0) return;
    const double free = double(fs.f_bavail) * double(fs.f_frsize);

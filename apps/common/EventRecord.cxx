@@ -120,22 +120,21 @@ void FillRecord(const Process &process, const TLorentzVector *p, const lcme::LCM
       out.push_back(photon);
    };
    auto along = [](int beam, double energy) { return TLorentzVector(0., 0., beam ? -energy : energy, energy); };
+   const bool atAngles = photonAngles && process.Beams().IsrPt();
    TLorentzVector colliding, isr; // the e+- after beamstrahlung, their ISR photons
    for (int i = 0; i < 2; ++i) {
       if (c.beam[i] < c.spread[i]) radiate(i, along(i, nominal * (c.spread[i] - c.beam[i])), 0);
       colliding += along(i, nominal * c.beam[i]);
       if (!(c.isr[i] < 1.)) continue;
-      const TLorentzVector k = photonAngles && process.Beams().IsrPt()
-                                  ? AtAngle(along(i, nominal * c.beam[i] * (1. - c.isr[i])), nominal * c.beam[i],
-                                            photonAngles + 2 * i)
-                                  : along(i, nominal * c.beam[i] * (1. - c.isr[i]));
+      const TLorentzVector collinear = along(i, nominal * c.beam[i] * (1. - c.isr[i]));
+      const TLorentzVector k = atAngles ? AtAngle(collinear, nominal * c.beam[i], photonAngles + 2 * i) : collinear;
       radiate(i, k, i + 1);
       isr += k;
    }
    // Photons at angles keep their directions and share one energy scale
    // that leaves the hard system its mass sqrt(s_hat); collinear ones need
    // none (the scale is 1).
-   const double lambda = photonAngles && process.Beams().IsrPt() ? RecoilScale(colliding, isr, c) : 1.;
+   const double lambda = atAngles ? RecoilScale(colliding, isr, c) : 1.;
    if (lambda != 1.)
       for (size_t k = 2; k < out.size(); ++k)
          if (out[k].mother2 != 0)

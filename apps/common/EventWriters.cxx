@@ -8,6 +8,7 @@
 #include <unistd.h>
 #include <zlib.h>
 
+#include "CommandLine.h"
 #include "HepMC3/GenCrossSection.h"
 #include "HepMC3/GenEvent.h"
 #include "HepMC3/GenParticle.h"
@@ -105,14 +106,6 @@ std::string XmlText(const std::string &s)
    std::string out;
    for (char c : s) out += c == '<' ? "&lt;" : c == '>' ? "&gt;" : c == '&' ? "&amp;" : std::string(1, c);
    return out;
-}
-
-// "5,11": the channels an event picked.
-std::string JoinChannels(const std::vector<int> &channels)
-{
-   std::string s;
-   for (int c : channels) s += (s.empty() ? "" : ",") + std::to_string(c);
-   return s;
 }
 
 // The run in a few lines of printable text.
@@ -219,7 +212,7 @@ public:
          u.SPINUP[i] = p.spin;
       }
       u.attributes.erase("channels");
-      if (!e.channels.empty()) u.attributes["channels"] = JoinChannels(e.channels);
+      if (!e.channels.empty()) u.attributes["channels"] = Join(e.channels); // "5,11"
       u.weights[0].first = e.weight;
       for (size_t w = 0; w < fCombinations.size(); ++w) u.weights[w + 1].first = e.beamWeights[fCombinations[w]];
       fWriter->writeEvent();

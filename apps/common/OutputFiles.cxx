@@ -171,6 +171,13 @@ void RemoveTemporariesOnSignals()
    (void)installed;
 }
 
+std::string DirectoryOf(const std::string &path)
+{
+   std::string dir, name;
+   SplitPath(path, dir, name);
+   return dir;
+}
+
 std::string TemporaryFile::NameFor(const std::string &target)
 {
    return target + ".incomplete-" + HostTag() + "-" + std::to_string(getpid());

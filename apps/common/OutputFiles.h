@@ -41,6 +41,9 @@ private:
    bool fCommitted = false;
 };
 
+// The directory of `path`: "." for a bare name, "/" for one at the root.
+std::string DirectoryOf(const std::string &path);
+
 // Whether `path` can become a file of this program before any work: not an
 // existing directory, its parent an existing writable directory, an
 // existing file writable, and its name (and its temporary's) short enough
