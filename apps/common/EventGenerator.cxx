@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <optional>
 #include <random>
 #include <thread>
 
@@ -44,9 +45,12 @@ void EventGenerator::RunChunk(Process &process, const GenerationOptions &o, long
    std::seed_seq seq = fGrid.Stream(kGenerationPhase, std::uint64_t(index), o.shard);
    std::mt19937_64 rng(seq);
    std::uniform_real_distribution<double> uniform(0., 1.);
-   std::seed_seq angleSeq = fGrid.Stream(kPhotonAnglePhase, std::uint64_t(index), o.shard);
-   std::mt19937_64 angleRng(angleSeq);
    const bool angles = process.Beams().IsrPt();
+   std::optional<std::mt19937_64> angleRng;
+   if (angles) {
+      std::seed_seq angleSeq = fGrid.Stream(kPhotonAnglePhase, std::uint64_t(index), o.shard);
+      angleRng.emplace(angleSeq);
+   }
    double photonAngles[4];
    const int dim = fGrid.Dimension();
    std::vector<double> u(dim), x(dim), variables(process.Tree().NumVariables());
@@ -72,7 +76,7 @@ void EventGenerator::RunChunk(Process &process, const GenerationOptions &o, long
       out.events.emplace_back();
       EventRecord &e = out.events.back();
       if (angles)
-         for (double &a : photonAngles) a = uniform(angleRng);
+         for (double &a : photonAngles) a = uniform(*angleRng);
       FillRecord(process, p.data(), PickTerm(terms, pick), e, angles ? photonAngles : nullptr);
       SetWeights(o.eventWeight, terms, e);
       e.variables = variables;
