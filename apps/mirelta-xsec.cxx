@@ -267,8 +267,9 @@ void PrintTable(const std::vector<Job> &jobs, const Options &opt)
       const xsec::IntegrationResult &r = job.result;
       const bool miss = MissedTarget(r, opt);
       missed += miss;
-      std::printf("%-6s %8g  %-58s %-16s %14s %12.2g %7.3f%%%s %10lld", p.Name().c_str(), p.Sqrts(),
-                  p.Channel().c_str(), p.Cuts().c_str(), xsec::RoundedToError(r.value, r.error).c_str(), r.error,
+      std::printf("%-6s %8g  %-58s %-16s %14s %12s %7.3f%%%s %10lld", p.Name().c_str(), p.Sqrts(),
+                  p.Channel().c_str(), p.Cuts().c_str(), xsec::RoundedToError(r.value, r.error).c_str(),
+                  xsec::ErrorDigits(r.error).c_str(),
                   100. * RelativeError(r), miss ? "*" : " ", r.points);
       if (opt.timing) std::printf(" %10.1f", r.seconds);
       std::printf("\n");

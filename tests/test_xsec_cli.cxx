@@ -91,8 +91,9 @@ TEST(GoodInvocation, SigmaHasTheDigitsOfItsError)
       double value, error;
       const char *text;
    } cases[] = {{11.268612, 0.0053, "11.2686 +- 0.0053"}, {2.4282034e-4, 8.8e-7, "0.00024282 +- 8.8e-07"},
-                {1234.75, 50., "1235 +- 50"},         {0.5, 0.5, "0.5 +- 0.5"},
-                {100., 0., "100 +- 0"},                {-3.14159, 0.01, "-3.142 +- 0.01"}};
+                {1234.75, 50., "1235 +- 50"},         {0.5, 0.5, "0.50 +- 0.50"},
+                {100., 0., "100 +- 0"},                {-3.14159, 0.01, "-3.142 +- 0.010"},
+                {600.03, 1.6, "600.0 +- 1.6"}}; // trailing zeros are digits too
    for (const auto &c : cases) EXPECT_EQ(xsec::Measured(c.value, c.error), c.text) << c.value;
    EXPECT_EQ(xsec::RoundedToError(11.268612, 0.0053), "11.2686");
 }
