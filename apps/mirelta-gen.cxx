@@ -149,10 +149,7 @@ xsec::IntegrationResult Integrate(std::vector<std::unique_ptr<xsec::Process>> &c
                                   const Options &o, xsec::ProgressLine &line)
 {
    std::vector<xsec::Integrator::ChunkIntegrand> integrands;
-   for (auto &p : copies) {
-      xsec::Process *process = p.get();
-      integrands.push_back([process](int n, const double *x, const double *, double *w) { process->Weights(n, x, w); });
-   }
+   for (auto &p : copies) integrands.push_back(xsec::MakeIntegrand(*p, grid));
    xsec::IntegrationOptions io;
    io.threads = o.threads;
    io.targetRelativeError = o.precision;
@@ -212,7 +209,7 @@ int main(int argc, char **argv)
    if (opt.check) return 0;
 
    xsec::Silence quiet(std::cout, opt.verbose); // line-shape reports of the propagator options
-   xsec::Integrator grid(process.Dimension(), opt.seed);
+   xsec::Integrator grid = xsec::MakeIntegrator(process, opt.seed);
    const xsec::IntegrationResult sigma = Integrate(copies, grid, opt, line);
    line.Finish();
    if (!(sigma.value > 0.) || !(sigma.maxWeight > 0.)) {
@@ -277,6 +274,7 @@ int main(int argc, char **argv)
    }
 
    const bool missed = !sigma.converged;
+   if (!sigma.consistent) std::fprintf(stderr, "mirelta-gen: sigma is not to be trusted: %s\n", sigma.Doubts().c_str());
    std::printf("mirelta-gen: %s (%s) at sqrt(s) = %g GeV, P(e-) = %+.2f, P(e+) = %+.2f, beam effects: %s\n",
                process.Name().c_str(), process.Channel().c_str(), process.Sqrts(), setup.polE, setup.polP,
                process.Beams().Describe().c_str());
@@ -284,7 +282,7 @@ int main(int argc, char **argv)
       std::printf("  shard          %llu of %llu\n", (unsigned long long)opt.shard.k, (unsigned long long)opt.shard.m);
    std::printf("  sigma          %s fb (%.2g %%, %s)%s\n", xsec::Measured(sigma.value, sigma.error).c_str(),
                100. * sigma.error / sigma.value, xsec::Count(sigma.points, "point").c_str(),
-               missed ? "  * missed the target precision" : "");
+               missed ? sigma.precise ? "  * doubtful by the diagnostics" : "  * missed the target precision" : "");
    std::printf("  events         %lld in %s\n", gen.events, opt.output.c_str());
    std::printf("  efficiency     %.4f (%lld points tried)\n", gen.Efficiency(), gen.tally.points);
    std::printf("  max. weight    %.6g fb (%.2f x the largest of %lld estimating points)\n", go.maxWeight, opt.margin,

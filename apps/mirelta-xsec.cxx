@@ -208,20 +208,24 @@ void Integrate(std::vector<Job> &jobs, const Options &opt)
    xsec::ProgressLine line;
    for (size_t j = 0; j < jobs.size(); ++j) {
       Job &job = jobs[j];
+      xsec::Integrator integrator = xsec::MakeIntegrator(*job.copies[0], opt.seed + 1000003ULL * j);
       std::vector<xsec::Integrator::ChunkIntegrand> integrands;
       for (int t = 0; t < opt.threads; ++t) {
-         xsec::Process *p = job.copies[t].get();
-         auto *hists = opt.output.empty() ? nullptr : &job.histograms[t];
          auto vars = std::make_shared<std::vector<double>>();
-         // A chunk's matrix elements in one batch; the histograms in point order.
-         integrands.push_back([p, hists, vars](int n, const double *x, const double *jacobians, double *w) {
-            const std::size_t nvar = p->Tree().NumVariables();
-            vars->resize(std::size_t(n) * nvar);
-            p->Weights(n, x, w, vars->data());
-            if (!hists) return;
-            for (int i = 0; i < n; ++i)
-               if (jacobians[i] > 0. && w[i] != 0.)
-                  for (size_t v = 0; v < nvar; ++v) (*hists)[v]->Fill((*vars)[i * nvar + v], w[i] * jacobians[i]);
+         auto weights = xsec::MakeIntegrand(*job.copies[t], integrator, opt.output.empty() ? nullptr : vars.get());
+         if (opt.output.empty()) {
+            integrands.push_back(weights);
+            continue;
+         }
+         // The histograms of the estimating points, in point order.
+         auto *hists = &job.histograms[t];
+         const std::size_t nvar = job.copies[t]->Tree().NumVariables();
+         integrands.push_back([weights, hists, vars, nvar](const xsec::ChunkPoints &points, double *w, double *shares) {
+            weights(points, w, shares);
+            if (points.adapting) return;
+            for (int i = 0; i < points.n; ++i)
+               if (w[i] != 0.)
+                  for (size_t v = 0; v < nvar; ++v) (*hists)[v]->Fill((*vars)[i * nvar + v], w[i]);
          });
       }
       xsec::IntegrationOptions io;
@@ -230,24 +234,38 @@ void Integrate(std::vector<Job> &jobs, const Options &opt)
       io.fixedPoints = opt.points;
       io.maxPoints = opt.maxPoints;
       io.minPoints = std::min(io.minPoints, opt.maxPoints);
-      xsec::Integrator integrator(job.copies[0]->Dimension(), opt.seed + 1000003ULL * j);
       const std::string tag = "[" + std::to_string(j + 1) + "/" + std::to_string(jobs.size()) + "] " + job.setup.process;
       auto progress = [&](const char *phase, long long n, double v, double e) {
          line.Report(phase, "mirelta-xsec %s: %s, %lld points, sigma = %.6g +- %.3g fb", tag.c_str(), phase, n, v, e);
       };
       job.result = integrator.Integrate(integrands, io, progress);
-      if (job.result.unstableGrid) {
+      if (!job.result.consistent) {
          line.Finish();
-         std::fprintf(stderr, "mirelta-xsec %s: the grid had not settled after adaptation (the last two "
-                              "iterations disagree beyond their errors)\n", tag.c_str());
+         std::fprintf(stderr, "mirelta-xsec %s: the result is not to be trusted: %s\n", tag.c_str(),
+                      job.result.Doubts().c_str());
       }
    }
    line.Finish();
 }
 
-bool MissedTarget(const xsec::IntegrationResult &r, const Options &opt)
+// Not converged: short of the target precision (unless the points were
+// fixed), or doubtful by the diagnostics.
+bool MissedTarget(const xsec::IntegrationResult &r)
 {
-   return opt.points == 0 && !r.converged;
+   return !r.converged;
+}
+
+// Why a row did not converge.
+std::string Reasons(const xsec::IntegrationResult &r, const Options &opt)
+{
+   std::string why = r.Doubts();
+   if (opt.points == 0 && !r.precise) {
+      char text[128];
+      std::snprintf(text, sizeof text, "short of the target precision of %g %% at the cap of %s", 100. * opt.precision,
+                    xsec::Count(opt.maxPoints, "point").c_str());
+      why = text + (why.empty() ? "" : "; " + why);
+   }
+   return why;
 }
 
 double RelativeError(const xsec::IntegrationResult &r)
@@ -261,12 +279,10 @@ void PrintTable(const std::vector<Job> &jobs, const Options &opt)
                opt.pol[1], jobs[0].copies[0]->Beams().Describe().c_str());
    std::printf("%-6s %8s  %-58s %-16s %14s %12s %9s %10s%s\n", "proc", "sqrt(s)", "channel", "cuts", "sigma [fb]",
                "error [fb]", "rel.err", "points", opt.timing ? "   time [s]" : "");
-   int missed = 0;
    for (const Job &job : jobs) {
       const xsec::Process &p = *job.copies[0];
       const xsec::IntegrationResult &r = job.result;
-      const bool miss = MissedTarget(r, opt);
-      missed += miss;
+      const bool miss = MissedTarget(r);
       std::printf("%-6s %8g  %-58s %-16s %14s %12s %7.3f%%%s %10lld", p.Name().c_str(), p.Sqrts(),
                   p.Channel().c_str(), p.Cuts().c_str(), xsec::RoundedToError(r.value, r.error).c_str(),
                   xsec::ErrorDigits(r.error).c_str(),
@@ -274,9 +290,9 @@ void PrintTable(const std::vector<Job> &jobs, const Options &opt)
       if (opt.timing) std::printf(" %10.1f", r.seconds);
       std::printf("\n");
    }
-   if (missed)
-      std::printf("* %s missed the target precision of %g %% at the cap of %s\n", xsec::Count(missed, "row").c_str(),
-                  100. * opt.precision, xsec::Count(opt.maxPoints, "point").c_str());
+   for (const Job &job : jobs)
+      if (MissedTarget(job.result))
+         std::printf("* %s did not converge: %s\n", job.copies[0]->Name().c_str(), Reasons(job.result, opt).c_str());
 }
 
 void PrintCsv(const std::vector<Job> &jobs, const Options &opt)
@@ -288,7 +304,7 @@ void PrintCsv(const std::vector<Job> &jobs, const Options &opt)
       const xsec::IntegrationResult &r = job.result;
       std::printf("%s,%.17g,\"%s\",\"%s\",%g,%g,%.17g,%.17g,%lld,%d,\"%s\"", p.Name().c_str(), p.Sqrts(),
                   p.Channel().c_str(), p.Cuts().c_str(), opt.pol[0], opt.pol[1], r.value, r.error, r.points,
-                  !MissedTarget(r, opt), p.Beams().Describe().c_str());
+                  !MissedTarget(r), p.Beams().Describe().c_str());
       if (opt.timing) std::printf(",%.3f", r.seconds);
       std::printf("\n");
    }
@@ -304,7 +320,7 @@ void PrintJson(const std::vector<Job> &jobs, const Options &opt)
                   "\"beams\": \"%s\", \"pol_e\": %g, \"pol_p\": %g, \"sigma_fb\": %.17g, \"error_fb\": %.17g, "
                   "\"points\": %lld, \"converged\": %s",
                   p.Name().c_str(), p.Sqrts(), p.Channel().c_str(), p.Cuts().c_str(), p.Beams().Describe().c_str(),
-                  opt.pol[0], opt.pol[1], r.value, r.error, r.points, MissedTarget(r, opt) ? "false" : "true");
+                  opt.pol[0], opt.pol[1], r.value, r.error, r.points, MissedTarget(r) ? "false" : "true");
       if (opt.timing) std::printf(", \"seconds\": %.3f", r.seconds);
       std::printf("}%s\n", i + 1 < jobs.size() ? "," : "");
    }
@@ -338,6 +354,6 @@ int main(int argc, char **argv)
       return kExitWriteFailed;
    }
    for (const Job &job : jobs)
-      if (MissedTarget(job.result, opt)) return xsec::kExitMissedTarget;
+      if (MissedTarget(job.result)) return xsec::kExitMissedTarget;
    return 0;
 }

@@ -9,7 +9,7 @@ namespace xsec {
 
 int DecayTree::AddFinal(int slot, double mass)
 {
-   fNodes.push_back({kFinal, "", mass, nullptr, -1, -1, slot});
+   fNodes.push_back({kFinal, "", mass, 0., -1, -1, slot});
    return static_cast<int>(fNodes.size()) - 1;
 }
 
@@ -19,15 +19,34 @@ void DecayTree::SetFinalMass(int slot, double mass)
       if (n.kind == kFinal && n.slot == slot) n.mass = mass;
 }
 
-int DecayTree::AddResonance(const char *label, const GENPDTEntry *entry, int d1, int d2)
+int DecayTree::AddResonance(const char *label, GENPDTEntry *entry, int d1, int d2)
 {
-   fNodes.push_back({kResonance, label, 0., entry, d1, d2, -1});
+   return AddResonance(label, entry->GetMass(), entry->GetWidth(), d1, d2);
+}
+
+int DecayTree::AddResonance(const char *label, double mass, double width, int d1, int d2)
+{
+   fNodes.push_back({kResonance, label, mass, width, d1, d2, -1});
    return static_cast<int>(fNodes.size()) - 1;
+}
+
+int DecayTree::AddPhoton(const char *label, int d1, int d2)
+{
+   fNodes.push_back({kPhoton, label, 0., 0., d1, d2, -1});
+   return static_cast<int>(fNodes.size()) - 1;
+}
+
+void DecayTree::SetTChannel(int node, int beam, double mass, double maxCos)
+{
+   Node &n = fNodes[node];
+   n.beam = beam;
+   n.propagator = mass;
+   n.maxCos = maxCos;
 }
 
 int DecayTree::AddContinuum(const char *label, int d1, int d2)
 {
-   fNodes.push_back({kContinuum, label, 0., nullptr, d1, d2, -1});
+   fNodes.push_back({kContinuum, label, 0., 0., d1, d2, -1});
    return static_cast<int>(fNodes.size()) - 1;
 }
 
@@ -48,6 +67,82 @@ double DecayTree::MinimumMass(int node) const
    return MinimumMass(n.d1) + MinimumMass(n.d2);
 }
 
+// The mass squared of an intermediate state between its limits: q2 of the
+// uniform x, the Jacobian dq2/dx at q2, and the x of q2.
+struct DecayTree::MassMap {
+   Kind kind;
+   double lo2, hi2;       // the limits of q^2
+   GENBreitWigner bw;     // resonances
+
+   double Q2(double x) const
+   {
+      if (kind == kResonance) return bw.Q2(x);
+      if (kind == kPhoton) return lo2 * std::pow(hi2 / lo2, x);
+      return lo2 + (hi2 - lo2) * x;
+   }
+   double Jacobian(double q2) const
+   {
+      if (kind == kResonance) return bw.Jacobian(q2);
+      if (kind == kPhoton) return q2 * std::log(hi2 / lo2);
+      return hi2 - lo2;
+   }
+   double X(double q2) const
+   {
+      if (kind == kResonance) return bw.X(q2);
+      if (kind == kPhoton) return std::log(q2 / lo2) / std::log(hi2 / lo2);
+      return (q2 - lo2) / (hi2 - lo2);
+   }
+};
+
+DecayTree::MassMap DecayTree::MassMapOf(const Node &n, double qmin, double qmax) const
+{
+   // A photon-like state with massless daughters has no lower limit for its
+   // 1/q^2: it is taken uniformly instead.
+   const Kind kind = n.kind == kPhoton && !(qmin > 0.) ? kContinuum : n.kind;
+   const double m = kind == kResonance ? n.mass : 1., gam = kind == kResonance ? n.width : 1.;
+   return {kind, qmin * qmin, qmax * qmax, GENBreitWigner(m, gam, qmin, qmax)};
+}
+
+// The polar angle of a t-channel split's first daughter about the beam k,
+// in the rest frame of the parent of mass m: M^2 - t = a - b cos, with
+// cos within +-maxCos, sampled as 1/(M^2 - t), that is uniformly in
+// log(M^2 - t). Where M^2 - t could vanish, uniformly in cos.
+struct DecayTree::AngleMap {
+   double a, b, c;     // M^2 - t = a - b cos; cos within +-c
+   double hi, lo, log; // M^2 - t at cos = -c and +c, and log(hi / lo)
+   bool flat;
+
+   double Cos(double x) const { return flat ? c * (2. * x - 1.) : (a - hi * std::pow(lo / hi, x)) / b; }
+   double Jacobian(double cos) const { return flat ? 2. * c : (a - b * cos) * log / b; }
+   double X(double cos) const { return flat ? (cos / c + 1.) / 2. : std::log(hi / (a - b * cos)) / log; }
+};
+
+DecayTree::AngleMap DecayTree::AngleMapOf(const Node &n, const TLorentzVector &beam, double m, double m1,
+                                          double m2) const
+{
+   const double e1 = (m * m + (m1 - m2) * (m1 + m2)) / (2. * m);
+   const double p1 = std::sqrt(std::max((e1 - m1) * (e1 + m1), 0.));
+   const double ek = beam.E(), pk = beam.P();
+   AngleMap a;
+   a.c = n.maxCos;
+   a.a = n.propagator * n.propagator - kM_e * kM_e - m1 * m1 + 2. * ek * e1;
+   a.b = 2. * pk * p1;
+   a.hi = a.a + a.b * a.c;
+   // At cos = 1, E_k E_1 - |k||p_1| without the cancellation.
+   a.lo = a.c < 1. ? a.a - a.b * a.c
+                   : n.propagator * n.propagator - kM_e * kM_e - m1 * m1 +
+                        2. * (kM_e * kM_e * e1 * e1 + pk * pk * m1 * m1) / (ek * e1 + pk * p1);
+   a.log = a.lo > 0. ? std::log(a.hi / a.lo) : 0.;
+   a.flat = !(a.lo > 0.) || !(a.b > 0.) || !(a.log > 1e-9);
+   return a;
+}
+
+TLorentzVector DecayTree::Beam(int beam, double sqrts)
+{
+   const double e = sqrts / 2., p = std::sqrt((e - kM_e) * (e + kM_e));
+   return TLorentzVector(0., 0., beam == 0 ? p : -p, e);
+}
+
 double DecayTree::SampleMasses(int node, double m, const double *&x, std::vector<double> &mass) const
 {
    mass[node] = m;
@@ -66,16 +161,11 @@ double DecayTree::SampleMasses(int node, double m, const double *&x, std::vector
          double qmin = MinimumMass(d);
          double qmax = available - (k == 0 ? MinimumMass(daughters[1]) : 0.);
          if (qmax <= qmin) return 0.;
-         double q2, w;
-         if (dn.kind == kResonance) {
-            q2 = const_cast<GENPDTEntry *>(dn.entry)->GetQ2BW(qmin, qmax, *x++, w);
-         } else {
-            w = qmax * qmax - qmin * qmin;
-            q2 = qmin * qmin + w * (*x++);
-         }
+         const MassMap map = MassMapOf(dn, qmin, qmax);
+         const double q2 = map.Q2(*x++);
          if (!(q2 > 0.)) return 0.;
          md = std::sqrt(q2);
-         weight *= w;
+         weight *= map.Jacobian(q2);
       }
       weight *= SampleMasses(d, md, x, mass);
       if (weight == 0.) return 0.;
@@ -85,13 +175,14 @@ double DecayTree::SampleMasses(int node, double m, const double *&x, std::vector
 }
 
 double DecayTree::Decay(int node, const ANL4DVector &q, const GENFrame &frame, const std::vector<double> &mass,
-                        const double *&x, TLorentzVector *p, double *&angles) const
+                        const double *&x, TLorentzVector *p, double *&angles, double sqrts) const
 {
    const Node &n = fNodes[node];
    if (n.kind == kFinal) {
       p[n.slot] = q;
       return 1.;
    }
+   if (n.beam >= 0) return TDecay(node, q, frame, mass, x, p, angles, sqrts);
    double costh = 2. * (*x++) - 1.;
    double phi = 2. * M_PI * (*x++);
    if (angles) {
@@ -103,9 +194,43 @@ double DecayTree::Decay(int node, const ANL4DVector &q, const GENFrame &frame, c
    if (!(ph.GetBetaBar() > 0.)) return 0.;
    GENFrame daughterFrame = ph.GetFrame(1);
    double weight = 4. * M_PI;
-   weight *= Decay(n.d1, ph.GetFourMomentum(0), daughterFrame, mass, x, p, angles);
+   weight *= Decay(n.d1, ph.GetFourMomentum(0), daughterFrame, mass, x, p, angles, sqrts);
    if (weight == 0.) return 0.;
-   weight *= Decay(n.d2, ph.GetFourMomentum(1), daughterFrame, mass, x, p, angles);
+   weight *= Decay(n.d2, ph.GetFourMomentum(1), daughterFrame, mass, x, p, angles, sqrts);
+   return weight;
+}
+
+// A t-channel split: the first daughter's direction about the beam, in the
+// parent's rest frame; the daughters decay on in the parent's helicity frame.
+double DecayTree::TDecay(int node, const ANL4DVector &q, const GENFrame &frame, const std::vector<double> &mass,
+                         const double *&x, TLorentzVector *p, double *&angles, double sqrts) const
+{
+   const Node &n = fNodes[node];
+   const double m = mass[node], m1 = mass[n.d1], m2 = mass[n.d2];
+   const TVector3 boost = q.BoostVector();
+   TLorentzVector k = Beam(n.beam, sqrts);
+   k.Boost(-boost);
+   const AngleMap map = AngleMapOf(n, k, m, m1, m2);
+   const double cos = map.Cos(*x++), phi = 2. * M_PI * (*x++);
+   if (!(std::fabs(cos) <= 1.) || !(m > m1 + m2)) return 0.;
+   const TVector3 ez = k.Vect().Unit();
+   const TVector3 ex = ez.Orthogonal().Unit(), ey = ez.Cross(ex);
+   const double sin = std::sqrt((1. - cos) * (1. + cos));
+   const double e1 = (m * m + (m1 - m2) * (m1 + m2)) / (2. * m);
+   const double p1 = std::sqrt(std::max((e1 - m1) * (e1 + m1), 0.));
+   const TVector3 v = p1 * (sin * std::cos(phi) * ex + sin * std::sin(phi) * ey + cos * ez);
+   ANL4DVector q1(e1, v.X(), v.Y(), v.Z()), q2(m - e1, -v.X(), -v.Y(), -v.Z());
+   q1.Boost(boost);
+   q2.Boost(boost);
+   if (angles) {
+      *angles++ = cos;
+      *angles++ = phi;
+   }
+   const GENFrame daughterFrame(q, frame);
+   double weight = 2. * M_PI * map.Jacobian(cos);
+   weight *= Decay(n.d1, q1, daughterFrame, mass, x, p, angles, sqrts);
+   if (weight == 0.) return 0.;
+   weight *= Decay(n.d2, q2, daughterFrame, mass, x, p, angles, sqrts);
    return weight;
 }
 
@@ -119,6 +244,15 @@ void DecayTree::ForEachIntermediate(int node, F &&f) const
    f(node);
    ForEachIntermediate(n.d1, f);
    ForEachIntermediate(n.d2, f);
+}
+
+std::vector<int> DecayTree::AzimuthDimensions() const
+{
+   // The masses come first, then (cos, phi) of every split.
+   const int splits = Dimension() / 3 + 1;
+   std::vector<int> dims;
+   for (int s = 0; s < splits; ++s) dims.push_back(Dimension() - 2 * splits + 2 * s + 1);
+   return dims;
 }
 
 std::vector<std::string> DecayTree::VariableNames() const
@@ -145,10 +279,9 @@ std::vector<DecayTree::Variable> DecayTree::Variables(double sqrts) const
       const double lo = MinimumMass(node);
       Variable v{names[k++], "m(" + n.label + ") [GeV]", 100, lo, sqrts};
       if (n.kind == kResonance) { // fifteen widths on either side of the peak
-         const double m = n.entry->GetMass(), gam = const_cast<GENPDTEntry *>(n.entry)->GetWidth();
          v.bins = 120;
-         v.lo = std::max(lo, m - 15. * gam);
-         v.hi = std::min(sqrts, m + 15. * gam);
+         v.lo = std::max(lo, n.mass - 15. * n.width);
+         v.hi = std::min(sqrts, n.mass + 15. * n.width);
       }
       out.push_back(v);
    });
@@ -178,7 +311,143 @@ double DecayTree::Generate(double sqrts, const double *x, TLorentzVector *p, dou
          if (node != fRoot) *angles++ = mass[node];
       });
    }
-   return weight * Decay(fRoot, ANL4DVector(sqrts, 0., 0., 0.), GENFrame(), mass, xm, p, angles);
+   return weight * Decay(fRoot, ANL4DVector(sqrts, 0., 0., 0.), GENFrame(), mass, xm, p, angles, sqrts);
+}
+
+void DecayTree::NodeMomenta(double sqrts, const TLorentzVector *p, std::vector<TLorentzVector> &q,
+                            std::vector<double> &mass) const
+{
+   q.assign(fNodes.size(), TLorentzVector());
+   mass.assign(fNodes.size(), 0.);
+   // Daughters are added before their mothers.
+   for (size_t i = 0; i < fNodes.size(); ++i) {
+      const Node &n = fNodes[i];
+      if (n.kind == kFinal) {
+         q[i] = p[n.slot];
+         mass[i] = n.mass;
+      } else {
+         q[i] = q[n.d1] + q[n.d2];
+         const double m2 = q[i].M2();
+         mass[i] = m2 > 0. ? std::sqrt(m2) : 0.;
+      }
+   }
+   q[fRoot] = TLorentzVector(0., 0., 0., sqrts);
+   mass[fRoot] = sqrts;
+}
+
+double DecayTree::LocateMasses(int node, const std::vector<double> &mass, double *&x) const
+{
+   const Node &n = fNodes[node];
+   if (n.kind == kFinal) return 1.;
+   double weight = 1.;
+   const int daughters[2] = {n.d1, n.d2};
+   double available = mass[node];
+   for (int k = 0; k < 2; ++k) {
+      const int d = daughters[k];
+      const Node &dn = fNodes[d];
+      if (dn.kind != kFinal) {
+         const double qmin = MinimumMass(d), qmax = available - (k == 0 ? MinimumMass(daughters[1]) : 0.);
+         const double md = mass[d];
+         if (!(qmax > qmin) || !(md > qmin) || !(md < qmax)) return 0.;
+         const MassMap map = MassMapOf(dn, qmin, qmax);
+         *x++ = map.X(md * md);
+         weight *= map.Jacobian(md * md);
+      }
+      weight *= LocateMasses(d, mass, x);
+      if (weight == 0.) return 0.;
+      available -= mass[d];
+   }
+   return weight;
+}
+
+double DecayTree::LocateAngles(int node, const std::vector<TLorentzVector> &q, const std::vector<double> &mass,
+                               double sqrts, double *&x) const
+{
+   const Node &n = fNodes[node];
+   if (n.kind == kFinal) return 1.;
+   const TVector3 boost = q[node].BoostVector();
+   TLorentzVector d1 = q[n.d1];
+   d1.Boost(-boost);
+   double weight;
+   if (n.beam >= 0) {
+      TLorentzVector k = Beam(n.beam, sqrts);
+      k.Boost(-boost);
+      const AngleMap map = AngleMapOf(n, k, mass[node], mass[n.d1], mass[n.d2]);
+      const double cos = d1.Vect().Unit().Dot(k.Vect().Unit());
+      if (!(std::fabs(cos) <= map.c)) return 0.;
+      *x++ = map.X(cos);
+      weight = 2. * M_PI * map.Jacobian(cos);
+   } else {
+      // Along the parent's flight direction; the root's along the e- beam.
+      const TVector3 axis = node == fRoot ? TVector3(0., 0., 1.) : q[node].Vect().Unit();
+      *x++ = (d1.Vect().Unit().Dot(axis) + 1.) / 2.;
+      weight = 4. * M_PI;
+   }
+   *x++ = 0.5; // the azimuth
+   weight *= LocateAngles(n.d1, q, mass, sqrts, x);
+   if (weight == 0.) return 0.;
+   return weight * LocateAngles(n.d2, q, mass, sqrts, x);
+}
+
+double DecayTree::Locate(double sqrts, const TLorentzVector *p, double *x, double *velocity) const
+{
+   std::vector<TLorentzVector> q;
+   std::vector<double> mass;
+   NodeMomenta(sqrts, p, q, mass);
+   if (velocity) *velocity = VelocityFactors(mass);
+   double *xm = x;
+   const double weight = LocateMasses(fRoot, mass, xm);
+   if (weight == 0.) return 0.;
+   return weight * LocateAngles(fRoot, q, mass, sqrts, xm);
+}
+
+double DecayTree::VelocityFactors(double sqrts, const TLorentzVector *p) const
+{
+   std::vector<TLorentzVector> q;
+   std::vector<double> mass;
+   NodeMomenta(sqrts, p, q, mass);
+   return VelocityFactors(mass);
+}
+
+double DecayTree::VelocityFactors(const std::vector<double> &mass) const
+{
+   double product = 1.;
+   ForEachIntermediate(fRoot, [&](int node) {
+      const Node &n = fNodes[node];
+      const double m2 = mass[node] * mass[node];
+      const double x1 = mass[n.d1] * mass[n.d1] / m2, x2 = mass[n.d2] * mass[n.d2] / m2;
+      const double b2 = 1. - 2. * (x1 + x2) + (x1 - x2) * (x1 - x2);
+      product *= b2 > 0. ? std::sqrt(b2) : 0.;
+   });
+   return product;
+}
+
+void DecayTree::Measure(double sqrts, const TLorentzVector *p, double *variables) const
+{
+   std::vector<TLorentzVector> q;
+   std::vector<double> mass;
+   NodeMomenta(sqrts, p, q, mass);
+   double *v = variables;
+   ForEachIntermediate(fRoot, [&](int node) {
+      if (node != fRoot) *v++ = mass[node];
+   });
+   // The helicity frames as the decays build them, from the root's axes.
+   std::vector<GENFrame> frames(fNodes.size());
+   ForEachIntermediate(fRoot, [&](int node) {
+      const Node &n = fNodes[node];
+      const GENFrame parent = frames[node];
+      const ANL4DVector qn(q[node].E(), q[node].Px(), q[node].Py(), q[node].Pz());
+      const GENFrame frame(qn, parent);
+      TLorentzVector d1 = q[n.d1];
+      d1.Boost(-q[node].BoostVector());
+      const TVector3 u = d1.Vect();
+      const double x = u.Dot(frame.GetAxis(0)), y = u.Dot(frame.GetAxis(1)), z = u.Dot(frame.GetAxis(2));
+      *v++ = z / u.Mag();
+      const double phi = std::atan2(y, x);
+      *v++ = phi < 0. ? phi + 2. * M_PI : phi;
+      frames[n.d1] = frame;
+      frames[n.d2] = frame;
+   });
 }
 
 } // namespace xsec

@@ -2,15 +2,23 @@
 #define MIRELTA_XSEC_DECAYTREE_H
 //*************************************************************************
 //* xsec::DecayTree
-//*   Phase space of an e+e- final state as a tree of two-body decays,
-//*   generated from uniform random numbers with the library's GENPhase2
-//*   chains. Every split takes cos(theta) and phi of its first daughter
-//*   uniformly; every intermediate state takes its mass squared from a
-//*   Breit-Wigner (GENPDTEntry::GetQ2BW) or uniformly between its limits.
-//*   The weight returned with an event is the Jacobian of that mapping, so
-//*   that the mean of weight * f over uniform random numbers is the integral
-//*   of f over the masses squared and the angles of the tree: exactly the
-//*   variables in which the matrix elements give dsigma.
+//*   Phase space of an e+e- final state as a tree of two-body splits,
+//*   generated from uniform random numbers. Every intermediate state takes
+//*   its mass squared from a Breit-Wigner, uniformly, or like the 1/q^2 of a
+//*   photon between its limits. Every split takes the azimuth of its first
+//*   daughter uniformly and its polar angle either uniformly in the parent's
+//*   helicity frame (an s-channel decay, with the library's GENPhase2) or
+//*   about one beam like the propagator 1/(M^2 - t) of a t-channel exchange
+//*   between that beam and the daughter.
+//*
+//*   The weight returned with an event is the Jacobian of the mapping: the
+//*   mean of weight * f over uniform random numbers is the integral of f
+//*   over the masses squared and the angles of the tree. For a tree of
+//*   s-channel splits these are exactly the variables in which the matrix
+//*   elements give dsigma; any tree's measure times the product of the
+//*   splits' velocity factors is the Lorentz-invariant phase space (up to a
+//*   constant common to all trees of the final state), which lets trees of
+//*   different shapes serve as channels of one multichannel integration.
 //*************************************************************************
 
 #include <string>
@@ -30,10 +38,20 @@ public:
    // momentum array.
    int AddFinal(int slot, double mass);
    // An intermediate state whose mass squared follows the Breit-Wigner of
-   // `entry` (not owned; its mass and total width are used).
-   int AddResonance(const char *label, const GENPDTEntry *entry, int d1, int d2);
+   // `entry` (its mass and total width, read now) or of the given mass and
+   // width [GeV].
+   int AddResonance(const char *label, GENPDTEntry *entry, int d1, int d2);
+   int AddResonance(const char *label, double mass, double width, int d1, int d2);
    // An intermediate state whose mass squared is uniform between its limits.
    int AddContinuum(const char *label, int d1, int d2);
+   // An intermediate state whose mass squared follows 1/q^2, as a photon's
+   // propagator, between its limits.
+   int AddPhoton(const char *label, int d1, int d2);
+   // The first daughter of `node` comes from beam `beam` (0: the e- along
+   // +z, 1: the e+) through a t-channel propagator of mass `mass` [GeV]: its
+   // polar angle about that beam, in the node's rest frame, follows
+   // 1/(mass^2 - t). With `maxCos` < 1 it stays within |cos| < maxCos.
+   void SetTChannel(int node, int beam, double mass, double maxCos = 1.);
    // The whole final state; its mass is sqrt(s).
    void SetRoot(int node) { fRoot = node; }
    // Gives the final particle of slot `slot` another mass (another decay
@@ -44,16 +62,31 @@ public:
    double Threshold() const { return MinimumMass(fRoot); }
    // Number of uniform random numbers one event takes.
    int Dimension() const;
+   // The positions in x of the azimuths, on which nothing depends but the
+   // orientation of the event.
+   std::vector<int> AzimuthDimensions() const;
    // The final-state momenta, in the centre-of-mass frame of sqrt(s), for
    // the random numbers x[0 .. Dimension()-1]. Returns the Jacobian weight,
    // 0 where the point lies outside phase space.
    double Generate(double sqrts, const double *x, TLorentzVector *p) const;
+   // The inverse: the random numbers x of the momenta p (of this final
+   // state, in the same frame; the azimuths are left at 0.5) and the
+   // Jacobian weight Generate() gives there; 0 where this tree cannot reach
+   // p.
+   // If `velocity` is given, VelocityFactors() at p goes there.
+   double Locate(double sqrts, const TLorentzVector *p, double *x, double *velocity = nullptr) const;
+   // The product of the velocity factors of this tree's splits at p: the
+   // phase space per unit of the tree's measure.
+   double VelocityFactors(double sqrts, const TLorentzVector *p) const;
 
    // The variables of the tree, in a fixed order: the mass of every
-   // intermediate state, then cos(theta) and phi of every split. Generate()
-   // fills them when given an array of NumVariables() values.
+   // intermediate state, then cos(theta) and phi of every split's first
+   // daughter in its parent's helicity frame. Generate() fills them when
+   // given an array of NumVariables() values; Measure() takes them from
+   // momenta.
    int NumVariables() const { return Dimension(); }
    std::vector<std::string> VariableNames() const;
+   void Measure(double sqrts, const TLorentzVector *p, double *variables) const;
    // A variable with the binning in which it is best histogrammed: a
    // resonance's mass around its peak, a continuum mass over its range, the
    // angles over their full range (the forward spikes in the edge bins).
@@ -67,20 +100,40 @@ public:
    double Generate(double sqrts, const double *x, TLorentzVector *p, double *variables) const;
 
 private:
-   enum Kind { kFinal, kResonance, kContinuum };
+   enum Kind { kFinal, kResonance, kContinuum, kPhoton };
    struct Node {
       Kind kind;
       std::string label;        // name in variable names
-      double mass;              // final particles
-      const GENPDTEntry *entry; // resonances
+      double mass;              // final particles; the resonance's pole
+      double width;             // resonances
       int d1, d2;               // daughters, or -1
       int slot;                 // final particles
+      int beam = -1;            // t-channel split: the beam of the propagator, or -1
+      double propagator = 0.;   // ... its mass [GeV]
+      double maxCos = 1.;       // ... and the range of the polar angle
    };
+   // The mapping of one intermediate mass squared between its limits.
+   struct MassMap;
+   MassMap MassMapOf(const Node &n, double qmin, double qmax) const;
+   // The mapping of a t-channel split's polar angle.
+   struct AngleMap;
+   AngleMap AngleMapOf(const Node &n, const TLorentzVector &beam, double m, double m1, double m2) const;
+   static TLorentzVector Beam(int beam, double sqrts);
+
    double MinimumMass(int node) const;
    // Samples the masses below `node`, given its own mass; returns the weight.
    double SampleMasses(int node, double m, const double *&x, std::vector<double> &mass) const;
    double Decay(int node, const ANL4DVector &q, const GENFrame &frame, const std::vector<double> &mass,
-                const double *&x, TLorentzVector *p, double *&angles) const;
+                const double *&x, TLorentzVector *p, double *&angles, double sqrts) const;
+   double TDecay(int node, const ANL4DVector &q, const GENFrame &frame, const std::vector<double> &mass,
+                 const double *&x, TLorentzVector *p, double *&angles, double sqrts) const;
+   // The momentum and the mass of every node at p.
+   void NodeMomenta(double sqrts, const TLorentzVector *p, std::vector<TLorentzVector> &q,
+                    std::vector<double> &mass) const;
+   double LocateMasses(int node, const std::vector<double> &mass, double *&x) const;
+   double LocateAngles(int node, const std::vector<TLorentzVector> &q, const std::vector<double> &mass,
+                       double sqrts, double *&x) const;
+   double VelocityFactors(const std::vector<double> &mass) const;
    template <typename F> void ForEachIntermediate(int node, F &&f) const;
 
    std::vector<Node> fNodes;

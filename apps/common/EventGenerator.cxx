@@ -52,8 +52,7 @@ void EventGenerator::RunChunk(Process &process, const GenerationOptions &o, long
       angleRng.emplace(angleSeq);
    }
    double photonAngles[4];
-   const int dim = fGrid.Dimension();
-   std::vector<double> u(dim), x(dim), variables(process.Tree().NumVariables());
+   std::vector<double> u(fGrid.DrawDimension()), x(fGrid.Dimension()), variables(process.Tree().NumVariables());
    std::vector<TLorentzVector> p(std::max(6, process.NumParticles()));
    std::vector<lcme::LCMEBase::HelicityTerm> terms;
    out.events.clear();
@@ -61,8 +60,9 @@ void EventGenerator::RunChunk(Process &process, const GenerationOptions &o, long
    out.all = GenerationTally();
    for (int n = 0; n < o.chunk; ++n) {
       for (double &v : u) v = uniform(rng);
-      const double jacobian = fGrid.Map(u.data(), x.data());
-      double w = process.Weight(x.data(), p.data(), variables.data(), &terms) * jacobian;
+      int channel;
+      const double jacobian = fGrid.Draw(u.data(), channel, x.data());
+      double w = process.ChannelWeight(channel, x.data(), jacobian, fGrid, p.data(), variables.data(), &terms);
       if (!std::isfinite(w) || w < 0.) w = 0.;
       const double accept = uniform(rng), pick = uniform(rng);
       GenerationTally &t = out.all;

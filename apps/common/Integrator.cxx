@@ -8,15 +8,41 @@
 
 namespace xsec {
 
+std::string IntegrationResult::Doubts() const
+{
+   std::string d;
+   char text[96];
+   auto add = [&](bool doubt, const char *format, double v1, double v2 = 0.) {
+      if (!doubt) return;
+      std::snprintf(text, sizeof text, format, v1, v2);
+      d += (d.empty() ? "" : "; ") + std::string(text);
+   };
+   add(!chi2Consistent, "chi2/dof = %.3g over %.0f independent groups of points", chi2PerDof, dof + 1.);
+   add(!fewLargeWeights, "one point carries %.3g %% of sigma", 100. * largestShare);
+   add(unstableGrid, "the grid had not settled", 0.);
+   add(!weightsSettled, "the channel weights still moved by %.3g", weightChange);
+   return d;
+}
+
 struct Integrator::ChunkSums {
    double sum = 0., sum2 = 0., max = 0.;
-   std::vector<double> bins; // sum of (f J)^2 per dimension and bin, while adapting
+   std::vector<double> bins;     // while adapting: sum of w^2 per channel, dimension and bin
+   std::vector<double> variance; // while adapting: sum of share x w^2 per channel
 };
 
-Integrator::Integrator(int dimension, std::uint64_t seed) : fDim(dimension), fSeed(seed), fEdges(dimension * (kBins + 1))
+Integrator::Integrator(int dimension, std::uint64_t seed, int channels)
+   : fDim(dimension), fSeed(seed), fChannels(std::max(channels, 1)),
+     fEdges(std::size_t(fChannels) * dimension * (kBins + 1)), fFrozen(dimension, false),
+     fAlpha(fChannels, 1. / fChannels)
 {
-   for (int d = 0; d < fDim; ++d)
-      for (int i = 0; i <= kBins; ++i) fEdges[d * (kBins + 1) + i] = double(i) / kBins;
+   for (int c = 0; c < fChannels; ++c)
+      for (int d = 0; d < fDim; ++d)
+         for (int i = 0; i <= kBins; ++i) fEdges[(std::size_t(c) * fDim + d) * (kBins + 1) + i] = double(i) / kBins;
+}
+
+void Integrator::Freeze(int d)
+{
+   if (d >= 0 && d < fDim) fFrozen[d] = true;
 }
 
 std::seed_seq Integrator::Stream(std::uint64_t phase, std::uint64_t chunk, const Shard &shard) const
@@ -34,13 +60,13 @@ std::seed_seq Integrator::Stream(std::uint64_t phase, std::uint64_t chunk, const
                         high(chunk), low(k),     high(k),     low(m),      high(m)};
 }
 
-double Integrator::Map(const double *u, double *x, int *bins) const
+double Integrator::Map(int channel, const double *u, double *x, int *bins) const
 {
    double jacobian = 1.;
    for (int d = 0; d < fDim; ++d) {
       double v = u[d] * kBins;
       int i = std::min(int(v), kBins - 1);
-      const double *e = &fEdges[d * (kBins + 1)];
+      const double *e = Edges(channel, d);
       double width = e[i + 1] - e[i];
       x[d] = e[i] + (v - i) * width;
       jacobian *= width * kBins;
@@ -49,34 +75,68 @@ double Integrator::Map(const double *u, double *x, int *bins) const
    return jacobian;
 }
 
+int Integrator::PickChannel(double u) const
+{
+   double acc = 0.;
+   for (int c = 0; c + 1 < fChannels; ++c)
+      if (u < (acc += fAlpha[c])) return c;
+   return fChannels - 1;
+}
+
+double Integrator::Draw(const double *u, int &channel, double *x, int *bins) const
+{
+   channel = fChannels > 1 ? PickChannel(u[0]) : 0;
+   return Map(channel, u + (fChannels > 1 ? 1 : 0), x, bins);
+}
+
+double Integrator::Density(int channel, const double *x) const
+{
+   double jacobian = 1.;
+   for (int d = 0; d < fDim; ++d) {
+      if (fFrozen[d]) continue;
+      const double *e = Edges(channel, d);
+      const int i = std::clamp(int(std::upper_bound(e + 1, e + kBins, x[d]) - e) - 1, 0, kBins - 1);
+      jacobian *= (e[i + 1] - e[i]) * kBins;
+   }
+   return 1. / jacobian;
+}
+
 void Integrator::RunChunks(std::vector<ChunkIntegrand> &integrands, int threads, int iteration, const Shard &shard,
                            long long firstChunk, long long nchunks, int chunk, bool adapt,
                            std::vector<ChunkSums> &out) const
 {
    out.assign(nchunks, ChunkSums());
    auto work = [&](int t) {
-      std::vector<double> u(fDim), x(std::size_t(chunk) * fDim), jacobians(chunk), given(chunk, 0.), f(chunk);
-      std::vector<int> bins(std::size_t(chunk) * fDim);
+      std::vector<double> u(DrawDimension()), x(std::size_t(chunk) * fDim), jacobians(chunk), w(chunk);
+      std::vector<double> shares(fChannels > 1 ? std::size_t(chunk) * fChannels : 0);
+      std::vector<int> bins(std::size_t(chunk) * fDim), channels(chunk);
       for (long long c = t; c < nchunks; c += threads) {
          // A random stream of its own for every chunk of every iteration.
          std::seed_seq seq = Stream(iteration, firstChunk + c, shard);
          std::mt19937_64 rng(seq);
          std::uniform_real_distribution<double> uniform(0., 1.);
          ChunkSums &s = out[c];
-         if (adapt) s.bins.assign(fDim * kBins, 0.);
+         if (adapt) {
+            s.bins.assign(std::size_t(fChannels) * fDim * kBins, 0.);
+            s.variance.assign(fChannels, 0.);
+         }
          for (int n = 0; n < chunk; ++n) {
             for (double &v : u) v = uniform(rng);
-            jacobians[n] = Map(u.data(), &x[std::size_t(n) * fDim], &bins[std::size_t(n) * fDim]);
+            jacobians[n] = Draw(u.data(), channels[n], &x[std::size_t(n) * fDim], &bins[std::size_t(n) * fDim]);
          }
-         integrands[t](chunk, x.data(), adapt ? given.data() : jacobians.data(), f.data());
+         integrands[t]({chunk, x.data(), channels.data(), jacobians.data(), adapt}, w.data(), shares.data());
          for (int n = 0; n < chunk; ++n) {
-            double fj = f[n] * jacobians[n];
+            double fj = w[n];
             if (!std::isfinite(fj)) fj = 0.;
             s.sum += fj;
             s.sum2 += fj * fj;
             s.max = std::max(s.max, fj);
-            if (adapt)
-               for (int d = 0; d < fDim; ++d) s.bins[d * kBins + bins[std::size_t(n) * fDim + d]] += fj * fj;
+            if (!adapt) continue;
+            double *b = &s.bins[std::size_t(channels[n]) * fDim * kBins];
+            for (int d = 0; d < fDim; ++d) b[d * kBins + bins[std::size_t(n) * fDim + d]] += fj * fj;
+            for (int k = 0; k < fChannels && fChannels > 1; ++k)
+               if (std::isfinite(shares[std::size_t(n) * fChannels + k]))
+                  s.variance[k] += shares[std::size_t(n) * fChannels + k] * fj * fj;
          }
       }
    };
@@ -89,13 +149,14 @@ void Integrator::RunChunks(std::vector<ChunkIntegrand> &integrands, int threads,
    for (std::thread &th : pool) th.join();
 }
 
-// Moves the grid edges so that every bin carries the same share of the
-// smoothed, damped importance (Lepage's refinement).
-void Integrator::Refine(const std::vector<double> &binSums)
+// Moves the grid edges of one channel so that every bin carries the same
+// share of the smoothed, damped importance (Lepage's refinement).
+void Integrator::Refine(int channel, const std::vector<double> &binSums)
 {
    const double alpha = 1.5;
    for (int d = 0; d < fDim; ++d) {
-      const double *raw = &binSums[d * kBins];
+      if (fFrozen[d]) continue;
+      const double *raw = &binSums[(std::size_t(channel) * fDim + d) * kBins];
       std::vector<double> smooth(kBins);
       smooth[0] = (raw[0] + raw[1]) / 2.;
       smooth[kBins - 1] = (raw[kBins - 2] + raw[kBins - 1]) / 2.;
@@ -111,7 +172,7 @@ void Integrator::Refine(const std::vector<double> &binSums)
          wsum += weight[i];
       }
       if (!(wsum > 0.)) continue;
-      double *e = &fEdges[d * (kBins + 1)];
+      double *e = &fEdges[(std::size_t(channel) * fDim + d) * (kBins + 1)];
       std::vector<double> old(e, e + kBins + 1), next(kBins + 1);
       next[0] = 0.;
       next[kBins] = 1.;
@@ -132,16 +193,66 @@ void Integrator::Refine(const std::vector<double> &binSums)
    }
 }
 
+
+double Integrator::AdaptWeights(const std::vector<double> &varianceSums, double points)
+{
+   // alpha_j grows with the square root of channel j's share of the
+   // variance, W_j = <(g_j / g) w^2>; every channel keeps a floor, so that no
+   // region that only it maps is lost.
+   const double floor = 0.1 / fChannels;
+   std::vector<double> next(fChannels);
+   double total = 0.;
+   for (int c = 0; c < fChannels; ++c) total += next[c] = fAlpha[c] * std::sqrt(std::max(varianceSums[c], 0.) / points);
+   if (!(total > 0.) || !std::isfinite(total)) return 0.;
+   double kept = 0.;
+   for (double &a : next) kept += a = std::max(a / total, floor);
+   double change = 0.;
+   for (int c = 0; c < fChannels; ++c) {
+      next[c] /= kept;
+      change += std::fabs(next[c] - fAlpha[c]);
+   }
+   fAlpha = next;
+   return change;
+}
+
 IntegrationResult Integrator::Integrate(std::vector<Integrand> &integrands, const IntegrationOptions &opt,
                                         const Progress &progress)
 {
    std::vector<ChunkIntegrand> chunked;
    for (Integrand &f : integrands)
-      chunked.push_back([this, &f](int n, const double *x, const double *jacobians, double *out) {
-         for (int i = 0; i < n; ++i) out[i] = f(x + std::size_t(i) * fDim, jacobians[i]);
+      chunked.push_back([this, &f](const ChunkPoints &c, double *w, double *) {
+         for (int i = 0; i < c.n; ++i)
+            w[i] = f(c.x + std::size_t(i) * fDim, c.adapting ? 0. : c.jacobians[i]) * c.jacobians[i];
       });
    return Integrate(chunked, opt, progress);
 }
+
+namespace {
+// Running sums of weights.
+struct Sums {
+   double sum = 0., sum2 = 0.;
+   double n = 0.;
+   double Mean() const { return n > 0. ? sum / n : 0.; }
+   double Error() const { return n > 0. ? std::sqrt(std::max(sum2 / n - Mean() * Mean(), 0.) / n) : 0.; }
+};
+
+// chi^2 per degree of freedom of the group estimates about their combined
+// mean, each with its own error; groups without spread carry no
+// information and are left out.
+double Chi2PerDof(const std::vector<Sums> &groups, double mean, int &dof)
+{
+   double chi2 = 0.;
+   int used = 0;
+   for (const Sums &g : groups) {
+      const double e = g.Error();
+      if (!(e > 0.)) continue;
+      chi2 += (g.Mean() - mean) * (g.Mean() - mean) / (e * e);
+      ++used;
+   }
+   dof = std::max(used - 1, 0);
+   return dof > 0 ? chi2 / dof : 0.;
+}
+} // namespace
 
 IntegrationResult Integrator::Integrate(std::vector<ChunkIntegrand> &integrands, const IntegrationOptions &opt,
                                         const Progress &progress)
@@ -151,31 +262,38 @@ IntegrationResult Integrator::Integrate(std::vector<ChunkIntegrand> &integrands,
    std::vector<ChunkSums> sums;
 
    IntegrationResult r;
-   double lastMean = 0., lastError = -1.;
+   Sums last, previous;
    for (int it = 0; it < opt.adaptIterations; ++it) {
       long long nchunks = std::max(1LL, opt.pointsPerAdaptation / opt.chunk);
       RunChunks(integrands, threads, it + 1, Shard(), 0, nchunks, opt.chunk, true, sums);
-      std::vector<double> bins(fDim * kBins, 0.);
-      double sum = 0., sum2 = 0.;
-      for (const ChunkSums &s : sums) {
-         sum += s.sum;
-         sum2 += s.sum2;
-         for (int k = 0; k < fDim * kBins; ++k) bins[k] += s.bins[k];
+      std::vector<double> bins(std::size_t(fChannels) * fDim * kBins, 0.), variance(fChannels, 0.);
+      Sums s;
+      for (const ChunkSums &c : sums) {
+         s.sum += c.sum;
+         s.sum2 += c.sum2;
+         for (std::size_t k = 0; k < bins.size(); ++k) bins[k] += c.bins[k];
+         for (int k = 0; k < fChannels; ++k) variance[k] += c.variance[k];
       }
-      double n = double(nchunks) * opt.chunk, mean = sum / n;
-      double error = std::sqrt(std::max(sum2 / n - mean * mean, 0.) / n);
-      if (progress) progress("adapting", (long long)n, mean, error);
-      // Consecutive iterations estimate the same integral: a difference of
-      // more than five combined errors means the grid has not settled.
-      if (it == opt.adaptIterations - 1 && lastError >= 0.)
-         r.unstableGrid = std::fabs(mean - lastMean) > 5. * std::hypot(error, lastError);
-      lastMean = mean;
-      lastError = error;
-      Refine(bins);
+      s.n = double(nchunks) * opt.chunk;
+      if (progress) progress("adapting", (long long)s.n, s.Mean(), s.Error());
+      previous = last;
+      last = s;
+      for (int c = 0; c < fChannels; ++c) Refine(c, bins);
+      if (fChannels > 1) r.weightChange = AdaptWeights(variance, s.n);
    }
+   // Consecutive iterations estimate the same integral: a difference of
+   // more than five combined errors means the grid has not settled.
+   auto disagree = [](const Sums &a, const Sums &b) {
+      return a.n > 0. && b.n > 0. && std::fabs(a.Mean() - b.Mean()) > 5. * std::hypot(a.Error(), b.Error());
+   };
+   r.unstableGrid = disagree(last, previous);
 
-   // Estimate with the frozen grid, batch by batch, until the target.
-   double sum = 0., sum2 = 0.;
+   // Estimate with the frozen grid, batch by batch, until the target; the
+   // chunks are also summed in groups of ten, independent estimates whose
+   // consistency is a test of the errors.
+   Sums total;
+   std::vector<Sums> groups;
+   const int perGroup = 10;
    long long done = 0;
    const long long batchChunks = std::max(1LL, opt.pointsPerAdaptation / opt.chunk);
    for (;;) {
@@ -185,25 +303,37 @@ IntegrationResult Integrator::Integrate(std::vector<ChunkIntegrand> &integrands,
       const long long nchunks = std::min(batchChunks, (limit - done * opt.chunk + opt.chunk - 1) / opt.chunk);
       if (nchunks <= 0) break;
       RunChunks(integrands, threads, 0, opt.shard, done, nchunks, opt.chunk, false, sums);
-      for (const ChunkSums &s : sums) {
-         sum += s.sum;
-         sum2 += s.sum2;
+      for (long long c = 0; c < nchunks; ++c) {
+         const ChunkSums &s = sums[c];
+         total.sum += s.sum;
+         total.sum2 += s.sum2;
          r.maxWeight = std::max(r.maxWeight, s.max);
+         if ((done + c) % perGroup == 0) groups.emplace_back();
+         groups.back().sum += s.sum;
+         groups.back().sum2 += s.sum2;
+         groups.back().n += opt.chunk;
       }
       done += nchunks;
-      double n = double(done) * opt.chunk, mean = sum / n;
-      r.points = (long long)n;
-      r.value = mean;
-      r.error = std::sqrt(std::max(sum2 / n - mean * mean, 0.) / n);
+      total.n = double(done) * opt.chunk;
+      r.points = (long long)total.n;
+      r.value = total.Mean();
+      r.error = total.Error();
       if (progress) progress("estimating", r.points, r.value, r.error);
       if (opt.fixedPoints > 0) {
          if (r.points >= opt.fixedPoints) break;
          continue;
       }
-      bool precise = r.value != 0. && r.error <= opt.targetRelativeError * std::fabs(r.value);
-      r.converged = precise;
-      if ((precise && r.points >= opt.minPoints) || r.points >= opt.maxPoints) break;
+      r.precise = r.value != 0. && r.error <= opt.targetRelativeError * std::fabs(r.value);
+      if ((r.precise && r.points >= opt.minPoints) || r.points >= opt.maxPoints) break;
    }
+   r.unstableGrid = r.unstableGrid || disagree(last, total);
+   r.chi2PerDof = Chi2PerDof(groups, r.value, r.dof);
+   r.largestShare = total.sum > 0. ? r.maxWeight / total.sum : 0.;
+   r.chi2Consistent = r.dof == 0 || r.chi2PerDof <= 1. + opt.maxChi2Sigmas * std::sqrt(2. / r.dof);
+   r.fewLargeWeights = r.largestShare <= opt.maxPointShare;
+   r.weightsSettled = r.weightChange <= opt.maxWeightChange;
+   r.consistent = r.chi2Consistent && r.fewLargeWeights && !r.unstableGrid && r.weightsSettled;
+   r.converged = r.consistent && (opt.fixedPoints > 0 || r.precise);
    r.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
    return r;
 }

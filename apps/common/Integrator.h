@@ -2,17 +2,32 @@
 #define MIRELTA_XSEC_INTEGRATOR_H
 //*************************************************************************
 //* xsec::Integrator
-//*   Adaptive Monte Carlo integration over the unit hypercube (the VEGAS
-//*   algorithm: a separable grid that concentrates points where the
-//*   integrand is large). The points come in chunks of fixed size, each with
-//*   its own random stream derived from the seed, and the chunk results are
-//*   combined in chunk order: the result depends on the seed only, not on the
-//*   number of threads that share the work.
+//*   Adaptive multichannel Monte Carlo integration over the unit hypercube.
+//*   Every channel has a separable grid that concentrates its points where
+//*   its share of the integrand is large (the VEGAS algorithm); a point is
+//*   drawn from channel j with probability alpha_j, and the channel weights
+//*   alpha adapt so that the variance falls (Kleiss and Pittau). The
+//*   integrand, which maps the point to phase space with the channel's own
+//*   mapping, returns its weight f / sum_j alpha_j g_j with the densities
+//*   g_j of all channels at that phase-space point (see ChunkIntegrand).
+//*
+//*   The points come in chunks of fixed size, each with its own random
+//*   stream derived from the seed, and the chunk results are combined in
+//*   chunk order: the result depends on the seed only, not on the number of
+//*   threads that share the work.
+//*
+//*   A result counts as converged only when its diagnostics agree: the
+//*   target precision is reached (unless the number of points is fixed),
+//*   the estimates of independent groups of points are consistent within
+//*   their errors (chi^2 per degree of freedom), no single point carries
+//*   more than a set share of the integral, and the grids and channel
+//*   weights had settled when the estimate began.
 //*************************************************************************
 
 #include <cstdint>
 #include <functional>
 #include <random>
+#include <string>
 #include <vector>
 
 namespace xsec {
@@ -22,9 +37,23 @@ struct IntegrationResult {
    double error = 0.;            // its statistical error
    long long points = 0;         // points of the final (estimating) phase
    double seconds = 0.;          // wall-clock time
-   bool converged = false;       // the target precision was reached (always false with fixed points)
-   bool unstableGrid = false;    // the last two grid iterations disagree beyond their errors
-   double maxWeight = 0.;        // the largest weight f J of the estimating points
+   double maxWeight = 0.;        // the largest weight of the estimating points
+
+   // The diagnostics.
+   bool precise = false;         // the target precision was reached (false with fixed points)
+   double chi2PerDof = 0.;       // of the estimates of groups of 10 chunks
+   int dof = 0;                  // ... and its degrees of freedom
+   double largestShare = 0.;     // the largest single point's share of the integral
+   bool unstableGrid = false;    // the last two adaptation iterations disagree, or disagree with the estimate
+   double weightChange = 0.;     // sum of |alpha_new - alpha_old| at the last adaptation
+   bool chi2Consistent = false;  // chi^2/dof within its limit
+   bool fewLargeWeights = false; // the largest share within its limit
+   bool weightsSettled = false;  // the weight change within its limit
+   bool consistent = false;      // all of these, and the grid settled
+   bool converged = false;       // consistent, and precise unless the points were fixed
+
+   // What speaks against the result, in a few words each ("" if nothing).
+   std::string Doubts() const;
 };
 
 // Shard K of M of a sample: its points come from random streams of its
@@ -37,7 +66,7 @@ struct Shard {
 };
 
 struct IntegrationOptions {
-   int adaptIterations = 5;             // iterations that refine the grid
+   int adaptIterations = 5;             // iterations that refine the grids and channel weights
    long long pointsPerAdaptation = 50000;
    double targetRelativeError = 0.005;  // the estimating phase stops here...
    long long minPoints = 100000;        // ...but not before this many points
@@ -48,6 +77,19 @@ struct IntegrationOptions {
    int threads = 1;
    Shard shard;                         // the estimating points' streams; shards give independent
                                         // estimates on the same adapted grid
+   // The limits of the diagnostics.
+   double maxChi2Sigmas = 4.;           // chi^2/dof above 1 + this many sqrt(2/dof)
+   double maxPointShare = 0.01;         // share of the integral one point may carry
+   double maxWeightChange = 0.25;       // sum of |alpha changes| at the last adaptation
+};
+
+// The points of one chunk, as an integrand receives them.
+struct ChunkPoints {
+   int n;                  // number of points
+   const double *x;        // the points, one after the other (Dimension() values each)
+   const int *channels;    // the channel that drew each point
+   const double *jacobians;// the drawing channel's grid Jacobian dx/du at each point
+   bool adapting;          // the grids are being adapted (the point is not part of the estimate)
 };
 
 class Integrator {
@@ -55,25 +97,43 @@ public:
    // One integrand per thread; each is called only from its own thread. The
    // second argument is the grid's Jacobian at x while estimating and 0 while
    // adapting: f(x) times it is the weight of the point in the estimate.
+   // (One channel only.)
    using Integrand = std::function<double(const double *x, double jacobian)>;
-   // The same for a chunk of n points at once: x holds the points one after
-   // the other (Dimension() values each), jacobians the grid's Jacobians (all
-   // 0 while adapting), and f receives f(x) of every point.
-   using ChunkIntegrand = std::function<void(int n, const double *x, const double *jacobians, double *f)>;
+   // A chunk of points at once: fills w[i], the weight of point i,
+   // f(p_i) / sum_j alpha_j g_j(p_i), where g_j is the density of channel j
+   // at the phase-space point p_i (its grid's Density() at the x_j of p_i
+   // over its mapping's Jacobian dp/dx_j), and, with more than one channel,
+   // shares[i * Channels() + j] = g_j(p_i) / sum_k alpha_k g_k(p_i).
+   using ChunkIntegrand = std::function<void(const ChunkPoints &points, double *w, double *shares)>;
    // Called after every chunk batch with the running estimate.
    using Progress = std::function<void(const char *phase, long long points, double value, double error)>;
 
-   Integrator(int dimension, std::uint64_t seed);
+   Integrator(int dimension, std::uint64_t seed, int channels = 1);
+   // Dimension d is not adapted in any channel (an azimuth, on which the
+   // integrand does not depend).
+   void Freeze(int d);
    IntegrationResult Integrate(std::vector<Integrand> &integrands, const IntegrationOptions &options,
                                const Progress &progress = nullptr);
    IntegrationResult Integrate(std::vector<ChunkIntegrand> &integrands, const IntegrationOptions &options,
                                const Progress &progress = nullptr);
 
    int Dimension() const { return fDim; }
-   // The point x of the grid for the uniform numbers u (both of Dimension()
-   // values); returns the grid's Jacobian at x. If `bins` is given, the bin of
-   // each dimension goes there.
-   double Map(const double *u, double *x, int *bins = nullptr) const;
+   int Channels() const { return fChannels; }
+   double Alpha(int channel) const { return fAlpha[channel]; }
+   // The channel that draws a point, from a uniform u.
+   int PickChannel(double u) const;
+   // A point: the channel from u[0] (only if there is more than one), the
+   // point x of its grid from the rest of u (Dimension() values); returns
+   // the grid's Jacobian at x. If `bins` is given, the bin of each
+   // dimension goes there.
+   double Draw(const double *u, int &channel, double *x, int *bins = nullptr) const;
+   // Random numbers Draw() takes.
+   int DrawDimension() const { return fDim + (fChannels > 1 ? 1 : 0); }
+   // The point x of channel `channel`'s grid for the uniform numbers u (both
+   // of Dimension() values); returns the grid's Jacobian at x.
+   double Map(int channel, const double *u, double *x, int *bins = nullptr) const;
+   // The density of channel `channel`'s grid at x: 1 / its Jacobian there.
+   double Density(int channel, const double *x) const;
    // The random stream of one chunk of points: a seed sequence from the seed,
    // a phase tag (adaptation iteration, or 0 for estimation), the chunk and
    // the shard.
@@ -83,12 +143,18 @@ private:
    struct ChunkSums;
    void RunChunks(std::vector<ChunkIntegrand> &integrands, int threads, int iteration, const Shard &shard,
                   long long firstChunk, long long nchunks, int chunk, bool adapt, std::vector<ChunkSums> &out) const;
-   void Refine(const std::vector<double> &binSums);
+   void Refine(int channel, const std::vector<double> &binSums);
+   // New channel weights from the sums of shares x w^2; returns the change.
+   double AdaptWeights(const std::vector<double> &varianceSums, double points);
+   const double *Edges(int channel, int d) const { return &fEdges[(std::size_t(channel) * fDim + d) * (kBins + 1)]; }
 
    int fDim;
    std::uint64_t fSeed;
+   int fChannels;
    static constexpr int kBins = 50;
-   std::vector<double> fEdges; // fDim x (kBins + 1) grid edges
+   std::vector<double> fEdges;  // fChannels x fDim x (kBins + 1) grid edges
+   std::vector<bool> fFrozen;   // per dimension
+   std::vector<double> fAlpha;  // channel weights
 };
 
 } // namespace xsec

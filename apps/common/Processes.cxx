@@ -91,7 +91,9 @@ void Process::SetChannel(size_t boson, int mode)
    for (int d = 0; d < 2; ++d, ++slot) {
       auto *daughter = static_cast<GENPDTEntry *>(m->At(d));
       fPdg[slot] = sign * daughter->GetPID();
+      fFinalMass[slot] = daughter->GetMass();
       fTree.SetFinalMass(slot, daughter->GetMass());
+      for (DecayTree &t : fMoreChannels) t.SetFinalMass(slot, daughter->GetMass());
    }
    fModes[boson] = mode;
 }
@@ -157,8 +159,53 @@ int Process::AddDecay(const char *label, GENPDTEntry *entry, int mode, int slot,
 int Process::AddFinal(int slot, double mass, int pdg)
 {
    if (int(fPdg.size()) <= slot) fPdg.resize(slot + 1, 0);
+   if (int(fFinalMass.size()) <= slot) fFinalMass.resize(slot + 1, 0.);
    fPdg[slot] = pdg;
+   fFinalMass[slot] = mass;
    return fTree.AddFinal(slot, mass);
+}
+
+DecayTree &Process::AddChannel()
+{
+   fMoreChannels.emplace_back();
+   return fMoreChannels.back();
+}
+
+int Process::Final(DecayTree &tree, int slot) const
+{
+   return tree.AddFinal(slot, fFinalMass[slot]);
+}
+
+int Process::ZDecay(DecayTree &tree, const char *label, int slot)
+{
+   if (!fZ) fZ = std::make_unique<GENPDTZBoson>();
+   return tree.AddResonance(label, fZ.get(), Final(tree, slot), Final(tree, slot + 1));
+}
+
+int Process::WDecay(DecayTree &tree, const char *label, int slot)
+{
+   return tree.AddResonance(label, fW.get(), Final(tree, slot), Final(tree, slot + 1));
+}
+
+void Process::AddStrahlungChannel()
+{
+   // The Higgs-strahlung: the lepton pair from a Z.
+   DecayTree &t = AddChannel();
+   t.SetRoot(t.AddContinuum("ZH", ZDecay(t, "Z", 0), Final(t, 2)));
+}
+
+void Process::AddFusionChannels(double mass, const std::function<int(DecayTree &)> &rest, double maxCos)
+{
+   // Slot 0 leaves the e- and slot 1 the e+; either is split off first.
+   for (int first : {0, 1}) {
+      DecayTree &t = AddChannel();
+      const int second = 1 - first;
+      const int inner = t.AddContinuum("rest", Final(t, second), rest(t));
+      t.SetTChannel(inner, second, mass);
+      const int root = t.AddContinuum("all", Final(t, first), inner);
+      t.SetTChannel(root, first, mass, maxCos);
+      t.SetRoot(root);
+   }
 }
 
 int Process::AddWDecay(const char *label, int mode, int slot, int charge)
@@ -187,7 +234,8 @@ void Process::SlotHelicities(const Int_t *vHel, int *helicity) const
    }
 }
 
-bool Process::PointFactor(const double *x, TLorentzVector *p, double *variables, double &factor)
+bool Process::PointFactor(const DecayTree &tree, const double *x, TLorentzVector *p, double *variables,
+                          PointFactors &factor)
 {
    const double *u = x + fTree.Dimension();
    const double picks = fInclusive ? PickChannels(u) : 1.;
@@ -198,19 +246,58 @@ bool Process::PointFactor(const double *x, TLorentzVector *p, double *variables,
       sqrts = SqrtsHat();
       if (beams == 0. || !(sqrts > Threshold())) return false;
    }
-   double jacobian = beams * fTree.Generate(sqrts, x, p, variables);
-   if (jacobian == 0. || !PassesCuts(p)) return false;
-   factor = picks * jacobian;
+   const double jacobian = tree.Generate(sqrts, x, p, &tree == &fTree ? variables : nullptr);
+   if (beams * jacobian == 0. || !PassesCuts(p)) return false;
+   if (variables && &tree != &fTree) fTree.Measure(sqrts, p, variables);
+   factor = {picks, beams, jacobian};
    return true;
 }
 
 double Process::Weight(const double *x, TLorentzVector *p, double *variables,
                        std::vector<lcme::LCMEBase::HelicityTerm> *terms)
 {
-   double factor;
-   if (!PointFactor(x, p, variables, factor)) return 0.;
+   PointFactors factor;
+   if (!PointFactor(fTree, x, p, variables, factor)) return 0.;
    SetMomenta(p);
-   return factor * (terms ? fME->GetHelicityTerms(*terms) : fME->GetMatrixElement2());
+   return factor.Total() * (terms ? fME->GetHelicityTerms(*terms) : fME->GetMatrixElement2());
+}
+
+double Process::ChannelDensity(const TLorentzVector *p, const double *x, const Integrator &grids, double *shares)
+{
+   // Every channel's density per unit of the invariant phase space is its
+   // grid's density over its mapping's Jacobian and velocity factors; the
+   // matrix element's own tree converts back to its variables.
+   const int nch = NumPhaseSpaceChannels();
+   const double sqrts = SqrtsHat();
+   fLocated.assign(x, x + Dimension()); // the channel picks and beams are shared
+   fDensities.assign(nch, 0.);
+   double g = 0., own = 0.;
+   for (int j = 0; j < nch; ++j) {
+      double velocity = 0.;
+      const double jacobian = PhaseSpaceChannel(j).Locate(sqrts, p, fLocated.data(), &velocity);
+      if (j == 0) own = velocity;
+      if (!(jacobian > 0.) || !(velocity > 0.)) continue;
+      fDensities[j] = grids.Density(j, fLocated.data()) / (jacobian * velocity);
+      g += grids.Alpha(j) * fDensities[j];
+   }
+   if (shares)
+      for (int j = 0; j < nch; ++j) shares[j] = g > 0. ? fDensities[j] / g : 0.;
+   return g * own;
+}
+
+double Process::ChannelWeight(int channel, const double *x, double jacobian, const Integrator &grids,
+                              TLorentzVector *p, double *variables,
+                              std::vector<lcme::LCMEBase::HelicityTerm> *terms, double *shares)
+{
+   if (grids.Channels() == 1) return Weight(x, p, variables, terms) * jacobian;
+   PointFactors factor;
+   if (!PointFactor(PhaseSpaceChannel(channel), x, p, variables, factor)) return 0.;
+   const double density = ChannelDensity(p, x, grids, shares);
+   if (!(density > 0.)) return 0.;
+   SetMomenta(p);
+   // The channel's own Jacobian is part of the density: only the picks and
+   // the beams remain.
+   return factor.Extras() * (terms ? fME->GetHelicityTerms(*terms) : fME->GetMatrixElement2()) / density;
 }
 
 void Process::Weights(int n, const double *x, double *w, double *variables)
@@ -228,10 +315,49 @@ void Process::Weights(int n, const double *x, double *w, double *variables)
    fBatchPoints.clear();
    for (int i = 0; i < n; ++i) {
       w[i] = 0.;
-      double factor;
-      if (!PointFactor(x + std::size_t(i) * dim, p.data(), varsOf(i), factor)) continue;
+      PointFactors factor;
+      if (!PointFactor(fTree, x + std::size_t(i) * dim, p.data(), varsOf(i), factor)) continue;
       for (int k = 0; k < nfinal; ++k) fBatchMomenta.insert(fBatchMomenta.end(), {p[k].E(), p[k].Px(), p[k].Py(), p[k].Pz()});
-      fBatchFactors.push_back(factor);
+      fBatchFactors.push_back(factor.Total());
+      fBatchPoints.push_back(i);
+   }
+   fBatchValues.resize(fBatchPoints.size());
+   fME->GetMatrixElement2Batch(fBatchPoints.size(), fBatchMomenta.data(), fBatchValues.data());
+   for (std::size_t k = 0; k < fBatchPoints.size(); ++k) w[fBatchPoints[k]] = fBatchFactors[k] * fBatchValues[k];
+}
+
+void Process::ChunkWeights(const ChunkPoints &points, const Integrator &grids, double *w, double *shares,
+                           double *variables)
+{
+   const int n = points.n, dim = Dimension(), nvar = fTree.NumVariables(), nch = grids.Channels();
+   if (nch == 1) {
+      Weights(n, points.x, w, variables);
+      for (int i = 0; i < n; ++i) w[i] *= points.jacobians[i];
+      return;
+   }
+   auto varsOf = [&](int i) { return variables ? variables + std::size_t(i) * nvar : nullptr; };
+   std::vector<TLorentzVector> p(std::max(fNumParticles, 8));
+   if (fInclusive) {
+      for (int i = 0; i < n; ++i)
+         w[i] = ChannelWeight(points.channels[i], points.x + std::size_t(i) * dim, points.jacobians[i], grids, p.data(),
+                              varsOf(i), nullptr, shares + std::size_t(i) * nch);
+      return;
+   }
+   const int nfinal = fME->GetNumberOfFinalStates();
+   fBatchMomenta.clear();
+   fBatchFactors.clear();
+   fBatchPoints.clear();
+   for (int i = 0; i < n; ++i) {
+      w[i] = 0.;
+      std::fill(shares + std::size_t(i) * nch, shares + std::size_t(i + 1) * nch, 0.);
+      const double *xi = points.x + std::size_t(i) * dim;
+      const DecayTree &tree = PhaseSpaceChannel(points.channels[i]);
+      PointFactors factor;
+      if (!PointFactor(tree, xi, p.data(), varsOf(i), factor)) continue;
+      const double density = ChannelDensity(p.data(), xi, grids, shares + std::size_t(i) * nch);
+      if (!(density > 0.)) continue;
+      for (int k = 0; k < nfinal; ++k) fBatchMomenta.insert(fBatchMomenta.end(), {p[k].E(), p[k].Px(), p[k].Py(), p[k].Pz()});
+      fBatchFactors.push_back(factor.Extras() / density);
       fBatchPoints.push_back(i);
    }
    fBatchValues.resize(fBatchPoints.size());
@@ -268,6 +394,13 @@ public:
       fChannel = ZChannel("Z1", m1) + ", " + ZChannel("Z2", m2);
       AddHelicityEntry(HelicityEntry::kFermionPair, 0);
       AddHelicityEntry(HelicityEntry::kFermionPair, 2);
+      // The t- and u-channel electron: either Z follows the e-.
+      for (int beam : {0, 1}) {
+         DecayTree &t = AddChannel();
+         const int root = t.AddContinuum("ZZ", ZDecay(t, "Z1", 0), ZDecay(t, "Z2", 2));
+         t.SetTChannel(root, beam, kM_e);
+         t.SetRoot(root);
+      }
    }
 };
 
@@ -283,6 +416,11 @@ public:
       fChannel = WChannel("W-", mm, true) + ", " + WChannel("W+", mp, false);
       // Massless fermions couple to a W left-handed, antifermions right-handed.
       fFixedHelicity = {+1, -1, -1, +1};
+      // The t-channel neutrino: the W- follows the e-.
+      DecayTree &t = AddChannel();
+      const int root = t.AddContinuum("WW", WDecay(t, "W-", 0), WDecay(t, "W+", 2));
+      t.SetTChannel(root, 0, 0.);
+      t.SetRoot(root);
    }
 };
 
@@ -297,6 +435,8 @@ public:
       fTree.SetRoot(fTree.AddContinuum("nnH", nn, AddFinal(2, kMH, kHiggs)));
       fChannel = std::string("nu_e nu_ebar H") + (s.complete ? " [+ Higgs-strahlung]" : "");
       AddHelicityEntry(HelicityEntry::kFermionPair, 0);
+      AddFusionChannels(kM_w, [this](DecayTree &t) { return Final(t, 2); });
+      if (s.complete) AddStrahlungChannel();
    }
 };
 
@@ -312,6 +452,8 @@ public:
       fChannel = std::string("e- e+ H") + (s.complete ? " [+ Higgs-strahlung]" : "");
       AddHelicityEntry(HelicityEntry::kLeptonPairIndex, 0);
       fEqualBeamHelicities = true;
+      AddFusionChannels(kM_z, [this](DecayTree &t) { return Final(t, 2); });
+      if (s.complete) AddStrahlungChannel();
    }
 };
 
@@ -332,6 +474,14 @@ public:
       // The t-channel photon peaks along the beams.
       fScatteredLeptons = {0, 1};
       fMaxCos = s.maxCosLepton > 0. ? s.maxCosLepton : 0.99;
+      // The photon exchanges: the e- and e+ scatter through t-channel
+      // photons, or make a pair from a virtual photon. Without beam effects
+      // the hard frame is the laboratory, and the angle of the lepton split
+      // off first is kept within the cut.
+      const double maxCos = Beams().Any() ? 1. : fMaxCos;
+      AddFusionChannels(0., [this](DecayTree &t) { return ZDecay(t, "Z", 2); }, maxCos);
+      DecayTree &t = AddChannel();
+      t.SetRoot(t.AddContinuum("eeZ", t.AddPhoton("ee", Final(t, 0), Final(t, 1)), ZDecay(t, "Z", 2)));
    }
 };
 
@@ -363,6 +513,16 @@ public:
       fChannel = ZChannel("Z1", m1) + ", " + ZChannel("Z2", m2);
       AddHelicityEntry(HelicityEntry::kFermionPair, 0);
       AddHelicityEntry(HelicityEntry::kFermionPair, 2);
+      // The t-channel electron: either Z follows either beam, the other
+      // comes with the Higgs boson.
+      for (int first : {0, 2})
+         for (int beam : {0, 1}) {
+            DecayTree &t = AddChannel();
+            const int zh = t.AddContinuum("ZH", ZDecay(t, "Z", 2 - first), Final(t, 4));
+            const int root = t.AddContinuum("ZZH", ZDecay(t, "Z", first), zh);
+            t.SetTChannel(root, beam, kM_e);
+            t.SetRoot(root);
+         }
    }
 };
 
@@ -380,6 +540,24 @@ public:
       for (int slot : {0, 2, 4}) AddHelicityEntry(HelicityEntry::kFermionPair, slot);
       fChannel = ZChannel("Z1", m1) + ", " + ZChannel("Z2", m2) + ", " + ZChannel("Z3", m3) +
                  (s.complete ? " [+ Higgs exchange]" : "");
+      // The electron line: one Z follows the e-, one the e+, in every order;
+      // with Higgs exchange, the resonance H -> Z Z* in every assignment.
+      const int slots[6][3] = {{0, 2, 4}, {0, 4, 2}, {2, 0, 4}, {2, 4, 0}, {4, 0, 2}, {4, 2, 0}};
+      for (const auto &z : slots) {
+         DecayTree &t = AddChannel();
+         const int inner = t.AddContinuum("ZZ", ZDecay(t, "Z", z[1]), ZDecay(t, "Z", z[2]));
+         t.SetTChannel(inner, 1, kM_e);
+         const int root = t.AddContinuum("ZZZ", ZDecay(t, "Z", z[0]), inner);
+         t.SetTChannel(root, 0, kM_e);
+         t.SetRoot(root);
+      }
+      if (s.complete)
+         for (const auto &z : slots) {
+            DecayTree &t = AddChannel();
+            const int h = t.AddResonance("H", me->GetHiggsMass(), me->GetHiggsWidth(), ZDecay(t, "Z", z[1]),
+                                         ZDecay(t, "Z", z[2]));
+            t.SetRoot(t.AddContinuum("ZH", ZDecay(t, "Z", z[0]), h));
+         }
    }
 };
 
@@ -395,6 +573,11 @@ public:
       fTree.SetRoot(fTree.AddContinuum("nnHH", nn, hh));
       fChannel = std::string("nu_e nu_ebar H H") + (s.complete ? " [+ Z H H]" : "");
       AddHelicityEntry(HelicityEntry::kFermionPair, 0);
+      AddFusionChannels(kM_w, [this](DecayTree &t) { return t.AddContinuum("HH", Final(t, 2), Final(t, 3)); });
+      if (s.complete) {
+         DecayTree &t = AddChannel();
+         t.SetRoot(t.AddContinuum("ZHH", ZDecay(t, "Z", 0), t.AddContinuum("HH", Final(t, 2), Final(t, 3))));
+      }
    }
 };
 
@@ -450,6 +633,25 @@ std::unique_ptr<Process> MakeProcess(const Setup &setup)
    for (const auto &f : kFactories)
       if (setup.process == f.first) return f.second(setup);
    return nullptr;
+}
+
+} // namespace xsec
+
+namespace xsec {
+
+Integrator MakeIntegrator(const Process &process, std::uint64_t seed)
+{
+   Integrator grids(process.Dimension(), seed, process.NumPhaseSpaceChannels());
+   for (int d : process.Tree().AzimuthDimensions()) grids.Freeze(d);
+   return grids;
+}
+
+Integrator::ChunkIntegrand MakeIntegrand(Process &process, const Integrator &grids, std::vector<double> *variables)
+{
+   return [&process, &grids, variables](const ChunkPoints &points, double *w, double *shares) {
+      if (variables) variables->resize(std::size_t(points.n) * process.Tree().NumVariables());
+      process.ChunkWeights(points, grids, w, shares, variables ? variables->data() : nullptr);
+   };
 }
 
 } // namespace xsec

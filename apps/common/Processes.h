@@ -18,6 +18,7 @@
 
 #include "BeamEffects.h"
 #include "DecayTree.h"
+#include "Integrator.h"
 #include "LCME/LCMEBase.h"
 #include "TLorentzVector.h"
 
@@ -61,7 +62,13 @@ public:
    // With inclusive decays, the channel of every boson at the last point, in
    // slot order (the -c numbers); empty otherwise.
    std::vector<int> PickedChannels() const { return fInclusive ? fModes : std::vector<int>(); }
+   // The tree of the matrix element's own variables: the masses and decay
+   // angles in which it gives dsigma, and in which the events are described.
    const DecayTree &Tree() const { return fTree; }
+   // The phase-space channels: 0 is Tree(); the others map the t-channel
+   // propagators and the resonances that it leaves out.
+   int NumPhaseSpaceChannels() const { return 1 + int(fMoreChannels.size()); }
+   const DecayTree &PhaseSpaceChannel(int c) const { return c == 0 ? fTree : fMoreChannels[c - 1]; }
 
    // dsigma x Jacobian [fb] at the point x; fills the momenta p (at least
    // NumParticles() of them) and, if given, the tree's variables and the
@@ -75,6 +82,19 @@ public:
    // Inclusive decays change the channel from point to point and are
    // evaluated one point at a time.
    void Weights(int n, const double *x, double *w, double *variables = nullptr);
+
+   // The multichannel weight [fb] of the point x that channel `channel` of
+   // `grids` drew with the grid Jacobian `jacobian`: dsigma over the sum of
+   // all channels' densities at its momenta p (one channel: Weight(x)
+   // times the Jacobian). Fills p, the tree's variables and the helicity
+   // terms as Weight() does, and, if given, the shares of the channels (see
+   // Integrator::ChunkIntegrand).
+   double ChannelWeight(int channel, const double *x, double jacobian, const Integrator &grids, TLorentzVector *p,
+                        double *variables = nullptr, std::vector<lcme::LCMEBase::HelicityTerm> *terms = nullptr,
+                        double *shares = nullptr);
+   // The same for a chunk of points, the matrix element in one batch.
+   void ChunkWeights(const ChunkPoints &points, const Integrator &grids, double *w, double *shares,
+                     double *variables = nullptr);
 
    // What an event record needs of the final state. Each final-state slot
    // holds a particle with its PDG code; a resonance (a Z or W of the decay
@@ -107,6 +127,21 @@ protected:
    int AddZDecay(const char *label, int mode, int slot);
    // A final particle that no resonance of the tree decays into.
    int AddFinal(int slot, double mass, int pdg);
+   // Another phase-space channel, and its nodes: the final particle of a
+   // slot (with its mass of the moment) and a W or Z decaying into (slot,
+   // slot + 1).
+   DecayTree &AddChannel();
+   int Final(DecayTree &tree, int slot) const;
+   int ZDecay(DecayTree &tree, const char *label, int slot);
+   int WDecay(DecayTree &tree, const char *label, int slot);
+   // The two channels of a fusion: the particles of slots 0 and 1 leave the
+   // e- and the e+ through t-channel bosons of mass `mass` [GeV] (the one
+   // split off first within |cos| < maxCos), and `rest` builds what the
+   // bosons make.
+   void AddFusionChannels(double mass, const std::function<int(DecayTree &)> &rest, double maxCos = 1.);
+   // The Higgs-strahlung of a lepton pair (slots 0, 1) and a Higgs boson
+   // (slot 2).
+   void AddStrahlungChannel();
 
    // How the entries vHel[1], vHel[2], ... give the final-state helicities:
    // a fermion pair (slot gets vHel[i], slot + 1 the opposite) or a lepton
@@ -148,7 +183,16 @@ private:
    // The point x's factor of the matrix element (channel picks, beam
    // spectra, phase-space Jacobian) and its momenta p; false where the
    // weight is 0.
-   bool PointFactor(const double *x, TLorentzVector *p, double *variables, double &factor);
+   struct PointFactors {
+      double picks, beams, tree; // the channel picks' weight, the beams' and the tree's Jacobian
+      double Total() const { return picks * (beams * tree); }
+      double Extras() const { return picks * beams; }
+   };
+   bool PointFactor(const DecayTree &tree, const double *x, TLorentzVector *p, double *variables, PointFactors &factor);
+   // The sum over channels of alpha_j g_j at the momenta p of the point x,
+   // divided by the matrix element's phase space per unit of its variables;
+   // the channels' g_j / (sum) go to shares if given.
+   double ChannelDensity(const TLorentzVector *p, const double *x, const Integrator &grids, double *shares);
    void SetChannel(size_t boson, int mode);
    bool fInclusive = false;
    std::vector<int> fModes; // the channel of every boson, in slot order
@@ -157,8 +201,21 @@ private:
    // A chunk's accepted points for the batch: momenta, factors, positions.
    std::vector<double> fBatchMomenta, fBatchFactors, fBatchValues;
    std::vector<int> fBatchPoints;
+   std::vector<TLorentzVector> fBatchParticles;     // the momenta of a chunk's accepted points
+   std::vector<DecayTree> fMoreChannels;            // phase-space channels besides fTree
+   std::vector<double> fFinalMass;                  // the mass of every slot
+   std::vector<double> fLocated, fDensities;        // a point in every channel
    int AddDecay(const char *label, GENPDTEntry *entry, int mode, int slot, int pdgSign, int resonancePdg);
 };
+
+// An integrator for the process's phase-space channels, with the azimuths
+// left flat.
+Integrator MakeIntegrator(const Process &process, std::uint64_t seed);
+// The integrand of the process: its weights, chunk by chunk, on the
+// integrator's grids; the tree's variables of every point, if wanted, go
+// to `variables` (NumVariables() per point).
+Integrator::ChunkIntegrand MakeIntegrand(Process &process, const Integrator &grids,
+                                         std::vector<double> *variables = nullptr);
 
 // The process of the setup, ready to use; null for an unknown name.
 std::unique_ptr<Process> MakeProcess(const Setup &setup);

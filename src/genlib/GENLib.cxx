@@ -268,30 +268,24 @@ void GENPDTEntry::CheckAfterReading()
    fDone = kFALSE;
 }
 
-namespace {
+GENBreitWigner::GENBreitWigner(Double_t m, Double_t gam, Double_t qmin, Double_t qmax)
+{
+   mgam  = m * gam;
+   m2    = m * m;
+   mgam2 = mgam * mgam;
+   thmin = TMath::ATan((qmin - m) * (qmin + m) / mgam);
+   thmax = TMath::ATan((qmax - m) * (qmax + m) / mgam);
+}
 
-// The Breit-Wigner is flattened by q^2 = m^2 + m Gamma tan(theta): theta is
-// uniform between the images of the limits.
-struct BreitWignerMap {
-   Double_t m2, mgam, mgam2, thmin, thmax;
+Double_t GENBreitWigner::Q2(Double_t x) const { return m2 + mgam * TMath::Tan(thmin + (thmax - thmin) * x); }
 
-   BreitWignerMap(Double_t m, Double_t gam, Double_t qmin, Double_t qmax)
-   {
-      mgam  = m * gam;
-      m2    = m * m;
-      mgam2 = mgam * mgam;
-      thmin = TMath::ATan((qmin - m) * (qmin + m) / mgam);
-      thmax = TMath::ATan((qmax - m) * (qmax + m) / mgam);
-   }
-   Double_t Q2(Double_t x) const { return m2 + mgam * TMath::Tan(thmin + (thmax - thmin) * x); }
-   Double_t Jacobian(Double_t q2) const { return (thmax - thmin) * ((q2 - m2) * (q2 - m2) + mgam2) / mgam; }
-};
+Double_t GENBreitWigner::Jacobian(Double_t q2) const { return (thmax - thmin) * ((q2 - m2) * (q2 - m2) + mgam2) / mgam; }
 
-} // namespace
+Double_t GENBreitWigner::X(Double_t q2) const { return (TMath::ATan((q2 - m2) / mgam) - thmin) / (thmax - thmin); }
 
 Double_t GENPDTEntry::GetQ2BW(Double_t qmin, Double_t qmax, Double_t x, Double_t &weight)
 {
-   BreitWignerMap bw(GetMass(), GetWidth(), qmin, qmax);
+   GENBreitWigner bw(GetMass(), GetWidth(), qmin, qmax);
    Double_t q2 = bw.Q2(x);
    weight = bw.Jacobian(q2);
    return q2;
@@ -299,7 +293,7 @@ Double_t GENPDTEntry::GetQ2BW(Double_t qmin, Double_t qmax, Double_t x, Double_t
 
 void GENPDTEntry::SetQ2BW(Double_t qmin, Double_t qmax, Double_t q2, Double_t &weight)
 {
-   BreitWignerMap bw(GetMass(), GetWidth(), qmin, qmax);
+   GENBreitWigner bw(GetMass(), GetWidth(), qmin, qmax);
    weight = bw.Jacobian(q2);
 }
 

@@ -93,6 +93,22 @@ protected:
 };
 
 //_________________________________________________________________________
+// GENBreitWigner: the Breit-Wigner of mass m and width Gamma flattened by
+// q^2 = m^2 + m Gamma tan(theta), theta uniform between the images of the
+// mass limits qmin and qmax [GeV].
+struct GENBreitWigner {
+   Double_t m2, mgam, mgam2, thmin, thmax;
+
+   GENBreitWigner(Double_t m, Double_t gam, Double_t qmin, Double_t qmax);
+   // q^2 of the uniform x in [0, 1].
+   Double_t Q2(Double_t x) const;
+   // dq^2/dx at q^2.
+   Double_t Jacobian(Double_t q2) const;
+   // The x of q^2: the inverse of Q2().
+   Double_t X(Double_t q2) const;
+};
+
+//_________________________________________________________________________
 // GENPDTEntry: one particle with its decay table. It owns its decay modes
 // and, through them, the daughter entries of every mode. A copy is deep: it
 // gets modes and daughters of its own, with the same widths and locks.
