@@ -52,7 +52,8 @@ const long long kMaxEvents = 1000000000;
 struct Options : xsec::ProcessOptions {
    long long events = 10000;
    std::string output;
-   double margin = 1.2;           // wmax = margin x the largest weight of the estimate
+   double margin = 1.2;           // wmax = margin x the largest weight of the estimate...
+   double truncation = 1e-4;      // ... above which its points carry at most this share of sigma
    double precision = 0.005;      // target relative error of sigma
    long long maxPoints = 5000000; // estimating points at most
    xsec::Shard shard;             // --shard K/M
@@ -108,6 +109,10 @@ Options Parse(int argc, char **argv, xsec::CommandLine &cl)
          ""));
    app.add_option("--margin", o.margin, "safety margin on the largest weight, 1 <= F <= 100 (default 1.2)")
       ->check(xsec::Within(1., 100., false, "is not a margin from 1 to 100"));
+   app.add_option("--truncation", o.truncation,
+                  "the largest weight is taken where the estimating points above it carry this share of sigma, "
+                  "0 <= F <= 0.01; 0: the very largest (default 1e-4)")
+      ->check(xsec::Within(0., 0.01, false, "is not a share from 0 to 0.01"));
    cl.AddPrecisionOptions(o.precision, o.maxPoints);
    std::string shard;
    app.add_option("--shard", shard, "make shard K of M (K/M, 1 <= K <= M)")
@@ -249,7 +254,7 @@ int main(int argc, char **argv)
    xsec::EventGenerator generator(processes, grid);
    xsec::GenerationOptions go;
    go.events = opt.events;
-   go.maxWeight = opt.margin * sigma.maxWeight;
+   go.maxWeight = opt.margin * sigma.WeightAboveShare(opt.truncation);
    go.eventWeight = run.sigma / opt.events;
    go.shard = opt.shard;
    go.threads = opt.threads;
@@ -285,8 +290,8 @@ int main(int argc, char **argv)
                missed ? sigma.precise ? "  * doubtful by the diagnostics" : "  * missed the target precision" : "");
    std::printf("  events         %lld in %s\n", gen.events, opt.output.c_str());
    std::printf("  efficiency     %.4f (%lld points tried)\n", gen.Efficiency(), gen.tally.points);
-   std::printf("  max. weight    %.6g fb (%.2f x the largest of %lld estimating points)\n", go.maxWeight, opt.margin,
-               sigma.points);
+   std::printf("  max. weight    %.6g fb (%.2f x the weight above which %lld estimating points carry %g of sigma)\n",
+               go.maxWeight, opt.margin, sigma.points, opt.truncation);
    std::printf("  overweight     %s, carrying %.4f %% of sigma above the maximum (kept with unit weight)\n",
                xsec::Count(gen.tally.overweight, "point").c_str(), 100. * gen.OverweightShare());
    std::printf("  time           %.1f s integration, %.1f s generation\n", sigma.seconds, gen.seconds);

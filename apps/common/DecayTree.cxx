@@ -36,12 +36,13 @@ int DecayTree::AddPhoton(const char *label, int d1, int d2)
    return static_cast<int>(fNodes.size()) - 1;
 }
 
-void DecayTree::SetTChannel(int node, int beam, double mass, double maxCos)
+void DecayTree::SetTChannel(int node, int beam, double mass, double maxCos, int recoil)
 {
    Node &n = fNodes[node];
    n.beam = beam;
    n.propagator = mass;
    n.maxCos = maxCos;
+   n.recoil = recoil;
 }
 
 int DecayTree::AddContinuum(const char *label, int d1, int d2)
@@ -122,16 +123,16 @@ DecayTree::AngleMap DecayTree::AngleMapOf(const Node &n, const TLorentzVector &b
 {
    const double e1 = (m * m + (m1 - m2) * (m1 + m2)) / (2. * m);
    const double p1 = std::sqrt(std::max((e1 - m1) * (e1 + m1), 0.));
-   const double ek = beam.E(), pk = beam.P();
+   const double ek = beam.E(), pk = beam.P(), k2 = n.recoil >= 0 ? beam.M2() : kM_e * kM_e;
    AngleMap a;
    a.c = n.maxCos;
-   a.a = n.propagator * n.propagator - kM_e * kM_e - m1 * m1 + 2. * ek * e1;
+   a.a = n.propagator * n.propagator - k2 - m1 * m1 + 2. * ek * e1;
    a.b = 2. * pk * p1;
    a.hi = a.a + a.b * a.c;
-   // At cos = 1, E_k E_1 - |k||p_1| without the cancellation.
-   a.lo = a.c < 1. ? a.a - a.b * a.c
-                   : n.propagator * n.propagator - kM_e * kM_e - m1 * m1 +
-                        2. * (kM_e * kM_e * e1 * e1 + pk * pk * m1 * m1) / (ek * e1 + pk * p1);
+   // At cos = 1 from a beam, E_k E_1 - |k||p_1| without the cancellation.
+   a.lo = a.c < 1. || n.recoil >= 0
+             ? a.a - a.b * a.c
+             : n.propagator * n.propagator - k2 - m1 * m1 + 2. * (k2 * e1 * e1 + pk * pk * m1 * m1) / (ek * e1 + pk * p1);
    a.log = a.lo > 0. ? std::log(a.hi / a.lo) : 0.;
    a.flat = !(a.lo > 0.) || !(a.b > 0.) || !(a.log > 1e-9);
    return a;
@@ -141,6 +142,11 @@ TLorentzVector DecayTree::Beam(int beam, double sqrts)
 {
    const double e = sqrts / 2., p = std::sqrt((e - kM_e) * (e + kM_e));
    return TLorentzVector(0., 0., beam == 0 ? p : -p, e);
+}
+
+TLorentzVector DecayTree::Reference(const Node &n, double sqrts, const TLorentzVector *p) const
+{
+   return n.recoil >= 0 ? Beam(n.beam, sqrts) - p[n.recoil] : Beam(n.beam, sqrts);
 }
 
 double DecayTree::SampleMasses(int node, double m, const double *&x, std::vector<double> &mass) const
@@ -208,7 +214,7 @@ double DecayTree::TDecay(int node, const ANL4DVector &q, const GENFrame &frame, 
    const Node &n = fNodes[node];
    const double m = mass[node], m1 = mass[n.d1], m2 = mass[n.d2];
    const TVector3 boost = q.BoostVector();
-   TLorentzVector k = Beam(n.beam, sqrts);
+   TLorentzVector k = Reference(n, sqrts, p);
    k.Boost(-boost);
    const AngleMap map = AngleMapOf(n, k, m, m1, m2);
    const double cos = map.Cos(*x++), phi = 2. * M_PI * (*x++);
@@ -361,7 +367,7 @@ double DecayTree::LocateMasses(int node, const std::vector<double> &mass, double
 }
 
 double DecayTree::LocateAngles(int node, const std::vector<TLorentzVector> &q, const std::vector<double> &mass,
-                               double sqrts, double *&x) const
+                               double sqrts, const TLorentzVector *p, double *&x) const
 {
    const Node &n = fNodes[node];
    if (n.kind == kFinal) return 1.;
@@ -370,7 +376,7 @@ double DecayTree::LocateAngles(int node, const std::vector<TLorentzVector> &q, c
    d1.Boost(-boost);
    double weight;
    if (n.beam >= 0) {
-      TLorentzVector k = Beam(n.beam, sqrts);
+      TLorentzVector k = Reference(n, sqrts, p);
       k.Boost(-boost);
       const AngleMap map = AngleMapOf(n, k, mass[node], mass[n.d1], mass[n.d2]);
       const double cos = d1.Vect().Unit().Dot(k.Vect().Unit());
@@ -384,9 +390,9 @@ double DecayTree::LocateAngles(int node, const std::vector<TLorentzVector> &q, c
       weight = 4. * M_PI;
    }
    *x++ = 0.5; // the azimuth
-   weight *= LocateAngles(n.d1, q, mass, sqrts, x);
+   weight *= LocateAngles(n.d1, q, mass, sqrts, p, x);
    if (weight == 0.) return 0.;
-   return weight * LocateAngles(n.d2, q, mass, sqrts, x);
+   return weight * LocateAngles(n.d2, q, mass, sqrts, p, x);
 }
 
 double DecayTree::Locate(double sqrts, const TLorentzVector *p, double *x, double *velocity) const
@@ -398,7 +404,7 @@ double DecayTree::Locate(double sqrts, const TLorentzVector *p, double *x, doubl
    double *xm = x;
    const double weight = LocateMasses(fRoot, mass, xm);
    if (weight == 0.) return 0.;
-   return weight * LocateAngles(fRoot, q, mass, sqrts, xm);
+   return weight * LocateAngles(fRoot, q, mass, sqrts, p, xm);
 }
 
 double DecayTree::VelocityFactors(double sqrts, const TLorentzVector *p) const

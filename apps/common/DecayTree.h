@@ -51,7 +51,10 @@ public:
    // +z, 1: the e+) through a t-channel propagator of mass `mass` [GeV]: its
    // polar angle about that beam, in the node's rest frame, follows
    // 1/(mass^2 - t). With `maxCos` < 1 it stays within |cos| < maxCos.
-   void SetTChannel(int node, int beam, double mass, double maxCos = 1.);
+   // With `recoil` >= 0, the propagator carries the beam's momentum less
+   // that of the final particle of slot `recoil`, which a split before this
+   // one makes (the boson a beam radiates in a fusion).
+   void SetTChannel(int node, int beam, double mass, double maxCos = 1., int recoil = -1);
    // The whole final state; its mass is sqrt(s).
    void SetRoot(int node) { fRoot = node; }
    // Gives the final particle of slot `slot` another mass (another decay
@@ -110,7 +113,8 @@ private:
       int slot;                 // final particles
       int beam = -1;            // t-channel split: the beam of the propagator, or -1
       double propagator = 0.;   // ... its mass [GeV]
-      double maxCos = 1.;       // ... and the range of the polar angle
+      double maxCos = 1.;       // ... the range of the polar angle
+      int recoil = -1;          // ... and the slot whose momentum the beam has lost
    };
    // The mapping of one intermediate mass squared between its limits.
    struct MassMap;
@@ -119,6 +123,8 @@ private:
    struct AngleMap;
    AngleMap AngleMapOf(const Node &n, const TLorentzVector &beam, double m, double m1, double m2) const;
    static TLorentzVector Beam(int beam, double sqrts);
+   // The momentum a t-channel split's propagator comes with.
+   TLorentzVector Reference(const Node &n, double sqrts, const TLorentzVector *p) const;
 
    double MinimumMass(int node) const;
    // Samples the masses below `node`, given its own mass; returns the weight.
@@ -132,7 +138,7 @@ private:
                     std::vector<double> &mass) const;
    double LocateMasses(int node, const std::vector<double> &mass, double *&x) const;
    double LocateAngles(int node, const std::vector<TLorentzVector> &q, const std::vector<double> &mass,
-                       double sqrts, double *&x) const;
+                       double sqrts, const TLorentzVector *p, double *&x) const;
    double VelocityFactors(const std::vector<double> &mass) const;
    template <typename F> void ForEachIntermediate(int node, F &&f) const;
 

@@ -3,10 +3,21 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <functional>
 #include <random>
 #include <thread>
 
 namespace xsec {
+
+namespace {
+// Keeps the n largest of the values, in descending order.
+void KeepLargest(std::vector<double> &v, std::size_t n)
+{
+   const std::size_t k = std::min(n, v.size());
+   std::partial_sort(v.begin(), v.begin() + k, v.end(), std::greater<double>());
+   v.resize(k);
+}
+} // namespace
 
 std::string IntegrationResult::Doubts() const
 {
@@ -24,8 +35,21 @@ std::string IntegrationResult::Doubts() const
    return d;
 }
 
+double IntegrationResult::WeightAboveShare(double share) const
+{
+   const double total = value * points;
+   double above = 0.;
+   for (std::size_t i = 0; i < largestWeights.size(); ++i) {
+      above += largestWeights[i];
+      if (above > share * total) return largestWeights[i];
+   }
+   // More of the integral lies above the smallest weight kept than the share.
+   return largestWeights.empty() ? maxWeight : largestWeights.back();
+}
+
 struct Integrator::ChunkSums {
    double sum = 0., sum2 = 0., max = 0.;
+   std::vector<double> largest;  // while estimating: the chunk's largest weights
    std::vector<double> bins;     // while adapting: sum of w^2 per channel, dimension and bin
    std::vector<double> variance; // while adapting: sum of share x w^2 per channel
 };
@@ -131,13 +155,17 @@ void Integrator::RunChunks(std::vector<ChunkIntegrand> &integrands, int threads,
             s.sum += fj;
             s.sum2 += fj * fj;
             s.max = std::max(s.max, fj);
-            if (!adapt) continue;
+            if (!adapt) {
+               s.largest.push_back(fj);
+               continue;
+            }
             double *b = &s.bins[std::size_t(channels[n]) * fDim * kBins];
             for (int d = 0; d < fDim; ++d) b[d * kBins + bins[std::size_t(n) * fDim + d]] += fj * fj;
             for (int k = 0; k < fChannels && fChannels > 1; ++k)
                if (std::isfinite(shares[std::size_t(n) * fChannels + k]))
                   s.variance[k] += shares[std::size_t(n) * fChannels + k] * fj * fj;
          }
+         KeepLargest(s.largest, kLargest);
       }
    };
    if (threads <= 1) {
@@ -308,11 +336,13 @@ IntegrationResult Integrator::Integrate(std::vector<ChunkIntegrand> &integrands,
          total.sum += s.sum;
          total.sum2 += s.sum2;
          r.maxWeight = std::max(r.maxWeight, s.max);
+         r.largestWeights.insert(r.largestWeights.end(), s.largest.begin(), s.largest.end());
          if ((done + c) % perGroup == 0) groups.emplace_back();
          groups.back().sum += s.sum;
          groups.back().sum2 += s.sum2;
          groups.back().n += opt.chunk;
       }
+      KeepLargest(r.largestWeights, 16 * kLargest);
       done += nchunks;
       total.n = double(done) * opt.chunk;
       r.points = (long long)total.n;

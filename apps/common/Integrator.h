@@ -38,6 +38,11 @@ struct IntegrationResult {
    long long points = 0;         // points of the final (estimating) phase
    double seconds = 0.;          // wall-clock time
    double maxWeight = 0.;        // the largest weight of the estimating points
+   std::vector<double> largestWeights; // the largest of them, in descending order
+
+   // The weight above which the estimating points carry at most the share
+   // `share` of the integral (the largest weight for 0).
+   double WeightAboveShare(double share) const;
 
    // The diagnostics.
    bool precise = false;         // the target precision was reached (false with fixed points)
@@ -66,7 +71,7 @@ struct Shard {
 };
 
 struct IntegrationOptions {
-   int adaptIterations = 5;             // iterations that refine the grids and channel weights
+   int adaptIterations = 15;            // iterations that refine the grids and channel weights
    long long pointsPerAdaptation = 50000;
    double targetRelativeError = 0.005;  // the estimating phase stops here...
    long long minPoints = 100000;        // ...but not before this many points
@@ -155,6 +160,7 @@ private:
    std::vector<double> fEdges;  // fChannels x fDim x (kBins + 1) grid edges
    std::vector<bool> fFrozen;   // per dimension
    std::vector<double> fAlpha;  // channel weights
+   static constexpr std::size_t kLargest = 64; // the largest weights kept per chunk
 };
 
 } // namespace xsec

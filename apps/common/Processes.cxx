@@ -480,6 +480,18 @@ public:
       // off first is kept within the cut.
       const double maxCos = Beams().Any() ? 1. : fMaxCos;
       AddFusionChannels(0., [this](DecayTree &t) { return ZDecay(t, "Z", 2); }, maxCos);
+      // One lepton scatters through the photon; the other radiates the Z,
+      // along its beam or not.
+      for (int first : {0, 1})
+         for (bool collinear : {true, false}) {
+            DecayTree &t = AddChannel();
+            const int other = 1 - first;
+            const int inner = t.AddContinuum("rest", ZDecay(t, "Z", 2), Final(t, other));
+            if (collinear) t.SetTChannel(inner, other, kM_e);
+            const int root = t.AddContinuum("all", Final(t, first), inner);
+            t.SetTChannel(root, first, 0., maxCos);
+            t.SetRoot(root);
+         }
       DecayTree &t = AddChannel();
       t.SetRoot(t.AddContinuum("eeZ", t.AddPhoton("ee", Final(t, 0), Final(t, 1)), ZDecay(t, "Z", 2)));
    }
@@ -574,6 +586,14 @@ public:
       fChannel = std::string("nu_e nu_ebar H H") + (s.complete ? " [+ Z H H]" : "");
       AddHelicityEntry(HelicityEntry::kFermionPair, 0);
       AddFusionChannels(kM_w, [this](DecayTree &t) { return t.AddContinuum("HH", Final(t, 2), Final(t, 3)); });
+      // The Higgs bosons also exchange a W between them: the first follows
+      // the W that either beam radiates.
+      for (int beam : {0, 1})
+         AddFusionChannels(kM_w, [this, beam](DecayTree &t) {
+            const int hh = t.AddContinuum("HH", Final(t, 2), Final(t, 3));
+            t.SetTChannel(hh, beam, kM_w, 1., beam);
+            return hh;
+         });
       if (s.complete) {
          DecayTree &t = AddChannel();
          t.SetRoot(t.AddContinuum("ZHH", ZDecay(t, "Z", 0), t.AddContinuum("HH", Final(t, 2), Final(t, 3))));
