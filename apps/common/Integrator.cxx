@@ -29,8 +29,10 @@ std::string IntegrationResult::Doubts() const
       d += (d.empty() ? "" : "; ") + std::string(text);
    };
    add(!chi2Consistent, "chi2/dof = %.3g over %.0f independent groups of points", chi2PerDof, dof + 1.);
-   add(!fewLargeWeights, "one point carries %.3g %% of sigma", 100. * largestShare);
-   add(unstableGrid, "the grid had not settled", 0.);
+   add(!fewLargeWeights, "one point carries %.3g %% of sigma and %.3g %% of its variance", 100. * largestShare,
+       100. * largestVarianceShare);
+   add(unstableGrid, "the grid had not settled (in its last iterations one point carried %.3g %% of the variance)",
+       100. * adaptationVarianceShare);
    add(!weightsSettled, "the channel weights still moved by %.3g", weightChange);
    return d;
 }
@@ -291,12 +293,15 @@ IntegrationResult Integrator::Integrate(std::vector<ChunkIntegrand> &integrands,
 
    IntegrationResult r;
    Sums last, previous;
+   int lateIterations = 0;
    for (int it = 0; it < opt.adaptIterations; ++it) {
       long long nchunks = std::max(1LL, opt.pointsPerAdaptation / opt.chunk);
       RunChunks(integrands, threads, it + 1, Shard(), 0, nchunks, opt.chunk, true, sums);
       std::vector<double> bins(std::size_t(fChannels) * fDim * kBins, 0.), variance(fChannels, 0.);
       Sums s;
+      double itmax = 0.;
       for (const ChunkSums &c : sums) {
+         itmax = std::max(itmax, c.max);
          s.sum += c.sum;
          s.sum2 += c.sum2;
          for (std::size_t k = 0; k < bins.size(); ++k) bins[k] += c.bins[k];
@@ -306,6 +311,11 @@ IntegrationResult Integrator::Integrate(std::vector<ChunkIntegrand> &integrands,
       if (progress) progress("adapting", (long long)s.n, s.Mean(), s.Error());
       previous = last;
       last = s;
+      // In a settled grid no point dominates an iteration's variance.
+      if (2 * it >= opt.adaptIterations && s.sum2 > 0.) {
+         r.adaptationVarianceShare += itmax * itmax / s.sum2;
+         ++lateIterations;
+      }
       for (int c = 0; c < fChannels; ++c) Refine(c, bins);
       if (fChannels > 1) r.weightChange = AdaptWeights(variance, s.n);
    }
@@ -314,7 +324,8 @@ IntegrationResult Integrator::Integrate(std::vector<ChunkIntegrand> &integrands,
    auto disagree = [](const Sums &a, const Sums &b) {
       return a.n > 0. && b.n > 0. && std::fabs(a.Mean() - b.Mean()) > 5. * std::hypot(a.Error(), b.Error());
    };
-   r.unstableGrid = disagree(last, previous);
+   if (lateIterations) r.adaptationVarianceShare /= lateIterations;
+   r.unstableGrid = disagree(last, previous) || r.adaptationVarianceShare > opt.maxPointVarianceShare;
 
    // Estimate with the frozen grid, batch by batch, until the target; the
    // chunks are also summed in groups of ten, independent estimates whose
@@ -359,8 +370,9 @@ IntegrationResult Integrator::Integrate(std::vector<ChunkIntegrand> &integrands,
    r.unstableGrid = r.unstableGrid || disagree(last, total);
    r.chi2PerDof = Chi2PerDof(groups, r.value, r.dof);
    r.largestShare = total.sum > 0. ? r.maxWeight / total.sum : 0.;
+   r.largestVarianceShare = total.sum2 > 0. ? r.maxWeight * r.maxWeight / total.sum2 : 0.;
    r.chi2Consistent = r.dof == 0 || r.chi2PerDof <= 1. + opt.maxChi2Sigmas * std::sqrt(2. / r.dof);
-   r.fewLargeWeights = r.largestShare <= opt.maxPointShare;
+   r.fewLargeWeights = r.largestShare <= opt.maxPointShare && r.largestVarianceShare <= opt.maxPointVarianceShare;
    r.weightsSettled = r.weightChange <= opt.maxWeightChange;
    r.consistent = r.chi2Consistent && r.fewLargeWeights && !r.unstableGrid && r.weightsSettled;
    r.converged = r.consistent && (opt.fixedPoints > 0 || r.precise);

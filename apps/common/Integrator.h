@@ -20,8 +20,10 @@
 //*   target precision is reached (unless the number of points is fixed),
 //*   the estimates of independent groups of points are consistent within
 //*   their errors (chi^2 per degree of freedom), no single point carries
-//*   more than a set share of the integral, and the grids and channel
-//*   weights had settled when the estimate began.
+//*   more than a set share of the integral or of the sum of squared weights
+//*   (a point that dominates the latter makes the error itself a guess: the
+//*   mark of a peak that the mapping misses and finds only by chance), and
+//*   the grids and channel weights had settled when the estimate began.
 //*************************************************************************
 
 #include <cstdint>
@@ -48,11 +50,15 @@ struct IntegrationResult {
    bool precise = false;         // the target precision was reached (false with fixed points)
    double chi2PerDof = 0.;       // of the estimates of groups of 10 chunks
    int dof = 0;                  // ... and its degrees of freedom
-   double largestShare = 0.;     // the largest single point's share of the integral
-   bool unstableGrid = false;    // the last two adaptation iterations disagree, or disagree with the estimate
+   double largestShare = 0.;     // the largest single point's share of the integral...
+   double largestVarianceShare = 0.; // ... and of the sum of squared weights, on which the error rests
+   double adaptationVarianceShare = 0.; // the largest point's share of the squared weights, mean of the last
+                                        // half of the adaptation iterations
+   bool unstableGrid = false;    // the last two adaptation iterations disagree, or disagree with the
+                                 // estimate, or single points dominate their variance
    double weightChange = 0.;     // sum of |alpha_new - alpha_old| at the last adaptation
    bool chi2Consistent = false;  // chi^2/dof within its limit
-   bool fewLargeWeights = false; // the largest share within its limit
+   bool fewLargeWeights = false; // the largest shares within their limits
    bool weightsSettled = false;  // the weight change within its limit
    bool consistent = false;      // all of these, and the grid settled
    bool converged = false;       // consistent, and precise unless the points were fixed
@@ -85,6 +91,7 @@ struct IntegrationOptions {
    // The limits of the diagnostics.
    double maxChi2Sigmas = 4.;           // chi^2/dof above 1 + this many sqrt(2/dof)
    double maxPointShare = 0.01;         // share of the integral one point may carry
+   double maxPointVarianceShare = 0.1;  // share of the sum of squared weights one point may carry
    double maxWeightChange = 0.25;       // sum of |alpha changes| at the last adaptation
 };
 
