@@ -234,7 +234,7 @@ TEST(EventWeights, PickTermFollowsTheShares)
 
 namespace {
 
-// An adapted grid and N events of ZH at 250 GeV, generated with `threads`
+// An adapted grid and N events of ZZ at 250 GeV, generated with `threads`
 // objects, and the first momentum component of every particle.
 struct Sample2 {
    std::vector<double> bits;
@@ -245,19 +245,17 @@ Sample2 Generate(int threads, xsec::Shard shard, long long n)
 {
    std::vector<std::unique_ptr<xsec::Process>> copies;
    std::vector<xsec::Process *> processes;
-   std::vector<xsec::Integrator::Integrand> integrands;
    for (int t = 0; t < threads; ++t) {
       xsec::Setup s;
+      s.process = "ZZ";
       s.sqrts = 250.;
       mirelta_test::CaptureStdout([&] { mirelta_test::CaptureStderr([&] { copies.push_back(xsec::MakeProcess(s)); }); });
-      xsec::Process *p = copies.back().get();
-      processes.push_back(p);
-      integrands.push_back([p](const double *x, double) {
-         TLorentzVector m[6];
-         return p->Weight(x, m);
-      });
+      processes.push_back(copies.back().get());
    }
-   xsec::Integrator grid(copies[0]->Dimension(), 99);
+   // The multichannel grid: the points come from channels picked at random.
+   xsec::Integrator grid = xsec::MakeIntegrator(*copies[0], 99);
+   std::vector<xsec::Integrator::ChunkIntegrand> integrands;
+   for (xsec::Process *p : processes) integrands.push_back(xsec::MakeIntegrand(*p, grid));
    xsec::IntegrationOptions io;
    io.adaptIterations = 3;
    io.pointsPerAdaptation = 20000;
@@ -491,11 +489,8 @@ xsec::IntegrationResult Sigma(xsec::Setup s, std::uint64_t seed)
 {
    s.sqrts = 250.;
    const std::unique_ptr<xsec::Process> p = QuietProcess(s);
-   std::vector<xsec::Integrator::Integrand> f = {[&p](const double *x, double) {
-      TLorentzVector m[6];
-      return p->Weight(x, m);
-   }};
-   xsec::Integrator grid(p->Dimension(), seed);
+   xsec::Integrator grid = xsec::MakeIntegrator(*p, seed);
+   std::vector<xsec::Integrator::ChunkIntegrand> f = {xsec::MakeIntegrand(*p, grid)};
    xsec::IntegrationOptions io;
    io.fixedPoints = 100000;
    return grid.Integrate(f, io);

@@ -174,7 +174,7 @@ TEST(GoodInvocation, MissedTargetIsMarkedAndExitsWith3)
    RunResult r = Calculator("-p ZH --precision 0.00001 --max-points 20000 --no-time");
    EXPECT_EQ(r.status, 3) << r.err;
    EXPECT_NE(r.out.find("%*"), std::string::npos) << r.out;
-   EXPECT_NE(r.out.find("* 1 row missed the target precision of 0.001 % at the cap of 20000 points"),
+   EXPECT_NE(r.out.find("* ZH did not converge: short of the target precision of 0.001 % at the cap of 20000 points"),
              std::string::npos)
       << r.out;
    EXPECT_EQ(Calculator("-p ZH -n 20000 --no-time").status, 0) << "with -n the count, not the precision, is asked for";

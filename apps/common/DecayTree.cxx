@@ -118,12 +118,11 @@ struct DecayTree::AngleMap {
    double X(double cos) const { return flat ? (cos / c + 1.) / 2. : std::log(hi / (a - b * cos)) / log; }
 };
 
-DecayTree::AngleMap DecayTree::AngleMapOf(const Node &n, const TLorentzVector &beam, double m, double m1,
-                                          double m2) const
+DecayTree::AngleMap DecayTree::AngleMapOf(const Node &n, const Four &beam, double m, double m1, double m2) const
 {
    const double e1 = (m * m + (m1 - m2) * (m1 + m2)) / (2. * m);
    const double p1 = std::sqrt(std::max((e1 - m1) * (e1 + m1), 0.));
-   const double ek = beam.E(), pk = beam.P(), k2 = n.recoil >= 0 ? beam.M2() : kM_e * kM_e;
+   const double ek = beam.e, pk = beam.P(), k2 = n.recoil >= 0 ? (ek - pk) * (ek + pk) : kM_e * kM_e;
    AngleMap a;
    a.c = n.maxCos;
    a.a = n.propagator * n.propagator - k2 - m1 * m1 + 2. * ek * e1;
@@ -138,15 +137,11 @@ DecayTree::AngleMap DecayTree::AngleMapOf(const Node &n, const TLorentzVector &b
    return a;
 }
 
-TLorentzVector DecayTree::Beam(int beam, double sqrts)
+DecayTree::Four DecayTree::Reference(const Node &n, double sqrts, const TLorentzVector *p)
 {
-   const double e = sqrts / 2., p = std::sqrt((e - kM_e) * (e + kM_e));
-   return TLorentzVector(0., 0., beam == 0 ? p : -p, e);
-}
-
-TLorentzVector DecayTree::Reference(const Node &n, double sqrts, const TLorentzVector *p) const
-{
-   return n.recoil >= 0 ? Beam(n.beam, sqrts) - p[n.recoil] : Beam(n.beam, sqrts);
+   const double e = sqrts / 2., pz = std::sqrt((e - kM_e) * (e + kM_e));
+   const Four beam{e, 0., 0., n.beam == 0 ? pz : -pz};
+   return n.recoil >= 0 ? beam - Four::Of(p[n.recoil]) : beam;
 }
 
 double DecayTree::SampleMasses(int node, double m, const double *&x, std::vector<double> &mass) const
@@ -214,12 +209,11 @@ double DecayTree::TDecay(int node, const ANL4DVector &q, const GENFrame &frame, 
    const Node &n = fNodes[node];
    const double m = mass[node], m1 = mass[n.d1], m2 = mass[n.d2];
    const TVector3 boost = q.BoostVector();
-   TLorentzVector k = Reference(n, sqrts, p);
-   k.Boost(-boost);
+   const Four k = Reference(n, sqrts, p).In(Four::Of(q));
    const AngleMap map = AngleMapOf(n, k, m, m1, m2);
    const double cos = map.Cos(*x++), phi = 2. * M_PI * (*x++);
    if (!(std::fabs(cos) <= 1.) || !(m > m1 + m2)) return 0.;
-   const TVector3 ez = k.Vect().Unit();
+   const TVector3 ez = TVector3(k.x, k.y, k.z).Unit();
    const TVector3 ex = ez.Orthogonal().Unit(), ey = ez.Cross(ex);
    const double sin = std::sqrt((1. - cos) * (1. + cos));
    const double e1 = (m * m + (m1 - m2) * (m1 + m2)) / (2. * m);
@@ -320,29 +314,29 @@ double DecayTree::Generate(double sqrts, const double *x, TLorentzVector *p, dou
    return weight * Decay(fRoot, ANL4DVector(sqrts, 0., 0., 0.), GENFrame(), mass, xm, p, angles, sqrts);
 }
 
-void DecayTree::NodeMomenta(double sqrts, const TLorentzVector *p, std::vector<TLorentzVector> &q,
-                            std::vector<double> &mass) const
+void DecayTree::NodeMomenta(double sqrts, const TLorentzVector *p) const
 {
-   q.assign(fNodes.size(), TLorentzVector());
-   mass.assign(fNodes.size(), 0.);
+   fMomenta.resize(fNodes.size());
+   fMasses.resize(fNodes.size());
    // Daughters are added before their mothers.
    for (size_t i = 0; i < fNodes.size(); ++i) {
       const Node &n = fNodes[i];
       if (n.kind == kFinal) {
-         q[i] = p[n.slot];
-         mass[i] = n.mass;
+         fMomenta[i] = Four::Of(p[n.slot]);
+         fMasses[i] = n.mass;
       } else {
-         q[i] = q[n.d1] + q[n.d2];
-         const double m2 = q[i].M2();
-         mass[i] = m2 > 0. ? std::sqrt(m2) : 0.;
+         fMomenta[i] = fMomenta[n.d1] + fMomenta[n.d2];
+         const double m2 = fMomenta[i].M2();
+         fMasses[i] = m2 > 0. ? std::sqrt(m2) : 0.;
       }
    }
-   q[fRoot] = TLorentzVector(0., 0., 0., sqrts);
-   mass[fRoot] = sqrts;
+   fMomenta[fRoot] = {sqrts, 0., 0., 0.};
+   fMasses[fRoot] = sqrts;
 }
 
-double DecayTree::LocateMasses(int node, const std::vector<double> &mass, double *&x) const
+double DecayTree::LocateMasses(int node, double *&x) const
 {
+   const std::vector<double> &mass = fMasses;
    const Node &n = fNodes[node];
    if (n.kind == kFinal) return 1.;
    double weight = 1.;
@@ -359,64 +353,58 @@ double DecayTree::LocateMasses(int node, const std::vector<double> &mass, double
          *x++ = map.X(md * md);
          weight *= map.Jacobian(md * md);
       }
-      weight *= LocateMasses(d, mass, x);
+      weight *= LocateMasses(d, x);
       if (weight == 0.) return 0.;
       available -= mass[d];
    }
    return weight;
 }
 
-double DecayTree::LocateAngles(int node, const std::vector<TLorentzVector> &q, const std::vector<double> &mass,
-                               double sqrts, const TLorentzVector *p, double *&x) const
+double DecayTree::LocateAngles(int node, double sqrts, const TLorentzVector *p, double *&x) const
 {
    const Node &n = fNodes[node];
    if (n.kind == kFinal) return 1.;
-   const TVector3 boost = q[node].BoostVector();
-   TLorentzVector d1 = q[n.d1];
-   d1.Boost(-boost);
+   const Four &q = fMomenta[node];
+   const Four d1 = fMomenta[n.d1].In(q);
    double weight;
    if (n.beam >= 0) {
-      TLorentzVector k = Reference(n, sqrts, p);
-      k.Boost(-boost);
-      const AngleMap map = AngleMapOf(n, k, mass[node], mass[n.d1], mass[n.d2]);
-      const double cos = d1.Vect().Unit().Dot(k.Vect().Unit());
+      const Four k = Reference(n, sqrts, p).In(q);
+      const AngleMap map = AngleMapOf(n, k, fMasses[node], fMasses[n.d1], fMasses[n.d2]);
+      const double cos = d1.Cos(k);
       if (!(std::fabs(cos) <= map.c)) return 0.;
       *x++ = map.X(cos);
       weight = 2. * M_PI * map.Jacobian(cos);
    } else {
       // Along the parent's flight direction; the root's along the e- beam.
-      const TVector3 axis = node == fRoot ? TVector3(0., 0., 1.) : q[node].Vect().Unit();
-      *x++ = (d1.Vect().Unit().Dot(axis) + 1.) / 2.;
+      const double cos = node == fRoot ? d1.z / d1.P() : d1.Cos(q);
+      *x++ = (cos + 1.) / 2.;
       weight = 4. * M_PI;
    }
    *x++ = 0.5; // the azimuth
-   weight *= LocateAngles(n.d1, q, mass, sqrts, p, x);
+   weight *= LocateAngles(n.d1, sqrts, p, x);
    if (weight == 0.) return 0.;
-   return weight * LocateAngles(n.d2, q, mass, sqrts, p, x);
+   return weight * LocateAngles(n.d2, sqrts, p, x);
 }
 
 double DecayTree::Locate(double sqrts, const TLorentzVector *p, double *x, double *velocity) const
 {
-   std::vector<TLorentzVector> q;
-   std::vector<double> mass;
-   NodeMomenta(sqrts, p, q, mass);
-   if (velocity) *velocity = VelocityFactors(mass);
+   NodeMomenta(sqrts, p);
+   if (velocity) *velocity = VelocityFactors();
    double *xm = x;
-   const double weight = LocateMasses(fRoot, mass, xm);
+   const double weight = LocateMasses(fRoot, xm);
    if (weight == 0.) return 0.;
-   return weight * LocateAngles(fRoot, q, mass, sqrts, p, xm);
+   return weight * LocateAngles(fRoot, sqrts, p, xm);
 }
 
 double DecayTree::VelocityFactors(double sqrts, const TLorentzVector *p) const
 {
-   std::vector<TLorentzVector> q;
-   std::vector<double> mass;
-   NodeMomenta(sqrts, p, q, mass);
-   return VelocityFactors(mass);
+   NodeMomenta(sqrts, p);
+   return VelocityFactors();
 }
 
-double DecayTree::VelocityFactors(const std::vector<double> &mass) const
+double DecayTree::VelocityFactors() const
 {
+   const std::vector<double> &mass = fMasses;
    double product = 1.;
    ForEachIntermediate(fRoot, [&](int node) {
       const Node &n = fNodes[node];
@@ -430,23 +418,19 @@ double DecayTree::VelocityFactors(const std::vector<double> &mass) const
 
 void DecayTree::Measure(double sqrts, const TLorentzVector *p, double *variables) const
 {
-   std::vector<TLorentzVector> q;
-   std::vector<double> mass;
-   NodeMomenta(sqrts, p, q, mass);
+   NodeMomenta(sqrts, p);
    double *v = variables;
    ForEachIntermediate(fRoot, [&](int node) {
-      if (node != fRoot) *v++ = mass[node];
+      if (node != fRoot) *v++ = fMasses[node];
    });
    // The helicity frames as the decays build them, from the root's axes.
    std::vector<GENFrame> frames(fNodes.size());
    ForEachIntermediate(fRoot, [&](int node) {
       const Node &n = fNodes[node];
       const GENFrame parent = frames[node];
-      const ANL4DVector qn(q[node].E(), q[node].Px(), q[node].Py(), q[node].Pz());
-      const GENFrame frame(qn, parent);
-      TLorentzVector d1 = q[n.d1];
-      d1.Boost(-q[node].BoostVector());
-      const TVector3 u = d1.Vect();
+      const Four &q = fMomenta[node], d1 = fMomenta[n.d1].In(q);
+      const GENFrame frame(ANL4DVector(q.e, q.x, q.y, q.z), parent);
+      const TVector3 u(d1.x, d1.y, d1.z);
       const double x = u.Dot(frame.GetAxis(0)), y = u.Dot(frame.GetAxis(1)), z = u.Dot(frame.GetAxis(2));
       *v++ = z / u.Mag();
       const double phi = std::atan2(y, x);

@@ -21,6 +21,7 @@
 //*   different shapes serve as channels of one multichannel integration.
 //*************************************************************************
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -121,10 +122,32 @@ private:
    MassMap MassMapOf(const Node &n, double qmin, double qmax) const;
    // The mapping of a t-channel split's polar angle.
    struct AngleMap;
-   AngleMap AngleMapOf(const Node &n, const TLorentzVector &beam, double m, double m1, double m2) const;
-   static TLorentzVector Beam(int beam, double sqrts);
+   // A plain four-momentum for taking points apart: sums, boosts and angles
+   // without the cost of ROOT's vector objects.
+   struct Four {
+      double e = 0., x = 0., y = 0., z = 0.;
+
+      Four operator+(const Four &o) const { return {e + o.e, x + o.x, y + o.y, z + o.z}; }
+      Four operator-(const Four &o) const { return {e - o.e, x - o.x, y - o.y, z - o.z}; }
+      double M2() const { return (e - P()) * (e + P()); }
+      double P() const { return std::sqrt(x * x + y * y + z * z); }
+      // The cosine of the angle between the momenta.
+      double Cos(const Four &o) const { return (x * o.x + y * o.y + z * o.z) / (P() * o.P()); }
+      // This momentum in the rest frame of `frame`.
+      Four In(const Four &frame) const
+      {
+         const double bx = frame.x / frame.e, by = frame.y / frame.e, bz = frame.z / frame.e;
+         const double b2 = bx * bx + by * by + bz * bz;
+         if (!(b2 > 0.)) return *this;
+         const double gamma = 1. / std::sqrt(1. - b2), bp = bx * x + by * y + bz * z;
+         const double f = (gamma - 1.) * bp / b2 - gamma * e;
+         return {gamma * (e - bp), x + f * bx, y + f * by, z + f * bz};
+      }
+      static Four Of(const TLorentzVector &v) { return {v.E(), v.Px(), v.Py(), v.Pz()}; }
+   };
+   AngleMap AngleMapOf(const Node &n, const Four &beam, double m, double m1, double m2) const;
    // The momentum a t-channel split's propagator comes with.
-   TLorentzVector Reference(const Node &n, double sqrts, const TLorentzVector *p) const;
+   static Four Reference(const Node &n, double sqrts, const TLorentzVector *p);
 
    double MinimumMass(int node) const;
    // Samples the masses below `node`, given its own mass; returns the weight.
@@ -133,17 +156,18 @@ private:
                 const double *&x, TLorentzVector *p, double *&angles, double sqrts) const;
    double TDecay(int node, const ANL4DVector &q, const GENFrame &frame, const std::vector<double> &mass,
                  const double *&x, TLorentzVector *p, double *&angles, double sqrts) const;
-   // The momentum and the mass of every node at p.
-   void NodeMomenta(double sqrts, const TLorentzVector *p, std::vector<TLorentzVector> &q,
-                    std::vector<double> &mass) const;
-   double LocateMasses(int node, const std::vector<double> &mass, double *&x) const;
-   double LocateAngles(int node, const std::vector<TLorentzVector> &q, const std::vector<double> &mass,
-                       double sqrts, const TLorentzVector *p, double *&x) const;
-   double VelocityFactors(const std::vector<double> &mass) const;
+   // The momentum and the mass of every node at p, into fMomenta and fMasses.
+   void NodeMomenta(double sqrts, const TLorentzVector *p) const;
+   double LocateMasses(int node, double *&x) const;
+   double LocateAngles(int node, double sqrts, const TLorentzVector *p, double *&x) const;
+   double VelocityFactors() const;
    template <typename F> void ForEachIntermediate(int node, F &&f) const;
 
    std::vector<Node> fNodes;
    int fRoot = -1;
+   // Room for taking a point apart (a tree serves one thread).
+   mutable std::vector<Four> fMomenta;
+   mutable std::vector<double> fMasses;
 };
 
 } // namespace xsec

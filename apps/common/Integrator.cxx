@@ -59,11 +59,13 @@ struct Integrator::ChunkSums {
 Integrator::Integrator(int dimension, std::uint64_t seed, int channels)
    : fDim(dimension), fSeed(seed), fChannels(std::max(channels, 1)),
      fEdges(std::size_t(fChannels) * dimension * (kBins + 1)), fFrozen(dimension, false),
-     fAlpha(fChannels, 1. / fChannels)
+     fAlpha(fChannels, 1. / fChannels), fIndex(std::size_t(fChannels) * dimension * (kCells + 1))
 {
-   for (int c = 0; c < fChannels; ++c)
+   for (int c = 0; c < fChannels; ++c) {
       for (int d = 0; d < fDim; ++d)
          for (int i = 0; i <= kBins; ++i) fEdges[(std::size_t(c) * fDim + d) * (kBins + 1) + i] = double(i) / kBins;
+      IndexBins(c);
+   }
 }
 
 void Integrator::Freeze(int d)
@@ -121,10 +123,27 @@ double Integrator::Density(int channel, const double *x) const
    for (int d = 0; d < fDim; ++d) {
       if (fFrozen[d]) continue;
       const double *e = Edges(channel, d);
-      const int i = std::clamp(int(std::upper_bound(e + 1, e + kBins, x[d]) - e) - 1, 0, kBins - 1);
+      // The bins that cover x's cell of the index, and among them x's bin.
+      const int cell = std::clamp(int(x[d] * kCells), 0, kCells - 1);
+      const int *index = &fIndex[(std::size_t(channel) * fDim + d) * (kCells + 1)];
+      const int i = std::clamp(int(std::upper_bound(e + index[cell] + 1, e + index[cell + 1] + 1, x[d]) - e) - 1, 0,
+                               kBins - 1);
       jacobian *= (e[i + 1] - e[i]) * kBins;
    }
    return 1. / jacobian;
+}
+
+void Integrator::IndexBins(int channel)
+{
+   for (int d = 0; d < fDim; ++d) {
+      const double *e = Edges(channel, d);
+      int *index = &fIndex[(std::size_t(channel) * fDim + d) * (kCells + 1)];
+      // index[j]: the bin that holds the lower edge of cell j.
+      for (int j = 0; j <= kCells; ++j) {
+         const double at = double(j) / kCells;
+         index[j] = std::clamp(int(std::upper_bound(e + 1, e + kBins, at) - e) - 1, 0, kBins - 1);
+      }
+   }
 }
 
 void Integrator::RunChunks(std::vector<ChunkIntegrand> &integrands, int threads, int iteration, const Shard &shard,
@@ -316,7 +335,10 @@ IntegrationResult Integrator::Integrate(std::vector<ChunkIntegrand> &integrands,
          r.adaptationVarianceShare += itmax * itmax / s.sum2;
          ++lateIterations;
       }
-      for (int c = 0; c < fChannels; ++c) Refine(c, bins);
+      for (int c = 0; c < fChannels; ++c) {
+         Refine(c, bins);
+         IndexBins(c);
+      }
       if (fChannels > 1) r.weightChange = AdaptWeights(variance, s.n);
    }
    // Consecutive iterations estimate the same integral: a difference of

@@ -156,6 +156,8 @@ private:
    void RunChunks(std::vector<ChunkIntegrand> &integrands, int threads, int iteration, const Shard &shard,
                   long long firstChunk, long long nchunks, int chunk, bool adapt, std::vector<ChunkSums> &out) const;
    void Refine(int channel, const std::vector<double> &binSums);
+   // Builds the index by which Density() finds a bin.
+   void IndexBins(int channel);
    // New channel weights from the sums of shares x w^2; returns the change.
    double AdaptWeights(const std::vector<double> &varianceSums, double points);
    const double *Edges(int channel, int d) const { return &fEdges[(std::size_t(channel) * fDim + d) * (kBins + 1)]; }
@@ -168,6 +170,8 @@ private:
    std::vector<bool> fFrozen;   // per dimension
    std::vector<double> fAlpha;  // channel weights
    static constexpr std::size_t kLargest = 64; // the largest weights kept per chunk
+   static constexpr int kCells = 256;           // cells of the bin index
+   std::vector<int> fIndex;     // fChannels x fDim x (kCells + 1): the bin at each cell's lower edge
 };
 
 } // namespace xsec

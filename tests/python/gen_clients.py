@@ -155,6 +155,23 @@ def chi2_agreement(weighted, tree, variable, sigma_fb):
     assert z < 4.0, (variable, chi2, ndf)
 
 
+def compare_distributions(process, channels, events, variables):
+    """Unweighted events against the weighted histograms of the calculator."""
+    tree_path = generate(f"{process.lower()}.root", process, channels, events)
+    hist_path = os.path.join(WORK, f"{process.lower()}_weighted.root")
+    cmd = [XSEC, "-p", process, "-e", "250", "-s", "3", "-n", "400000", "-o", hist_path]
+    run(*(cmd + (["-c", channels] if channels else [])))
+    with uproot.open(tree_path) as f, uproot.open(hist_path) as h:
+        tree = f["events"]
+        assert tree.num_entries == events
+        weights = tree["weight"].array(library="np")
+        sigma_fb = f["run"]["sigma_pb"].array(library="np")[0] * 1000.0
+        assert math.isclose(weights.sum() * 1000.0, sigma_fb, rel_tol=1e-9)
+        for variable in variables:
+            chi2_agreement(h[f"{process}_{variable}"], tree, variable, sigma_fb)
+    return tree_path
+
+
 def rdataframe_sum(path):
     """The weight sum through RDataFrame in a fresh Python without the library."""
     env = {k: v for k, v in os.environ.items() if k not in ("LD_LIBRARY_PATH", "ROOT_INCLUDE_PATH")}
@@ -201,20 +218,16 @@ def main():
           f"{sigma:.6g} +- {error:.2g} fb from mirelta-xsec")
 
     # The ROOT tree, read by uproot and by RDataFrame; distributions against
-    # the calculator's weighted histograms.
-    tree_path = generate("zh_mumuh.root", "ZH", "5", 20000)
-    hist_path = os.path.join(WORK, "zh_weighted.root")
-    run(XSEC, "-p", "ZH", "-e", "250", "-c", "5", "-s", "3", "-n", "400000", "-o", hist_path)
-    with uproot.open(tree_path) as f, uproot.open(hist_path) as h:
-        events = f["events"]
-        assert events.num_entries == 20000
-        pdg = events["pdg"].array(library="np")
+    # the calculator's weighted histograms, for a process of one channel and
+    # for processes whose points come from several (t-channel, fusion).
+    tree_path = compare_distributions("ZH", "5", 20000, ("m_Z", "cos_ZH", "cos_Z"))
+    with uproot.open(tree_path) as f:
+        pdg = f["events"]["pdg"].array(library="np")
         assert all(list(p) == [11, -11, 23, 13, -13, 25] for p in pdg[:100])
-        weights = events["weight"].array(library="np")
-        sigma_fb = f["run"]["sigma_pb"].array(library="np")[0] * 1000.0
-        assert math.isclose(weights.sum() * 1000.0, sigma_fb, rel_tol=1e-9)
-        for variable in ("m_Z", "cos_ZH", "cos_Z"):
-            chi2_agreement(h["ZH_" + variable], events, variable, sigma_fb)
+    compare_distributions("ZZ", "4,5", 10000, ("m_Z1", "cos_ZZ", "cos_Z1"))
+    compare_distributions("WW", "2,4", 10000, ("m_Wminus", "cos_WW", "cos_Wminus"))
+    compare_distributions("NNH", "", 10000, ("m_nn", "cos_nnH", "cos_nn"))
+    sigma_fb = uproot.open(tree_path)["run"]["sigma_pb"].array(library="np")[0] * 1000.0
     total, count, mean = rdataframe_sum(tree_path)
     assert count == 20000 and math.isclose(total * 1000.0, sigma_fb, rel_tol=1e-9), (total, count)
     assert 85.0 < mean < 97.0, mean
