@@ -89,14 +89,14 @@ xsec::IntegrationResult Integrate(const xsec::Setup &setup, double precision, st
 {
    std::unique_ptr<xsec::Process> p;
    CaptureStdout([&] { CaptureStderr([&] { p = xsec::MakeProcess(setup); }); });
-   std::vector<TLorentzVector> mom(6);
-   std::vector<xsec::Integrator::Integrand> f = {[&](const double *x, double) { return p->Weight(x, mom.data()); }};
+   xsec::Integrator grids = xsec::MakeIntegrator(*p, 2027);
+   std::vector<xsec::Integrator::ChunkIntegrand> f = {xsec::MakeIntegrand(*p, grids)};
    xsec::IntegrationOptions o;
    o.targetRelativeError = precision;
    o.pointsPerAdaptation = 20000;
    o.minPoints = 40000;
    o.maxPoints = 4000000;
-   xsec::IntegrationResult r = xsec::Integrator(p->Dimension(), 2027).Integrate(f, o);
+   xsec::IntegrationResult r = grids.Integrate(f, o);
    if (keep) *keep = std::move(p);
    return r;
 }
@@ -556,7 +556,8 @@ std::string Table(const std::string &out) { return out.substr(out.find("Mirelta 
 
 TEST(PhysicsCalculator, ZHAgreesAndRunsAreReproducible)
 {
-   const std::string args = "-p ZH -e 250 --pol -0.8,0.3 --precision 0.002 --no-time -s 99";
+   // ZH has one phase-space channel, WW several.
+   const std::string args = "-p ZH,WW -e 250 --pol -0.8,0.3 --precision 0.002 --no-time -s 99";
    std::string one = RunCalculator(args + " -t 1"), three = RunCalculator(args + " -t 3");
    ASSERT_NE(one.find("Mirelta cross sections"), std::string::npos) << one;
    EXPECT_EQ(Table(one), Table(three));
@@ -574,4 +575,87 @@ TEST(PhysicsCalculator, ZHAgreesAndRunsAreReproducible)
    r.value = sigma;
    r.error = error;
    EXPECT_TRUE(Agrees(r, ZHClosedForm(250., -0.8, 0.3), 4., 0.01)) << Table(one);
+}
+
+//_________________________________________________________________________
+namespace {
+
+// sigma of a set-up on two threads, on the decay tree alone or on all the
+// process's phase-space channels.
+xsec::IntegrationResult OnTwoThreads(const xsec::Setup &s, bool channels, std::uint64_t seed,
+                                     const xsec::IntegrationOptions &options)
+{
+   std::unique_ptr<xsec::Process> copies[2] = {QuietProcess(s), QuietProcess(s)};
+   xsec::Integrator grids = channels ? xsec::MakeIntegrator(*copies[0], seed) : xsec::Integrator(copies[0]->Dimension(), seed);
+   std::vector<xsec::Integrator::ChunkIntegrand> f = {xsec::MakeIntegrand(*copies[0], grids),
+                                                       xsec::MakeIntegrand(*copies[1], grids)};
+   xsec::IntegrationOptions o = options;
+   o.threads = 2;
+   return grids.Integrate(f, o);
+}
+
+} // namespace
+
+// The phase-space channels against the decay tree alone, on which the
+// calculator once relied: where the tree maps every peak, both must give
+// the same sigma within errors, at every energy.
+TEST(PhaseSpaceChannels, AgreeWithTheDecayTreeWhereItMapsEveryPeak)
+{
+   struct Case {
+      const char *process;
+      double sqrts;
+   };
+   const Case cases[] = {{"ZZ", 250.},  {"ZZ", 1000.}, {"WW", 250.},  {"WW", 1000.}, {"NNH", 250.}, {"NNH", 1000.},
+                         {"EEH", 350.}, {"EEZ", 250.}, {"ZZH", 1000.}, {"ZZZ", 500.}, {"NNHH", 1000.}};
+   xsec::IntegrationOptions o;
+   o.targetRelativeError = 0.01;
+   o.pointsPerAdaptation = 20000;
+   o.adaptIterations = 8;
+   o.maxPoints = 1000000;
+   for (const Case &c : cases) {
+      SCOPED_TRACE(std::string(c.process) + " at " + std::to_string(c.sqrts));
+      xsec::Setup s;
+      s.process = c.process;
+      s.sqrts = c.sqrts;
+      EXPECT_GT(QuietProcess(s)->NumPhaseSpaceChannels(), 1);
+      const xsec::IntegrationResult a = OnTwoThreads(s, false, 11, o), b = OnTwoThreads(s, true, 12, o);
+      EXPECT_TRUE(b.converged) << b.Doubts();
+      EXPECT_NEAR(a.value, b.value, 4. * std::hypot(a.error, b.error)) << a.value << " vs " << b.value;
+   }
+}
+
+// ZZZ with Higgs exchange has the resonance H -> Z Z*, 4 MeV wide, which the
+// tree of three Z bosons leaves unmapped: integrated on the tree alone, the
+// result must be flagged, whatever the seed, since it misses much of sigma.
+// The channels find the resonance and give an independent multichannel
+// integration of the same amplitude: 6.25e-4 fb at 500 GeV and 3.32e-4 fb
+// at 1 TeV for (e e, mu mu, b b) at (-0.8, +0.3).
+TEST(PhaseSpaceChannels, AnUnmappedResonanceIsFlaggedAndTheChannelsFindIt)
+{
+   struct Case {
+      double sqrts, reference;
+      std::vector<std::uint64_t> seeds; // of the runs on the tree alone
+   };
+   for (const Case &c : {Case{500., 6.25e-4, {1}}, Case{1000., 3.32e-4, {1, 2}}}) {
+      SCOPED_TRACE(c.sqrts);
+      xsec::Setup s;
+      s.process = "ZZZ";
+      s.sqrts = c.sqrts;
+      s.complete = true;
+      xsec::IntegrationOptions o;
+      o.targetRelativeError = 0.01;
+      o.pointsPerAdaptation = 20000;
+      o.maxPoints = 400000;
+      for (std::uint64_t seed : c.seeds) {
+         const xsec::IntegrationResult r = OnTwoThreads(s, false, seed, o);
+         EXPECT_FALSE(r.converged) << "tree alone, seed " << seed << ": " << r.value << " +- " << r.error;
+         EXPECT_FALSE(r.Doubts().empty());
+      }
+      o.targetRelativeError = 0.005;
+      const xsec::IntegrationResult r = OnTwoThreads(s, true, 1, o);
+      EXPECT_TRUE(r.converged) << r.Doubts();
+      EXPECT_NEAR(r.value, c.reference, 0.015 * c.reference) << r.value << " +- " << r.error;
+      std::printf("ZZZ with Higgs exchange at %g GeV: %.5g +- %.2g fb (reference %.3g fb)\n", c.sqrts, r.value, r.error,
+                  c.reference);
+   }
 }
