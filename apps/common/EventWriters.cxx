@@ -1,9 +1,16 @@
 #include "EventWriters.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cctype>
+#include <charconv>
+#include <condition_variable>
 #include <cstdio>
 #include <fstream>
+#include <mutex>
 #include <sstream>
+#include <thread>
+#include <vector>
 
 #include <unistd.h>
 #include <zlib.h>
@@ -122,19 +129,30 @@ std::string Describe(const RunInfo &run)
    return Printable(os.str());
 }
 
-// A stream buffer that writes through zlib's gzip files.
+// A stream buffer that writes through zlib's gzip files. The compression,
+// most of the cost of writing, runs in a thread of its own: the stream fills
+// one buffer while the thread compresses the other. Level 3 keeps pace with
+// the generation of events, in files some 7 % larger than level 6 makes.
 class GzipBuffer : public std::streambuf {
 public:
-   explicit GzipBuffer(const std::string &path) : fFile(gzopen(path.c_str(), "wb6"))
+   explicit GzipBuffer(const std::string &path) : fFile(gzopen(path.c_str(), "wb3"))
    {
-      setp(fBuffer, fBuffer + sizeof fBuffer);
+      for (std::vector<char> &b : fBuffers) b.resize(1 << 20);
+      setp(fBuffers[0].data(), fBuffers[0].data() + fBuffers[0].size());
+      if (fFile) fCompressor = std::thread([this] { Compress(); });
    }
    ~GzipBuffer() override { Close(); }
    bool IsOpen() const { return fFile != nullptr; }
    bool Close()
    {
       if (!fFile) return fGood;
-      fGood = Flush() == 0 && fGood;
+      Hand();
+      {
+         std::unique_lock<std::mutex> lock(fMutex);
+         fStop = true;
+      }
+      fReady.notify_all();
+      fCompressor.join();
       fGood = gzclose(fFile) == Z_OK && fGood;
       fFile = nullptr;
       return fGood;
@@ -143,29 +161,55 @@ public:
 protected:
    int overflow(int c) override
    {
-      if (Flush() != 0) return traits_type::eof();
+      if (!Hand()) return traits_type::eof();
       if (c != traits_type::eof()) {
          *pptr() = traits_type::to_char_type(c);
          pbump(1);
       }
       return traits_type::not_eof(c);
    }
-   int sync() override { return Flush(); }
+   int sync() override { return Hand() ? 0 : -1; }
 
 private:
-   int Flush()
+   // Hands the filled buffer to the compressor, once it is done with the
+   // other, and goes on in that one.
+   bool Hand()
    {
-      const int n = int(pptr() - pbase());
-      if (n > 0 && (!fFile || gzwrite(fFile, pbase(), unsigned(n)) != n)) {
-         fGood = false;
-         return -1;
-      }
-      setp(fBuffer, fBuffer + sizeof fBuffer);
-      return 0;
+      std::unique_lock<std::mutex> lock(fMutex);
+      fReady.wait(lock, [this] { return fPending == 0; });
+      fPending = std::size_t(pptr() - pbase());
+      fCurrent = 1 - fCurrent;
+      setp(fBuffers[fCurrent].data(), fBuffers[fCurrent].data() + fBuffers[fCurrent].size());
+      lock.unlock();
+      fReady.notify_all();
+      return fGood;
    }
+   void Compress()
+   {
+      std::unique_lock<std::mutex> lock(fMutex);
+      for (;;) {
+         fReady.wait(lock, [this] { return fPending > 0 || fStop; });
+         if (fPending == 0) return;
+         const std::vector<char> &full = fBuffers[1 - fCurrent];
+         const unsigned n = unsigned(fPending);
+         lock.unlock();
+         const bool written = gzwrite(fFile, full.data(), n) == int(n);
+         lock.lock();
+         fGood = fGood && written;
+         fPending = 0;
+         fReady.notify_all();
+      }
+   }
+
    gzFile fFile;
-   bool fGood = true;
-   char fBuffer[1 << 16];
+   std::vector<char> fBuffers[2];
+   int fCurrent = 0;           // the buffer being filled
+   std::size_t fPending = 0;   // bytes of the other buffer still to compress
+   bool fStop = false;
+   std::atomic<bool> fGood{true};
+   std::mutex fMutex;
+   std::condition_variable fReady;
+   std::thread fCompressor;
 };
 
 //_________________________________________________________________________
@@ -191,31 +235,42 @@ public:
    }
    bool IsOpen() const { return fWriter != nullptr; }
 
+   // The event block as LHEF::HEPEUP::print() lays it out, its numbers in
+   // the shortest form that reads back to the same double: formatting is
+   // most of the cost of a sample.
    bool Write(const EventRecord &e) override
    {
-      LHEF::HEPEUP &u = fWriter->hepeup;
-      u.NUP = int(e.particles.size());
-      u.resize();
-      u.IDPRUP = 1;
-      u.XWGTUP = e.weight;
-      u.SCALUP = e.scale;
-      u.AQEDUP = kAlpha;
-      u.AQCDUP = kAlphaS;
-      for (int i = 0; i < u.NUP; ++i) {
-         const RecordParticle &p = e.particles[i];
-         u.IDUP[i] = p.pdg;
-         u.ISTUP[i] = p.status;
-         u.MOTHUP[i] = {p.mother1, p.mother2};
-         u.ICOLUP[i] = {p.colour, p.anticolour};
-         u.PUP[i] = {p.p[1], p.p[2], p.p[3], p.p[0], p.mass};
-         u.VTIMUP[i] = 0.;
-         u.SPINUP[i] = p.spin;
+      std::string &b = fBuffer;
+      b.assign("<event");
+      if (!e.channels.empty()) b.append(" channels=\"").append(Join(e.channels)).append("\""); // "5,11"
+      b.append(">\n");
+      Field(b, int(e.particles.size()), 4);
+      Field(b, 1, 6);
+      for (double v : {e.weight, e.scale, kAlpha, kAlphaS}) Field(b, v, 14);
+      b.push_back('\n');
+      for (const RecordParticle &p : e.particles) {
+         Field(b, p.pdg, 8);
+         Field(b, p.status, 2);
+         for (int v : {p.mother1, p.mother2, p.colour, p.anticolour}) Field(b, v, 4);
+         for (double v : {p.p[1], p.p[2], p.p[3], p.p[0], p.mass}) Field(b, v, 14);
+         Field(b, 0, 1);
+         Field(b, p.spin, 1);
+         b.push_back('\n');
       }
-      u.attributes.erase("channels");
-      if (!e.channels.empty()) u.attributes["channels"] = Join(e.channels); // "5,11"
-      u.weights[0].first = e.weight;
-      for (size_t w = 0; w < fCombinations.size(); ++w) u.weights[w + 1].first = e.beamWeights[fCombinations[w]];
-      fWriter->writeEvent();
+      b.append("<weights>");
+      for (int c : fCombinations) Field(b, e.beamWeights[c], 0);
+      b.append("</weights>\n");
+      if (!fCombinations.empty()) {
+         b.append("<rwgt>\n");
+         for (std::size_t w = 0; w < fCombinations.size(); ++w) {
+            b.append("<wgt id=\"").append(fWeightNames[w]).append("\">");
+            Field(b, e.beamWeights[fCombinations[w]], 0);
+            b.append("</wgt>\n");
+         }
+         b.append("</rwgt>\n");
+      }
+      b.append("</event>\n");
+      fStream->write(b.data(), std::streamsize(b.size()));
       return fStream->good();
    }
 
@@ -268,24 +323,26 @@ private:
       }
       header << "</initrwgt>\n";
       fWriter->init();
+      fWeightNames.assign(run.weightNames.begin(), run.weightNames.begin() + fCombinations.size());
+   }
 
-      LHEF::HEPEUP &u = fWriter->hepeup;
-      u.heprup = &h;
-      u.weights.assign(1 + fCombinations.size(), {0., nullptr});
-      for (size_t i = 0; i < fCombinations.size(); ++i) {
-         LHEF::Weight w;
-         w.iswgt = true;
-         w.name = run.weightNames[i];
-         w.weights = {0.};
-         w.indices = {int(i + 1)};
-         u.namedweights.push_back(w);
-      }
+   // A space and the value, right-aligned in `width` characters.
+   template <typename T>
+   static void Field(std::string &out, T value, int width)
+   {
+      char text[32];
+      const auto end = std::to_chars(text, text + sizeof text, value).ptr;
+      out.push_back(' ');
+      out.append(std::size_t(std::max(0, width - int(end - text))), ' ');
+      out.append(text, end);
    }
 
    std::unique_ptr<GzipBuffer> fGzip;
    std::unique_ptr<std::ostream> fStream;
    std::unique_ptr<LHEF::Writer> fWriter;
-   std::vector<int> fCombinations; // the beam combination of every named weight
+   std::vector<int> fCombinations;       // the beam combination of every named weight
+   std::vector<std::string> fWeightNames; // ... and its name
+   std::string fBuffer;                  // the event being formatted
 };
 
 //_________________________________________________________________________
@@ -330,6 +387,10 @@ public:
       }
       WriteRun(run);
       fTree = new TTree("events", ("mirelta-gen " + run.process + " events").c_str());
+      // Clusters of 4 MB on disk: events compress several times, and a
+      // cluster is held uncompressed until it is written, so that larger
+      // ones would make the memory grow with the sample to hundreds of MB.
+      fTree->SetAutoFlush(-4000000);
       fTree->Branch("nParticles", &fN, "nParticles/I");
       IntArray("pdg", fPdg);
       IntArray("status", fStatus);
