@@ -73,7 +73,8 @@ std::string HelpFooter()
           "\nWhole numbers (-N, -s, -t, -c, --max-points, --shard) are decimal: digits only, no\n"
           "leading zero but in 0 itself, no 0x, no exponent. A value outside its range is refused.\n"
           "\nExit status: 0 success, 1 the file could not be written, 2 usage error (nothing was\n"
-          "done), 3 sigma missed its target precision at the cap of --max-points, 4 nothing to\n"
+          "done), 3 sigma did not converge (short of its target precision at the cap of\n"
+          "--max-points, or doubtful by the diagnostics of mirelta-xsec), 4 nothing to\n"
           "generate (sigma is 0, or no point was kept). SIGINT, SIGTERM and SIGHUP end the run\n"
           "with its temporary file removed.\n";
 }

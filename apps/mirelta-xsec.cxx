@@ -63,8 +63,10 @@ std::string HelpFooter()
           "\nWhole numbers (-n, -s, -t, -c, --max-points) are decimal: digits only, no leading\n"
           "zero but in 0 itself, no 0x, no exponent. A value outside its range is refused.\n"
           "\nExit status: 0 success, 1 the file of -o could not be written, 2 usage error\n"
-          "(nothing was done), 3 a row missed its target precision (at the cap of\n"
-          "--max-points; not with -n).\n";
+          "(nothing was done), 3 a row did not converge: it missed its target precision at\n"
+          "the cap of --max-points (not with -n), or its diagnostics doubt it, with -n too\n"
+          "(groups of points inconsistent by chi2, one point carrying over 1 % of sigma or\n"
+          "10 % of its variance, a grid or channel weights that had not settled).\n";
 }
 
 // The picture of the histograms beside their ROOT file: x.root -> x.png.

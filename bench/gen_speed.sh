@@ -1,29 +1,43 @@
 #!/usr/bin/env bash
 # Event-generation speed of mirelta-gen: unweighted events written to a Les
-# Houches file, on two cores (taskset) with two threads, for ZH -> mu mu H at
-# 250 GeV, ZZ -> e e mu mu and ZZZ -> e e mu mu b b at 500 GeV.
-#   bench/gen_speed.sh [<build dir> [<events>]]
+# Houches file, on two cores (taskset) with two threads, for every process
+# at its default energy and channels, and for ZH -> mu mu H at 250 GeV with
+# ISR and beamstrahlung. Prints per run the wall-clock time (integration
+# included), the rate, the unweighting efficiency and the maximum resident
+# size.
+#   bench/gen_speed.sh [<build dir> [<events> [<process> ...]]]
 set -euo pipefail
 build=${1:-build}
 events=${2:-1000000}
+shift $(( $# > 2 ? 2 : $# ))
+processes=("$@")
+[ ${#processes[@]} -gt 0 ] || processes=(ZH ZZ WW NNH EEH EEZ ZHH ZZH ZZZ NNHH beams)
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
 pin=""
 command -v taskset >/dev/null && [ "$(nproc)" -ge 2 ] && pin="taskset -c 0,1"
-run() {  # run <label> <events> <mirelta-gen options...>
-  local label=$1 n=$2
-  shift 2
+export LD_LIBRARY_PATH="$build/lib${LD_LIBRARY_PATH:+:$LD_LIBRARY_PATH}"
+
+printf "%-34s %9s %9s %8s %10s %10s %8s %8s\n" "run" "events" "time [s]" "integ." "events/s" "efficiency" \
+       "RSS [MB]" "LHEF [MB]"
+run() {  # run <label> <mirelta-gen options...>
+  local label=$1
+  shift
   local start end
   start=$(date +%s.%N)
-  $pin "$build/bin/mirelta-gen" -t 2 -N "$n" -o "$out/events.lhe" "$@" > "$out/summary.txt"
+  $pin /usr/bin/time -f "%M" -o "$out/rss.txt" "$build/bin/mirelta-gen" -t 2 -N "$events" \
+       -o "$out/events.lhe" "$@" > "$out/summary.txt"
   end=$(date +%s.%N)
-  local size
-  size=$(du -m "$out/events.lhe" | cut -f1)
-  awk -v l="$label" -v n="$n" -v s="$start" -v e="$end" -v mb="$size" \
-      '/efficiency/ {eff=$2} /time/ {integ=$2; gen=$5}
-       END {printf "%-28s %9d events %7.1f s in all (%5.1f s integration) %9.0f events/s  efficiency %s  %6d MB\n",
-            l, n, e - s, integ, n / (e - s), eff, mb}' "$out/summary.txt"
+  awk -v l="$label" -v n="$events" -v s="$start" -v e="$end" -v rss="$(cat "$out/rss.txt")" \
+      -v mb="$(du -m "$out/events.lhe" | cut -f1)" \
+      '/efficiency/ {eff=$2} /  time/ {integ=$2}
+       END {printf "%-34s %9d %9.1f %8.1f %10.0f %10s %8.0f %8d\n", l, n, e - s, integ, n / (e - s), eff,
+            rss / 1024, mb}' "$out/summary.txt"
 }
-run "ZH -> mu mu H, 250 GeV" "$events" -p ZH -e 250 -c 5
-run "ZZ -> e e mu mu, 500 GeV" "$events" -p ZZ
-run "ZZZ -> e e mu mu b b, 500 GeV" "$((events / 10))" -p ZZZ
+for p in "${processes[@]}"; do
+  case $p in
+    NNHH) run "NNHH, 1000 GeV" -p NNHH -e 1000 ;;
+    beams) run "ZH, 250 GeV, ISR + ILC250" -p ZH -e 250 --isr --beamstrahlung ILC250 ;;
+    *) run "$p, 500 GeV" -p "$p" ;;
+  esac
+done

@@ -22,7 +22,7 @@ log() { echo "[setup] $*" >&2; }
 
 # --- Debian packages the build and the tests need -------------------------
 need=()
-for pkg in cmake g++ make googletest libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev libhepmc3-dev libxsimd-dev zlib1g-dev python3-venv; do
+for pkg in cmake g++ make googletest libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev libhepmc3-dev libxsimd-dev zlib1g-dev python3-venv time; do
   dpkg -s "$pkg" >/dev/null 2>&1 || need+=("$pkg")
 done
 if [ ${#need[@]} -gt 0 ]; then
