@@ -475,10 +475,10 @@ public:
       fScatteredLeptons = {0, 1};
       fMaxCos = s.maxCosLepton > 0. ? s.maxCosLepton : 0.99;
       // The photon exchanges: the e- and e+ scatter through t-channel
-      // photons, or make a pair from a virtual photon. Without beam effects
-      // the hard frame is the laboratory, and the angle of the lepton split
-      // off first is kept within the cut.
-      const double maxCos = Beams().Any() ? 1. : fMaxCos;
+      // photons, or make a pair from a virtual photon. The angle of the
+      // lepton split off first stays within the cut, which applies in the
+      // hard process's frame, the frame of the channels.
+      const double maxCos = fMaxCos;
       AddFusionChannels(0., [this](DecayTree &t) { return ZDecay(t, "Z", 2); }, maxCos);
       // One lepton scatters through the photon; the other radiates the Z,
       // along its beam or not.
