@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include <zlib.h>
+
 #include <gtest/gtest.h>
 
 #include "EventGenerator.h"
@@ -372,14 +374,14 @@ TEST(EventFiles, ReadBackByTheirClients)
             EXPECT_EQ(reader.hepeup.IDUP[i], r.particles[i].pdg);
             EXPECT_EQ(reader.hepeup.ISTUP[i], r.particles[i].status);
             EXPECT_EQ(reader.hepeup.MOTHUP[i].first, r.particles[i].mother1);
-            EXPECT_NEAR(reader.hepeup.PUP[i][3], r.particles[i].p[0], 1e-8);
+            EXPECT_EQ(reader.hepeup.PUP[i][3], r.particles[i].p[0]) << "the numbers read back to the same bits";
             EXPECT_EQ(reader.hepeup.SPINUP[i], r.particles[i].spin);
          }
          ASSERT_EQ(reader.hepeup.namedweights.size(), 2u);
          EXPECT_EQ(reader.hepeup.namedweights[0].name, "eLpR");
-         EXPECT_NEAR(reader.hepeup.namedweights[0].weights[0], r.beamWeights[xsec::kELPR], 1e-15);
+         EXPECT_EQ(reader.hepeup.namedweights[0].weights[0], r.beamWeights[xsec::kELPR]);
          EXPECT_EQ(reader.hepeup.namedweights[1].name, "eRpL");
-         EXPECT_NEAR(reader.hepeup.namedweights[1].weights[0], r.beamWeights[xsec::kERPL], 1e-15);
+         EXPECT_EQ(reader.hepeup.namedweights[1].weights[0], r.beamWeights[xsec::kERPL]);
       }
       EXPECT_FALSE(reader.readEvent());
    }
@@ -455,6 +457,38 @@ TEST(EventFiles, EveryVariableHasANameOfItsOwn)
    }
    EXPECT_EQ(xsec::VariableKey("m(W-)"), "m_Wminus");
    EXPECT_EQ(xsec::VariableKey("cos(ZH)"), "cos_ZH");
+}
+
+// A compressed file holds exactly the text of the plain one, through the
+// buffers of the thread that compresses (megabytes of them here).
+TEST(EventFiles, CompressedFileHoldsThePlainText)
+{
+   const std::string dir = testing::TempDir();
+   auto zh = QuietProcess("ZH");
+   std::vector<Sampled> events = Sample(*zh, 4000, 7);
+   for (const char *name : {"many.lhe", "many.lhe.gz"}) {
+      std::string error;
+      auto writer = xsec::OpenEventFile(dir + name, TestRun(), error);
+      ASSERT_NE(writer, nullptr) << error;
+      for (Sampled &s : events) {
+         xsec::EventRecord r;
+         xsec::FillRecord(*zh, s.p.data(), s.terms[0], r);
+         xsec::SetWeights(0.0112 / 4000, s.terms, r);
+         r.variables = {91., 0.5};
+         ASSERT_TRUE(writer->Write(r));
+      }
+      ASSERT_TRUE(writer->Finish(error)) << error;
+   }
+   std::ifstream plain(dir + "many.lhe", std::ios::binary);
+   const std::string text((std::istreambuf_iterator<char>(plain)), std::istreambuf_iterator<char>());
+   gzFile gz = gzopen((dir + "many.lhe.gz").c_str(), "rb");
+   ASSERT_NE(gz, nullptr);
+   std::string unpacked;
+   char buffer[1 << 16];
+   for (int n; (n = gzread(gz, buffer, sizeof buffer)) > 0;) unpacked.append(buffer, n);
+   EXPECT_EQ(gzclose(gz), Z_OK);
+   EXPECT_GT(text.size(), std::size_t(3) << 20);
+   EXPECT_TRUE(text == unpacked) << text.size() << " bytes plain, " << unpacked.size() << " unpacked";
 }
 
 // A writer that is not finished leaves no file behind, under either name; an

@@ -52,32 +52,42 @@ void EventGenerator::RunChunk(Process &process, const GenerationOptions &o, long
       angleRng.emplace(angleSeq);
    }
    double photonAngles[4];
-   std::vector<double> u(fGrid.DrawDimension()), x(fGrid.Dimension()), variables(process.Tree().NumVariables());
+   // The chunk's points and their accept-reject numbers, then their weights
+   // in one batch; the events of the kept points are made one by one.
+   const int n = o.chunk, dim = fGrid.Dimension();
+   std::vector<double> u(fGrid.DrawDimension()), x(std::size_t(n) * dim), jacobians(n), accept(n), pick(n), w(n);
+   std::vector<double> shares(std::size_t(n) * fGrid.Channels());
+   std::vector<int> channels(n);
+   for (int i = 0; i < n; ++i) {
+      for (double &v : u) v = uniform(rng);
+      jacobians[i] = fGrid.Draw(u.data(), channels[i], &x[std::size_t(i) * dim]);
+      accept[i] = uniform(rng);
+      pick[i] = uniform(rng);
+   }
+   process.ChunkWeights({n, x.data(), channels.data(), jacobians.data(), false}, fGrid, w.data(), shares.data());
+   std::vector<double> variables(process.Tree().NumVariables());
    std::vector<TLorentzVector> p(std::max(6, process.NumParticles()));
    std::vector<lcme::LCMEBase::HelicityTerm> terms;
    out.events.clear();
    out.upTo.clear();
    out.all = GenerationTally();
-   for (int n = 0; n < o.chunk; ++n) {
-      for (double &v : u) v = uniform(rng);
-      int channel;
-      const double jacobian = fGrid.Draw(u.data(), channel, x.data());
-      double w = process.ChannelWeight(channel, x.data(), jacobian, fGrid, p.data(), variables.data(), &terms);
-      if (!std::isfinite(w) || w < 0.) w = 0.;
-      const double accept = uniform(rng), pick = uniform(rng);
+   for (int i = 0; i < n; ++i) {
+      if (!std::isfinite(w[i]) || w[i] < 0.) w[i] = 0.;
       GenerationTally &t = out.all;
       ++t.points;
-      t.sum += w;
-      if (w > o.maxWeight) {
+      t.sum += w[i];
+      if (w[i] > o.maxWeight) {
          ++t.overweight;
-         t.excess += w - o.maxWeight;
+         t.excess += w[i] - o.maxWeight;
       }
-      if (!(w > accept * o.maxWeight)) continue;
+      if (!(w[i] > accept[i] * o.maxWeight)) continue;
+      process.ChannelWeight(channels[i], &x[std::size_t(i) * dim], jacobians[i], fGrid, p.data(), variables.data(),
+                            &terms);
       out.events.emplace_back();
       EventRecord &e = out.events.back();
       if (angles)
          for (double &a : photonAngles) a = uniform(*angleRng);
-      FillRecord(process, p.data(), PickTerm(terms, pick), e, angles ? photonAngles : nullptr);
+      FillRecord(process, p.data(), PickTerm(terms, pick[i]), e, angles ? photonAngles : nullptr);
       SetWeights(o.eventWeight, terms, e);
       e.variables = variables;
       if (process.Beams().Any()) e.variables.push_back(process.SqrtsHat());
