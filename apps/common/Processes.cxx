@@ -309,18 +309,32 @@ void Process::Weights(int n, const double *x, double *w, double *variables)
       for (int i = 0; i < n; ++i) w[i] = Weight(x + std::size_t(i) * dim, p.data(), varsOf(i));
       return;
    }
-   const int nfinal = fME->GetNumberOfFinalStates();
-   fBatchMomenta.clear();
-   fBatchFactors.clear();
-   fBatchPoints.clear();
+   StartBatch();
    for (int i = 0; i < n; ++i) {
       w[i] = 0.;
       PointFactors factor;
-      if (!PointFactor(fTree, x + std::size_t(i) * dim, p.data(), varsOf(i), factor)) continue;
-      for (int k = 0; k < nfinal; ++k) fBatchMomenta.insert(fBatchMomenta.end(), {p[k].E(), p[k].Px(), p[k].Py(), p[k].Pz()});
-      fBatchFactors.push_back(factor.Total());
-      fBatchPoints.push_back(i);
+      if (PointFactor(fTree, x + std::size_t(i) * dim, p.data(), varsOf(i), factor)) AddToBatch(p.data(), i, factor.Total());
    }
+   FinishBatch(w);
+}
+
+void Process::StartBatch()
+{
+   fBatchMomenta.clear();
+   fBatchFactors.clear();
+   fBatchPoints.clear();
+}
+
+void Process::AddToBatch(const TLorentzVector *p, int point, double factor)
+{
+   for (int k = 0; k < fME->GetNumberOfFinalStates(); ++k)
+      fBatchMomenta.insert(fBatchMomenta.end(), {p[k].E(), p[k].Px(), p[k].Py(), p[k].Pz()});
+   fBatchFactors.push_back(factor);
+   fBatchPoints.push_back(point);
+}
+
+void Process::FinishBatch(double *w)
+{
    fBatchValues.resize(fBatchPoints.size());
    fME->GetMatrixElement2Batch(fBatchPoints.size(), fBatchMomenta.data(), fBatchValues.data());
    for (std::size_t k = 0; k < fBatchPoints.size(); ++k) w[fBatchPoints[k]] = fBatchFactors[k] * fBatchValues[k];
@@ -343,26 +357,17 @@ void Process::ChunkWeights(const ChunkPoints &points, const Integrator &grids, d
                               varsOf(i), nullptr, shares + std::size_t(i) * nch);
       return;
    }
-   const int nfinal = fME->GetNumberOfFinalStates();
-   fBatchMomenta.clear();
-   fBatchFactors.clear();
-   fBatchPoints.clear();
+   StartBatch();
    for (int i = 0; i < n; ++i) {
       w[i] = 0.;
       std::fill(shares + std::size_t(i) * nch, shares + std::size_t(i + 1) * nch, 0.);
       const double *xi = points.x + std::size_t(i) * dim;
-      const DecayTree &tree = PhaseSpaceChannel(points.channels[i]);
       PointFactors factor;
-      if (!PointFactor(tree, xi, p.data(), varsOf(i), factor)) continue;
+      if (!PointFactor(PhaseSpaceChannel(points.channels[i]), xi, p.data(), varsOf(i), factor)) continue;
       const double density = ChannelDensity(p.data(), xi, grids, shares + std::size_t(i) * nch);
-      if (!(density > 0.)) continue;
-      for (int k = 0; k < nfinal; ++k) fBatchMomenta.insert(fBatchMomenta.end(), {p[k].E(), p[k].Px(), p[k].Py(), p[k].Pz()});
-      fBatchFactors.push_back(factor.Extras() / density);
-      fBatchPoints.push_back(i);
+      if (density > 0.) AddToBatch(p.data(), i, factor.Extras() / density);
    }
-   fBatchValues.resize(fBatchPoints.size());
-   fME->GetMatrixElement2Batch(fBatchPoints.size(), fBatchMomenta.data(), fBatchValues.data());
-   for (std::size_t k = 0; k < fBatchPoints.size(); ++k) w[fBatchPoints[k]] = fBatchFactors[k] * fBatchValues[k];
+   FinishBatch(w);
 }
 
 //_________________________________________________________________________

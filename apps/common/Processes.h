@@ -198,7 +198,11 @@ private:
    std::vector<int> fModes; // the channel of every boson, in slot order
    BeamEffects fBeams;
    Collision fCollision;    // of the last point
-   // A chunk's accepted points for the batch: momenta, factors, positions.
+   // A chunk's accepted points for the batch: momenta, factors, positions;
+   // FinishBatch() puts factor x matrix element at each point's position.
+   void StartBatch();
+   void AddToBatch(const TLorentzVector *p, int point, double factor);
+   void FinishBatch(double *w);
    std::vector<double> fBatchMomenta, fBatchFactors, fBatchValues;
    std::vector<int> fBatchPoints;
    std::vector<TLorentzVector> fBatchParticles;     // the momenta of a chunk's accepted points
