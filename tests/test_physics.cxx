@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 #include <random>
+#include <functional>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -20,6 +21,7 @@
 #include "LCME/LCMEWW.h"
 #include "LCME/LCMEZH.h"
 #include "LCME/LCMEZZ.h"
+#include "LCME/LCMEZZZ.h"
 #include "Processes.h"
 #include "support/Dirac.h"
 #include "support/ProcessTests.h"
@@ -581,11 +583,14 @@ TEST(PhysicsCalculator, ZHAgreesAndRunsAreReproducible)
 namespace {
 
 // sigma of a set-up on two threads, on the decay tree alone or on all the
-// process's phase-space channels.
+// process's phase-space channels; `prepare` may change the matrix elements.
 xsec::IntegrationResult OnTwoThreads(const xsec::Setup &s, bool channels, std::uint64_t seed,
-                                     const xsec::IntegrationOptions &options)
+                                     const xsec::IntegrationOptions &options,
+                                     const std::function<void(lcme::LCMEBase &)> &prepare = nullptr)
 {
    std::unique_ptr<xsec::Process> copies[2] = {QuietProcess(s), QuietProcess(s)};
+   if (prepare)
+      for (auto &p : copies) prepare(p->MatrixElement());
    xsec::Integrator grids = channels ? xsec::MakeIntegrator(*copies[0], seed) : xsec::Integrator(copies[0]->Dimension(), seed);
    std::vector<xsec::Integrator::ChunkIntegrand> f = {xsec::MakeIntegrand(*copies[0], grids),
                                                        xsec::MakeIntegrand(*copies[1], grids)};
@@ -658,4 +663,75 @@ TEST(PhaseSpaceChannels, AnUnmappedResonanceIsFlaggedAndTheChannelsFindIt)
       std::printf("ZZZ with Higgs exchange at %g GeV: %.5g +- %.2g fb (reference %.3g fb)\n", c.sqrts, r.value, r.error,
                   c.reference);
    }
+}
+
+// The Higgs-exchange diagrams of ZZZ alone are e+e- -> Z H, H -> Z(*) Z(*):
+// in the narrow-width limit of the Higgs boson, sigma(ZH, Z -> f3) x
+// BR(H -> f1 f1 f2 f2), summed over the three ways to give one of the Z
+// bosons to the Higgs-strahlung. The four-fermion width, with both Z bosons
+// off their shell, folds the two-body width of H into virtual Z bosons,
+//   Gamma(H -> Z1* Z2*) = G_F mH^3 / (16 sqrt2 pi) l^(1/2) (l + 12 x1 x2),
+//   l = (1 - x1 - x2)^2 - 4 x1 x2, x_i = q_i^2 / mH^2
+// (A. Djouadi, Phys. Rept. 457 (2008) 1, eqs. 2.11 and 2.15), with the line
+// shapes rho_f(q^2) = mZ Gamma_f / (pi ((q^2 - mZ^2)^2 + mZ^2 Gamma_Z^2)),
+// twice for distinct f1, f2 (exact at tree level for massless fermions: the
+// q^2 of the virtual bosons' decay widths cancels against that of their
+// polarisation sums); G_F = pi alpha /
+// (sqrt2 sw^2 mW^2) of the library's couplings. A row of ZZZ is one ordered
+// assignment of its channels to the three bosons, a sixth of the physical
+// cross section of its final state. The estimate leaves out the b mass in
+// the Higgs decay and the interference between the assignments: 2 %.
+TEST(PhaseSpaceChannels, ZZZHiggsExchangeAgreesWithTheNarrowWidthEstimate)
+{
+   const double sqrts = 500., mh = 125., mz = kM_z;
+   const double gf = M_PI * kAlpha / (std::sqrt(2.) * kSin2W * kM_w * kM_w);
+   GENPDTZBoson z;
+   const double gamz = z.GetWidth();
+   auto rho = [&](double q2, double gammaF) {
+      return mz * gammaF / (M_PI * (std::pow(q2 - mz * mz, 2) + std::pow(mz * gamz, 2)));
+   };
+   auto twoBody = [&](double q1, double q2) {
+      const double x1 = q1 / (mh * mh), x2 = q2 / (mh * mh), l = std::pow(1. - x1 - x2, 2) - 4. * x1 * x2;
+      return l > 0. ? gf * std::pow(mh, 3) / (16. * std::sqrt(2.) * M_PI) * std::sqrt(l) * (l + 12. * x1 * x2) : 0.;
+   };
+   // Over q^2 from 0 to hi, flattening the Z line shape: q^2 = mZ^2 + mZ Gamma_Z tan(t).
+   Gauss g(24);
+   auto overLineShape = [&](double hi, auto &&f) {
+      const double mg = mz * gamz, t0 = std::atan(-mz * mz / mg), t1 = std::atan((hi - mz * mz) / mg);
+      return g.Integrate(t0, t1, [&](double t) {
+         const double q2 = mz * mz + mg * std::tan(t);
+         return f(q2) * mg / std::pow(std::cos(t), 2);
+      }, 24);
+   };
+   auto fourFermion = [&](int m1, int m2) {
+      const double g1 = z.GetMode(m1)->GetGamma(), g2 = z.GetMode(m2)->GetGamma();
+      return 2. * overLineShape(mh * mh, [&](double q1) {
+         return rho(q1, g1) * overLineShape(std::pow(mh - std::sqrt(q1), 2),
+                                            [&](double q2) { return rho(q2, g2) * twoBody(q1, q2); });
+      });
+   };
+   xsec::Setup s;
+   s.process = "ZZZ";
+   s.sqrts = sqrts;
+   s.complete = true;
+   double gammaH = 0.;
+   xsec::IntegrationOptions o;
+   o.pointsPerAdaptation = 20000;
+   const xsec::IntegrationResult higgs = OnTwoThreads(s, true, 3, o, [&](lcme::LCMEBase &me) {
+      static_cast<lcme::LCMEZZZ &>(me).SetDiagrams(lcme::LCMEZZZ::kHiggsExchange);
+      gammaH = me.GetHiggsWidth();
+   });
+   auto zh = [&](int mode) {
+      xsec::Setup h;
+      h.sqrts = sqrts;
+      h.channels = {mode};
+      return OnTwoThreads(h, true, 4, o).value;
+   };
+   const int f[3] = {4, 5, 11}; // e, mu, b of the Z table
+   double expected = 0.;
+   for (int k = 0; k < 3; ++k) expected += zh(f[k]) * fourFermion(f[(k + 1) % 3], f[(k + 2) % 3]) / gammaH / 6.;
+   EXPECT_TRUE(higgs.converged) << higgs.Doubts();
+   EXPECT_NEAR(higgs.value, expected, 0.02 * expected) << higgs.value << " +- " << higgs.error;
+   std::printf("ZZZ Higgs exchange alone at %g GeV: %.5g +- %.2g fb; narrow Higgs width: %.5g fb\n", sqrts,
+               higgs.value, higgs.error, expected);
 }
