@@ -75,6 +75,8 @@ const BadCase kBadCases[] = {
    {"-o x.lhe --shard 0/4", "--shard: value 0/4 is not a shard K/M"},
    {"-o x.lhe --shard 1/4x", "--shard: value 1/4x is not a shard K/M"},
    {"-o x.lhe --margin 0.9", "--margin: value 0.9 is not a margin from 1 to 100"},
+   {"-o x.lhe --truncation 0.02", "--truncation: value 0.02 is not a share from 0 to 0.01"},
+   {"-o x.lhe --truncation -1e-4", "--truncation: value -1e-4 is not a share from 0 to 0.01"},
    {"-o x.lhe -p ZH,ZZ", "--process"},
    {"-o x.lhe -p ZH -e 100", "--sqrts 100: at or below the threshold of ZH"},
    {"-o x.lhe -p WW -c 10,1", "--channels 10,1: W channel 10 of process WW is not in 1 to 9"},
