@@ -1,10 +1,15 @@
 // Decay branches, helicity frames and two-body phase space.
 
+#include <algorithm>
 #include <cmath>
+#include <memory>
 #include <random>
 #include <string>
 
 #include <gtest/gtest.h>
+
+#include "Processes.h"
+#include "support/ProcessTests.h"
 
 #include "genlib/GENLib.h"
 #include "support/Capture.h"
@@ -336,5 +341,94 @@ TEST(Phase2, ZHChainConservesMomentumAndRecoversTheAngles)
       EXPECT_NEAR(a.cosTheta, hdec.cosTheta, 1e-10);
       EXPECT_NEAR(std::remainder(a.phi - hdec.phi, k2Pi), 0., 1e-8);
       EXPECT_GT(zh.GetBetaBar() * zmm.GetBetaBar() * hbb.GetBetaBar(), 0.);
+   }
+}
+
+//_________________________________________________________________________
+// The phase-space channels of the processes: every channel maps momenta back
+// to the random numbers that make them, with the same Jacobian, so that the
+// density of every channel is known at every point; and the reference
+// tree's variables measured from momenta are those it generated them from.
+// (To 1e-4: a photon's e+ e- pair near its threshold, boosted by 10^5 into
+// the laboratory, keeps only some of the digits of its decay angle.)
+TEST(PhaseSpaceChannels, LocateInvertsGenerateInEveryChannel)
+{
+   struct Case {
+      const char *process;
+      double sqrts;
+      bool complete;
+   };
+   for (const Case &c : {Case{"ZZ", 500., false}, Case{"WW", 500., false}, Case{"NNH", 500., true},
+                         Case{"EEH", 500., true}, Case{"EEZ", 500., false}, Case{"ZZH", 500., false},
+                         Case{"ZZZ", 500., true}, Case{"NNHH", 1000., true}}) {
+      xsec::Setup s;
+      s.process = c.process;
+      s.sqrts = c.sqrts;
+      s.complete = c.complete;
+      const std::unique_ptr<xsec::Process> process = mirelta_test::QuietProcess(s);
+      const int dim = process->Tree().Dimension();
+      std::vector<int> azimuths = process->Tree().AzimuthDimensions();
+      std::mt19937_64 rng(17);
+      std::uniform_real_distribution<double> u(0., 1.);
+      std::vector<double> x(dim), back(dim), variables(dim), measured(dim);
+      std::vector<TLorentzVector> p(process->NumParticles());
+      for (int ch = 0; ch < process->NumPhaseSpaceChannels(); ++ch) {
+         SCOPED_TRACE(std::string(c.process) + " channel " + std::to_string(ch));
+         const xsec::DecayTree &tree = process->PhaseSpaceChannel(ch);
+         int checked = 0;
+         for (int n = 0; n < 200; ++n) {
+            for (double &v : x) v = u(rng);
+            const double weight = tree.Generate(c.sqrts, x.data(), p.data(), variables.data());
+            if (!(weight > 0.)) continue;
+            ++checked;
+            EXPECT_NEAR(tree.Locate(c.sqrts, p.data(), back.data()) / weight, 1., 1e-4);
+            for (int d = 0; d < dim; ++d) {
+               if (std::find(azimuths.begin(), azimuths.end(), d) != azimuths.end()) continue;
+               EXPECT_NEAR(back[d], x[d], 1e-4) << "dimension " << d;
+            }
+            if (ch > 0) continue;
+            tree.Measure(c.sqrts, p.data(), measured.data());
+            for (int d = 0; d < dim; ++d) EXPECT_NEAR(measured[d], variables[d], 1e-4 * (1. + std::fabs(variables[d])));
+         }
+         EXPECT_GT(checked, 100);
+      }
+   }
+}
+
+// Every channel is a mapping of the same phase space: the mean over uniform
+// random numbers of its Jacobian times its splits' velocity factors is the
+// volume of the invariant phase space (up to a factor common to all trees),
+// whichever propagators shape the mapping. (Trees without Breit-Wigner
+// nodes, whose Jacobians far from the peak make this mean a poor estimate.)
+TEST(PhaseSpaceChannels, EveryChannelSpansTheSamePhaseSpace)
+{
+   for (const auto &[name, sqrts] : {std::pair{"NNH", 500.}, std::pair{"NNHH", 1000.}}) {
+      xsec::Setup s;
+      s.process = name;
+      s.sqrts = sqrts;
+      const std::unique_ptr<xsec::Process> process = mirelta_test::QuietProcess(s);
+      std::vector<TLorentzVector> p(process->NumParticles());
+      std::vector<double> x(process->Tree().Dimension());
+      std::vector<double> mean, error;
+      for (int ch = 0; ch < process->NumPhaseSpaceChannels(); ++ch) {
+         const xsec::DecayTree &tree = process->PhaseSpaceChannel(ch);
+         std::mt19937_64 rng(23 + ch);
+         std::uniform_real_distribution<double> u(0., 1.);
+         double sum = 0., sum2 = 0.;
+         const int n = 200000;
+         for (int k = 0; k < n; ++k) {
+            for (double &v : x) v = u(rng);
+            const double w = tree.Generate(sqrts, x.data(), p.data());
+            const double volume = w > 0. ? w * tree.VelocityFactors(sqrts, p.data()) : 0.;
+            sum += volume;
+            sum2 += volume * volume;
+         }
+         mean.push_back(sum / n);
+         error.push_back(std::sqrt((sum2 / n - mean.back() * mean.back()) / n));
+      }
+      for (size_t ch = 1; ch < mean.size(); ++ch)
+         EXPECT_NEAR(mean[ch], mean[0], 4. * std::hypot(error[ch], error[0]))
+            << name << " channel " << ch << ": " << mean[ch] << " +- " << error[ch] << " against the tree's " << mean[0]
+            << " +- " << error[0];
    }
 }

@@ -107,15 +107,28 @@ DecayTree::MassMap DecayTree::MassMapOf(const Node &n, double qmin, double qmax)
 // The polar angle of a t-channel split's first daughter about the beam k,
 // in the rest frame of the parent of mass m: M^2 - t = a - b cos, with
 // cos within +-maxCos, sampled as 1/(M^2 - t), that is uniformly in
-// log(M^2 - t). Where M^2 - t could vanish, uniformly in cos.
+// log(M^2 - t). Where M^2 - t could vanish, uniformly in cos. The angle is
+// carried as 1 - cos, which keeps its digits along the beam, where a
+// massless propagator puts most points.
 struct DecayTree::AngleMap {
    double a, b, c;     // M^2 - t = a - b cos; cos within +-c
    double hi, lo, log; // M^2 - t at cos = -c and +c, and log(hi / lo)
    bool flat;
 
-   double Cos(double x) const { return flat ? c * (2. * x - 1.) : (a - hi * std::pow(lo / hi, x)) / b; }
-   double Jacobian(double cos) const { return flat ? 2. * c : (a - b * cos) * log / b; }
-   double X(double cos) const { return flat ? (cos / c + 1.) / 2. : std::log(hi / (a - b * cos)) / log; }
+   // 1 - cos of the uniform x, from M^2 - t = lo (hi / lo)^(1 - x).
+   double OneMinusCos(double x) const
+   {
+      return flat ? (1. - c) + 2. * c * (1. - x) : (1. - c) + lo * std::expm1((1. - x) * log) / b;
+   }
+   // dcos/dx at 1 - cos.
+   double Jacobian(double omc) const { return flat ? 2. * c : Propagator(omc) * log / b; }
+   // The x of 1 - cos: the inverse of OneMinusCos().
+   double X(double omc) const
+   {
+      return flat ? 1. - (omc - (1. - c)) / (2. * c) : 1. - std::log1p(b * (omc - (1. - c)) / lo) / log;
+   }
+   // M^2 - t at 1 - cos.
+   double Propagator(double omc) const { return lo + b * (omc - (1. - c)); }
 };
 
 DecayTree::AngleMap DecayTree::AngleMapOf(const Node &n, const Four &beam, double m, double m1, double m2) const
@@ -211,11 +224,11 @@ double DecayTree::TDecay(int node, const ANL4DVector &q, const GENFrame &frame, 
    const TVector3 boost = q.BoostVector();
    const Four k = Reference(n, sqrts, p).In(Four::Of(q));
    const AngleMap map = AngleMapOf(n, k, m, m1, m2);
-   const double cos = map.Cos(*x++), phi = 2. * M_PI * (*x++);
-   if (!(std::fabs(cos) <= 1.) || !(m > m1 + m2)) return 0.;
+   const double omc = map.OneMinusCos(*x++), phi = 2. * M_PI * (*x++);
+   if (!(omc >= 0. && omc <= 2.) || !(m > m1 + m2)) return 0.;
    const TVector3 ez = TVector3(k.x, k.y, k.z).Unit();
    const TVector3 ex = ez.Orthogonal().Unit(), ey = ez.Cross(ex);
-   const double sin = std::sqrt((1. - cos) * (1. + cos));
+   const double cos = 1. - omc, sin = std::sqrt(omc * (2. - omc));
    const double e1 = (m * m + (m1 - m2) * (m1 + m2)) / (2. * m);
    const double p1 = std::sqrt(std::max((e1 - m1) * (e1 + m1), 0.));
    const TVector3 v = p1 * (sin * std::cos(phi) * ex + sin * std::sin(phi) * ey + cos * ez);
@@ -227,7 +240,7 @@ double DecayTree::TDecay(int node, const ANL4DVector &q, const GENFrame &frame, 
       *angles++ = phi;
    }
    const GENFrame daughterFrame(q, frame);
-   double weight = 2. * M_PI * map.Jacobian(cos);
+   double weight = 2. * M_PI * map.Jacobian(omc);
    weight *= Decay(n.d1, q1, daughterFrame, mass, x, p, angles, sqrts);
    if (weight == 0.) return 0.;
    weight *= Decay(n.d2, q2, daughterFrame, mass, x, p, angles, sqrts);
@@ -314,6 +327,16 @@ double DecayTree::Generate(double sqrts, const double *x, TLorentzVector *p, dou
    return weight * Decay(fRoot, ANL4DVector(sqrts, 0., 0., 0.), GENFrame(), mass, xm, p, angles, sqrts);
 }
 
+// The mass squared of a pair, m1^2 + m2^2 + 2 (E1 E2 - p1.p2), without the
+// cancellation of (E1 + E2)^2 - (p1 + p2)^2 for a light, fast pair (a
+// photon's e+ e-): E1 E2 - |p1||p2| and 1 - cos each in a stable form.
+double DecayTree::PairMass2(const Four &a, double ma, const Four &b, double mb)
+{
+   const double pa = a.P(), pb = b.P();
+   const double energies = (ma * ma * b.e * b.e + pa * pa * mb * mb) / (a.e * b.e + pa * pb);
+   return ma * ma + mb * mb + 2. * (energies + pa * pb * a.OneMinusCos(b));
+}
+
 void DecayTree::NodeMomenta(double sqrts, const TLorentzVector *p) const
 {
    fMomenta.resize(fNodes.size());
@@ -326,7 +349,7 @@ void DecayTree::NodeMomenta(double sqrts, const TLorentzVector *p) const
          fMasses[i] = n.mass;
       } else {
          fMomenta[i] = fMomenta[n.d1] + fMomenta[n.d2];
-         const double m2 = fMomenta[i].M2();
+         const double m2 = PairMass2(fMomenta[n.d1], fMasses[n.d1], fMomenta[n.d2], fMasses[n.d2]);
          fMasses[i] = m2 > 0. ? std::sqrt(m2) : 0.;
       }
    }
@@ -370,10 +393,10 @@ double DecayTree::LocateAngles(int node, double sqrts, const TLorentzVector *p, 
    if (n.beam >= 0) {
       const Four k = Reference(n, sqrts, p).In(q);
       const AngleMap map = AngleMapOf(n, k, fMasses[node], fMasses[n.d1], fMasses[n.d2]);
-      const double cos = d1.Cos(k);
-      if (!(std::fabs(cos) <= map.c)) return 0.;
-      *x++ = map.X(cos);
-      weight = 2. * M_PI * map.Jacobian(cos);
+      const double omc = d1.OneMinusCos(k);
+      if (!(omc >= 1. - map.c && omc <= 1. + map.c)) return 0.;
+      *x++ = map.X(omc);
+      weight = 2. * M_PI * map.Jacobian(omc);
    } else {
       // Along the parent's flight direction; the root's along the e- beam.
       const double cos = node == fRoot ? d1.z / d1.P() : d1.Cos(q);

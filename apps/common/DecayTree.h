@@ -131,8 +131,16 @@ private:
       Four operator-(const Four &o) const { return {e - o.e, x - o.x, y - o.y, z - o.z}; }
       double M2() const { return (e - P()) * (e + P()); }
       double P() const { return std::sqrt(x * x + y * y + z * z); }
-      // The cosine of the angle between the momenta.
+      // The cosine of the angle between the momenta, and 1 minus it (from
+      // the cross product where the momenta are close to parallel).
       double Cos(const Four &o) const { return (x * o.x + y * o.y + z * o.z) / (P() * o.P()); }
+      double OneMinusCos(const Four &o) const
+      {
+         const double dot = x * o.x + y * o.y + z * o.z, pp = P() * o.P();
+         if (!(dot > 0.)) return 1. - dot / pp;
+         const double cx = y * o.z - z * o.y, cy = z * o.x - x * o.z, cz = x * o.y - y * o.x;
+         return (cx * cx + cy * cy + cz * cz) / (pp * (pp + dot));
+      }
       // This momentum in the rest frame of `frame`.
       Four In(const Four &frame) const
       {
@@ -156,6 +164,7 @@ private:
                 const double *&x, TLorentzVector *p, double *&angles, double sqrts) const;
    double TDecay(int node, const ANL4DVector &q, const GENFrame &frame, const std::vector<double> &mass,
                  const double *&x, TLorentzVector *p, double *&angles, double sqrts) const;
+   static double PairMass2(const Four &a, double ma, const Four &b, double mb);
    // The momentum and the mass of every node at p, into fMomenta and fMasses.
    void NodeMomenta(double sqrts, const TLorentzVector *p) const;
    double LocateMasses(int node, double *&x) const;
