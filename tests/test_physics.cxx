@@ -656,6 +656,10 @@ TEST(PhaseSpaceChannels, AnUnmappedResonanceIsFlaggedAndTheChannelsFindIt)
          EXPECT_FALSE(r.converged) << "tree alone, seed " << seed << ": " << r.value << " +- " << r.error;
          EXPECT_FALSE(r.Doubts().empty());
       }
+      // A fixed number of points asks for no precision, but the doubts stand.
+      xsec::IntegrationOptions fixed = o;
+      fixed.fixedPoints = 200000;
+      EXPECT_FALSE(OnTwoThreads(s, false, c.seeds[0], fixed).converged) << "tree alone, fixed points";
       o.targetRelativeError = 0.005;
       const xsec::IntegrationResult r = OnTwoThreads(s, true, 1, o);
       EXPECT_TRUE(r.converged) << r.Doubts();
