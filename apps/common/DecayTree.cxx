@@ -337,21 +337,31 @@ double DecayTree::PairMass2(const Four &a, double ma, const Four &b, double mb)
    return ma * ma + mb * mb + 2. * (energies + pa * pb * a.OneMinusCos(b));
 }
 
-void DecayTree::NodeMomenta(double sqrts, const TLorentzVector *p) const
+void DecayTree::NodeMomenta(double sqrts, const TLorentzVector *p, Shared *shared) const
 {
    fMomenta.resize(fNodes.size());
    fMasses.resize(fNodes.size());
+   fMasks.resize(fNodes.size());
    // Daughters are added before their mothers.
    for (size_t i = 0; i < fNodes.size(); ++i) {
       const Node &n = fNodes[i];
       if (n.kind == kFinal) {
          fMomenta[i] = Four::Of(p[n.slot]);
          fMasses[i] = n.mass;
-      } else {
-         fMomenta[i] = fMomenta[n.d1] + fMomenta[n.d2];
-         const double m2 = PairMass2(fMomenta[n.d1], fMasses[n.d1], fMomenta[n.d2], fMasses[n.d2]);
-         fMasses[i] = m2 > 0. ? std::sqrt(m2) : 0.;
+         fMasks[i] = 1u << n.slot;
+         continue;
       }
+      fMasks[i] = fMasks[n.d1] | fMasks[n.d2];
+      Shared::Entry *e = shared ? &shared->fEntries[fMasks[i]] : nullptr;
+      if (e && e->stamp == shared->fStamp) {
+         fMomenta[i] = e->q;
+         fMasses[i] = e->mass;
+         continue;
+      }
+      fMomenta[i] = fMomenta[n.d1] + fMomenta[n.d2];
+      const double m2 = PairMass2(fMomenta[n.d1], fMasses[n.d1], fMomenta[n.d2], fMasses[n.d2]);
+      fMasses[i] = m2 > 0. ? std::sqrt(m2) : 0.;
+      if (e) *e = {shared->fStamp, 0, 0, fMomenta[i], fMasses[i], 0.};
    }
    fMomenta[fRoot] = {sqrts, 0., 0., 0.};
    fMasses[fRoot] = sqrts;
@@ -383,15 +393,14 @@ double DecayTree::LocateMasses(int node, double *&x) const
    return weight;
 }
 
-double DecayTree::LocateAngles(int node, double sqrts, const TLorentzVector *p, double *&x) const
+double DecayTree::LocateAngles(int node, double sqrts, const TLorentzVector *p, Shared *shared, double *&x) const
 {
    const Node &n = fNodes[node];
    if (n.kind == kFinal) return 1.;
    const Four &q = fMomenta[node];
-   const Four d1 = fMomenta[n.d1].In(q);
    double weight;
    if (n.beam >= 0) {
-      const Four k = Reference(n, sqrts, p).In(q);
+      const Four k = Reference(n, sqrts, p).In(q), d1 = fMomenta[n.d1].In(q);
       const AngleMap map = AngleMapOf(n, k, fMasses[node], fMasses[n.d1], fMasses[n.d2]);
       const double omc = d1.OneMinusCos(k);
       if (!(omc >= 1. - map.c && omc <= 1. + map.c)) return 0.;
@@ -399,24 +408,36 @@ double DecayTree::LocateAngles(int node, double sqrts, const TLorentzVector *p, 
       weight = 2. * M_PI * map.Jacobian(omc);
    } else {
       // Along the parent's flight direction; the root's along the e- beam.
-      const double cos = node == fRoot ? d1.z / d1.P() : d1.Cos(q);
+      Shared::Entry *e = shared && node != fRoot ? &shared->fEntries[fMasks[node]] : nullptr;
+      double cos;
+      if (e && e->angleStamp == shared->fStamp && e->daughter == fMasks[n.d1]) {
+         cos = e->cos;
+      } else {
+         const Four d1 = fMomenta[n.d1].In(q);
+         cos = node == fRoot ? d1.z / d1.P() : d1.Cos(q);
+         if (e) {
+            e->angleStamp = shared->fStamp;
+            e->daughter = fMasks[n.d1];
+            e->cos = cos;
+         }
+      }
       *x++ = (cos + 1.) / 2.;
       weight = 4. * M_PI;
    }
    *x++ = 0.5; // the azimuth
-   weight *= LocateAngles(n.d1, sqrts, p, x);
+   weight *= LocateAngles(n.d1, sqrts, p, shared, x);
    if (weight == 0.) return 0.;
-   return weight * LocateAngles(n.d2, sqrts, p, x);
+   return weight * LocateAngles(n.d2, sqrts, p, shared, x);
 }
 
-double DecayTree::Locate(double sqrts, const TLorentzVector *p, double *x, double *velocity) const
+double DecayTree::Locate(double sqrts, const TLorentzVector *p, double *x, double *velocity, Shared *shared) const
 {
-   NodeMomenta(sqrts, p);
+   NodeMomenta(sqrts, p, shared);
    if (velocity) *velocity = VelocityFactors();
    double *xm = x;
    const double weight = LocateMasses(fRoot, xm);
    if (weight == 0.) return 0.;
-   return weight * LocateAngles(fRoot, sqrts, p, xm);
+   return weight * LocateAngles(fRoot, sqrts, p, shared, xm);
 }
 
 double DecayTree::VelocityFactors(double sqrts, const TLorentzVector *p) const

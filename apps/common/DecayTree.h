@@ -22,6 +22,7 @@
 //*************************************************************************
 
 #include <cmath>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -77,8 +78,12 @@ public:
    // state, in the same frame; the azimuths are left at 0.5) and the
    // Jacobian weight Generate() gives there; 0 where this tree cannot reach
    // p.
-   // If `velocity` is given, VelocityFactors() at p goes there.
-   double Locate(double sqrts, const TLorentzVector *p, double *x, double *velocity = nullptr) const;
+   // If `velocity` is given, VelocityFactors() at p goes there. With
+   // `shared`, what other trees of the same final state found at this point
+   // is used (see Shared).
+   class Shared;
+   double Locate(double sqrts, const TLorentzVector *p, double *x, double *velocity = nullptr,
+                 Shared *shared = nullptr) const;
    // The product of the velocity factors of this tree's splits at p: the
    // phase space per unit of the tree's measure.
    double VelocityFactors(double sqrts, const TLorentzVector *p) const;
@@ -166,9 +171,9 @@ private:
                  const double *&x, TLorentzVector *p, double *&angles, double sqrts) const;
    static double PairMass2(const Four &a, double ma, const Four &b, double mb);
    // The momentum and the mass of every node at p, into fMomenta and fMasses.
-   void NodeMomenta(double sqrts, const TLorentzVector *p) const;
+   void NodeMomenta(double sqrts, const TLorentzVector *p, Shared *shared = nullptr) const;
    double LocateMasses(int node, double *&x) const;
-   double LocateAngles(int node, double sqrts, const TLorentzVector *p, double *&x) const;
+   double LocateAngles(int node, double sqrts, const TLorentzVector *p, Shared *shared, double *&x) const;
    double VelocityFactors() const;
    template <typename F> void ForEachIntermediate(int node, F &&f) const;
 
@@ -177,6 +182,32 @@ private:
    // Room for taking a point apart (a tree serves one thread).
    mutable std::vector<Four> fMomenta;
    mutable std::vector<double> fMasses;
+   mutable std::vector<unsigned> fMasks; // the final slots of every node, as bits
+
+public:
+   // What the trees of one final state share at a point: the momentum and
+   // mass of every set of final particles that a node of any of them
+   // combines, and its first daughter's polar angle about its flight
+   // direction, each found once for all trees. Start() begins a point.
+   class Shared {
+   public:
+      void Start(int slots)
+      {
+         fEntries.resize(std::size_t(1) << slots);
+         ++fStamp;
+      }
+
+   private:
+      friend class DecayTree;
+      struct Entry {
+         std::uint64_t stamp = 0, angleStamp = 0; // the point they were found at
+         unsigned daughter = 0;              // the first daughter of the angle
+         Four q;
+         double mass = 0., cos = 0.;
+      };
+      std::vector<Entry> fEntries;
+      std::uint64_t fStamp = 0;
+   };
 };
 
 } // namespace xsec

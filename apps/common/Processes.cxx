@@ -271,10 +271,11 @@ double Process::ChannelDensity(const TLorentzVector *p, const double *x, const I
    const double sqrts = SqrtsHat();
    fLocated.assign(x, x + Dimension()); // the channel picks and beams are shared
    fDensities.assign(nch, 0.);
+   fShared.Start(fNumParticles);
    double g = 0., own = 0.;
    for (int j = 0; j < nch; ++j) {
       double velocity = 0.;
-      const double jacobian = PhaseSpaceChannel(j).Locate(sqrts, p, fLocated.data(), &velocity);
+      const double jacobian = PhaseSpaceChannel(j).Locate(sqrts, p, fLocated.data(), &velocity, &fShared);
       if (j == 0) own = velocity;
       if (!(jacobian > 0.) || !(velocity > 0.)) continue;
       fDensities[j] = grids.Density(j, fLocated.data()) / (jacobian * velocity);

@@ -209,6 +209,7 @@ private:
    std::vector<DecayTree> fMoreChannels;            // phase-space channels besides fTree
    std::vector<double> fFinalMass;                  // the mass of every slot
    std::vector<double> fLocated, fDensities;        // a point in every channel
+   DecayTree::Shared fShared;                       // ... and what the channels share there
    int AddDecay(const char *label, GENPDTEntry *entry, int mode, int slot, int pdgSign, int resonancePdg);
 };
 
