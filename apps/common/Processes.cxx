@@ -176,15 +176,26 @@ int Process::Final(DecayTree &tree, int slot) const
    return tree.AddFinal(slot, fFinalMass[slot]);
 }
 
-int Process::ZDecay(DecayTree &tree, const char *label, int slot)
+GENPDTEntry *Process::ZEntry()
 {
    if (!fZ) fZ = std::make_unique<GENPDTZBoson>();
-   return tree.AddResonance(label, fZ.get(), Final(tree, slot), Final(tree, slot + 1));
+   return fZ.get();
+}
+
+GENPDTEntry *Process::WEntry()
+{
+   if (!fW) fW = std::make_unique<GENPDTWBoson>();
+   return fW.get();
+}
+
+int Process::ZDecay(DecayTree &tree, const char *label, int slot)
+{
+   return tree.AddResonance(label, ZEntry(), Final(tree, slot), Final(tree, slot + 1));
 }
 
 int Process::WDecay(DecayTree &tree, const char *label, int slot)
 {
-   return tree.AddResonance(label, fW.get(), Final(tree, slot), Final(tree, slot + 1));
+   return tree.AddResonance(label, WEntry(), Final(tree, slot), Final(tree, slot + 1));
 }
 
 void Process::AddStrahlungChannel()
@@ -210,14 +221,12 @@ void Process::AddFusionChannels(double mass, const std::function<int(DecayTree &
 
 int Process::AddWDecay(const char *label, int mode, int slot, int charge)
 {
-   if (!fW) fW = std::make_unique<GENPDTWBoson>();
-   return AddDecay(label, fW.get(), mode, slot, charge, 24 * charge);
+   return AddDecay(label, WEntry(), mode, slot, charge, 24 * charge);
 }
 
 int Process::AddZDecay(const char *label, int mode, int slot)
 {
-   if (!fZ) fZ = std::make_unique<GENPDTZBoson>();
-   return AddDecay(label, fZ.get(), mode, slot, 1, 23);
+   return AddDecay(label, ZEntry(), mode, slot, 1, 23);
 }
 
 void Process::SlotHelicities(const Int_t *vHel, int *helicity) const

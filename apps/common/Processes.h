@@ -132,6 +132,9 @@ protected:
    // slot + 1).
    DecayTree &AddChannel();
    int Final(DecayTree &tree, int slot) const;
+   // The Z and W entries of the tree's resonances, made on first use.
+   GENPDTEntry *ZEntry();
+   GENPDTEntry *WEntry();
    int ZDecay(DecayTree &tree, const char *label, int slot);
    int WDecay(DecayTree &tree, const char *label, int slot);
    // The two channels of a fusion: the particles of slots 0 and 1 leave the
