@@ -213,15 +213,23 @@ pid_t Start(const std::string &args)
    return pid;
 }
 
-// Waits up to two minutes for a file whose name starts with `stem`.
-bool AppearsIn(const std::string &dir, const std::string &stem)
+// Waits up to two minutes for a file whose name starts with `stem`, while the
+// run `pid` is alive; a run that ended early is reaped and reported.
+::testing::AssertionResult AppearsIn(const std::string &dir, const std::string &stem, pid_t pid)
 {
    for (int i = 0; i < 1200; ++i) {
-      if (!NothingNamed(dir, stem)) return true;
+      if (!NothingNamed(dir, stem)) return ::testing::AssertionSuccess();
+      int status = 0;
+      if (waitpid(pid, &status, WNOHANG) == pid)
+         return ::testing::AssertionFailure() << "the run ended with status " << status << " before " << stem << "*";
       usleep(100000);
    }
-   return false;
+   return ::testing::AssertionFailure() << "no " << stem << "* within two minutes";
 }
+
+// A run long enough to be interrupted (a minute or more), whose sample fits
+// on a small disk in every format.
+const char *const kLongRun = "-p ZH -e 250 -N 3000000 --precision 0.05 ";
 
 // The events of a Les Houches file, each as the text of its particle lines.
 std::set<std::string> EventsOf(const std::string &path)
@@ -268,8 +276,8 @@ TEST(GeneratorOutput, SignalsLeaveNothingBehind)
    } cases[] = {{"lhe", SIGINT}, {"lhe.gz", SIGTERM}, {"root", SIGHUP}, {"hepmc", SIGTERM}, {"lhe", SIGHUP}};
    for (const auto &c : cases) {
       const std::string name = std::string("gen_cli_signal.") + c.format;
-      const pid_t pid = Start("-p ZH -e 250 -N 100000000 --precision 0.05 -t 2 -o " + Out(name));
-      ASSERT_TRUE(AppearsIn(testing::TempDir(), name + ".incomplete-")) << name;
+      const pid_t pid = Start(std::string(kLongRun) + "-t 2 -o " + Out(name));
+      ASSERT_TRUE(AppearsIn(testing::TempDir(), name + ".incomplete-", pid)) << name;
       usleep(200000);
       kill(pid, c.signal);
       int status = 0;
@@ -284,8 +292,8 @@ TEST(GeneratorOutput, SignalsLeaveNothingBehind)
 TEST(GeneratorOutput, TemporaryOfAKilledRunIsRemovedByTheNext)
 {
    const std::string name = "gen_cli_killed.lhe", path = Out(name);
-   const pid_t pid = Start("-p ZH -e 250 -N 100000000 --precision 0.05 -o " + path);
-   ASSERT_TRUE(AppearsIn(testing::TempDir(), name + ".incomplete-"));
+   const pid_t pid = Start(std::string(kLongRun) + "-o " + path);
+   ASSERT_TRUE(AppearsIn(testing::TempDir(), name + ".incomplete-", pid));
    kill(pid, SIGKILL);
    waitpid(pid, nullptr, 0);
    ASSERT_FALSE(NothingNamed(testing::TempDir(), name + ".incomplete-")) << "SIGKILL leaves the temporary";
