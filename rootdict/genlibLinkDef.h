@@ -3,6 +3,8 @@
 #pragma link off all classes;
 #pragma link off all functions;
 
+// The parameter set derives its couplings again after reading.
+#pragma link C++ class GENSMParameters-;
 #pragma link C++ class GENDecayMode+;
 #pragma link C++ class GENModePicker+;
 // Streamers written by hand: the entry releases a default-built table before

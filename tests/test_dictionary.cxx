@@ -15,7 +15,8 @@ struct ClassEntry {
    const char *name;
    const char *title;
    bool defaultConstructible;
-   int version = 1; // process classes: 2 (channel pointers rebuilt, not stored), 3 (and a choice of diagrams)
+   int version = 1; // process classes: 2 (channel pointers rebuilt, not stored), 3 (and a choice of diagrams);
+                    // the base and the W and Z entries: 2 (with a parameter set)
 };
 
 const ClassEntry kClasses[] = {
@@ -24,8 +25,9 @@ const ClassEntry kClasses[] = {
    {"GENDecayMode", "Decay mode class", true},
    {"GENModePicker", "Decay mode picker class", true},
    {"GENPDTEntry", "PD table entry class", true},
-   {"GENPDTWBoson", "W boson class", true},
-   {"GENPDTZBoson", "Z boson class", true},
+   {"GENSMParameters", "Standard Model input parameters", true},
+   {"GENPDTWBoson", "W boson class", true, 2},
+   {"GENPDTZBoson", "Z boson class", true, 2},
    {"GENPDTPhoton", "Photon class", true},
    {"GENPDTGluon", "Gluon class", true},
    {"GENBranch", "Branch class", true},
@@ -36,7 +38,7 @@ const ClassEntry kClasses[] = {
    {"HELVector", "Vector boson class", true},
    {"HELScalar", "Scalar boson class", false},
    {"HELVertex", "Vertex class", true},
-   {"lcme::LCMEBase", "Base Matrix Element for e+e- -> XX process", false},
+   {"lcme::LCMEBase", "Base Matrix Element for e+e- -> XX process", false, 2},
    {"lcme::LCMEEEH", "Matrix Element for e+e- -> EEH process", true, 3},
    {"lcme::LCMEEEZ", "Matrix Element for e+e- -> EEZ process", true, 2},
    {"lcme::LCMENNH", "Matrix Element for e+e- -> NNH process", true, 3},

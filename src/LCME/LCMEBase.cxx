@@ -291,9 +291,26 @@ void LCMEBase::RestFrameVariables(const hel::Momentum &v1, const hel::Momentum &
 }
 
 //_________________________________________________________________________
-LCMEBase::ChiralCouplings LCMEBase::ZCouplings(Double_t q, Double_t t3)
+LCMEBase::ChiralCouplings LCMEBase::ZCouplings(Double_t q, Double_t t3) const
 {
-   return {-kGz * (t3 - q * kSin2W), (q * kSin2W) * kGz};
+   const Double_t gz = fParameters.Gz(), sin2w = fParameters.Sin2W();
+   return {-gz * (t3 - q * sin2w), (q * sin2w) * gz};
+}
+
+void LCMEBase::CopyLocks(GENPDTEntry &from, GENPDTEntry &to)
+{
+   const Int_t n = std::min(from.GetEntries(), to.GetEntries());
+   for (Int_t m = 1; m <= n; ++m)
+      if (from.GetMode(m)->IsLocked()) to.GetMode(m)->Lock();
+}
+
+void LCMEBase::SetParameters(const GENSMParameters &parameters)
+{
+   fParameters = parameters;
+   fMass = parameters.MH();
+   fWidth = parameters.WidthH();
+   ApplyParameters();
+   NewEvent();
 }
 
 

@@ -127,6 +127,13 @@ public:
    Double_t GetHiggsMass() const { return fMass; }
    void     SetHiggsWidth(Double_t width) { fWidth = width; }
    Double_t GetHiggsWidth() const { return fWidth; }
+   // The Standard Model inputs of every coupling, propagator, decay table
+   // and Higgs mass of the process (the default set unless changed).
+   // Setting them rebuilds the boson entries from the set, keeping the
+   // chosen decay channels, and sets the Higgs line shape's mass and width
+   // (SetHiggsMass, SetHiggsWidth) to the set's.
+   void SetParameters(const GENSMParameters &parameters);
+   const GENSMParameters &GetParameters() const { return fParameters; }
 
    // Two-body velocity factor for x1 = m1^2/Q^2, x2 = m2^2/Q^2; 0 below
    // threshold, and 0 where Beta2 is not a number (a system of zero mass
@@ -196,6 +203,26 @@ protected:
    static void CopyObject(TClass *cl, const void *from, void *to);
    // Rebuilds what is not stored: the pointers into the boson entries.
    virtual void AfterReading() {}
+   // Takes a new parameter set: each process replaces its boson entries by
+   // entries of the set (NewBoson) and binds its channels to them again.
+   virtual void ApplyParameters() {}
+   // A boson entry of the process's parameter set.
+   template <typename Boson>
+   Boson *NewBoson() const
+   {
+      return new Boson(fParameters);
+   }
+   // Replaces a boson entry by one of the process's parameter set, with the
+   // locks of the modes it shares with the old table.
+   template <typename Boson>
+   void RenewBoson(Boson *&boson) const
+   {
+      Boson *fresh = NewBoson<Boson>();
+      if (boson) CopyLocks(*boson, *fresh);
+      delete boson;
+      boson = fresh;
+   }
+   static void CopyLocks(GENPDTEntry &from, GENPDTEntry &to);
    // A boson entry missing from a damaged record is reported and replaced
    // by a fresh one, so that evaluations never meet a null entry.
    template <typename Boson>
@@ -203,7 +230,7 @@ protected:
    {
       if (boson) return;
       ReportDamage(what);
-      boson = new Boson();
+      boson = NewBoson<Boson>();
    }
    void ReportDamage(const char *what) const;
 
@@ -213,11 +240,17 @@ protected:
    };
    // Z couplings of a fermion of charge q and weak isospin t3:
    // gL = -gZ (t3 - q sin^2), gR = gZ q sin^2.
-   static ChiralCouplings ZCouplings(Double_t q, Double_t t3);
-   static ChiralCouplings ZCouplings(const GENPDTEntry *f) { return ZCouplings(f->GetCharge(), f->GetISpin()); }
-   static ChiralCouplings ElectronZCouplings() { return ZCouplings(-1., -0.5); }
+   ChiralCouplings ZCouplings(Double_t q, Double_t t3) const;
+   ChiralCouplings ZCouplings(const GENPDTEntry *f) const { return ZCouplings(f->GetCharge(), f->GetISpin()); }
+   ChiralCouplings ElectronZCouplings() const { return ZCouplings(-1., -0.5); }
    // W coupling to fermions: purely left-handed.
-   static ChiralCouplings WCouplings() { return {-kGw * kSqh, 0.}; }
+   ChiralCouplings WCouplings() const { return {-fParameters.Gw() * kSqh, 0.}; }
+   // The couplings and masses of the parameter set.
+   Double_t Ge() const { return fParameters.Ge(); }
+   Double_t Gw() const { return fParameters.Gw(); }
+   Double_t Gz() const { return fParameters.Gz(); }
+   Double_t MassZ() const { return fParameters.MZ(); }
+   Double_t MassW() const { return fParameters.MW(); }
 
    //--- external lines, on the plain-value kernels
    static hel::Momentum Plain(const TLorentzVector &p) { return {{p.E(), p.X(), p.Y(), p.Z()}}; }
@@ -268,8 +301,8 @@ protected:
    // (p[0], p[1]) of masses m[0], m[1], for the fermion's helicity -1 and +1
    // (z[0], z[1]), the antifermion's being the opposite.
    template <typename R>
-   static void DecayCurrents(const hel::MomentumT<R> *p, const R *m, const GENPDTEntry *fermion, Double_t mz,
-                             Double_t gamz, hel::VectorT<R> *z)
+   void DecayCurrents(const hel::MomentumT<R> *p, const R *m, const GENPDTEntry *fermion, Double_t mz,
+                      Double_t gamz, hel::VectorT<R> *z) const
    {
       hel::FermionT<R> f[2], fb[2]; // by helicity slot
       OutgoingFermions(p[0], m[0], f);
@@ -346,11 +379,11 @@ protected:
    // The Z-Z-H vertex: the Standard Model one, g = gZ mZ, or the general one
    // with couplings (a1 gZ mZ, a2/v, a3/v), v = 2 mZ/gZ.
    template <typename R>
-   static hel::ComplexOf<R> ZZHVertex(const hel::VectorT<R> &z1, const hel::VectorT<R> &z2, const hel::ScalarT<R> &h,
-                                      Double_t mz, Bool_t anomalous, Double_t a1, Double_t a2, Double_t a3)
+   hel::ComplexOf<R> ZZHVertex(const hel::VectorT<R> &z1, const hel::VectorT<R> &z2, const hel::ScalarT<R> &h,
+                               Double_t mz, Bool_t anomalous, Double_t a1, Double_t a2, Double_t a3) const
    {
-      Double_t gzzh = kGz * mz;
-      Double_t vev = 2. * mz / kGz;
+      Double_t gzzh = Gz() * mz;
+      Double_t vev = 2. * mz / Gz();
       if (anomalous) return hel::VertexVVS(z1, z2, h, a1 * gzzh, a2 / vev, a3 / vev);
       return hel::VertexVVS(z1, z2, h, gzzh);
    }
@@ -360,14 +393,14 @@ protected:
    // H* -> H H), the Z Z H H contact term and each Higgs radiated off the
    // decaying Z (zf1: zf before it radiates h1, ZBeforeHiggs; zf2 for h2).
    template <typename R>
-   static hel::ComplexOf<R> DoubleHiggsStrahlung(const hel::VectorT<R> &zs, const hel::VectorT<R> &zf,
-                                                 const hel::VectorT<R> &zf1, const hel::VectorT<R> &zf2,
-                                                 const hel::ScalarT<R> &h1, const hel::ScalarT<R> &h2, Double_t mh)
+   hel::ComplexOf<R> DoubleHiggsStrahlung(const hel::VectorT<R> &zs, const hel::VectorT<R> &zf,
+                                          const hel::VectorT<R> &zf1, const hel::VectorT<R> &zf2,
+                                          const hel::ScalarT<R> &h1, const hel::ScalarT<R> &h2, Double_t mh) const
    {
-      const Double_t v = 2. * kM_w / kGw;
+      const Double_t v = 2. * MassW() / Gw();
       const Double_t ghhh = ((-(mh * mh)) / v) * 3.;
-      const Double_t gzzh = kGz * kM_z;
-      const Double_t gzzhh = kGz * kGz / 2.;
+      const Double_t gzzh = Gz() * MassZ();
+      const Double_t gzzhh = Gz() * Gz() / 2.;
       const hel::ScalarT<R> hh = hel::ScalarScalarToScalar(h1, h2, ghhh, mh, 0.);
       const hel::ComplexOf<R> amp1 = hel::VertexVVS(zs, zf, hh, gzzh);
       const hel::ComplexOf<R> amp2 = hel::VertexVVSS(zs, zf, h1, h2, gzzhh);
@@ -376,9 +409,9 @@ protected:
       return ((amp1 + amp2) + amp3) + amp4;
    }
    template <typename R>
-   static hel::VectorT<R> ZBeforeHiggs(const hel::VectorT<R> &zf, const hel::ScalarT<R> &h, Double_t gamz)
+   hel::VectorT<R> ZBeforeHiggs(const hel::VectorT<R> &zf, const hel::ScalarT<R> &h, Double_t gamz) const
    {
-      return hel::VectorScalarCurrent(zf, h, kGz * kM_z, kM_z, gamz);
+      return hel::VectorScalarCurrent(zf, h, Gz() * MassZ(), MassZ(), gamz);
    }
 
    // Sets target to diagrams, an or of a class's diagram flags from 1 to
@@ -685,7 +718,10 @@ private:
    std::vector<HelicityTerm> *fTerms = nullptr; //! where SumOverHelicities records its terms, if anywhere
    Bool_t fVerbose = Announcements(); //! the object announces itself and its choices
 
-   ClassDef(LCMEBase, 1) // Base Matrix Element for e+e- -> XX process
+protected:
+   GENSMParameters fParameters; // the Standard Model inputs
+
+   ClassDef(LCMEBase, 2) // Base Matrix Element for e+e- -> XX process
 };
 
 } // namespace lcme

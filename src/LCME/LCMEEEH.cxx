@@ -7,7 +7,7 @@ ClassImp(lcme::LCMEEEH)
 namespace lcme {
 
 LCMEEEH::LCMEEEH()
-   : LCMEBase(), fZBosonPtr(new GENPDTZBoson()), fHelInitial{0, 0}, fHelFinal{0, 0, 0},
+   : LCMEBase(), fZBosonPtr(NewBoson<GENPDTZBoson>()), fHelInitial{0, 0}, fHelFinal{0, 0, 0},
      fM{0., 0., 0.}, fMass(0.), fQ2EEH(0.), fQ2EE(0.), fCosTheta(0.), fPhi(0.), fCosThetaF(0.), fPhiF(0.),
      iAnomalous(kFALSE), fA1(1.), fA2(0.), fA3(0.), fPropagator(kFALSE), fDiagrams(kZFusion)
 {
@@ -52,9 +52,15 @@ void LCMEEEH::AfterReading()
    RestoreBoson(fZBosonPtr, "the Z entry");
 }
 
+void LCMEEEH::ApplyParameters()
+{
+   RenewBoson(fZBosonPtr);
+   AfterReading();
+}
+
 void LCMEEEH::Initialize()
 {
-   if (!fZBosonPtr) fZBosonPtr = new GENPDTZBoson();
+   if (!fZBosonPtr) fZBosonPtr = NewBoson<GENPDTZBoson>();
    if (IsVerbose()) fZBosonPtr->DebugPrint("");
 }
 

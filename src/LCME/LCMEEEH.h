@@ -65,6 +65,7 @@ public:
 protected: // the evaluation and its state, for subclasses that replace the amplitude
    void      Initialize() override;
    void      AfterReading() override;
+   void      ApplyParameters() override;
    Double_t  DSigmaDX() override;
    Complex_t FullAmplitude() override;
    void      SetHelicities(Int_t *vHel) override;

@@ -7,7 +7,7 @@ ClassImp(lcme::LCMEEEZ)
 namespace lcme {
 
 LCMEEEZ::LCMEEEZ()
-   : LCMEBase(), fZDecayMode(0), fZBosonPtr(new GENPDTZBoson()), fZModePtr(nullptr), f3Ptr(nullptr),
+   : LCMEBase(), fZDecayMode(0), fZBosonPtr(NewBoson<GENPDTZBoson>()), fZModePtr(nullptr), f3Ptr(nullptr),
      f4Ptr(nullptr), fHelInitial{0, 0}, fHelFinal{0, 0, 0, 0}, fM{0., 0., 0., 0.}, fQ2EEZ(0.), fQ2EE(0.),
      fCosTheta(0.), fPhi(0.), fCosThetaE(0.), fPhiE(0.), fQ2Z(0.), fCosThetaF(0.), fPhiF(0.), fPhi1(0.), fPhi2(0.),
      fSh1(0.), fCh1(0.), fSh2(0.), fCh2(0.), fNoDecay(kFALSE)
@@ -54,9 +54,15 @@ void LCMEEEZ::AfterReading()
    BindDecayChoices("lcme::LCMEEEZ", {ZChoice(fZDecayMode)});
 }
 
+void LCMEEEZ::ApplyParameters()
+{
+   RenewBoson(fZBosonPtr);
+   AfterReading();
+}
+
 void LCMEEEZ::Initialize()
 {
-   if (!fZBosonPtr) fZBosonPtr = new GENPDTZBoson();
+   if (!fZBosonPtr) fZBosonPtr = NewBoson<GENPDTZBoson>();
 }
 
 void LCMEEEZ::SetZDecayMode(Int_t iDecayMode)
@@ -184,7 +190,7 @@ Double_t LCMEEEZ::OwnSum()
    const Double_t me = kM_e, game = 0., mz = fZBosonPtr->GetMass(), gamz = fZBosonPtr->GetWidth();
    const Double_t qe = -1.;
    const ChiralCouplings gz = ElectronZCouplings();
-   const Double_t gae = (-kGe) * qe;
+   const Double_t gae = (-Ge()) * qe;
 
    // The leptons by helicity slot, and the Z by its fermion's helicity or its own.
    hel::Fermion em[2], ep[2], e[2], eb[2];
@@ -207,9 +213,9 @@ Double_t LCMEEEZ::OwnSum()
    for (Int_t b = 0; b < 2; ++b)
       for (Int_t f = 0; f < 2; ++f) {
          const Int_t hb = kFermionAxis.fValue[b], h = kFermionAxis.fValue[f];
-         a1[b][f] = hel::BeamPhotonCurrent(ebm, e1, fSh1, fCh1, fPhi1, hb, h, +1, kGe, me);
+         a1[b][f] = hel::BeamPhotonCurrent(ebm, e1, fSh1, fCh1, fPhi1, hb, h, +1, Ge(), me);
          z1[b][f] = PairCurrent(em[b], e[f], gz, mz, gamz);
-         a2[b][f] = hel::BeamPhotonCurrent(ebm, e2, fSh2, fCh2, fPhi2, hb, h, -1, kGe, me);
+         a2[b][f] = hel::BeamPhotonCurrent(ebm, e2, fSh2, fCh2, fPhi2, hb, h, -1, Ge(), me);
          z2[b][f] = PairCurrent(eb[f], ep[b], gz, mz, gamz);
       }
 
@@ -336,7 +342,7 @@ Complex_t LCMEEEZ::AmpEEtoEEZ(const hel::Vector &zf, Int_t slotz)
    const Double_t gamz = fZBosonPtr->GetWidth();
    const Double_t qe = -1.;
    const ChiralCouplings gz = ElectronZCouplings();
-   const Double_t gae = (-kGe) * qe;
+   const Double_t gae = (-Ge()) * qe;
    const Int_t hb1 = fHelInitial[0], hb2 = fHelInitial[1], h1 = fHelFinal[0], h2 = fHelFinal[1];
 
    const hel::Fermion &em = Reuse(fEm, FermionSlot(hb1), [&] { return IncomingElectron(Plain(fK[0]), hb1); });
@@ -350,11 +356,11 @@ Complex_t LCMEEEZ::AmpEEtoEEZ(const hel::Vector &zf, Int_t slotz)
 
    const Int_t line1 = PairSlot(hb1, h1), line2 = PairSlot(hb2, h2);
    const hel::Vector &a1 = Reuse(fA1, line1, [&] {
-      return hel::BeamPhotonCurrent(ebm, e1, fSh1, fCh1, fPhi1, hb1, h1, +1, kGe, me);
+      return hel::BeamPhotonCurrent(ebm, e1, fSh1, fCh1, fPhi1, hb1, h1, +1, Ge(), me);
    });
    const hel::Vector &z1 = Reuse(fZ1, line1, [&] { return PairCurrent(em, e, gz, mz, gamz); });
    const hel::Vector &a2 = Reuse(fA2, line2, [&] {
-      return hel::BeamPhotonCurrent(ebm, e2, fSh2, fCh2, fPhi2, hb2, h2, -1, kGe, me);
+      return hel::BeamPhotonCurrent(ebm, e2, fSh2, fCh2, fPhi2, hb2, h2, -1, Ge(), me);
    });
    const hel::Vector &z2 = Reuse(fZ2, line2, [&] { return PairCurrent(eb, ep, gz, mz, gamz); });
 

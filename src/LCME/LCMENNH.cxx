@@ -11,9 +11,9 @@ ClassImp(lcme::LCMENNH)
 namespace lcme {
 
 LCMENNH::LCMENNH()
-   : LCMEBase(), fWBosonPtr(new GENPDTWBoson()), fHelInitial{0, 0}, fHelFinal{0, 0, 0},
+   : LCMEBase(), fWBosonPtr(NewBoson<GENPDTWBoson>()), fHelInitial{0, 0}, fHelFinal{0, 0, 0},
      fM{0., 0., 0.}, fMass(0.), fQ2NNH(0.), fQ2NN(0.), fCosTheta(0.), fPhi(0.), fCosThetaF(0.), fPhiF(0.),
-     fPropagator(kFALSE), fDiagrams(kWFusion), fZBosonPtr(new GENPDTZBoson())
+     fPropagator(kFALSE), fDiagrams(kWFusion), fZBosonPtr(NewBoson<GENPDTZBoson>())
 {
 }
 
@@ -58,9 +58,16 @@ void LCMENNH::AfterReading()
    RestoreBoson(fZBosonPtr, "the Z entry");
 }
 
+void LCMENNH::ApplyParameters()
+{
+   RenewBoson(fWBosonPtr);
+   RenewBoson(fZBosonPtr);
+   AfterReading();
+}
+
 void LCMENNH::Initialize()
 {
-   if (!fWBosonPtr) fWBosonPtr = new GENPDTWBoson();
+   if (!fWBosonPtr) fWBosonPtr = NewBoson<GENPDTWBoson>();
    if (IsVerbose()) fWBosonPtr->DebugPrint("");
 }
 

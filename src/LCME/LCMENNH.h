@@ -62,6 +62,7 @@ public:
 protected: // the evaluation and its state, for subclasses that replace the amplitude
    void      Initialize() override;
    void      AfterReading() override;
+   void      ApplyParameters() override;
    Double_t  DSigmaDX() override;
    Complex_t FullAmplitude() override;
    void      SetHelicities(Int_t *vHel) override;
@@ -76,7 +77,7 @@ protected: // the evaluation and its state, for subclasses that replace the ampl
    template <typename R>
    hel::ComplexOf<R> WFusion(const hel::VectorT<R> &w1, const hel::VectorT<R> &w2, const hel::ScalarT<R> &hs) const
    {
-      return hel::VertexVVS(w1, w2, hs, kGw * fWBosonPtr->GetMass());
+      return hel::VertexVVS(w1, w2, hs, Gw() * fWBosonPtr->GetMass());
    }
    // Higgs-strahlung from the s-channel Z zs, the Z zf going into the
    // neutrino pair.

@@ -11,10 +11,10 @@ ClassImp(lcme::LCMENNHH)
 namespace lcme {
 
 LCMENNHH::LCMENNHH()
-   : LCMEBase(), fWBosonPtr(new GENPDTWBoson()), fHelInitial{0, 0}, fHelFinal{0, 0, 0, 0},
+   : LCMEBase(), fWBosonPtr(NewBoson<GENPDTWBoson>()), fHelInitial{0, 0}, fHelFinal{0, 0, 0, 0},
      fM{0., 0., 0., 0.}, fMass(0.), fQ2NNHH(0.), fQ2NN(0.), fQ2HH(0.), fCosTheta(0.), fPhi(0.), fCosThetaF(0.),
      fPhiF(0.), fCosThetaH(0.), fPhiH(0.), fPropagator(kFALSE),
-     fDiagrams(kWFusion), fZBosonPtr(new GENPDTZBoson())
+     fDiagrams(kWFusion), fZBosonPtr(NewBoson<GENPDTZBoson>())
 {
 }
 
@@ -59,9 +59,17 @@ void LCMENNHH::AfterReading()
    RestoreBoson(fZBosonPtr, "the Z entry");
 }
 
+void LCMENNHH::ApplyParameters()
+{
+   SetMass(fParameters.MH()); // the mass of the Higgs self-coupling
+   RenewBoson(fWBosonPtr);
+   RenewBoson(fZBosonPtr);
+   AfterReading();
+}
+
 void LCMENNHH::Initialize()
 {
-   if (!fWBosonPtr) fWBosonPtr = new GENPDTWBoson();
+   if (!fWBosonPtr) fWBosonPtr = NewBoson<GENPDTWBoson>();
    if (IsVerbose()) fWBosonPtr->DebugPrint("");
 }
 

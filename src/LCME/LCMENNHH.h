@@ -66,6 +66,7 @@ public:
 protected: // the evaluation and its state, for subclasses that replace the amplitude
    void      Initialize() override;
    void      AfterReading() override;
+   void      ApplyParameters() override;
    Double_t  DSigmaDX() override;
    Complex_t FullAmplitude() override;
    void      SetHelicities(Int_t *vHel) override;
@@ -86,9 +87,9 @@ protected: // the evaluation and its state, for subclasses that replace the ampl
       const Double_t mw = fWBosonPtr->GetMass();
       const Double_t mh = fMass;
       const Double_t gamh = 0.;
-      const Double_t gwwh = kGw * mw;
-      const Double_t gwwhh = kGw * kGw / 2.;
-      const Double_t v = 2. * mw / kGw;
+      const Double_t gwwh = Gw() * mw;
+      const Double_t gwwhh = Gw() * Gw() / 2.;
+      const Double_t v = 2. * mw / Gw();
       const Double_t ghhh = ((-3. * mh) * mh) / v;
       const hel::ScalarT<R> hh = hel::ScalarScalarToScalar(h1, h2, ghhh, mh, gamh); // triple Higgs
       const hel::ComplexOf<R> amp1 = hel::VertexVVS(w1, w2, hh, gwwh);
@@ -102,7 +103,7 @@ protected: // the evaluation and its state, for subclasses that replace the ampl
    hel::VectorT<R> WAfterHiggs(const hel::VectorT<R> &w1, const hel::ScalarT<R> &h) const
    {
       const Double_t mw = fWBosonPtr->GetMass();
-      return hel::VectorScalarCurrent(w1, h, kGw * mw, mw, fWBosonPtr->GetWidth());
+      return hel::VectorScalarCurrent(w1, h, Gw() * mw, mw, fWBosonPtr->GetWidth());
    }
    // The amplitude of the chosen diagrams: W fusion pairs e- with nu_e and
    // e+ with nubar_e, Higgs-strahlung the beams with each other, an odd

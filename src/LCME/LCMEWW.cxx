@@ -7,9 +7,9 @@ ClassImp(lcme::LCMEWW)
 namespace lcme {
 
 LCMEWW::LCMEWW()
-   : LCMEBase(), fWmDecayMode(0), fWpDecayMode(0), fWmBosonPtr(new GENPDTWBoson()),
-     fWmModePtr(nullptr), f1Ptr(nullptr), f2Ptr(nullptr), fWpBosonPtr(new GENPDTWBoson()), fWpModePtr(nullptr), f3Ptr(nullptr),
-     f4Ptr(nullptr), fZBosonPtr(new GENPDTZBoson()), fHelInitial{0, 0}, fHelFinal{0, 0, 0, 0}, fM{0., 0., 0., 0.}, fQ2WW(0.),
+   : LCMEBase(), fWmDecayMode(0), fWpDecayMode(0), fWmBosonPtr(NewBoson<GENPDTWBoson>()),
+     fWmModePtr(nullptr), f1Ptr(nullptr), f2Ptr(nullptr), fWpBosonPtr(NewBoson<GENPDTWBoson>()), fWpModePtr(nullptr), f3Ptr(nullptr),
+     f4Ptr(nullptr), fZBosonPtr(NewBoson<GENPDTZBoson>()), fHelInitial{0, 0}, fHelFinal{0, 0, 0, 0}, fM{0., 0., 0., 0.}, fQ2WW(0.),
      fCosTheta(0.), fPhi(0.), fQ2Wm(0.), fCosThetaWmF(0.), fPhiWmF(0.), fQ2Wp(0.), fCosThetaWpF(0.), fPhiWpF(0.)
 {
 }
@@ -58,14 +58,23 @@ void LCMEWW::AfterReading()
 {
    RestoreBoson(fWmBosonPtr, "the W- entry");
    RestoreBoson(fWpBosonPtr, "the W+ entry");
+   RestoreBoson(fZBosonPtr, "the Z entry");
    BindDecayChoices("lcme::LCMEWW", {WmChoice(fWmDecayMode), WpChoice(fWpDecayMode)});
+}
+
+void LCMEWW::ApplyParameters()
+{
+   RenewBoson(fWmBosonPtr);
+   RenewBoson(fWpBosonPtr);
+   RenewBoson(fZBosonPtr);
+   AfterReading();
 }
 
 void LCMEWW::Initialize()
 {
-   if (!fWmBosonPtr) fWmBosonPtr = new GENPDTWBoson();
-   if (!fWpBosonPtr) fWpBosonPtr = new GENPDTWBoson();
-   if (!fZBosonPtr) fZBosonPtr = new GENPDTZBoson();
+   if (!fWmBosonPtr) fWmBosonPtr = NewBoson<GENPDTWBoson>();
+   if (!fWpBosonPtr) fWpBosonPtr = NewBoson<GENPDTWBoson>();
+   if (!fZBosonPtr) fZBosonPtr = NewBoson<GENPDTZBoson>();
 }
 
 void LCMEWW::SetWDecayMode(Int_t iDecayMode1, Int_t iDecayMode2)
@@ -186,12 +195,12 @@ Complex_t LCMEWW::FullAmplitude()
    const hel::Vector &wm = Reuse(fWm, PairSlot(h[0], h[1]), [&] {
       hel::Fermion f1b = OutgoingAntiFermion(Plain(fP[0]), fM[0], h[0]);
       hel::Fermion f2 = OutgoingFermion(Plain(fP[1]), fM[1], h[1]);
-      return PairCurrent(f1b, f2, gw, kM_w, gamw);
+      return PairCurrent(f1b, f2, gw, MassW(), gamw);
    });
    const hel::Vector &wp = Reuse(fWp, PairSlot(h[2], h[3]), [&] {
       hel::Fermion f3 = OutgoingFermion(Plain(fP[2]), fM[2], h[2]);
       hel::Fermion f4b = OutgoingAntiFermion(Plain(fP[3]), fM[3], h[3]);
-      return PairCurrent(f4b, f3, gw, kM_w, gamw);
+      return PairCurrent(f4b, f3, gw, MassW(), gamw);
    });
    return AmpEEtoWW(em, ep, wm, wp);
 }

@@ -47,6 +47,7 @@ public:
 protected: // the evaluation and its state, for subclasses that replace the amplitude
    void      Initialize() override;
    void      AfterReading() override;
+   void      ApplyParameters() override;
    // |V_CKM| of a W decay mode with daughters d1, d2: 1 for the three lepton modes.
    static Double_t MixingFactor(Int_t mode, const GENPDTEntry *d1, const GENPDTEntry *d2);
    DecayChoice WmChoice(Int_t mode); // the W- channel, for choosing or rebuilding
@@ -115,9 +116,9 @@ protected: // the evaluation and its state, for subclasses that replace the ampl
 inline hel::detail::PhotonZPropagators LCMEWW::SChannel(const hel::Fermion &em, const hel::Fermion &ep) const
 {
    const Double_t qe = -1.;
-   const Double_t gae = -qe * kGe;
+   const Double_t gae = -qe * Ge();
    const ChiralCouplings gze = ElectronZCouplings();
-   return hel::detail::PhotonZPropagators(ep.p - em.p, gae, gae, gze.fL, gze.fR, kM_z, fZBosonPtr->GetWidth());
+   return hel::detail::PhotonZPropagators(ep.p - em.p, gae, gae, gze.fL, gze.fR, MassZ(), fZBosonPtr->GetWidth());
 }
 
 // The neutrino between the electron em (of either helicity) and the W- wm.
@@ -134,7 +135,7 @@ inline Complex_t LCMEWW::Diagrams(const hel::Fermion &em, const hel::Fermion &ep
 {
    const hel::Vector &wm = w.wm, &wp = w.wp;
    const ChiralCouplings gw = WCouplings();
-   const Double_t gwwv = kGw;
+   const Double_t gwwv = Gw();
    hel::Vector w3 = hel::PhotonZCurrent(a, em, ep);
    Complex_t amps = hel::VertexVVV(w, w3, gwwv);
    hel::Fermion ne = hel::OffShellFermion(t, em, wm, gw.fL, gw.fR, 0.);
@@ -167,9 +168,9 @@ inline Double_t LCMEWW::OwnSum(const hel::Momentum *p) const
    hel::Fermion em[2], ep[2]; // by helicity slot
    BeamSpinors(k, em, ep);
    const hel::Vector wmf = PairCurrent(OutgoingAntiFermion(p[0], m[0], +1), OutgoingFermion(p[1], m[1], -1), gw,
-                                       kM_w, gamw);
+                                       MassW(), gamw);
    const hel::Vector wpf = PairCurrent(OutgoingAntiFermion(p[3], m[3], +1), OutgoingFermion(p[2], m[2], -1), gw,
-                                       kM_w, gamw);
+                                       MassW(), gamw);
    const hel::detail::TripleGaugeLegs legs(wmf, wpf);
    const hel::detail::PhotonZPropagators schannel = SChannel(em[0], ep[0]);
    const hel::detail::OffShellLine<Double_t> tchannel = TChannel(em[0], wmf);

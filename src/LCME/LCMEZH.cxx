@@ -11,7 +11,7 @@ namespace lcme {
 
 LCMEZH::LCMEZH()
    : LCMEBase(), fZDecayMode(0), fZModePtr(nullptr), f3Ptr(nullptr), f4Ptr(nullptr),
-     fZBosonPtr(new GENPDTZBoson()), fHelInitial{0, 0}, fHelFinal{0, 0}, fM{0., 0., 0.}, fMass(0.), fQ2ZH(0.), fQ2Z(0.),
+     fZBosonPtr(NewBoson<GENPDTZBoson>()), fHelInitial{0, 0}, fHelFinal{0, 0}, fM{0., 0., 0.}, fMass(0.), fQ2ZH(0.), fQ2Z(0.),
      fCosTheta(0.), fPhi(0.), fCosThetaF(0.), fPhiF(0.), iAnomalous(kFALSE), fA1(1.), fA2(0.), fA3(0.),
      fPropagator(kFALSE)
 {
@@ -57,9 +57,15 @@ void LCMEZH::AfterReading()
    BindDecayChoices("lcme::LCMEZH", {ZChoice(fZDecayMode)});
 }
 
+void LCMEZH::ApplyParameters()
+{
+   RenewBoson(fZBosonPtr);
+   AfterReading();
+}
+
 void LCMEZH::Initialize()
 {
-   if (!fZBosonPtr) fZBosonPtr = new GENPDTZBoson();
+   if (!fZBosonPtr) fZBosonPtr = NewBoson<GENPDTZBoson>();
 }
 
 void LCMEZH::SetZDecayMode(Int_t iDecayMode)
@@ -148,12 +154,12 @@ Complex_t LCMEZH::FullAmplitude()
    const hel::Vector &zs = Reuse(fZs, PairSlot(he, hp), [&] {
       const hel::Fermion &em = Reuse(fEm, FermionSlot(he), [&] { return IncomingElectron(Plain(fK[0]), he); });
       const hel::Fermion &ep = Reuse(fEp, FermionSlot(hp), [&] { return IncomingPositron(Plain(fK[1]), hp); });
-      return PairCurrent(em, ep, ElectronZCouplings(), kM_z, gamz);
+      return PairCurrent(em, ep, ElectronZCouplings(), MassZ(), gamz);
    });
    const hel::Vector &zf = Reuse(fZf, PairSlot(hf, hfb), [&] {
       const hel::Fermion &f = Reuse(fF, FermionSlot(hf), [&] { return OutgoingFermion(Plain(fP[1]), fM[1], hf); });
       const hel::Fermion &fb = Reuse(fFb, FermionSlot(hfb), [&] { return OutgoingAntiFermion(Plain(fP[2]), fM[2], hfb); });
-      return PairCurrent(fb, f, ZCouplings(f3Ptr), kM_z, gamz);
+      return PairCurrent(fb, f, ZCouplings(f3Ptr), MassZ(), gamz);
    });
    return AmpEEtoZH(zs, OutgoingScalar(Plain(fP[0])), zf);
 }

@@ -66,6 +66,7 @@ public:
 protected: // the evaluation and its state, for subclasses that replace the amplitude
    void      Initialize() override;
    void      AfterReading() override;
+   void      ApplyParameters() override;
    DecayChoice ZChoice(Int_t mode); // the Z channel, for choosing or rebuilding
    Double_t  DSigmaDX() override;
    Complex_t FullAmplitude() override;
@@ -141,10 +142,10 @@ R LCMEZH::SumOnLanes(const hel::MomentumT<R> *p) const
 
    const hel::ScalarT<R> h = OutgoingScalar(ph);
    hel::VectorT<R> zf[2]; // by the fermion's helicity -1, +1
-   DecayCurrents(p, m, f3Ptr, kM_z, gamz, zf);
+   DecayCurrents(p, m, f3Ptr, MassZ(), gamz, zf);
    // SumOverHelicities(kAnnihilation, kGroupedByBeams, {kFermionAxis})
    return SumGroupedByBeams(k, [&](const hel::FermionT<R> &em, const hel::FermionT<R> &ep) {
-      const hel::VectorT<R> zs = PairCurrent(em, ep, ElectronZCouplings(), kM_z, gamz);
+      const hel::VectorT<R> zs = PairCurrent(em, ep, ElectronZCouplings(), MassZ(), gamz);
       R group(0.);
       for (Int_t i = 0; i < 2; ++i) {
          const R amp2 = Modulus2(Diagram(zs, h, zf[i]));

@@ -8,7 +8,7 @@ namespace lcme {
 
 LCMEZHH::LCMEZHH()
    : LCMEBase(), fZDecayMode(0), fZModePtr(nullptr), f3Ptr(nullptr), f4Ptr(nullptr),
-     fZBosonPtr(new GENPDTZBoson()), fHelInitial{0, 0}, fHelFinal{0, 0, 0, 0}, fM{0., 0., 0., 0.}, fMass(0.), fQ2ZHH(0.),
+     fZBosonPtr(NewBoson<GENPDTZBoson>()), fHelInitial{0, 0}, fHelFinal{0, 0, 0, 0}, fM{0., 0., 0., 0.}, fMass(0.), fQ2ZHH(0.),
      fQ2Z(0.), fQ2HH(0.), fCosTheta(0.), fPhi(0.), fCosThetaF(0.), fPhiF(0.), fCosThetaH(0.), fPhiH(0.),
      fPropagator(kFALSE)
 {
@@ -54,9 +54,16 @@ void LCMEZHH::AfterReading()
    BindDecayChoices("lcme::LCMEZHH", {ZChoice(fZDecayMode)});
 }
 
+void LCMEZHH::ApplyParameters()
+{
+   SetMass(fParameters.MH()); // the mass of the Higgs self-coupling
+   RenewBoson(fZBosonPtr);
+   AfterReading();
+}
+
 void LCMEZHH::Initialize()
 {
-   if (!fZBosonPtr) fZBosonPtr = new GENPDTZBoson();
+   if (!fZBosonPtr) fZBosonPtr = NewBoson<GENPDTZBoson>();
 }
 
 void LCMEZHH::SetZDecayMode(Int_t iDecayMode)
@@ -162,12 +169,12 @@ Complex_t LCMEZHH::FullAmplitude()
    const Int_t he = fHelInitial[0], hp = fHelInitial[1], hf = fHelFinal[2], hfb = fHelFinal[3];
    const hel::Vector &zs = Reuse(fZs, PairSlot(he, hp), [&] {
       return PairCurrent(IncomingElectron(Plain(fK[0]), he), IncomingPositron(Plain(fK[1]), hp),
-                         ElectronZCouplings(), kM_z, gamz);
+                         ElectronZCouplings(), MassZ(), gamz);
    });
    const Int_t slotf = PairSlot(hf, hfb);
    const hel::Vector &zf = Reuse(fZf, slotf, [&] {
       return PairCurrent(OutgoingAntiFermion(Plain(fP[3]), fM[3], hfb), OutgoingFermion(Plain(fP[2]), fM[2], hf),
-                         ZCouplings(f3Ptr), kM_z, gamz);
+                         ZCouplings(f3Ptr), MassZ(), gamz);
    });
    return AmpEEtoZHH(zs, OutgoingScalar(Plain(fP[0])), OutgoingScalar(Plain(fP[1])), zf, slotf);
 }

@@ -50,6 +50,7 @@ public:
 protected: // the evaluation and its state, for subclasses that replace the amplitude
    void      Initialize() override;
    void      AfterReading() override;
+   void      ApplyParameters() override;
    DecayChoice ZChoice(Int_t mode); // the Z channel, for choosing or rebuilding
    Double_t  DSigmaDX() override;
    Complex_t FullAmplitude() override;
@@ -120,14 +121,14 @@ inline Double_t LCMEZHH::OwnSum(const hel::Momentum *p) const
    const Double_t gamz = fZBosonPtr->GetWidth();
    const hel::Scalar h1 = OutgoingScalar(p[2]), h2 = OutgoingScalar(p[3]);
    hel::Vector zf[2], zf1[2], zf2[2];
-   DecayCurrents(p, mf, f3Ptr, kM_z, gamz, zf);
+   DecayCurrents(p, mf, f3Ptr, MassZ(), gamz, zf);
    for (Int_t i = 0; i < 2; ++i) {
       zf1[i] = ZBeforeHiggs(zf[i], h1, gamz);
       zf2[i] = ZBeforeHiggs(zf[i], h2, gamz);
    }
 
    return SumGroupedByBeams(k, [&](const hel::Fermion &em, const hel::Fermion &ep) {
-      const hel::Vector zs = PairCurrent(em, ep, ElectronZCouplings(), kM_z, gamz);
+      const hel::Vector zs = PairCurrent(em, ep, ElectronZCouplings(), MassZ(), gamz);
       Double_t group = 0.;
       for (Int_t i = 0; i < 2; ++i) {
          Double_t value = 0.;

@@ -15,8 +15,8 @@ const char *kSetter = "lcme::LCMEZZ::SetZDecayMode";
 }
 
 LCMEZZ::LCMEZZ()
-   : LCMEBase(), fZ1DecayMode(0), fZ2DecayMode(0), fZ1BosonPtr(new GENPDTZBoson()),
-     fZ1ModePtr(nullptr), f1Ptr(nullptr), f2Ptr(nullptr), fZ2BosonPtr(new GENPDTZBoson()), fZ2ModePtr(nullptr), f3Ptr(nullptr),
+   : LCMEBase(), fZ1DecayMode(0), fZ2DecayMode(0), fZ1BosonPtr(NewBoson<GENPDTZBoson>()),
+     fZ1ModePtr(nullptr), f1Ptr(nullptr), f2Ptr(nullptr), fZ2BosonPtr(NewBoson<GENPDTZBoson>()), fZ2ModePtr(nullptr), f3Ptr(nullptr),
      f4Ptr(nullptr), fHelInitial{0, 0}, fHelFinal{0, 0, 0, 0}, fM{0., 0., 0., 0.}, fQ2ZZ(0.), fCosTheta(0.),
      fPhi(0.), fQ2Z1(0.), fCosThetaZ1F(0.), fPhiZ1F(0.), fQ2Z2(0.), fCosThetaZ2F(0.), fPhiZ2F(0.), fNoDecay(0),
      fPropagator(kFALSE), fZ1Width(0.), fZ2Width(0.)
@@ -74,10 +74,17 @@ void LCMEZZ::AfterReading()
    BindDecayChoices("lcme::LCMEZZ", {Z1Choice(fZ1DecayMode), Z2Choice(fZ2DecayMode)});
 }
 
+void LCMEZZ::ApplyParameters()
+{
+   RenewBoson(fZ1BosonPtr);
+   RenewBoson(fZ2BosonPtr);
+   AfterReading();
+}
+
 void LCMEZZ::Initialize()
 {
-   if (!fZ1BosonPtr) fZ1BosonPtr = new GENPDTZBoson();
-   if (!fZ2BosonPtr) fZ2BosonPtr = new GENPDTZBoson();
+   if (!fZ1BosonPtr) fZ1BosonPtr = NewBoson<GENPDTZBoson>();
+   if (!fZ2BosonPtr) fZ2BosonPtr = NewBoson<GENPDTZBoson>();
 }
 
 void LCMEZZ::SetZDecayMode(Int_t iDecayMode1, Int_t iDecayMode2)
@@ -282,8 +289,8 @@ Double_t LCMEZZ::DSigmaDX()
 
    Complex_t amp = FullAmplitude();
    if (fPropagator) {
-      if (fNoDecay > 0) amp = amp * GetBosonPropagator(fQ2Z2, kM_z, fZ2Width);
-      if (fNoDecay > 1) amp = amp * GetBosonPropagator(fQ2Z1, kM_z, fZ1Width);
+      if (fNoDecay > 0) amp = amp * GetBosonPropagator(fQ2Z2, MassZ(), fZ2Width);
+      if (fNoDecay > 1) amp = amp * GetBosonPropagator(fQ2Z1, MassZ(), fZ1Width);
    }
    Double_t amp2 = Modulus2(amp) * k.fColor;
    return CrossSection(0.5, k.fS, k.fBetaE, amp2, k.fDPhase); // identical Z bosons

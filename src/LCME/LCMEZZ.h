@@ -72,6 +72,7 @@ public:
 protected: // the evaluation and its state, for subclasses that replace the amplitude
    void      Initialize() override;
    void      AfterReading() override;
+   void      ApplyParameters() override;
    DecayChoice Z1Choice(Int_t mode); // the Z1 channel, for choosing or rebuilding
    DecayChoice Z2Choice(Int_t mode); // the Z2 channel, for choosing or rebuilding
    Double_t  DSigmaDX() override;
@@ -92,9 +93,9 @@ protected: // the evaluation and its state, for subclasses that replace the ampl
    // The two electron-exchange diagrams, from the electron after emitting
    // Z1 (emz1) or Z2 (emz2) and the positron ep.
    template <typename R>
-   static hel::ComplexOf<R> ElectronExchange(const hel::FermionT<R> &emz1, const hel::FermionT<R> &emz2,
-                                             const hel::FermionT<R> &ep, const hel::VectorT<R> &z1,
-                                             const hel::VectorT<R> &z2)
+   hel::ComplexOf<R> ElectronExchange(const hel::FermionT<R> &emz1, const hel::FermionT<R> &emz2,
+                                      const hel::FermionT<R> &ep, const hel::VectorT<R> &z1,
+                                      const hel::VectorT<R> &z2) const
    {
       const ChiralCouplings ge = ElectronZCouplings();
       return ElectronExchange(LineProducts(emz1, ep, ge), LineProducts(emz2, ep, ge), z1, z2);
@@ -102,9 +103,9 @@ protected: // the evaluation and its state, for subclasses that replace the ampl
    // The same from the products of those lines with the positron, which
    // every helicity of the other Z shares.
    template <typename R>
-   static hel::ComplexOf<R> ElectronExchange(const hel::FermionBilinears<R> &line1,
-                                             const hel::FermionBilinears<R> &line2, const hel::VectorT<R> &z1,
-                                             const hel::VectorT<R> &z2)
+   hel::ComplexOf<R> ElectronExchange(const hel::FermionBilinears<R> &line1,
+                                      const hel::FermionBilinears<R> &line2, const hel::VectorT<R> &z1,
+                                      const hel::VectorT<R> &z2) const
    {
       const ChiralCouplings ge = ElectronZCouplings();
       return CloseLine(line1, z2, ge) + CloseLine(line2, z1, ge);

@@ -8,7 +8,7 @@ namespace lcme {
 
 LCMEZZH::LCMEZZH()
    : LCMEBase(), fZ1DecayMode(0), fZ2DecayMode(0), fZ1ModePtr(nullptr), fZ2ModePtr(nullptr),
-     f1Ptr(nullptr), f2Ptr(nullptr), f3Ptr(nullptr), f4Ptr(nullptr), fZ1BosonPtr(new GENPDTZBoson()), fZ2BosonPtr(new GENPDTZBoson()),
+     f1Ptr(nullptr), f2Ptr(nullptr), f3Ptr(nullptr), f4Ptr(nullptr), fZ1BosonPtr(NewBoson<GENPDTZBoson>()), fZ2BosonPtr(NewBoson<GENPDTZBoson>()),
      fHelInitial{0, 0}, fHelFinal{0, 0, 0, 0, 0}, fM{0., 0., 0., 0., 0.}, fMass(0.), fQ2ZZH(0.), fQ2Z1(0.),
      fQ2Z2(0.), fQ2ZZ(0.), fQ2H(0.), fCosTheta(0.), fPhi(0.), fCosThetaZ1F(0.), fPhiZ1F(0.), fCosThetaZ2F(0.),
      fPhiZ2F(0.), fCosThetaZ(0.), fPhiZ(0.), fPropagator(kFALSE)
@@ -62,10 +62,17 @@ void LCMEZZH::AfterReading()
    BindDecayChoices("lcme::LCMEZZH", {Z1Choice(fZ1DecayMode), Z2Choice(fZ2DecayMode)});
 }
 
+void LCMEZZH::ApplyParameters()
+{
+   RenewBoson(fZ1BosonPtr);
+   RenewBoson(fZ2BosonPtr);
+   AfterReading();
+}
+
 void LCMEZZH::Initialize()
 {
-   if (!fZ1BosonPtr) fZ1BosonPtr = new GENPDTZBoson();
-   if (!fZ2BosonPtr) fZ2BosonPtr = new GENPDTZBoson();
+   if (!fZ1BosonPtr) fZ1BosonPtr = NewBoson<GENPDTZBoson>();
+   if (!fZ2BosonPtr) fZ2BosonPtr = NewBoson<GENPDTZBoson>();
 }
 
 void LCMEZZH::SetZDecayMode(Int_t iDecayMode1, Int_t iDecayMode2)
@@ -179,11 +186,11 @@ Complex_t LCMEZZH::FullAmplitude()
    const Int_t slot1 = PairSlot(h[1], h[2]), slot2 = PairSlot(h[3], h[4]);
    const hel::Vector &z1 = Reuse(fZ1, slot1, [&] {
       return PairCurrent(OutgoingAntiFermion(Plain(fP[2]), fM[2], h[2]), OutgoingFermion(Plain(fP[1]), fM[1], h[1]),
-                         ZCouplings(f1Ptr), kM_z, gamz);
+                         ZCouplings(f1Ptr), MassZ(), gamz);
    });
    const hel::Vector &z2 = Reuse(fZ2, slot2, [&] {
       return PairCurrent(OutgoingAntiFermion(Plain(fP[4]), fM[4], h[4]), OutgoingFermion(Plain(fP[3]), fM[3], h[3]),
-                         ZCouplings(f3Ptr), kM_z, gamz);
+                         ZCouplings(f3Ptr), MassZ(), gamz);
    });
    return AmpEEtoZZH(ep, z1, z2, OutgoingScalar(Plain(fP[0])), slot1, slot2);
 }
@@ -195,9 +202,9 @@ Complex_t LCMEZZH::AmpEEtoZZH(const hel::Fermion &ep, const hel::Vector &z1, con
 {
    const ChiralCouplings ge = ElectronZCouplings();
    const Double_t gamz = fZ1BosonPtr->GetWidth();
-   const Double_t gzzh = kGz * kM_z;
-   const hel::Vector &z2star = Reuse(fZ2Star, slot2, [&] { return hel::VectorScalarCurrent(z2, hs, gzzh, kM_z, gamz); });
-   const hel::Vector &z1star = Reuse(fZ1Star, slot1, [&] { return hel::VectorScalarCurrent(z1, hs, gzzh, kM_z, gamz); });
+   const Double_t gzzh = Gz() * MassZ();
+   const hel::Vector &z2star = Reuse(fZ2Star, slot2, [&] { return hel::VectorScalarCurrent(z2, hs, gzzh, MassZ(), gamz); });
+   const hel::Vector &z1star = Reuse(fZ1Star, slot1, [&] { return hel::VectorScalarCurrent(z1, hs, gzzh, MassZ(), gamz); });
    const Int_t he = fHelInitial[0], se = FermionSlot(he);
    // The electron after emitting x (cache k, slot s of x), with the positron.
    auto line = [&](Int_t k, const hel::Vector &x, Int_t s) {

@@ -53,6 +53,7 @@ public:
 protected: // the evaluation and its state, for subclasses that replace the amplitude
    void      Initialize() override;
    void      AfterReading() override;
+   void      ApplyParameters() override;
    DecayChoice Z1Choice(Int_t mode); // the Z1 channel, for choosing or rebuilding
    DecayChoice Z2Choice(Int_t mode); // the Z2 channel, for choosing or rebuilding
    Double_t  DSigmaDX() override;
@@ -64,10 +65,10 @@ protected: // the evaluation and its state, for subclasses that replace the ampl
    // The four diagrams, from the products of the positron with the electron
    // after emitting Z1 (l1), Z2 (l2), Z1 before it radiates the Higgs (l1s,
    // the current z1s) and Z2 before it does (l2s, z2s).
-   static Complex_t Diagrams(const hel::FermionBilinears<Double_t> &l1, const hel::FermionBilinears<Double_t> &l2,
-                             const hel::FermionBilinears<Double_t> &l1s, const hel::FermionBilinears<Double_t> &l2s,
-                             const hel::Vector &z1, const hel::Vector &z2, const hel::Vector &z1s,
-                             const hel::Vector &z2s);
+   Complex_t Diagrams(const hel::FermionBilinears<Double_t> &l1, const hel::FermionBilinears<Double_t> &l2,
+                      const hel::FermionBilinears<Double_t> &l1s, const hel::FermionBilinears<Double_t> &l2s,
+                      const hel::Vector &z1, const hel::Vector &z2, const hel::Vector &z1s,
+                      const hel::Vector &z2s) const;
    Bool_t    HasOwnSum() const; // GetMatrixElement2() is OwnSum
    // The whole polarised sum of the event of final-state momenta p (slot
    // order), every wave function computed once.
@@ -129,7 +130,7 @@ inline Complex_t LCMEZZH::Diagrams(const hel::FermionBilinears<Double_t> &l1,
                                    const hel::FermionBilinears<Double_t> &l2,
                                    const hel::FermionBilinears<Double_t> &l1s,
                                    const hel::FermionBilinears<Double_t> &l2s, const hel::Vector &z1,
-                                   const hel::Vector &z2, const hel::Vector &z1s, const hel::Vector &z2s)
+                                   const hel::Vector &z2, const hel::Vector &z1s, const hel::Vector &z2s) const
 {
    const ChiralCouplings ge = ElectronZCouplings();
    Complex_t ampz1z2s = CloseLine(l1, z2s, ge);
@@ -160,14 +161,14 @@ inline Double_t LCMEZZH::OwnSum(const hel::Momentum *p) const
 
    // The Z currents by their fermion's helicity -1, +1, and before they
    // radiate the Higgs.
-   const Double_t gamz = fZ1BosonPtr->GetWidth(), gzzh = kGz * kM_z;
+   const Double_t gamz = fZ1BosonPtr->GetWidth(), gzzh = Gz() * MassZ();
    const hel::Scalar hs = OutgoingScalar(p[4]);
    hel::Vector z1[2], z2[2], z1s[2], z2s[2];
-   DecayCurrents(p, m, f1Ptr, kM_z, gamz, z1);
-   DecayCurrents(p + 2, m + 2, f3Ptr, kM_z, gamz, z2);
+   DecayCurrents(p, m, f1Ptr, MassZ(), gamz, z1);
+   DecayCurrents(p + 2, m + 2, f3Ptr, MassZ(), gamz, z2);
    for (Int_t i = 0; i < 2; ++i) {
-      z1s[i] = hel::VectorScalarCurrent(z1[i], hs, gzzh, kM_z, gamz);
-      z2s[i] = hel::VectorScalarCurrent(z2[i], hs, gzzh, kM_z, gamz);
+      z1s[i] = hel::VectorScalarCurrent(z1[i], hs, gzzh, MassZ(), gamz);
+      z2s[i] = hel::VectorScalarCurrent(z2[i], hs, gzzh, MassZ(), gamz);
    }
 
    const ChiralCouplings ge = ElectronZCouplings();

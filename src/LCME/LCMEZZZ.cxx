@@ -13,7 +13,7 @@ namespace lcme {
 LCMEZZZ::LCMEZZZ()
    : LCMEBase(), fZ1DecayMode(0), fZ2DecayMode(0), fZDecayMode(0), fZ1ModePtr(nullptr),
      fZ2ModePtr(nullptr), fZModePtr(nullptr), f1Ptr(nullptr), f2Ptr(nullptr), f3Ptr(nullptr), f4Ptr(nullptr),
-     f5Ptr(nullptr), f6Ptr(nullptr), fZ1BosonPtr(new GENPDTZBoson()), fZ2BosonPtr(new GENPDTZBoson()), fZBosonPtr(new GENPDTZBoson()),
+     f5Ptr(nullptr), f6Ptr(nullptr), fZ1BosonPtr(NewBoson<GENPDTZBoson>()), fZ2BosonPtr(NewBoson<GENPDTZBoson>()), fZBosonPtr(NewBoson<GENPDTZBoson>()),
      fHelInitial{0, 0}, fHelFinal{0, 0, 0, 0, 0, 0}, fM{0., 0., 0., 0., 0., 0.}, fQ2ZZZ(0.), fQ2Z1(0.), fQ2Z2(0.),
      fQ2Z(0.), fQ2ZZ(0.), fCosTheta(0.), fPhi(0.), fCosThetaZ1F(0.), fPhiZ1F(0.), fCosThetaZ2F(0.), fPhiZ2F(0.),
      fCosThetaZ1(0.), fPhiZ1(0.), fCosThetaZF(0.), fPhiZF(0.),
@@ -74,11 +74,19 @@ void LCMEZZZ::AfterReading()
    BindDecayChoices("lcme::LCMEZZZ", {Z1Choice(fZ1DecayMode), Z2Choice(fZ2DecayMode), ZChoice(fZDecayMode)});
 }
 
+void LCMEZZZ::ApplyParameters()
+{
+   RenewBoson(fZ1BosonPtr);
+   RenewBoson(fZ2BosonPtr);
+   RenewBoson(fZBosonPtr);
+   AfterReading();
+}
+
 void LCMEZZZ::Initialize()
 {
-   if (!fZ1BosonPtr) fZ1BosonPtr = new GENPDTZBoson();
-   if (!fZ2BosonPtr) fZ2BosonPtr = new GENPDTZBoson();
-   if (!fZBosonPtr) fZBosonPtr = new GENPDTZBoson();
+   if (!fZ1BosonPtr) fZ1BosonPtr = NewBoson<GENPDTZBoson>();
+   if (!fZ2BosonPtr) fZ2BosonPtr = NewBoson<GENPDTZBoson>();
+   if (!fZBosonPtr) fZBosonPtr = NewBoson<GENPDTZBoson>();
 }
 
 void LCMEZZZ::SetDiagrams(Int_t diagrams)

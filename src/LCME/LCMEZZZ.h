@@ -70,6 +70,7 @@ public:
 protected: // the evaluation and its state, for subclasses that replace the amplitude
    void      Initialize() override;
    void      AfterReading() override;
+   void      ApplyParameters() override;
    DecayChoice Z1Choice(Int_t mode); // the Z1 channel, for choosing or rebuilding
    DecayChoice Z2Choice(Int_t mode); // the Z2 channel, for choosing or rebuilding
    DecayChoice ZChoice(Int_t mode); // the Z channel, for choosing or rebuilding
@@ -88,7 +89,7 @@ protected: // the evaluation and its state, for subclasses that replace the ampl
    // electron after emitting Z number a with the positron after emitting Z
    // number b (LineProducts), z[n] is Z number n.
    template <typename R, typename Line>
-   static hel::ComplexOf<R> SixOrders(Line &&line, const hel::VectorT<R> *const *z)
+   hel::ComplexOf<R> SixOrders(Line &&line, const hel::VectorT<R> *const *z) const
    {
       const ChiralCouplings g = ElectronZCouplings();
       const hel::ComplexOf<R> amp01 = CloseLine(line(0, 1), *z[2], g);
@@ -104,14 +105,14 @@ protected: // the evaluation and its state, for subclasses that replace the ampl
    static Int_t OrderedPair(Int_t a, Int_t b) { return 2 * a + (b > a ? b - 1 : b); }
    // The electron line after emitting the Z current z (electron or positron).
    template <typename R>
-   static hel::FermionT<R> AfterEmitting(const hel::FermionT<R> &e, const hel::VectorT<R> &z)
+   hel::FermionT<R> AfterEmitting(const hel::FermionT<R> &e, const hel::VectorT<R> &z) const
    {
       return AfterEmitting(ElectronLine(e, z, kMass[0][1][0]), e, z);
    }
    // The same from the line's momentum factors (ElectronLine of e and z).
    template <typename R>
-   static hel::FermionT<R> AfterEmitting(const hel::detail::OffShellLine<R> &line, const hel::FermionT<R> &e,
-                                         const hel::VectorT<R> &z)
+   hel::FermionT<R> AfterEmitting(const hel::detail::OffShellLine<R> &line, const hel::FermionT<R> &e,
+                                  const hel::VectorT<R> &z) const
    {
       return ElectronAfter(line, e, z, ElectronZCouplings(), kMass[0][1][0]);
    }
@@ -119,14 +120,14 @@ protected: // the evaluation and its state, for subclasses that replace the ampl
    template <typename R>
    hel::ScalarT<R> HiggsLine(const hel::VectorT<R> &za, const hel::VectorT<R> &zb) const
    {
-      return hel::VectorVectorToScalar(za, zb, kGz * fZBosonPtr->GetMass(), fMass, fWidth);
+      return hel::VectorVectorToScalar(za, zb, Gz() * fZBosonPtr->GetMass(), fMass, fWidth);
    }
    // The s-channel Z zs radiating Z number c and the Higgs line h(a, b) of
    // the other two, for each choice of c.
    template <typename R, typename Higgs>
    hel::ComplexOf<R> HiggsDiagrams(const hel::VectorT<R> &zs, const hel::VectorT<R> *const *z, Higgs &&h) const
    {
-      const Double_t gzzh = kGz * fZBosonPtr->GetMass();
+      const Double_t gzzh = Gz() * fZBosonPtr->GetMass();
       auto diagram = [&](Int_t c, Int_t a, Int_t b) { return hel::VertexVVS(zs, *z[c], h(a, b), gzzh); };
       return (diagram(2, 0, 1) + diagram(1, 0, 2)) + diagram(0, 1, 2);
    }

@@ -339,32 +339,42 @@ GENDecayMode *NewTwoBodyMode(Double_t gamma, GENPDTEntry *d1, GENPDTEntry *d2)
 
 GENPDTWBoson::GENPDTWBoson() { Initialize(); }
 
+GENPDTWBoson::GENPDTWBoson(const GENSMParameters &parameters) : fParameters(parameters) { Initialize(); }
+
+void GENPDTWBoson::Update()
+{
+   if (fDone) return;
+   GENModePicker::Update();
+   if (fParameters.WidthW() > 0.) fGamma = fParameters.WidthW();
+}
+
 void GENPDTWBoson::Initialize()
 {
    fName   = "W";
    fPID    = 24;
    fCharge = +1.;
    fSpin   = 1.;
-   fMass   = kM_w;
+   fMass   = fParameters.MW();
 
    // W+ -> nu l+
    for (Int_t g = 0; g < 3; ++g) {
-      Double_t gam = GamToFF(kMass[0][0][g], kMass[0][1][g], 1., 1.);
+      const Double_t mn = fParameters.FermionMass(0, 0, g), ml = fParameters.FermionMass(0, 1, g);
+      Double_t gam = GamToFF(mn, ml, 1., 1.);
       if (gam == 0.) continue;
-      Add(NewTwoBodyMode(gam,
-                         new GENPDTEntry(kName[0][0][g], kPID[0][0][g], 0., 0.5, kMass[0][0][g], g + 1, +0.5, 1.),
-                         new GENPDTEntry(kName[0][1][g], -kPID[0][1][g], +1., 0.5, kMass[0][1][g], g + 1, +0.5, 1.)));
+      Add(NewTwoBodyMode(gam, new GENPDTEntry(kName[0][0][g], kPID[0][0][g], 0., 0.5, mn, g + 1, +0.5, 1.),
+                         new GENPDTEntry(kName[0][1][g], -kPID[0][1][g], +1., 0.5, ml, g + 1, +0.5, 1.)));
    }
    // W+ -> u dbar, with quark mixing
    for (Int_t u = 0; u < 3; ++u) {
       for (Int_t d = 0; d < 3; ++d) {
-         Double_t gam = GamToFF(kMass[1][0][u], kMass[1][1][d], kVkm[u][d], kQuarkColor);
+         const Double_t mu = fParameters.FermionMass(1, 0, u), md = fParameters.FermionMass(1, 1, d);
+         Double_t gam = GamToFF(mu, md, kVkm[u][d], kQuarkColor);
          if (gam == 0.) continue;
          Add(NewTwoBodyMode(gam,
-                            new GENPDTEntry(kName[1][0][u], kPID[1][0][u], kChrg[1][0][u], 0.5, kMass[1][0][u],
-                                            u + 1, +0.5, kQuarkColor),
-                            new GENPDTEntry(kName[1][1][d], -kPID[1][1][d], -kChrg[1][1][d], 0.5, kMass[1][1][d],
-                                            d + 1, +0.5, kQuarkColor)));
+                            new GENPDTEntry(kName[1][0][u], kPID[1][0][u], kChrg[1][0][u], 0.5, mu, u + 1, +0.5,
+                                            kQuarkColor),
+                            new GENPDTEntry(kName[1][1][d], -kPID[1][1][d], -kChrg[1][1][d], 0.5, md, d + 1, +0.5,
+                                            kQuarkColor)));
       }
    }
 }
@@ -383,11 +393,20 @@ Double_t GENPDTWBoson::GamToFF(Double_t mu, Double_t md, Double_t vff, Double_t 
    Double_t x2   = md2 / mw2;
    Double_t p1   = (m / 2.) * TMath::Sqrt(1. - 2. * (x1 + x2) + (x1 - x2) * (x1 - x2));
    Double_t tta  = (2. * (mu2 + p1p2) * (md2 + p1p2) / mw2 + p1p2) / 3.;
-   Double_t fac  = kAlpha / (2. * kSin2W);
+   Double_t fac  = fParameters.Alpha() / (2. * fParameters.Sin2W());
    return fac * tta * cf * (vff * vff) * p1 / mw2;
 }
 
 GENPDTZBoson::GENPDTZBoson() { Initialize(); }
+
+GENPDTZBoson::GENPDTZBoson(const GENSMParameters &parameters) : fParameters(parameters) { Initialize(); }
+
+void GENPDTZBoson::Update()
+{
+   if (fDone) return;
+   GENModePicker::Update();
+   if (fParameters.WidthZ() > 0.) fGamma = fParameters.WidthZ();
+}
 
 void GENPDTZBoson::Initialize()
 {
@@ -395,7 +414,7 @@ void GENPDTZBoson::Initialize()
    fPID    = 23;
    fCharge = 0.;
    fSpin   = 1.;
-   fMass   = kM_z;
+   fMass   = fParameters.MZ();
 
    for (Int_t t = 0; t < 2; ++t) {       // leptons, quarks
       for (Int_t i = 0; i < 2; ++i) {    // upper, lower member
@@ -404,7 +423,7 @@ void GENPDTZBoson::Initialize()
             Int_t pid   = kPID[t][i][g];
             Double_t t3 = (1. - 2. * i) / 2.;
             Double_t qf = kChrg[t][i][g];
-            Double_t m  = kMass[t][i][g];
+            Double_t m  = fParameters.FermionMass(t, i, g);
             Double_t cf = t == 0 ? 1. : (1. + kAlphaS / kPi) * 3.;
             Double_t gam = GamToFF(t3, qf, cf, m);
             if (gam == 0.) continue;
@@ -423,10 +442,10 @@ Double_t GENPDTZBoson::GamToFF(Double_t t3, Double_t qf, Double_t cf, Double_t m
    Double_t pp2 = mz2 / 4. - m * m;
    if (pp2 <= 0.) return 0.;
    Double_t p1  = TMath::Sqrt(pp2);
-   Double_t gv  = t3 / 2. - kSin2W * qf;
+   Double_t gv  = t3 / 2. - fParameters.Sin2W() * qf;
    Double_t ga  = -t3 / 2.;
    Double_t tta = 2. * (((gv * gv) + (ga * ga)) * (mz2 - 4. * (p1 * p1) / 3.) - 4. * (ga * ga) * (m * m));
-   Double_t fac = kAlpha / kSin2W / kCos2W / 2.;
+   Double_t fac = fParameters.Alpha() / fParameters.Sin2W() / fParameters.Cos2W() / 2.;
    return fac * tta * cf * p1 / mz2;
 }
 

@@ -21,6 +21,7 @@
 #include "TVector3.h"
 #include "anlib/ANL4DVector.h"
 #include "genlib/GENNumCon.h"
+#include "genlib/GENSMParameters.h"
 #include "utils/TAttLockable.h"
 
 class GENPDTEntry;
@@ -161,31 +162,51 @@ private:
 
 //_________________________________________________________________________
 // The positively charged W with its decays into a neutrino or up-type quark
-// and a charged antilepton or anti-down-type quark.
+// and a charged antilepton or anti-down-type quark. Its mass, couplings,
+// daughter masses and total width are those of its parameter set: the width
+// is the set's W width if given, else the sum of the partial widths (the
+// branching ratios are the partial widths' shares in either case).
 class GENPDTWBoson : public GENPDTEntry {
 public:
    GENPDTWBoson();
+   explicit GENPDTWBoson(const GENSMParameters &parameters);
    virtual ~GENPDTWBoson() {}
+
+   const GENSMParameters &GetParameters() const { return fParameters; }
+
+protected:
+   void Update() override;
 
 private:
    void Initialize();
    Double_t GamToFF(Double_t m1, Double_t m2, Double_t vff, Double_t color);
 
-   ClassDef(GENPDTWBoson, 1) // W boson class
+   GENSMParameters fParameters; // the inputs the table is built from
+
+   ClassDefOverride(GENPDTWBoson, 2) // W boson class
 };
 
 //_________________________________________________________________________
-// The Z with its decays into fermion-antifermion pairs.
+// The Z with its decays into fermion-antifermion pairs, built from its
+// parameter set as the W is.
 class GENPDTZBoson : public GENPDTEntry {
 public:
    GENPDTZBoson();
+   explicit GENPDTZBoson(const GENSMParameters &parameters);
    virtual ~GENPDTZBoson() {}
+
+   const GENSMParameters &GetParameters() const { return fParameters; }
+
+protected:
+   void Update() override;
 
 private:
    void Initialize();
    Double_t GamToFF(Double_t t3, Double_t qf, Double_t cf, Double_t m);
 
-   ClassDef(GENPDTZBoson, 1) // Z boson class
+   GENSMParameters fParameters; // the inputs the table is built from
+
+   ClassDefOverride(GENPDTZBoson, 2) // Z boson class
 };
 
 //_________________________________________________________________________
