@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "LCME/LCMEWW.h"
 #include "LCME/LCMEZH.h"
 #include "TFile.h"
 #include "TList.h"
@@ -251,12 +252,48 @@ void ConfigureTreeEntry(lcme::LCMEZH &zh, const TreeEntry &e)
 }
 } // namespace
 
+namespace {
+// A set in the G_mu scheme with other masses and given widths.
+GENSMParameters OtherParameters()
+{
+   GENSMParameters p = GENSMParameters::Gmu(1.1663787e-5, 91.1876, 80.379);
+   p.SetMH(125.2);
+   p.SetMB(4.8);
+   p.SetMTau(1.77686);
+   p.SetWidthZ(2.4952);
+   p.SetWidthW(2.085);
+   p.SetWidthH(0.0041);
+   return p;
+}
+
+// The processes written with their default set and with OtherParameters.
+struct WrittenProcess {
+   std::string name, key;
+   bool other;
+};
+std::vector<WrittenProcess> WrittenProcesses()
+{
+   std::vector<WrittenProcess> all;
+   for (const std::string &name : xsec::ProcessNames()) all.push_back({name, name, false});
+   for (const char *name : {"ZH", "WW", "ZZZ"}) all.push_back({name, std::string(name) + "_gmu", true});
+   return all;
+}
+std::unique_ptr<xsec::Process> MakeWritten(const WrittenProcess &w)
+{
+   xsec::Setup s;
+   s.process = w.name;
+   s.sqrts = w.name == "NNHH" ? 1000. : 500.;
+   if (w.other) s.parameters = OtherParameters();
+   return QuietProcess(s);
+}
+} // namespace
+
 TEST(WriteProcesses, EveryProcessAndATreeOfZH)
 {
    std::unique_ptr<TFile> f(TFile::Open(kProcessFile, "RECREATE"));
    ASSERT_TRUE(f && !f->IsZombie());
-   for (const std::string &name : xsec::ProcessNames()) {
-      auto p = QuietProcess(name);
+   for (const auto &[process, name, other] : WrittenProcesses()) {
+      auto p = MakeWritten({process, name, other});
       lcme::LCMEBase &me = p->MatrixElement();
       std::vector<double> values = Evaluate(me, RandomEvents(p->Tree(), p->Sqrts(), kProcessEvents, kProcessSeed));
       ASSERT_GT(f->WriteObjectAny(&me, me.IsA(), name.c_str()), 0) << name;
@@ -282,7 +319,7 @@ TEST(ReadProcesses, EveryProcessEvaluatesAsBeforeWriting)
 {
    std::unique_ptr<TFile> f(TFile::Open(kProcessFile));
    ASSERT_TRUE(f && !f->IsZombie());
-   for (const std::string &name : xsec::ProcessNames()) {
+   for (const auto &[process, name, other] : WrittenProcesses()) {
       lcme::LCMEBase *me = nullptr;
       std::string out = CaptureStdout([&] {
          me = static_cast<lcme::LCMEBase *>(f->GetObjectChecked(name.c_str(), "lcme::LCMEBase"));
@@ -290,11 +327,44 @@ TEST(ReadProcesses, EveryProcessEvaluatesAsBeforeWriting)
       ASSERT_NE(me, nullptr) << name;
       std::unique_ptr<lcme::LCMEBase> owned(me);
       EXPECT_EQ(out, "") << name << ": reading announces nothing";
+      EXPECT_TRUE(me->GetParameters() == (other ? OtherParameters() : GENSMParameters())) << name;
       std::unique_ptr<std::vector<double>> values(f->Get<std::vector<double>>((name + "_values").c_str()));
       ASSERT_TRUE(values);
-      auto p = QuietProcess(name); // for the same events
-      EXPECT_EQ(Evaluate(*me, RandomEvents(p->Tree(), p->Sqrts(), kProcessEvents, kProcessSeed)), *values) << name;
+      auto p = MakeWritten({process, name, other}); // for the same events
+      const std::vector<Event> events = RandomEvents(p->Tree(), p->Sqrts(), kProcessEvents, kProcessSeed);
+      EXPECT_EQ(Evaluate(*me, events), *values) << name;
+      if (other) {
+         EXPECT_NE(Evaluate(QuietProcess(process)->MatrixElement(), events), *values) << name;
+      }
    }
+}
+
+// Files of the library before it had parameter sets (0.3, written by
+// ZH, WW and a Z entry with all modes but 5 locked) read with the default
+// set and evaluate as objects made now.
+TEST(ReadProcesses, FilesWithoutParameterSetsReadWithTheDefaultSet)
+{
+   std::unique_ptr<TFile> f(TFile::Open(MIRELTA_TEST_DATA "/processes-0.3.root"));
+   ASSERT_TRUE(f && !f->IsZombie());
+   std::unique_ptr<lcme::LCMEZH> zh(f->Get<lcme::LCMEZH>("zh"));
+   std::unique_ptr<lcme::LCMEWW> ww(f->Get<lcme::LCMEWW>("ww"));
+   std::unique_ptr<GENPDTZBoson> z(f->Get<GENPDTZBoson>("z"));
+   ASSERT_TRUE(zh && ww && z);
+   EXPECT_TRUE(zh->GetParameters().IsDefault());
+   EXPECT_TRUE(ww->GetParameters().IsDefault());
+   EXPECT_TRUE(z->GetParameters().IsDefault());
+   EXPECT_EQ(z->GetWidth(), GENPDTZBoson().GetWidth());
+   EXPECT_TRUE(z->GetMode(5)->IsLocked() == kFALSE && z->GetMode(4)->IsLocked());
+
+   auto freshZH = Quiet<lcme::LCMEZH>([] { return new lcme::LCMEZH("ZH", "ZH", 125., -0.8, 0.3); });
+   auto freshWW = Quiet<lcme::LCMEWW>([] { return new lcme::LCMEWW("WW", "WW", -0.8, 0.3, 0); });
+   CaptureStdout([&] {
+      freshZH->SetZDecayMode(5);
+      freshWW->SetWDecayMode(2, 4);
+   });
+   const std::vector<Event> zhEvents = Events("ZH", 20, 7, {5}), wwEvents = Events("WW", 20, 7, {2, 4});
+   EXPECT_EQ(Evaluate(*zh, zhEvents), Evaluate(*freshZH, zhEvents));
+   EXPECT_EQ(Evaluate(*ww, wwEvents), Evaluate(*freshWW, wwEvents));
 }
 
 TEST(ReadProcesses, TreeEntriesReadIntoOneObjectKeepTheirChannelsAndNoObjectLeaks)

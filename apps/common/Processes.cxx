@@ -20,7 +20,6 @@ namespace xsec {
 
 namespace {
 
-const double kMH = 125.;
 const int kHiggs = 25, kElectron = 11, kNuE = 12; // PDG codes
 
 // Names of a decay mode's daughters, from a fresh boson table.
@@ -68,7 +67,8 @@ int ModeOr(const Setup &s, size_t i, int fallback)
 } // namespace
 
 Process::Process(const std::string &name, const Setup &setup, int numParticles)
-   : fName(name), fSqrts(setup.sqrts), fNumParticles(numParticles), fInclusive(setup.inclusive),
+   : fName(name), fSqrts(setup.sqrts), fNumParticles(numParticles), fParameters(setup.parameters),
+     fInclusive(setup.inclusive),
      fBeams(setup.sqrts * setup.sqrts, setup.beams)
 {
 }
@@ -178,13 +178,13 @@ int Process::Final(DecayTree &tree, int slot) const
 
 GENPDTEntry *Process::ZEntry()
 {
-   if (!fZ) fZ = std::make_unique<GENPDTZBoson>();
+   if (!fZ) fZ = std::make_unique<GENPDTZBoson>(fParameters);
    return fZ.get();
 }
 
 GENPDTEntry *Process::WEntry()
 {
-   if (!fW) fW = std::make_unique<GENPDTWBoson>();
+   if (!fW) fW = std::make_unique<GENPDTWBoson>(fParameters);
    return fW.get();
 }
 
@@ -388,10 +388,9 @@ public:
    explicit ZH(const Setup &s) : Process("ZH", s, 3)
    {
       int mode = ModeOr(s, 0, 5);
-      auto *me = new lcme::LCMEZH("ZH", "ZH", kMH, s.polE, s.polP);
-      fME.reset(me);
+      auto *me = Adopt(new lcme::LCMEZH("ZH", "ZH", MH(), s.polE, s.polP));
       UseChannels([me](const std::vector<int> &m) { me->SetZDecayMode(m[0]); }, {mode});
-      fTree.SetRoot(fTree.AddContinuum("ZH", AddZDecay("Z", mode, 0), AddFinal(2, kMH, kHiggs)));
+      fTree.SetRoot(fTree.AddContinuum("ZH", AddZDecay("Z", mode, 0), AddFinal(2, MH(), kHiggs)));
       fChannel = ZChannel("Z", mode);
       AddHelicityEntry(HelicityEntry::kFermionPair, 0);
    }
@@ -402,8 +401,7 @@ public:
    explicit ZZ(const Setup &s) : Process("ZZ", s, 4)
    {
       int m1 = ModeOr(s, 0, 4), m2 = ModeOr(s, 1, 5);
-      auto *me = new lcme::LCMEZZ("ZZ", "ZZ", s.polE, s.polP, 0);
-      fME.reset(me);
+      auto *me = Adopt(new lcme::LCMEZZ("ZZ", "ZZ", s.polE, s.polP, 0));
       UseChannels([me](const std::vector<int> &m) { me->SetZDecayMode(m[0], m[1]); }, {m1, m2});
       fTree.SetRoot(fTree.AddContinuum("ZZ", AddZDecay("Z1", m1, 0), AddZDecay("Z2", m2, 2)));
       fChannel = ZChannel("Z1", m1) + ", " + ZChannel("Z2", m2);
@@ -424,8 +422,7 @@ public:
    explicit WW(const Setup &s) : Process("WW", s, 4)
    {
       int mm = ModeOr(s, 0, 2), mp = ModeOr(s, 1, 4);
-      auto *me = new lcme::LCMEWW("WW", "WW", s.polE, s.polP, 0);
-      fME.reset(me);
+      auto *me = Adopt(new lcme::LCMEWW("WW", "WW", s.polE, s.polP, 0));
       UseChannels([me](const std::vector<int> &m) { me->SetWDecayMode(m[0], m[1]); }, {mm, mp});
       fTree.SetRoot(fTree.AddContinuum("WW", AddWDecay("W-", mm, 0, -1), AddWDecay("W+", mp, 2, +1)));
       fChannel = WChannel("W-", mm, true) + ", " + WChannel("W+", mp, false);
@@ -443,14 +440,13 @@ class NNH : public Process {
 public:
    explicit NNH(const Setup &s) : Process("NNH", s, 3)
    {
-      auto *me = new lcme::LCMENNH("NNH", "NNH", kMH, s.polE, s.polP);
-      fME.reset(me);
+      auto *me = Adopt(new lcme::LCMENNH("NNH", "NNH", MH(), s.polE, s.polP));
       if (s.complete) me->SetDiagrams(lcme::LCMENNH::kComplete);
       int nn = fTree.AddContinuum("nn", AddFinal(0, 0., kNuE), AddFinal(1, 0., -kNuE));
-      fTree.SetRoot(fTree.AddContinuum("nnH", nn, AddFinal(2, kMH, kHiggs)));
+      fTree.SetRoot(fTree.AddContinuum("nnH", nn, AddFinal(2, MH(), kHiggs)));
       fChannel = std::string("nu_e nu_ebar H") + (s.complete ? " [+ Higgs-strahlung]" : "");
       AddHelicityEntry(HelicityEntry::kFermionPair, 0);
-      AddFusionChannels(kM_w, [this](DecayTree &t) { return Final(t, 2); });
+      AddFusionChannels(fParameters.MW(), [this](DecayTree &t) { return Final(t, 2); });
       if (s.complete) AddStrahlungChannel();
    }
 };
@@ -459,15 +455,14 @@ class EEH : public Process {
 public:
    explicit EEH(const Setup &s) : Process("EEH", s, 3)
    {
-      auto *me = new lcme::LCMEEEH("EEH", "EEH", kMH, s.polE, s.polP);
-      fME.reset(me);
+      auto *me = Adopt(new lcme::LCMEEEH("EEH", "EEH", MH(), s.polE, s.polP));
       if (s.complete) me->SetDiagrams(lcme::LCMEEEH::kComplete);
       int ee = fTree.AddContinuum("ee", AddFinal(0, kM_e, kElectron), AddFinal(1, kM_e, -kElectron));
-      fTree.SetRoot(fTree.AddContinuum("eeH", ee, AddFinal(2, kMH, kHiggs)));
+      fTree.SetRoot(fTree.AddContinuum("eeH", ee, AddFinal(2, MH(), kHiggs)));
       fChannel = std::string("e- e+ H") + (s.complete ? " [+ Higgs-strahlung]" : "");
       AddHelicityEntry(HelicityEntry::kLeptonPairIndex, 0);
       fEqualBeamHelicities = true;
-      AddFusionChannels(kM_z, [this](DecayTree &t) { return Final(t, 2); });
+      AddFusionChannels(fParameters.MZ(), [this](DecayTree &t) { return Final(t, 2); });
       if (s.complete) AddStrahlungChannel();
    }
 };
@@ -477,8 +472,7 @@ public:
    explicit EEZ(const Setup &s) : Process("EEZ", s, 4)
    {
       int mode = ModeOr(s, 0, 5);
-      auto *me = new lcme::LCMEEEZ("EEZ", "EEZ", s.polE, s.polP, kFALSE);
-      fME.reset(me);
+      auto *me = Adopt(new lcme::LCMEEEZ("EEZ", "EEZ", s.polE, s.polP, kFALSE));
       UseChannels([me](const std::vector<int> &m) { me->SetZDecayMode(m[0]); }, {mode});
       int ee = fTree.AddContinuum("ee", AddFinal(0, kM_e, kElectron), AddFinal(1, kM_e, -kElectron));
       fTree.SetRoot(fTree.AddContinuum("eeZ", ee, AddZDecay("Z", mode, 2)));
@@ -517,10 +511,9 @@ public:
    explicit ZHH(const Setup &s) : Process("ZHH", s, 4)
    {
       int mode = ModeOr(s, 0, 5);
-      auto *me = new lcme::LCMEZHH("ZHH", "ZHH", kMH, s.polE, s.polP);
-      fME.reset(me);
+      auto *me = Adopt(new lcme::LCMEZHH("ZHH", "ZHH", MH(), s.polE, s.polP));
       UseChannels([me](const std::vector<int> &m) { me->SetZDecayMode(m[0]); }, {mode});
-      int hh = fTree.AddContinuum("HH", AddFinal(2, kMH, kHiggs), AddFinal(3, kMH, kHiggs));
+      int hh = fTree.AddContinuum("HH", AddFinal(2, MH(), kHiggs), AddFinal(3, MH(), kHiggs));
       fTree.SetRoot(fTree.AddContinuum("ZHH", AddZDecay("Z", mode, 0), hh));
       fChannel = ZChannel("Z", mode);
       AddHelicityEntry(HelicityEntry::kFermionPair, 0);
@@ -532,11 +525,10 @@ public:
    explicit ZZH(const Setup &s) : Process("ZZH", s, 5)
    {
       int m1 = ModeOr(s, 0, 5), m2 = ModeOr(s, 1, 11);
-      auto *me = new lcme::LCMEZZH("ZZH", "ZZH", kMH, s.polE, s.polP);
-      fME.reset(me);
+      auto *me = Adopt(new lcme::LCMEZZH("ZZH", "ZZH", MH(), s.polE, s.polP));
       UseChannels([me](const std::vector<int> &m) { me->SetZDecayMode(m[0], m[1]); }, {m1, m2});
       int zz = fTree.AddContinuum("ZZ", AddZDecay("Z1", m1, 0), AddZDecay("Z2", m2, 2));
-      fTree.SetRoot(fTree.AddContinuum("ZZH", AddFinal(4, kMH, kHiggs), zz));
+      fTree.SetRoot(fTree.AddContinuum("ZZH", AddFinal(4, MH(), kHiggs), zz));
       fChannel = ZChannel("Z1", m1) + ", " + ZChannel("Z2", m2);
       AddHelicityEntry(HelicityEntry::kFermionPair, 0);
       AddHelicityEntry(HelicityEntry::kFermionPair, 2);
@@ -558,8 +550,7 @@ public:
    explicit ZZZ(const Setup &s) : Process("ZZZ", s, 6)
    {
       int m1 = ModeOr(s, 0, 4), m2 = ModeOr(s, 1, 5), m3 = ModeOr(s, 2, 11);
-      auto *me = new lcme::LCMEZZZ("ZZZ", "ZZZ", s.polE, s.polP);
-      fME.reset(me);
+      auto *me = Adopt(new lcme::LCMEZZZ("ZZZ", "ZZZ", s.polE, s.polP));
       if (s.complete) me->SetDiagrams(lcme::LCMEZZZ::kComplete);
       UseChannels([me](const std::vector<int> &m) { me->SetZDecayMode(m[0], m[1], m[2]); }, {m1, m2, m3});
       int zz = fTree.AddContinuum("Z1Z2", AddZDecay("Z1", m1, 0), AddZDecay("Z2", m2, 2));
@@ -592,21 +583,20 @@ class NNHH : public Process {
 public:
    explicit NNHH(const Setup &s) : Process("NNHH", s, 4)
    {
-      auto *me = new lcme::LCMENNHH("NNHH", "NNHH", kMH, s.polE, s.polP);
-      fME.reset(me);
+      auto *me = Adopt(new lcme::LCMENNHH("NNHH", "NNHH", MH(), s.polE, s.polP));
       if (s.complete) me->SetDiagrams(lcme::LCMENNHH::kComplete);
       int nn = fTree.AddContinuum("nn", AddFinal(0, 0., kNuE), AddFinal(1, 0., -kNuE));
-      int hh = fTree.AddContinuum("HH", AddFinal(2, kMH, kHiggs), AddFinal(3, kMH, kHiggs));
+      int hh = fTree.AddContinuum("HH", AddFinal(2, MH(), kHiggs), AddFinal(3, MH(), kHiggs));
       fTree.SetRoot(fTree.AddContinuum("nnHH", nn, hh));
       fChannel = std::string("nu_e nu_ebar H H") + (s.complete ? " [+ Z H H]" : "");
       AddHelicityEntry(HelicityEntry::kFermionPair, 0);
-      AddFusionChannels(kM_w, [this](DecayTree &t) { return t.AddContinuum("HH", Final(t, 2), Final(t, 3)); });
+      AddFusionChannels(fParameters.MW(), [this](DecayTree &t) { return t.AddContinuum("HH", Final(t, 2), Final(t, 3)); });
       // The Higgs bosons also exchange a W between them: the first follows
       // the W that either beam radiates.
       for (int beam : {0, 1})
-         AddFusionChannels(kM_w, [this, beam](DecayTree &t) {
+         AddFusionChannels(fParameters.MW(), [this, beam](DecayTree &t) {
             const int hh = t.AddContinuum("HH", Final(t, 2), Final(t, 3));
-            t.SetTChannel(hh, beam, kM_w, 1., beam);
+            t.SetTChannel(hh, beam, fParameters.MW(), 1., beam);
             return hh;
          });
       if (s.complete) {

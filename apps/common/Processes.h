@@ -36,6 +36,7 @@ struct Setup {
    bool complete = false;      // every Standard Model diagram of the final state, not only the default set
    bool inclusive = false;     // every boson's channel picked event by event from its decay table
    BeamOptions beams;          // ISR, energy spread, beamstrahlung
+   GENSMParameters parameters; // the Standard Model inputs
 };
 
 class Process {
@@ -114,9 +115,20 @@ public:
 
    // The process's matrix-element object, for direct use.
    lcme::LCMEBase &MatrixElement() { return *fME; }
+   // The Standard Model inputs of the matrix element and the phase space.
+   const GENSMParameters &Parameters() const { return fParameters; }
 
 protected:
    Process(const std::string &name, const Setup &setup, int numParticles);
+   // Takes the matrix element, with the process's parameter set.
+   template <typename ME>
+   ME *Adopt(ME *me)
+   {
+      fME.reset(me);
+      me->SetParameters(fParameters);
+      return me;
+   }
+   double MH() const { return fParameters.MH(); }
    // Hands the momenta to the matrix element in the setter the process uses.
    virtual void SetMomenta(TLorentzVector *p);
    bool PassesCuts(const TLorentzVector *p) const;
@@ -157,6 +169,7 @@ protected:
    std::string fChannel;
    double fSqrts;
    int fNumParticles;
+   GENSMParameters fParameters;
    std::unique_ptr<lcme::LCMEBase> fME;
    DecayTree fTree;
    std::unique_ptr<GENPDTEntry> fW;                     // resonance of the tree's W nodes
