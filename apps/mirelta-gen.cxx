@@ -37,6 +37,7 @@
 #include "EventWriters.h"
 #include "Integrator.h"
 #include "OutputFiles.h"
+#include "ParameterFiles.h"
 #include "Processes.h"
 #include "ProgressLine.h"
 #include "Silence.h"
@@ -237,6 +238,8 @@ int main(int argc, char **argv)
    run.weightNames = {"eLpR", "eRpL"};
    if (process.HasEqualBeamHelicities()) run.weightNames.insert(run.weightNames.end(), {"eLpL", "eRpR"});
    run.variables = process.Tree().VariableNames();
+   run.parameters = xsec::ParameterRecord(process.Parameters());
+   run.alpha = process.Parameters().Alpha();
    if (setup.inclusive) run.pickedChannels = int(process.Resonances().size());
    if (process.Beams().Any()) run.variables.push_back("sqrt(s_hat)");
    run.beams = process.Beams().Describe();

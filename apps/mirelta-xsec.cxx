@@ -29,6 +29,7 @@
 #include "EventWriters.h"
 #include "Integrator.h"
 #include "OutputFiles.h"
+#include "ParameterFiles.h"
 #include "Processes.h"
 #include "ProgressLine.h"
 #include "Silence.h"
@@ -279,6 +280,7 @@ void PrintTable(const std::vector<Job> &jobs, const Options &opt)
 {
    std::printf("\nMirelta cross sections, e+e- with P(e-) = %+.2f, P(e+) = %+.2f; beam effects: %s\n", opt.pol[0],
                opt.pol[1], jobs[0].copies[0]->Beams().Describe().c_str());
+   std::printf("Standard Model inputs: %s\n", xsec::ParameterLine(opt.parameters).c_str());
    std::printf("%-6s %8s  %-58s %-16s %14s %12s %9s %10s%s\n", "proc", "sqrt(s)", "channel", "cuts", "sigma [fb]",
                "error [fb]", "rel.err", "points", opt.timing ? "   time [s]" : "");
    for (const Job &job : jobs) {
@@ -299,14 +301,20 @@ void PrintTable(const std::vector<Job> &jobs, const Options &opt)
 
 void PrintCsv(const std::vector<Job> &jobs, const Options &opt)
 {
-   std::printf("process,sqrts_GeV,channel,cuts,pol_e,pol_p,sigma_fb,error_fb,points,converged,beams%s\n",
-               opt.timing ? ",seconds" : "");
+   const auto record = xsec::ParameterRecord(opt.parameters);
+   std::string keys, values;
+   for (const auto &[key, value] : record) {
+      keys += "," + key;
+      values += "," + value;
+   }
+   std::printf("process,sqrts_GeV,channel,cuts,pol_e,pol_p,sigma_fb,error_fb,points,converged,beams%s%s\n",
+               keys.c_str(), opt.timing ? ",seconds" : "");
    for (const Job &job : jobs) {
       const xsec::Process &p = *job.copies[0];
       const xsec::IntegrationResult &r = job.result;
-      std::printf("%s,%.17g,\"%s\",\"%s\",%g,%g,%.17g,%.17g,%lld,%d,\"%s\"", p.Name().c_str(), p.Sqrts(),
+      std::printf("%s,%.17g,\"%s\",\"%s\",%g,%g,%.17g,%.17g,%lld,%d,\"%s\"%s", p.Name().c_str(), p.Sqrts(),
                   p.Channel().c_str(), p.Cuts().c_str(), opt.pol[0], opt.pol[1], r.value, r.error, r.points,
-                  !MissedTarget(r), p.Beams().Describe().c_str());
+                  !MissedTarget(r), p.Beams().Describe().c_str(), values.c_str());
       if (opt.timing) std::printf(",%.3f", r.seconds);
       std::printf("\n");
    }
@@ -314,6 +322,10 @@ void PrintCsv(const std::vector<Job> &jobs, const Options &opt)
 
 void PrintJson(const std::vector<Job> &jobs, const Options &opt)
 {
+   std::string parameters;
+   for (const auto &[key, value] : xsec::ParameterRecord(opt.parameters))
+      parameters += (parameters.empty() ? "" : ", ") + ("\"" + key + "\": ") +
+                    (key == "scheme" ? "\"" + value + "\"" : value);
    std::printf("[\n");
    for (size_t i = 0; i < jobs.size(); ++i) {
       const xsec::Process &p = *jobs[i].copies[0];
@@ -323,6 +335,7 @@ void PrintJson(const std::vector<Job> &jobs, const Options &opt)
                   "\"points\": %lld, \"converged\": %s",
                   p.Name().c_str(), p.Sqrts(), p.Channel().c_str(), p.Cuts().c_str(), p.Beams().Describe().c_str(),
                   opt.pol[0], opt.pol[1], r.value, r.error, r.points, MissedTarget(r) ? "false" : "true");
+      std::printf(", \"parameters\": {%s}", parameters.c_str());
       if (opt.timing) std::printf(", \"seconds\": %.3f", r.seconds);
       std::printf("}%s\n", i + 1 < jobs.size() ? "," : "");
    }

@@ -21,6 +21,7 @@
 #include "EventGenerator.h"
 #include "EventRecord.h"
 #include "EventWriters.h"
+#include "ParameterFiles.h"
 #include "genlib/GENLib.h"
 #include "HepMC3/GenEvent.h"
 #include "HepMC3/GenParticle.h"
@@ -321,6 +322,8 @@ xsec::RunInfo TestRun()
    run.variables = {"m(Z)", "cos(theta_Z)"};
    run.generator = "mirelta-gen";
    run.command = "test <&>";
+   run.parameters = xsec::ParameterRecord(GENSMParameters());
+   run.alpha = GENSMParameters().Alpha();
    return run;
 }
 

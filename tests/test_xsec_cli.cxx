@@ -3,12 +3,16 @@
 // status 2; good runs print the table alone on standard output; a run that
 // misses its target precision says so in its exit status.
 
+#include <cstdlib>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "CommandLine.h"
+#include "ParameterFiles.h"
+#include "genlib/GENLib.h"
 #include "support/Command.h"
 
 namespace {
@@ -83,6 +87,119 @@ TEST_P(BadInvocation, IsRefusedBeforeAnyWorkWithStatus2)
 }
 
 INSTANTIATE_TEST_SUITE_P(Calculator, BadInvocation, testing::ValuesIn(kBadCases));
+
+//_________________________________________________________________________
+// Parameter files: a refused file names its line and key; the shipped sets
+// are what they say.
+namespace {
+
+std::string WriteParameterFile(const std::string &name, const std::string &text)
+{
+   const std::string path = testing::TempDir() + name;
+   std::ofstream(path) << text;
+   return path;
+}
+
+struct BadParameterFile {
+   const char *text;
+   const char *message; // after "--parameters <path>"
+};
+
+const BadParameterFile kBadParameterFiles[] = {
+   {"mz = 91.2\nfoo = 1\n", " line 2: unknown key foo (the keys: scheme, alpha, sin2w, gf, mz, mw, mh"},
+   {"mh = 125\n# a comment\nmh = 126\n", " line 3: key mh repeated (first given on line 1)"},
+   {"mh 125\n", " line 1: \"mh 125\" is not a line \"key = value\""},
+   {"mh =\n", " line 1: \"mh =\" is not a line \"key = value\""},
+   {"mh = -125\n", " line 1: mh = -125 is not a finite positive number"},
+   {"mt = 0\n", " line 1: mt = 0 is not a finite positive number"},
+   {"mz = inf\n", " line 1: mz = inf is not a finite positive number"},
+   {"wz = nan\n", " line 1: wz = nan is not a finite positive number"},
+   {"alpha = 1/128\n", " line 1: alpha = 1/128 is not a finite positive number"},
+   {"mw = 80.4 GeV\n", " line 1: mw = 80.4 GeV is not a finite positive number"},
+   {"scheme = msbar\n", " line 1: scheme msbar is neither fixed nor gmu"},
+   {"mw = 80.4\n", " line 1: key mw does not belong to the fixed scheme (its inputs: alpha, sin2w)"},
+   {"scheme = gmu\ngf = 1.166e-5\nmw = 80.4\nsin2w = 0.22\n",
+    " line 4: key sin2w does not belong to the gmu scheme (its inputs: gf, mw)"},
+   {"scheme = gmu\nmw = 80.4\n", " line 1: the gmu scheme needs both gf and mw"},
+   {"scheme = gmu\ngf = 1.166e-5\nmw = 91.2\nmz = 91.1876\n", " line 3: mw = 91.2 is not below mz = 91.1876"},
+   {"sin2w = 1.2\n", " line 1: sin2w = 1.2 is not below 1"},
+   {"mb = 46\n", " line 1: mb closes the channels Z -> b bbar and W -> c bbar"},
+   {"mz = 8\n", " line 1: mb closes the channels Z -> b bbar and W -> c bbar"},
+};
+
+} // namespace
+
+TEST(ParameterFiles, RefusedNamingTheLineAndTheKey)
+{
+   int n = 0;
+   for (const BadParameterFile &c : kBadParameterFiles) {
+      const std::string path = WriteParameterFile("bad_parameters_" + std::to_string(n++) + ".txt", c.text);
+      const std::string message = "--parameters " + path + c.message;
+      mirelta_test::ExpectRefused(Calculator("-p ZH --parameters " + path), {c.text, message.c_str()}, "mirelta-xsec");
+   }
+   mirelta_test::ExpectRefused(Calculator("-p ZH --parameters nothing"),
+                               {"nothing", "--parameters nothing: neither a readable file nor one of the shipped sets "
+                                           "default, pdg"},
+                               "mirelta-xsec");
+   mirelta_test::ExpectRefused(Calculator("-p ZH --parameters /dev/zero"),
+                               {"/dev/zero", "--parameters /dev/zero line 1: longer than 1000 characters"},
+                               "mirelta-xsec");
+}
+
+// The shipped default set is the built-in one to the bit; the PDG set is
+// the G_mu scheme of its file; a record read back as a file gives its set.
+TEST(ParameterFiles, ShippedSetsAndRecordsReadBack)
+{
+   std::string error;
+   GENSMParameters shipped;
+   ASSERT_TRUE(shipped.SetMH(100.));
+   ASSERT_TRUE(xsec::ReadParameters("default", shipped, error)) << error;
+   EXPECT_TRUE(shipped == GENSMParameters());
+   EXPECT_EQ(shipped.Gz(), kGz);
+   EXPECT_EQ(shipped.MW(), kM_w);
+
+   GENSMParameters pdg;
+   ASSERT_TRUE(xsec::ReadParameters("pdg", pdg, error)) << error;
+   EXPECT_EQ(pdg.GetScheme(), GENSMParameters::kGmu);
+   EXPECT_EQ(pdg.MW(), 80.3692);
+   EXPECT_EQ(pdg.WidthZ(), 2.4955);
+   EXPECT_EQ(GENPDTZBoson(pdg).GetWidth(), 2.4955);
+
+   // A record of the PDG set, with its derived alpha and sin2w left out
+   // (they are not inputs of the gmu scheme), read back.
+   std::string text;
+   for (const auto &[key, value] : xsec::ParameterRecord(pdg))
+      if (key != "alpha" && key != "sin2w") text += key + " = " + value + "\n";
+   GENSMParameters back;
+   ASSERT_TRUE(xsec::ReadParameters(WriteParameterFile("record.txt", text), back, error)) << error;
+   EXPECT_EQ(back.MW(), pdg.MW());
+   EXPECT_EQ(back.Alpha(), pdg.Alpha());
+   EXPECT_EQ(back.WidthT(), pdg.WidthT());
+}
+
+// The calculator's outputs name every value of the set: the table's header,
+// CSV columns and JSON fields.
+TEST(ParameterFiles, OutputsRecordTheSet)
+{
+   const std::string args = "-p ZH -n 2000 --no-time --parameters pdg";
+   RunResult table = Calculator(args);
+   ASSERT_EQ(table.status, 0) << table.err;
+   EXPECT_NE(table.out.find("Standard Model inputs: scheme=gmu alpha=0.0075700141954494"), std::string::npos)
+      << table.out;
+   EXPECT_NE(table.out.find(" mw=80.3692 mh=125.2 mt=172.57 mb=4.78 mc=1.67 mtau=1.77693 wz=2.4955 ww=2.085 "
+                            "wh=0.0041 wt=1.42\n"),
+             std::string::npos)
+      << table.out;
+   RunResult csv = Calculator(args + " --format csv");
+   ASSERT_EQ(csv.status, 0) << csv.err;
+   EXPECT_NE(csv.out.find(",beams,scheme,alpha,sin2w,gf,mz,mw,mh,mt,mb,mc,mtau,wz,ww,wh,wt\n"), std::string::npos)
+      << csv.out;
+   EXPECT_NE(csv.out.find(",gmu,0.0075700141954494"), std::string::npos) << csv.out;
+   RunResult json = Calculator(args + " --format json");
+   ASSERT_EQ(json.status, 0) << json.err;
+   EXPECT_NE(json.out.find("\"parameters\": {\"scheme\": \"gmu\", \"alpha\": 0.0075700141954494"), std::string::npos)
+      << json.out;
+}
 
 // sigma is printed to the digits its error allows.
 TEST(GoodInvocation, SigmaHasTheDigitsOfItsError)

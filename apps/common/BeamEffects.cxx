@@ -6,8 +6,6 @@
 #include <sstream>
 #include <vector>
 
-#include <unistd.h>
-
 #include "Math/QuantFuncMathCore.h"
 #include "TMath.h"
 #include "TextFiles.h"
@@ -52,24 +50,6 @@ double BeamstrahlungSpectrum::Sample(double uPeak, double u) const
 
 namespace {
 
-// Where the shipped table lives: $MIRELTA_DATA_DIR, share/mirelta beside
-// the running program's bin/ (an installation moved elsewhere), the
-// configured data directory, the source tree.
-std::vector<std::string> DataFiles()
-{
-   std::vector<std::string> files;
-   if (const char *dir = std::getenv("MIRELTA_DATA_DIR")) files.push_back(std::string(dir) + "/beamstrahlung.txt");
-   char exe[4096];
-   const ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
-   if (n > 0) {
-      const std::string bin(exe, n);
-      files.push_back(bin.substr(0, bin.rfind('/')) + "/../share/mirelta/beamstrahlung.txt");
-   }
-   files.push_back(MIRELTA_DATA_INSTALL "/beamstrahlung.txt");
-   files.push_back(MIRELTA_DATA_SOURCE "/beamstrahlung.txt");
-   return files;
-}
-
 // The configurations of a table: lines "name a0 a1 a2 [sqrts]"; '#' starts
 // a comment.
 bool ReadTable(const std::string &path, std::vector<BeamstrahlungSpectrum> &out, std::string &error)
@@ -101,8 +81,8 @@ bool ReadTable(const std::string &path, std::vector<BeamstrahlungSpectrum> &out,
 
 bool ShippedTable(std::vector<BeamstrahlungSpectrum> &table, std::string &error)
 {
-   for (const std::string &f : DataFiles())
-      if (ReadTable(f, table, error) || !error.empty()) return error.empty();
+   const std::string file = ShippedFile("beamstrahlung.txt");
+   if (!file.empty()) return ReadTable(file, table, error);
    error = "the table beamstrahlung.txt is not installed; set MIRELTA_DATA_DIR";
    return false;
 }

@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "OutputFiles.h"
+#include "ParameterFiles.h"
 
 namespace xsec {
 
@@ -27,6 +28,7 @@ Setup ProcessOptions::SetupFor(const std::string &process) const
    s.beams.energySpread = energySpread;
    s.beams.beamstrahlung = !beamstrahlung.empty();
    s.beams.spectrum = spectrum;
+   s.parameters = parameters;
    return s;
 }
 
@@ -157,6 +159,10 @@ void CommandLine::AddProcessOptions(ProcessOptions &o)
       ->check(Within(0., 0.1, false, "is not a relative width in [0, 0.1]"));
    fApp.add_option("--beamstrahlung", o.beamstrahlung,
                    "beamstrahlung spectrum of both beams: a file of parameters or one of " + ShippedBeamstrahlung());
+   fApp.add_option("--parameters", o.parametersFile,
+                   "Standard Model inputs: a file of key = value lines (keys scheme, alpha, sin2w, gf, mz, mw, mh, "
+                   "mt, mb, mc, mtau, wz, ww, wh, wt) or one of the shipped sets " +
+                      ShippedParameterSets() + " (default: default)");
 }
 
 void CommandLine::AddPrecisionOptions(double &precision, long long &maxPoints)
@@ -181,6 +187,8 @@ void CommandLine::Parse(int argc, char **argv, ProcessOptions &o)
    std::string error;
    if (!o.beamstrahlung.empty() && !FindBeamstrahlung(o.beamstrahlung, o.spectrum, error))
       Refuse("--beamstrahlung " + o.beamstrahlung + ": " + error);
+   if (!o.parametersFile.empty() && !ReadParameters(o.parametersFile, o.parameters, error))
+      Refuse("--parameters " + error);
    o.allProcesses = fManyProcesses && (o.processes.empty() ||
                                        std::find(o.processes.begin(), o.processes.end(), "all") != o.processes.end());
    if (o.allProcesses)

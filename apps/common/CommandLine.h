@@ -44,6 +44,8 @@ struct ProcessOptions {
    double energySpread = 0.;           // relative Gaussian width of each beam's energy
    std::string beamstrahlung;          // a file or a shipped configuration
    BeamstrahlungSpectrum spectrum;     // what --beamstrahlung names
+   std::string parametersFile;         // --parameters: a file or a shipped set
+   GENSMParameters parameters;         // what it holds (the default set without it)
 
    // The set-up of one of the processes.
    Setup SetupFor(const std::string &process) const;
@@ -108,7 +110,7 @@ public:
       return fApp;
    }
    // Adds -p -e --pol -c --cos-cut -s -t --verbose --complete --inclusive
-   // --isr --energy-spread --beamstrahlung.
+   // --isr --energy-spread --beamstrahlung --parameters.
    void AddProcessOptions(ProcessOptions &o);
    // Adds --precision (target relative error of sigma) and --max-points (the
    // cap of estimating points while running to it).

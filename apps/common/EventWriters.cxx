@@ -125,7 +125,10 @@ std::string Describe(const RunInfo &run)
       << "process: " << run.process << " (" << run.channel << ") at sqrt(s) = " << run.sqrts << " GeV, " << pol << "\n"
       << "beam effects: " << (run.beams.empty() ? "none" : run.beams) << "\n"
       << "sigma: " << run.sigma << " +- " << run.error << " pb, " << run.events << " unweighted events\n"
-      << "command: " << run.command << "\n";
+      << "command: " << run.command << "\n"
+      << "Standard Model inputs:";
+   for (const auto &[key, value] : run.parameters) os << " " << key << "=" << value;
+   os << "\n";
    return Printable(os.str());
 }
 
@@ -216,7 +219,8 @@ private:
 // Les Houches Event File, version 3.
 class LhefWriter : public EventWriter {
 public:
-   LhefWriter(const std::string &path, bool gzip, const RunInfo &run, std::string &error) : EventWriter(path)
+   LhefWriter(const std::string &path, bool gzip, const RunInfo &run, std::string &error)
+      : EventWriter(path), fAlpha(run.alpha)
    {
       if (gzip) {
          fGzip = std::make_unique<GzipBuffer>(TemporaryPath());
@@ -246,7 +250,7 @@ public:
       b.append(">\n");
       Field(b, int(e.particles.size()), 4);
       Field(b, 1, 6);
-      for (double v : {e.weight, e.scale, kAlpha, kAlphaS}) Field(b, v, 14);
+      for (double v : {e.weight, e.scale, fAlpha, kAlphaS}) Field(b, v, 14);
       b.push_back('\n');
       for (const RecordParticle &p : e.particles) {
          Field(b, p.pdg, 8);
@@ -343,6 +347,7 @@ private:
    std::vector<int> fCombinations;       // the beam combination of every named weight
    std::vector<std::string> fWeightNames; // ... and its name
    std::string fBuffer;                  // the event being formatted
+   double fAlpha;                        // alpha_QED of every event
 };
 
 //_________________________________________________________________________
@@ -479,6 +484,19 @@ private:
       t->Branch("polE", &polE, "polE/D");
       t->Branch("polP", &polP, "polP/D");
       t->Branch("events", &events, "events/L");
+      // The Standard Model inputs: a branch per value, the scheme as text.
+      std::vector<double> values(run.parameters.size());
+      std::string scheme;
+      for (size_t k = 0; k < run.parameters.size(); ++k) {
+         const auto &[key, value] = run.parameters[k];
+         if (key == "scheme") {
+            scheme = value;
+            t->Branch("scheme", scheme.data(), "scheme/C");
+            continue;
+         }
+         values[k] = std::strtod(value.c_str(), nullptr);
+         t->Branch(key.c_str(), &values[k], (key + "/D").c_str());
+      }
       t->Fill();
       t->SetTitle(Describe(run).c_str());
    }
@@ -515,6 +533,13 @@ public:
       fRun->add_attribute("beam_polarisation_positron", std::make_shared<HepMC3::DoubleAttribute>(run.polP));
       fRun->add_attribute("sqrts", std::make_shared<HepMC3::DoubleAttribute>(run.sqrts));
       fRun->add_attribute("beam_effects", std::make_shared<HepMC3::StringAttribute>(Printable(run.beams)));
+      for (const auto &[key, value] : run.parameters) {
+         if (key == "scheme")
+            fRun->add_attribute("sm_scheme", std::make_shared<HepMC3::StringAttribute>(value));
+         else
+            fRun->add_attribute("sm_" + key,
+                                std::make_shared<HepMC3::DoubleAttribute>(std::strtod(value.c_str(), nullptr)));
+      }
       for (const std::string &n : run.weightNames)
          for (int c = 0; c < kNumBeamCombinations; ++c)
             if (n == BeamCombinationName(c)) fCombinations.push_back(c);

@@ -39,6 +39,10 @@ struct RunInfo {
    double energySpread = 0.;            // relative Gaussian width of each beam's energy
    std::string generator;               // program and version
    std::string command;                 // the command line of the run
+   // The Standard Model inputs, as ParameterRecord gives them; alpha is
+   // also each Les Houches event's alpha_QED.
+   std::vector<std::pair<std::string, std::string>> parameters;
+   double alpha = 0.;
 };
 
 class EventWriter {

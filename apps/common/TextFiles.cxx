@@ -1,6 +1,9 @@
 #include "TextFiles.h"
 
+#include <cstdlib>
 #include <fstream>
+
+#include <unistd.h>
 
 namespace xsec {
 
@@ -37,6 +40,23 @@ bool ReadLines(const std::string &path, std::vector<std::string> &lines, std::st
    }
    if (!line.empty()) lines.push_back(line);
    return true;
+}
+
+std::string ShippedFile(const std::string &relative)
+{
+   std::vector<std::string> dirs;
+   if (const char *dir = std::getenv("MIRELTA_DATA_DIR")) dirs.push_back(dir);
+   char exe[4096];
+   const ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
+   if (n > 0) {
+      const std::string bin(exe, n);
+      dirs.push_back(bin.substr(0, bin.rfind('/')) + "/../share/mirelta");
+   }
+   dirs.push_back(MIRELTA_DATA_INSTALL);
+   dirs.push_back(MIRELTA_DATA_SOURCE);
+   for (const std::string &d : dirs)
+      if (std::ifstream(d + "/" + relative)) return d + "/" + relative;
+   return "";
 }
 
 } // namespace xsec

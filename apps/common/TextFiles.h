@@ -1,9 +1,9 @@
 #ifndef MIRELTA_APPS_TEXTFILES_H
 #define MIRELTA_APPS_TEXTFILES_H
 //*************************************************************************
-//* xsec::ReadLines
-//*   The small text files the programs read (beamstrahlung spectra), read
-//*   with limits: a file of more than kMaxTextBytes or a line of more than
+//* xsec::ReadLines, xsec::ShippedFile
+//*   The small text files the programs read (beamstrahlung spectra,
+//*   parameter sets), read with limits: a file of more than kMaxTextBytes or a line of more than
 //*   kMaxLineLength characters is refused at once, so that a device or a
 //*   wrong file given by mistake (/dev/zero, an event file) costs nothing.
 //*************************************************************************
@@ -19,6 +19,13 @@ constexpr std::size_t kMaxLineLength = 1000;
 // The lines of `path`, without their newlines. False, with the reason, if
 // the file cannot be read or breaks a limit.
 bool ReadLines(const std::string &path, std::vector<std::string> &lines, std::string &error);
+
+// The first of the places a shipped data file (`relative` to the data
+// directory, e.g. "beamstrahlung.txt") is looked for that holds it:
+// $MIRELTA_DATA_DIR, share/mirelta beside the running program's bin/ (an
+// installation moved elsewhere), the configured data directory, the source
+// tree. Empty if none does.
+std::string ShippedFile(const std::string &relative);
 
 } // namespace xsec
 

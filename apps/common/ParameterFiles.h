@@ -1,0 +1,47 @@
+#ifndef MIRELTA_APPS_PARAMETERFILES_H
+#define MIRELTA_APPS_PARAMETERFILES_H
+//*************************************************************************
+//* xsec::ReadParameters, xsec::ParameterRecord
+//*   Standard Model parameter sets in files of `key = value` lines ('#'
+//*   starts a comment), as --parameters reads them:
+//*
+//*     scheme  fixed (the default) or gmu
+//*     alpha sin2w   the inputs of the fixed scheme
+//*     gf mw         the inputs of the gmu scheme (both needed)
+//*     mz mh mt mb mc mtau   masses [GeV]
+//*     wz ww wh wt           total widths [GeV]; the Z, W and top widths
+//*                           are tree-level where not given
+//*
+//*   A key not given keeps its default value. Refused, naming the line and
+//*   the key: an unknown or repeated key, a value that is not a finite
+//*   positive number, a key of the other scheme, and an inconsistent set
+//*   (mW >= mZ, sin^2(theta_W) >= 1, or a b, c or tau mass that closes its
+//*   Z or W decay channel, which would renumber the channels).
+//*************************************************************************
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "genlib/GENSMParameters.h"
+
+namespace xsec {
+
+// The set of the file `path`, or of the shipped set of that name (default,
+// pdg: data/parameters/<name>.txt). False, with the reason, if it cannot be
+// read or is refused.
+bool ReadParameters(const std::string &path, GENSMParameters &parameters, std::string &error);
+// The shipped sets' names, for --help.
+std::string ShippedParameterSets();
+
+// Every value the set gives the calculation, in the file's keys and order,
+// each in the shortest digits that read back to its bits: the scheme, alpha and
+// sin2w, gf, the masses, and the total widths in use (the tree-level ones
+// where none is given). The record a result or an event file carries.
+std::vector<std::pair<std::string, std::string>> ParameterRecord(const GENSMParameters &parameters);
+// The record as one line, "scheme=fixed alpha=0.0078125 ...".
+std::string ParameterLine(const GENSMParameters &parameters);
+
+} // namespace xsec
+
+#endif
