@@ -22,6 +22,7 @@
 #include "LCME/LCMEZH.h"
 #include "LCME/LCMEZZ.h"
 #include "LCME/LCMEZZZ.h"
+#include "ParameterFiles.h"
 #include "Processes.h"
 #include "support/Dirac.h"
 #include "support/ProcessTests.h"
@@ -115,11 +116,26 @@ xsec::IntegrationResult Integrate(const xsec::Setup &setup, double precision, st
 // e+e- -> Z H -> mu+ mu- H: the Born cross section of a Z of mass m,
 // sigma_LR(m) = gLe^2 gZZH^2 p (2 + 2 p^2/(3 m^2)) / (8 pi sqrt(s) |D(s)|^2),
 // folded with m Gamma_mumu(m) / (pi |D(m^2)|^2), Gamma_mumu(m) = m (gL^2 + gR^2)/(24 pi).
-double ZHClosedForm(double sqrts, double pe, double pp)
+// The inputs of the closed form: the library's default couplings, or the
+// G_mu scheme from G_F, mZ and mW, written here from its defining relations
+// sin^2 = 1 - mW^2/mZ^2 and G_F/sqrt(2) = gZ^2/(8 mZ^2).
+struct ZHInputs {
+   double mz, gz, sin2w, gamz, mh;
+   static ZHInputs Default() { return {kM_z, kGz, kSin2W, ZWidth(), 125.}; }
+   static ZHInputs Gmu(double gf, double mz, double mw, double gamz, double mh)
+   {
+      return {mz, std::sqrt(4 * std::sqrt(2.) * gf * mz * mz), 1 - mw * mw / (mz * mz), gamz, mh};
+   }
+   double GL() const { return -gz * (-0.5 + sin2w); }
+   double GR() const { return -gz * sin2w; }
+};
+
+double ZHClosedForm(double sqrts, double pe, double pp, const ZHInputs &in = ZHInputs::Default())
 {
-   const double s = sqrts * sqrts, mz = kM_z, gamz = ZWidth(), mh = 125., gzzh = kGz * kM_z;
+   const double s = sqrts * sqrts, mz = in.mz, gamz = in.gamz, mh = in.mh, gzzh = in.gz * in.mz;
+   const double gle = in.GL(), gre = in.GR();
    const double ds2 = std::pow(s - mz * mz, 2) + std::pow(mz * gamz, 2);
-   const double gll = kGLe * kGLe + kGRe * kGRe; // the muon's couplings are the electron's
+   const double gll = gle * gle + gre * gre; // the muon's couplings are the electron's
    auto sigmaLR = [&](double m) {
       double p = std::sqrt(Lambda(s, m * m, mh * mh)) / (2 * sqrts);
       return gzzh * gzzh * p * (2 + 2 * p * p / (3 * m * m)) / (8 * M_PI * sqrts * ds2);
@@ -135,7 +151,7 @@ double ZHClosedForm(double sqrts, double pe, double pp)
       return sigmaLR(m) * m * gmumu / (M_PI * mz * gamz);
    });
    Weights w = BeamWeights(pe, pp);
-   return (w.lr * kGLe * kGLe + w.rl * kGRe * kGRe) * fold * kGeV2fb;
+   return (w.lr * gle * gle + w.rl * gre * gre) * fold * kGeV2fb;
 }
 
 // e+e- -> Z Z on shell, for one electron helicity with Z coupling g:
@@ -267,6 +283,30 @@ TEST(PhysicsZH, BornCrossSectionFoldedWithTheZLineShape)
       EXPECT_TRUE(Agrees(r, exact, 4., 0.01)) << c.sqrts << " GeV, P = (" << c.pe << ", " << c.pp << ")";
       std::printf("ZH -> mu mu H at %g GeV, P = (%+.1f, %+.1f): MC %.5g +- %.2g fb, closed form %.5g fb\n", c.sqrts, c.pe,
                   c.pp, r.value, r.error, exact);
+   }
+}
+
+// The same with the shipped PDG set (the G_mu scheme, measured masses and
+// widths): every coupling, mass and width follows the set.
+TEST(PhysicsZH, GmuSchemeAgainstTheClosedFormOfItsInputs)
+{
+   std::string error;
+   GENSMParameters pdg;
+   ASSERT_TRUE(xsec::ReadParameters("pdg", pdg, error)) << error;
+   const ZHInputs in = ZHInputs::Gmu(1.1663788e-5, 91.1880, 80.3692, 2.4955, 125.20);
+   struct Case { double sqrts, pe, pp; };
+   for (Case c : {Case{250, -0.8, 0.3}, Case{250, 0.8, -0.3}, Case{500, 0., 0.}}) {
+      xsec::Setup s;
+      s.process = "ZH";
+      s.sqrts = c.sqrts;
+      s.polE = c.pe;
+      s.polP = c.pp;
+      s.parameters = pdg;
+      xsec::IntegrationResult r = Integrate(s, 0.003);
+      double exact = ZHClosedForm(c.sqrts, c.pe, c.pp, in);
+      EXPECT_TRUE(Agrees(r, exact, 4., 0.01)) << c.sqrts << " GeV, P = (" << c.pe << ", " << c.pp << ")";
+      std::printf("ZH -> mu mu H, PDG set, at %g GeV, P = (%+.1f, %+.1f): MC %.5g +- %.2g fb, closed form %.5g fb\n",
+                  c.sqrts, c.pe, c.pp, r.value, r.error, exact);
    }
 }
 
