@@ -15,7 +15,8 @@ struct ClassEntry {
    const char *name;
    const char *title;
    bool defaultConstructible;
-   int version = 1; // process classes: 2 (channel pointers rebuilt, not stored), 3 (and a choice of diagrams);
+   int version = 1; // process classes: 2 (channel pointers rebuilt, not stored), 3 (and a choice of diagrams),
+                    // 4 (NNH: and the neutrino flavours);
                     // the base and the W and Z entries: 2 (with a parameter set)
 };
 
@@ -41,7 +42,7 @@ const ClassEntry kClasses[] = {
    {"lcme::LCMEBase", "Base Matrix Element for e+e- -> XX process", false, 2},
    {"lcme::LCMEEEH", "Matrix Element for e+e- -> EEH process", true, 3},
    {"lcme::LCMEEEZ", "Matrix Element for e+e- -> EEZ process", true, 2},
-   {"lcme::LCMENNH", "Matrix Element for e+e- -> NNH process", true, 3},
+   {"lcme::LCMENNH", "Matrix Element for e+e- -> NNH process", true, 4},
    {"lcme::LCMENNHH", "Matrix Element for e+e- -> NNHH process", true, 3},
    {"lcme::LCMEWW", "Matrix Element for e+e- -> WW process", true, 2},
    {"lcme::LCMEZH", "Matrix Element for e+e- -> ZH process", true, 2},

@@ -8,6 +8,7 @@
 #include "LCME/LCMEEEH.h"
 #include "LCME/LCMEEEZ.h"
 #include "LCME/LCMENNH.h"
+#include "LCME/LCMEZH.h"
 #include "support/Capture.h"
 #include "support/ProcessTests.h"
 
@@ -92,6 +93,56 @@ TEST(NNH, ThresholdGivesZero)
                           TLorentzVector(0, 0, 0, 125.)};
    me->SetMomentumFinal(v);
    EXPECT_EQ(Single(*me, {-1, -1}), 0.);
+}
+
+// Summed over the three flavours, nu_mu and nu_tau add what e+e- -> Z H
+// with Z -> nu_mu nubar_mu gives at the same momenta (LCMEZH, an
+// independent evaluation of the same diagram), to nu_e's complete sum. The
+// own sum, the batch and the term-by-term sum agree to the bit; without the
+// Higgs-strahlung diagram the other flavours add nothing.
+TEST(NNH, ThreeFlavoursAddTheHiggsStrahlungOfNuMuAndNuTau)
+{
+   auto make = [](Int_t diagrams, Int_t flavours) {
+      return Quiet<lcme::LCMENNH>([=] {
+         auto *p = new lcme::LCMENNH("n", "NNH", 125., -0.8, 0.3);
+         p->SetDiagrams(diagrams);
+         p->SetNeutrinoFlavours(flavours);
+         return p;
+      });
+   };
+   auto nue = make(lcme::LCMENNH::kComplete, 1), all = make(lcme::LCMENNH::kComplete, 3);
+   auto fusion = make(lcme::LCMENNH::kWFusion, 1), fusion3 = make(lcme::LCMENNH::kWFusion, 3);
+   auto zh = Quiet<lcme::LCMEZH>([] {
+      auto *p = new lcme::LCMEZH("z", "ZH", 125., -0.8, 0.3);
+      p->SetZDecayMode(2);
+      return p;
+   });
+   EXPECT_EQ(all->GetNumberOfHelicities(), 3);
+   const std::vector<Event> events = Events("NNH", 30, 41);
+   std::vector<double> own, flat;
+   for (Event ev : events) {
+      for (auto *me : {nue.get(), all.get(), fusion.get(), fusion3.get()}) me->SetMomentumFinal(ev.data());
+      zh->SetMomentumFinal(ev.data());
+      const double sum = all->GetMatrixElement2();
+      EXPECT_TRUE(RelativelyClose(sum, nue->GetMatrixElement2() + 2 * zh->GetMatrixElement2(), 1e-12));
+      std::vector<lcme::LCMEBase::HelicityTerm> terms;
+      EXPECT_EQ(all->GetHelicityTerms(terms), sum);
+      EXPECT_EQ(terms.size(), 12u);
+      EXPECT_EQ(fusion3->GetMatrixElement2(), fusion->GetMatrixElement2());
+      own.push_back(sum);
+      for (int k = 0; k < 3; ++k) flat.insert(flat.end(), {ev[k].E(), ev[k].X(), ev[k].Y(), ev[k].Z()});
+   }
+   std::vector<double> batch(events.size());
+   all->GetMatrixElement2Batch(Long64_t(events.size()), flat.data(), batch.data());
+   EXPECT_EQ(batch, own);
+
+   const std::string err = CaptureStderr([&] { all->SetNeutrinoFlavours(2); });
+   EXPECT_NE(err.find("lcme::LCMENNH::SetNeutrinoFlavours: 2 is not a number of neutrino flavours"),
+             std::string::npos)
+      << err;
+   EXPECT_EQ(all->GetNeutrinoFlavours(), 3);
+   lcme::LCMENNH copy(*all);
+   EXPECT_EQ(copy.GetNeutrinoFlavours(), 3);
 }
 
 //_________________________________________________________________________

@@ -3,6 +3,7 @@
 // status 2; good runs print the table alone on standard output; a run that
 // misses its target precision says so in its exit status.
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <string>
@@ -267,14 +268,29 @@ TEST(GoodInvocation, CsvAndJsonCarryTheSameNumbers)
       << csv.out;
    size_t row = csv.out.find("\nZZ,500,\"Z1 -> e- e+, Z2 -> mu- mu+\",\"none\",-0.8,0.3,");
    ASSERT_NE(row, std::string::npos) << csv.out;
-   // The row ends in sigma, error, points, converged, beams; sigma appears verbatim in the JSON.
-   std::string line = csv.out.substr(row + 1, csv.out.find('\n', row + 1) - row - 1);
-   std::vector<std::string> f;
-   for (size_t a = 0, b = 0; b != std::string::npos; a = b + 1) f.push_back(line.substr(a, (b = line.find(',', a)) - a));
-   ASSERT_GE(f.size(), 5u);
-   EXPECT_EQ(f.back(), "\"none\"");
-   EXPECT_EQ(f[f.size() - 2], "1");
-   EXPECT_NE(json.out.find("\"sigma_fb\": " + f[f.size() - 5] + ","), std::string::npos) << json.out;
+   // The fields by the header's names (the channel's quoted comma aside);
+   // sigma appears verbatim in the JSON.
+   auto fields = [](const std::string &line) {
+      std::vector<std::string> f;
+      for (size_t a = 0; a <= line.size();) {
+         const size_t b = line[a] == '"' ? line.find('"', a + 1) + 1 : a;
+         const size_t end = std::min(line.find(',', b), line.size());
+         f.push_back(line.substr(a, end - a));
+         a = end + 1;
+      }
+      return f;
+   };
+   const std::vector<std::string> names = fields(csv.out.substr(0, csv.out.find('\n')));
+   const std::vector<std::string> f = fields(csv.out.substr(row + 1, csv.out.find('\n', row + 1) - row - 1));
+   ASSERT_EQ(f.size(), names.size()) << csv.out;
+   auto field = [&](const std::string &name) {
+      return f[std::find(names.begin(), names.end(), name) - names.begin()];
+   };
+   EXPECT_EQ(field("beams"), "\"none\"");
+   EXPECT_EQ(field("converged"), "1");
+   EXPECT_EQ(field("scheme"), "fixed");
+   EXPECT_EQ(field("alpha"), "0.0078125");
+   EXPECT_NE(json.out.find("\"sigma_fb\": " + field("sigma_fb") + ","), std::string::npos) << json.out;
    EXPECT_NE(json.out.find("\"beams\": \"none\""), std::string::npos) << json.out;
 }
 

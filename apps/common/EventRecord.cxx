@@ -160,10 +160,10 @@ void FillRecord(const Process &process, const TLorentzVector *p, const lcme::LCM
       out.back().mother2 = 2;
       motherOf[r.slot1] = motherOf[r.slot2] = int(out.size());
    }
-   int slotHelicity[8] = {0};
-   process.SlotHelicities(term.fHel, slotHelicity);
+   int slotHelicity[8] = {0}, slotPdg[8] = {0};
+   process.SlotStates(term.fHel, slotHelicity, slotPdg);
    for (int s = 0; s < n; ++s) {
-      RecordParticle f = FromMomentum(process.Pdg(s), 1, lab(p[s]));
+      RecordParticle f = FromMomentum(slotPdg[s], 1, lab(p[s]));
       f.mother1 = motherOf[s] ? motherOf[s] : 1;
       f.mother2 = motherOf[s] ? motherOf[s] : 2;
       f.spin = slotHelicity[s];

@@ -229,16 +229,24 @@ int Process::AddZDecay(const char *label, int mode, int slot)
    return AddDecay(label, ZEntry(), mode, slot, 1, 23);
 }
 
-void Process::SlotHelicities(const Int_t *vHel, int *helicity) const
+void Process::SlotStates(const Int_t *vHel, int *helicity, int *pdg) const
 {
-   for (int s = 0; s < fNumParticles; ++s) helicity[s] = s < int(fFixedHelicity.size()) ? fFixedHelicity[s] : 0;
+   for (int s = 0; s < fNumParticles; ++s) {
+      helicity[s] = s < int(fFixedHelicity.size()) ? fFixedHelicity[s] : 0;
+      pdg[s] = fPdg[s];
+   }
    for (size_t i = 0; i < fHelicityEntries.size(); ++i) {
       const int slot = fHelicityEntries[i].second, h = vHel[i + 1];
-      if (fHelicityEntries[i].first == HelicityEntry::kFermionPair) {
+      switch (fHelicityEntries[i].first) {
+      case HelicityEntry::kFermionPair:
          helicity[slot] = h;
          helicity[slot + 1] = -h;
-      } else {
-         lcme::LCMEBase::LeptonPairHelicities(h, helicity + slot);
+         break;
+      case HelicityEntry::kLeptonPairIndex: lcme::LCMEBase::LeptonPairHelicities(h, helicity + slot); break;
+      case HelicityEntry::kNeutrinoGeneration:
+         pdg[slot] = kNuE + 2 * (h - 1); // 12, 14, 16
+         pdg[slot + 1] = -pdg[slot];
+         break;
       }
    }
 }
@@ -441,11 +449,18 @@ public:
    explicit NNH(const Setup &s) : Process("NNH", s, 3)
    {
       auto *me = Adopt(new lcme::LCMENNH("NNH", "NNH", MH(), s.polE, s.polP));
-      if (s.complete) me->SetDiagrams(lcme::LCMENNH::kComplete);
       int nn = fTree.AddContinuum("nn", AddFinal(0, 0., kNuE), AddFinal(1, 0., -kNuE));
       fTree.SetRoot(fTree.AddContinuum("nnH", nn, AddFinal(2, MH(), kHiggs)));
-      fChannel = std::string("nu_e nu_ebar H") + (s.complete ? " [+ Higgs-strahlung]" : "");
+      fChannel = "nu_e nu_ebar H";
       AddHelicityEntry(HelicityEntry::kFermionPair, 0);
+      // The complete final state: nu_e with Higgs-strahlung, and nu_mu,
+      // nu_tau from the Higgs-strahlung; each event names its flavour.
+      if (s.complete) {
+         me->SetDiagrams(lcme::LCMENNH::kComplete);
+         me->SetNeutrinoFlavours(3);
+         fChannel = "nu nubar H, all flavours [+ Higgs-strahlung]";
+         AddHelicityEntry(HelicityEntry::kNeutrinoGeneration, 0);
+      }
       AddFusionChannels(fParameters.MW(), [this](DecayTree &t) { return Final(t, 2); });
       if (s.complete) AddStrahlungChannel();
    }

@@ -98,17 +98,17 @@ public:
                      double *variables = nullptr);
 
    // What an event record needs of the final state. Each final-state slot
-   // holds a particle with its PDG code; a resonance (a Z or W of the decay
+   // holds a particle with its PDG code (SlotStates); a resonance (a Z or W of the decay
    // tree) has its PDG code and the two slots it decays into.
    struct Resonance {
       int pdg;
       int slot1, slot2;
    };
-   int Pdg(int slot) const { return fPdg[slot]; }
    const std::vector<Resonance> &Resonances() const { return fResonances; }
    // The helicity of every final-state slot (+1 or -1 for a fermion, 0 for a
-   // scalar) in the helicity combination vHel of the matrix element.
-   void SlotHelicities(const Int_t *vHel, int *helicity) const;
+   // scalar) and its PDG code in the helicity combination vHel of the matrix
+   // element (which may also choose a neutrino flavour).
+   void SlotStates(const Int_t *vHel, int *helicity, int *pdg) const;
    // Whether the helicity sum has terms with equal e- and e+ helicities
    // (the t-channel processes; the annihilation processes have none).
    bool HasEqualBeamHelicities() const { return fEqualBeamHelicities; }
@@ -159,10 +159,11 @@ protected:
    void AddStrahlungChannel();
 
    // How the entries vHel[1], vHel[2], ... give the final-state helicities:
-   // a fermion pair (slot gets vHel[i], slot + 1 the opposite) or a lepton
-   // pair by its index (-2 to 2, both helicities). Slots no entry sets keep
-   // fFixedHelicity.
-   enum class HelicityEntry { kFermionPair, kLeptonPairIndex };
+   // a fermion pair (slot gets vHel[i], slot + 1 the opposite), a lepton
+   // pair by its index (-2 to 2, both helicities), or the generation (1 to
+   // 3) of a neutrino pair (slot, slot + 1), which sets their PDG codes.
+   // Slots no entry sets keep fFixedHelicity.
+   enum class HelicityEntry { kFermionPair, kLeptonPairIndex, kNeutrinoGeneration };
    void AddHelicityEntry(HelicityEntry kind, int slot) { fHelicityEntries.push_back({kind, slot}); }
 
    std::string fName;

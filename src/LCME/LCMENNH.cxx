@@ -13,7 +13,7 @@ namespace lcme {
 LCMENNH::LCMENNH()
    : LCMEBase(), fWBosonPtr(NewBoson<GENPDTWBoson>()), fHelInitial{0, 0}, fHelFinal{0, 0, 0},
      fM{0., 0., 0.}, fMass(0.), fQ2NNH(0.), fQ2NN(0.), fCosTheta(0.), fPhi(0.), fCosThetaF(0.), fPhiF(0.),
-     fPropagator(kFALSE), fDiagrams(kWFusion), fZBosonPtr(NewBoson<GENPDTZBoson>())
+     fPropagator(kFALSE), fDiagrams(kWFusion), fZBosonPtr(NewBoson<GENPDTZBoson>()), fFlavours(1), fGeneration(1)
 {
 }
 
@@ -34,6 +34,16 @@ LCMENNH::~LCMENNH()
 void LCMENNH::SetDiagrams(Int_t diagrams)
 {
    SelectDiagrams(fDiagrams, diagrams, kComplete, "lcme::LCMENNH::SetDiagrams", "1 W fusion, 2 Higgs-strahlung, 3 both");
+}
+
+void LCMENNH::SetNeutrinoFlavours(Int_t n)
+{
+   if (n != 1 && n != 3) {
+      std::cerr << "lcme::LCMENNH::SetNeutrinoFlavours: " << n
+                << " is not a number of neutrino flavours to sum over (1 or 3); nothing changed" << std::endl;
+      return;
+   }
+   fFlavours = n;
 }
 
 LCMENNH::LCMENNH(const LCMENNH &me) : LCMENNH()
@@ -99,6 +109,7 @@ void LCMENNH::DeriveKinematics(Int_t)
 void LCMENNH::SetHelicities(Int_t *vHel)
 {
    OppositeHelicities(vHel[0], fHelInitial);
+   fGeneration = fFlavours == 3 ? vHel[2] : 1;
    fHelFinal[0] = 0;
    fHelFinal[1] = -1;
    fHelFinal[2] = +1;
@@ -111,6 +122,8 @@ Double_t LCMENNH::GetMatrixElement2()
       Double_t sigma;
       if (ExactUnchecked(p, {}, [&] { return UncheckedSum(p); }, sigma)) return sigma;
    }
+   static const HelicityAxis kGenerationAxis = {3, {1, 2, 3}};
+   if (fFlavours == 3) return SumOverHelicities(kAnnihilation, kGroupedByBeams, {kFermionAxis, kGenerationAxis});
    return SumOverHelicities(kAnnihilation, kGroupedByBeams, {kFermionAxis});
 }
 
@@ -129,10 +142,12 @@ Bool_t LCMENNH::BatchOnLanes(Long64_t n, const Double_t *momenta, Double_t *out)
    return HasOwnSum() && batch::OnLanes(*this, n, momenta, out);
 }
 
-// vHel[1] is the neutrino helicity; only -1 couples.
+// vHel[1] is the neutrino helicity; only -1 couples. With three flavours,
+// vHel[2] is the generation.
 Double_t LCMENNH::GetMatrixElement2(Int_t *vHel)
 {
    if (!IsGivenHelicities(vHel)) return 0.;
+   if (fFlavours == 3 && !(vHel[2] >= 1 && vHel[2] <= 3)) return 0.;
    if (vHel[1] != -1) return 0.;
    SetHelicities(vHel);
    return DSigmaDX();
@@ -174,6 +189,7 @@ Complex_t LCMENNH::FullAmplitude()
       });
       return AmpEEtoNNH(w1, w2, hs);
    };
+   if (fGeneration != 1) return OtherFlavour<Double_t>([&] { return HiggsStrahlung(hs); });
    return Diagrams<Double_t>(wfusion, [&] { return HiggsStrahlung(hs); });
 }
 

@@ -6,7 +6,11 @@
 //*   emit a W, and the two W bosons fuse into the Higgs. Final-state slots:
 //*   0 neutrino, 1 antineutrino, 2 Higgs. Optionally (SetDiagrams) with
 //*   Higgs-strahlung, e+e- -> Z* -> Z H with Z -> nu_e nubar_e, added
-//*   coherently: the complete nu_e nubar_e H final state.
+//*   coherently: the complete nu_e nubar_e H final state. Optionally
+//*   (SetNeutrinoFlavours(3)) summed over the three neutrino flavours:
+//*   nu_mu and nu_tau come from the Higgs-strahlung alone and add
+//*   incoherently, so that with both diagrams the sum is the physical
+//*   sigma(e+e- -> nu nubar H).
 //*************************************************************************
 
 #include "LCME/LCMEBase.h"
@@ -24,7 +28,9 @@ public:
    using LCMEBase::GetMatrixElement2;
    using LCMEBase::SetMomentumFinal;
    Int_t GetNumberOfFinalStates() const override { return 3; }
-   Int_t GetNumberOfHelicities() const override { return 2; }
+   // vHel[0] electron, vHel[1] neutrino helicity; with three flavours,
+   // vHel[2] the neutrino's generation (1 nu_e, 2 nu_mu, 3 nu_tau).
+   Int_t GetNumberOfHelicities() const override { return fFlavours == 3 ? 3 : 2; }
 
    Double_t GetMatrixElement2() override;
    Double_t GetMatrixElement2(Int_t *vHel) override;
@@ -43,6 +49,10 @@ public:
    };
    void  SetDiagrams(Int_t diagrams);
    Int_t GetDiagrams() const { return fDiagrams; }
+   // The neutrino flavours summed over: 1 (nu_e, the default) or 3; any
+   // other number is reported and changes nothing.
+   void  SetNeutrinoFlavours(Int_t n);
+   Int_t GetNeutrinoFlavours() const { return fFlavours; }
 
    // The polarised |M|^2 of GetMatrixElement2() from the final-state momenta
    // p[0..2] (slot order), on lanes R: one event (Double_t) or a pack of
@@ -97,6 +107,14 @@ protected: // the evaluation and its state, for subclasses that replace the ampl
       if (fDiagrams == kWFusion) return wfusion();
       return wfusion() - strahlung();
    }
+   // The same for a neutrino of another flavour than nu_e: the
+   // Higgs-strahlung alone, if it is among the diagrams.
+   template <typename R, typename S>
+   hel::ComplexOf<R> OtherFlavour(S &&strahlung) const
+   {
+      if (fDiagrams & kHiggsStrahlung) return -strahlung();
+      return hel::ComplexOf<R>(0.);
+   }
 
    TLorentzVector fLortzN1;       // neutrino
    TLorentzVector fLortzN2;       // antineutrino
@@ -117,6 +135,8 @@ protected: // the evaluation and its state, for subclasses that replace the ampl
    Bool_t         fPropagator;    // multiply by the Higgs line shape
    Int_t          fDiagrams;      // the diagrams evaluated (EDiagrams)
    GENPDTZBoson  *fZBosonPtr;     // Z entry, for the Higgs-strahlung diagram (owned)
+   Int_t          fFlavours;      // neutrino flavours summed over: 1 or 3
+   Int_t          fGeneration;    //! the neutrino generation of the helicity term being evaluated
 
    // Wave functions reused across the helicity sum of one event.
    EventCache<EventFactors, 1> fFactors; //! velocity, flux and colour factors of the event
@@ -127,7 +147,7 @@ protected: // the evaluation and its state, for subclasses that replace the ampl
    EventCache<hel::Vector, 4>  fZs; //! s-channel Z by (e-, e+) helicities
    EventCache<hel::Vector, 4>  fZf; //! Z of the neutrino pair by (nu, nubar) helicities
 
-   ClassDefOverride(LCMENNH, 3) // Matrix Element for e+e- -> NNH process
+   ClassDefOverride(LCMENNH, 4) // Matrix Element for e+e- -> NNH process
 };
 
 template <typename R>
@@ -159,8 +179,20 @@ R LCMENNH::SumOnLanes(const hel::MomentumT<R> *p) const
             return ZHDiagram(PairCurrent(e, eb, ElectronZCouplings(), mz, gamz),
                              PairCurrent(nub, nu, ZCouplings(0., 0.5), mz, gamz), hs);
          });
-      return hel::Lanes<R>::Branch(
+      R sigma = hel::Lanes<R>::Branch(
          inside, [&] { return CrossSection(fx, Modulus2(amp), dphase); }, [] { return R(0.); });
+      if (fFlavours == 3) {
+         // nu_mu and nu_tau: the same Higgs-strahlung amplitude, added in
+         // the order of the term-by-term sum.
+         const hel::ComplexOf<R> other = OtherFlavour<R>([&] {
+            return ZHDiagram(PairCurrent(e, eb, ElectronZCouplings(), mz, gamz),
+                             PairCurrent(nub, nu, ZCouplings(0., 0.5), mz, gamz), hs);
+         });
+         const R otherSigma = hel::Lanes<R>::Branch(
+            inside, [&] { return CrossSection(fx, Modulus2(other), dphase); }, [] { return R(0.); });
+         sigma = (sigma + otherSigma) + otherSigma;
+      }
+      return sigma;
    };
    return SumWithNeutrinoPair(k, pn, pnb, term);
 }
