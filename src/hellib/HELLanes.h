@@ -93,8 +93,10 @@ inline CxPack<B> operator-(const CxPack<B> &a)
    return {-a.re, -a.im};
 }
 
+// Inlined at every use: the common case is six lane operations and a test,
+// less than the cost of a call.
 template <typename B>
-inline CxPack<B> operator*(const CxPack<B> &a, const CxPack<B> &b)
+inline __attribute__((always_inline)) CxPack<B> operator*(const CxPack<B> &a, const CxPack<B> &b)
 {
    CxPack<B> r{a.re * b.re - a.im * b.im, a.re * b.im + a.im * b.re};
    if (!xsimd::any(xsimd::isnan(r.re))) return r; // the common case, in one test
