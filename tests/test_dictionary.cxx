@@ -15,8 +15,8 @@ struct ClassEntry {
    const char *name;
    const char *title;
    bool defaultConstructible;
-   int version = 1; // process classes: 2 (channel pointers rebuilt, not stored), 3 (and a choice of diagrams),
-                    // 4 (NNH: and the neutrino flavours);
+   int version = 1; // process classes: 2 (channel pointers rebuilt, not stored), 3 (and a choice of diagrams,
+                    // or ZH and WW: undecayed bosons), 4 (NNH: and the neutrino flavours);
                     // the base and the W and Z entries: 2 (with a parameter set)
 };
 
@@ -44,8 +44,8 @@ const ClassEntry kClasses[] = {
    {"lcme::LCMEEEZ", "Matrix Element for e+e- -> EEZ process", true, 2},
    {"lcme::LCMENNH", "Matrix Element for e+e- -> NNH process", true, 4},
    {"lcme::LCMENNHH", "Matrix Element for e+e- -> NNHH process", true, 3},
-   {"lcme::LCMEWW", "Matrix Element for e+e- -> WW process", true, 2},
-   {"lcme::LCMEZH", "Matrix Element for e+e- -> ZH process", true, 2},
+   {"lcme::LCMEWW", "Matrix Element for e+e- -> WW process", true, 3},
+   {"lcme::LCMEZH", "Matrix Element for e+e- -> ZH process", true, 3},
    {"lcme::LCMEZHH", "Matrix Element for e+e- -> ZHH process", true, 2},
    {"lcme::LCMEZZ", "Matrix Element for e+e- -> ZZ process", true, 2},
    {"lcme::LCMEZZH", "Matrix Element for e+e- -> ZZH process", true, 2},

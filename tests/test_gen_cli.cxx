@@ -79,7 +79,7 @@ const BadCase kBadCases[] = {
    {"-o x.lhe --truncation -1e-4", "--truncation: value -1e-4 is not a share from 0 to 0.01"},
    {"-o x.lhe -p ZH,ZZ", "--process"},
    {"-o x.lhe -p ZH -e 100", "--sqrts 100: at or below the threshold of ZH"},
-   {"-o x.lhe -p WW -c 10,1", "--channels 10,1: W channel 10 of process WW is not in 1 to 9"},
+   {"-o x.lhe -p WW -c 10,1", "--channels 10,1: W channel 10 of process WW is not in 0 (undecayed) to 9"},
    {"-o x.lhe --pol 2,0", "--pol: value 2 is not a polarisation in [-1, 1]"},
    {"-o x.lhe -p ZH --cos-cut 0.5", "--cos-cut 0.5: process ZH has no angular cut"},
 };

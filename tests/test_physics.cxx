@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 #include <random>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <sstream>
@@ -77,6 +78,22 @@ const double kGLe = -kGz * (-0.5 + kSin2W);
 const double kGRe = -kGz * kSin2W;
 double ZWidth() { return GENPDTZBoson().GetWidth(); }
 
+// The electroweak inputs of the closed forms: the library's default
+// couplings, or the G_mu scheme from G_F, mZ and mW, written here from its
+// defining relations sin^2 = 1 - mW^2/mZ^2, G_F/sqrt(2) = g^2/(8 mW^2),
+// e = g sin, gZ = g/cos, cos = mW/mZ.
+struct Electroweak {
+   double mz, mw, gamz, mh, sin2w, ge, gw, cw, gz;
+   static Electroweak Default() { return {kM_z, kM_w, ZWidth(), 125., kSin2W, kGe, kGw, kCosW, kGz}; }
+   static Electroweak Gmu(double gf, double mz, double mw, double gamz, double mh)
+   {
+      const double gw = std::sqrt(4 * std::sqrt(2.) * gf * mw * mw), sin2w = 1 - mw * mw / (mz * mz);
+      return {mz, mw, gamz, mh, sin2w, gw * std::sqrt(sin2w), gw, mw / mz, gw * mz / mw};
+   }
+   double GL() const { return -gz * (-0.5 + sin2w); } // the electron's, in the library's sign
+   double GR() const { return -gz * sin2w; }
+};
+
 // Polarisation weights of the (e-_L e+_R) and (e-_R e+_L) beams.
 struct Weights {
    double lr, rl;
@@ -116,30 +133,22 @@ xsec::IntegrationResult Integrate(const xsec::Setup &setup, double precision, st
 // e+e- -> Z H -> mu+ mu- H: the Born cross section of a Z of mass m,
 // sigma_LR(m) = gLe^2 gZZH^2 p (2 + 2 p^2/(3 m^2)) / (8 pi sqrt(s) |D(s)|^2),
 // folded with m Gamma_mumu(m) / (pi |D(m^2)|^2), Gamma_mumu(m) = m (gL^2 + gR^2)/(24 pi).
-// The inputs of the closed form: the library's default couplings, or the
-// G_mu scheme from G_F, mZ and mW, written here from its defining relations
-// sin^2 = 1 - mW^2/mZ^2 and G_F/sqrt(2) = gZ^2/(8 mZ^2).
-struct ZHInputs {
-   double mz, gz, sin2w, gamz, mh;
-   static ZHInputs Default() { return {kM_z, kGz, kSin2W, ZWidth(), 125.}; }
-   static ZHInputs Gmu(double gf, double mz, double mw, double gamz, double mh)
-   {
-      return {mz, std::sqrt(4 * std::sqrt(2.) * gf * mz * mz), 1 - mw * mw / (mz * mz), gamz, mh};
-   }
-   double GL() const { return -gz * (-0.5 + sin2w); }
-   double GR() const { return -gz * sin2w; }
-};
-
-double ZHClosedForm(double sqrts, double pe, double pp, const ZHInputs &in = ZHInputs::Default())
+// The Born cross section of e+e- -> Z H for a Z of mass m, per unit of the
+// electron's squared Z coupling.
+double ZHPerCoupling(double sqrts, double m, const Electroweak &in)
 {
-   const double s = sqrts * sqrts, mz = in.mz, gamz = in.gamz, mh = in.mh, gzzh = in.gz * in.mz;
+   const double s = sqrts * sqrts, mz = in.mz, gzzh = in.gz * in.mz;
+   const double ds2 = std::pow(s - mz * mz, 2) + std::pow(mz * in.gamz, 2);
+   const double p = std::sqrt(Lambda(s, m * m, in.mh * in.mh)) / (2 * sqrts);
+   return gzzh * gzzh * p * (2 + 2 * p * p / (3 * m * m)) / (8 * M_PI * sqrts * ds2);
+}
+
+double ZHClosedForm(double sqrts, double pe, double pp, const Electroweak &in = Electroweak::Default())
+{
+   const double mz = in.mz, gamz = in.gamz, mh = in.mh;
    const double gle = in.GL(), gre = in.GR();
-   const double ds2 = std::pow(s - mz * mz, 2) + std::pow(mz * gamz, 2);
    const double gll = gle * gle + gre * gre; // the muon's couplings are the electron's
-   auto sigmaLR = [&](double m) {
-      double p = std::sqrt(Lambda(s, m * m, mh * mh)) / (2 * sqrts);
-      return gzzh * gzzh * p * (2 + 2 * p * p / (3 * m * m)) / (8 * M_PI * sqrts * ds2);
-   };
+   auto sigmaLR = [&](double m) { return ZHPerCoupling(sqrts, m, in); };
    // q^2 = mZ^2 + mZ Gamma tan(theta) flattens the line shape.
    const double mmin = 2 * 0.10566, mmax = sqrts - mh;
    if (!(mmax > mmin)) return 0.; // below threshold
@@ -157,9 +166,9 @@ double ZHClosedForm(double sqrts, double pe, double pp, const ZHInputs &in = ZHI
 // e+e- -> Z Z on shell, for one electron helicity with Z coupling g:
 // sigma = (1/2) (1/(2s)) p/(16 pi^2 sqrt(s)) 2 pi 4 g^4 Int dcos [t/u + u/t
 // + 4 m^2 s/(t u) - m^4 (1/t^2 + 1/u^2)], the integral in closed form.
-double ZZClosedForm(double sqrts, double g)
+double ZZClosedForm(double sqrts, double g, double mz = kM_z)
 {
-   const double s = sqrts * sqrts, m = kM_z * kM_z;
+   const double s = sqrts * sqrts, m = mz * mz;
    const double p = std::sqrt(s / 4 - m), A = s / 2, a = A - m, X = sqrts * p;
    const double L = std::log((a + X) / (a - X));
    const double integral = (-4 * X + 4 * a * L + 4 * m * s * L / a - 4 * m * m * X / (a * a - X * X)) / X;
@@ -174,7 +183,10 @@ double ZZClosedForm(double sqrts, double g)
 // what integrating over the W decay angles gives).
 class OnShellWW {
 public:
-   OnShellWW(double sqrts, int beamHel) : fSqrts(sqrts), fHel(beamHel) {}
+   OnShellWW(double sqrts, int beamHel, const Electroweak &ew = Electroweak::Default())
+      : fSqrts(sqrts), fHel(beamHel), fEw(ew)
+   {
+   }
 
    // dsigma/dcos(theta) of the W- in GeV^-2, for W masses m1, m2.
    double DSigmaDCos(double c, double m1, double m2) const
@@ -188,10 +200,10 @@ public:
       const double r = std::sqrt(2 * e);
       V4 u = fHel < 0 ? V4{0., r, 0., 0.} : V4{0., 0., r, 0.};
       V4 vbar = fHel < 0 ? V4{0., 0., r, 0.} : V4{0., r, 0., 0.};
-      const double g = kGw, ee = kGe, cw = kCosW, mz = kM_z, gamz = ZWidth();
+      const double g = fEw.gw, ee = fEw.ge, cw = fEw.cw, mz = fEw.mz, gamz = fEw.gamz;
       // Standard vertices -i gamma (gZ (T3 - Q s^2) PL - gZ Q s^2 PR); the
       // library writes the same couplings with the opposite sign.
-      const double cl = -kGLe, cr = -kGRe;
+      const double cl = -fEw.GL(), cr = -fEw.GR();
       std::array<double, 4> q, kt;
       for (int i = 0; i < 4; ++i) {
          q[i] = k1[i] + k2[i];
@@ -264,6 +276,7 @@ private:
    }
    double fSqrts;
    int fHel;
+   Electroweak fEw;
 };
 
 } // namespace
@@ -293,7 +306,7 @@ TEST(PhysicsZH, GmuSchemeAgainstTheClosedFormOfItsInputs)
    std::string error;
    GENSMParameters pdg;
    ASSERT_TRUE(xsec::ReadParameters("pdg", pdg, error)) << error;
-   const ZHInputs in = ZHInputs::Gmu(1.1663788e-5, 91.1880, 80.3692, 2.4955, 125.20);
+   const Electroweak in = Electroweak::Gmu(1.1663788e-5, 91.1880, 80.3692, 2.4955, 125.20);
    struct Case { double sqrts, pe, pp; };
    for (Case c : {Case{250, -0.8, 0.3}, Case{250, 0.8, -0.3}, Case{500, 0., 0.}}) {
       xsec::Setup s;
@@ -308,6 +321,47 @@ TEST(PhysicsZH, GmuSchemeAgainstTheClosedFormOfItsInputs)
       std::printf("ZH -> mu mu H, PDG set, at %g GeV, P = (%+.1f, %+.1f): MC %.5g +- %.2g fb, closed form %.5g fb\n",
                   c.sqrts, c.pe, c.pp, r.value, r.error, exact);
    }
+}
+
+// On-shell bosons (channel 0) with the G_mu inputs of a published
+// tree-level comparison of Higgs-factory generators (G_F = 1.16637e-5,
+// mZ = 91.1876, mW = 80.419, mH = 125, mt = 173, Gamma_Z = 2.4952 GeV),
+// unpolarised: e+e- -> ZH, ZZ and W+W- against their closed forms with the
+// same inputs (ZZ and WW as above, ZH the Born cross section at m = mZ).
+TEST(PhysicsOnShell, GmuInputsAgainstTheClosedForms)
+{
+   const std::string file = testing::TempDir() + "comparison_inputs.txt";
+   std::ofstream(file) << "scheme = gmu\ngf = 1.16637e-5\nmz = 91.1876\nmw = 80.419\nmh = 125\nmt = 173\n"
+                          "wz = 2.4952\n";
+   std::string error;
+   GENSMParameters set;
+   ASSERT_TRUE(xsec::ReadParameters(file, set, error)) << error;
+   const Electroweak in = Electroweak::Gmu(1.16637e-5, 91.1876, 80.419, 2.4952, 125.);
+   const Gauss g(64);
+   struct Case {
+      const char *process;
+      std::vector<int> channels;
+      std::function<double(double)> exact; // unpolarised, of sqrt(s), in fb
+   } cases[] = {
+      {"ZH", {0}, [&](double e) { return (in.GL() * in.GL() + in.GR() * in.GR()) * ZHPerCoupling(e, in.mz, in) / 4 * kGeV2fb; }},
+      {"ZZ", {0, 0}, [&](double e) { return (ZZClosedForm(e, in.GL(), in.mz) + ZZClosedForm(e, in.GR(), in.mz)) / 4; }},
+      {"WW", {0, 0}, [&](double e) {
+          return (OnShellWW(e, -1, in).Sigma(in.mw, in.mw, g) + OnShellWW(e, +1, in).Sigma(in.mw, in.mw, g)) / 4 * kGeV2fb;
+       }}};
+   for (const Case &c : cases)
+      for (double sqrts : {250., 500.}) {
+         xsec::Setup s;
+         s.process = c.process;
+         s.sqrts = sqrts;
+         s.polE = s.polP = 0.;
+         s.channels = c.channels;
+         s.parameters = set;
+         xsec::IntegrationResult r = Integrate(s, 0.001);
+         const double exact = c.exact(sqrts);
+         EXPECT_TRUE(Agrees(r, exact, 4., 0.003)) << c.process << " at " << sqrts << " GeV";
+         std::printf("%s on shell, G_mu comparison inputs, %g GeV, unpolarised: MC %.6g +- %.2g fb, closed form %.6g fb\n",
+                     c.process, sqrts, r.value, r.error, exact);
+      }
 }
 
 //_________________________________________________________________________

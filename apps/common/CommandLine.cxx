@@ -106,7 +106,9 @@ std::string CommandLine::ProcessHelp()
       for (const char *b = t->bosons; *b; ++b) bosons += std::string(bosons.empty() ? "" : ", ") + *b;
       os << "  " << n << std::string(6 - n.size(), ' ')
          << (bosons.empty() ? "no channels" : "channels of " + bosons) << (t->hasAngularCut ? "; --cos-cut applies" : "")
-         << (t->hasComplete ? "; --complete applies" : "") << "\n";
+         << (t->hasComplete ? "; --complete applies" : "")
+         << (t->undecayed == ProcessTraits::kTrailing ? "; 0 leaves a boson undecayed (the last ones, e.g. 5,0)" : "")
+         << (t->undecayed == ProcessTraits::kAll ? "; 0,0 leaves both undecayed" : "") << "\n";
    }
    for (char b : {'Z', 'W'}) {
       os << "\n" << b << " decay channels:\n";
@@ -203,6 +205,21 @@ void CommandLine::Refuse(const std::string &message) const
    std::exit(kExitUsage);
 }
 
+// Channel 0 leaves bosons undecayed only in the patterns the process has.
+void CommandLine::CheckUndecayed(const std::vector<int> &channels, const ProcessTraits &t) const
+{
+   const auto zero = std::find(channels.begin(), channels.end(), 0);
+   if (zero == channels.end()) return;
+   const bool trailing = std::all_of(zero, channels.end(), [](int c) { return c == 0; });
+   const bool all = zero == channels.begin() && trailing;
+   if (t.undecayed == ProcessTraits::kTrailing && !trailing)
+      Refuse("--channels " + Join(channels) + ": process " + t.name +
+             " leaves the last bosons undecayed (channel 0 after the decaying ones, e.g. -c 5,0)");
+   if (t.undecayed == ProcessTraits::kAll && !all)
+      Refuse("--channels " + Join(channels) + ": process " + t.name + " leaves all its bosons undecayed (-c " +
+             Join(std::vector<int>(channels.size(), 0)) + ") or none");
+}
+
 void CommandLine::CheckAgainstProcesses(const ProcessOptions &o) const
 {
    if (o.inclusive && !o.channels.empty())
@@ -216,10 +233,13 @@ void CommandLine::CheckAgainstProcesses(const ProcessOptions &o) const
                    " channel number" + (bosons.size() == 1 ? "" : "s") +
                    (bosons.empty() ? "" : " (" + std::string(bosons) + ")"));
          for (size_t i = 0; i < bosons.size(); ++i)
-            if (o.channels[i] < 1 || o.channels[i] > NumChannels(bosons[i]))
+            if (o.channels[i] < (t->undecayed == ProcessTraits::kNone ? 1 : 0) ||
+                o.channels[i] > NumChannels(bosons[i]))
                Refuse("--channels " + Join(o.channels) + ": " + std::string(1, bosons[i]) + " channel " +
-                      std::to_string(o.channels[i]) + " of process " + name + " is not in 1 to " +
+                      std::to_string(o.channels[i]) + " of process " + name + " is not in " +
+                      (t->undecayed == ProcessTraits::kNone ? "1" : "0 (undecayed)") + " to " +
                       std::to_string(NumChannels(bosons[i])));
+         CheckUndecayed(o.channels, *t);
       }
       // Options a named process does not use; in the whole table they
       // apply where they do.

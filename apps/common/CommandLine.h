@@ -122,6 +122,7 @@ public:
    [[noreturn]] void Refuse(const std::string &message) const;
    // Channels and cut against every chosen process.
    void CheckAgainstProcesses(const ProcessOptions &o) const;
+   void CheckUndecayed(const std::vector<int> &channels, const ProcessTraits &t) const;
    // An output file that can be written (see xsec::CheckOutputPath).
    void CheckOutputPath(const std::string &option, const std::string &path) const;
    // The energy of the set-up lies above the process's threshold.

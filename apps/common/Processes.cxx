@@ -38,6 +38,7 @@ Daughters DaughtersOf(GENPDTEntry &boson, int mode)
 
 std::string ZChannel(const char *z, int mode)
 {
+   if (mode == 0) return std::string(z) + " on shell";
    GENPDTZBoson table;
    Daughters d = DaughtersOf(table, mode);
    std::string n = d.name1;
@@ -49,6 +50,7 @@ std::string ZChannel(const char *z, int mode)
 
 std::string WChannel(const char *w, int mode, bool minus)
 {
+   if (mode == 0) return std::string(w) + " on shell";
    GENPDTWBoson table;
    Daughters d = DaughtersOf(table, mode);
    std::ostringstream os;
@@ -229,6 +231,44 @@ int Process::AddZDecay(const char *label, int mode, int slot)
    return AddDecay(label, ZEntry(), mode, slot, 1, 23);
 }
 
+int Process::AddZ(const char *label, int mode, int &slot)
+{
+   const int at = slot;
+   slot += mode == 0 ? 1 : 2;
+   AddHelicityEntry(mode == 0 ? HelicityEntry::kBoson : HelicityEntry::kFermionPair, at);
+   return mode == 0 ? AddFinal(at, fParameters.MZ(), 23) : AddZDecay(label, mode, at);
+}
+
+int Process::AddW(const char *label, int mode, int &slot, int charge)
+{
+   const int at = slot;
+   slot += mode == 0 ? 1 : 2;
+   if (mode != 0) return AddWDecay(label, mode, at, charge);
+   AddHelicityEntry(HelicityEntry::kBoson, at);
+   return AddFinal(at, fParameters.MW(), 24 * charge);
+}
+
+int Process::ZIn(DecayTree &tree, const char *label, int mode, int &slot)
+{
+   const int at = slot;
+   slot += mode == 0 ? 1 : 2;
+   return mode == 0 ? Final(tree, at) : ZDecay(tree, label, at);
+}
+
+int Process::WIn(DecayTree &tree, const char *label, int mode, int &slot)
+{
+   const int at = slot;
+   slot += mode == 0 ? 1 : 2;
+   return mode == 0 ? Final(tree, at) : WDecay(tree, label, at);
+}
+
+int Process::NumSlots(const Setup &s, int bosons, int others)
+{
+   int n = others;
+   for (int b = 0; b < bosons; ++b) n += ModeOr(s, b, 1) == 0 ? 1 : 2;
+   return n;
+}
+
 void Process::SlotStates(const Int_t *vHel, int *helicity, int *pdg) const
 {
    for (int s = 0; s < fNumParticles; ++s) {
@@ -243,6 +283,7 @@ void Process::SlotStates(const Int_t *vHel, int *helicity, int *pdg) const
          helicity[slot + 1] = -h;
          break;
       case HelicityEntry::kLeptonPairIndex: lcme::LCMEBase::LeptonPairHelicities(h, helicity + slot); break;
+      case HelicityEntry::kBoson: helicity[slot] = h; break;
       case HelicityEntry::kNeutrinoGeneration:
          pdg[slot] = kNuE + 2 * (h - 1); // 12, 14, 16
          pdg[slot + 1] = -pdg[slot];
@@ -393,32 +434,39 @@ namespace {
 
 class ZH : public Process {
 public:
-   explicit ZH(const Setup &s) : Process("ZH", s, 3)
+   explicit ZH(const Setup &s) : Process("ZH", s, NumSlots(s, 1, 1))
    {
-      int mode = ModeOr(s, 0, 5);
+      int mode = ModeOr(s, 0, 5), slot = 0;
       auto *me = Adopt(new lcme::LCMEZH("ZH", "ZH", MH(), s.polE, s.polP));
-      UseChannels([me](const std::vector<int> &m) { me->SetZDecayMode(m[0]); }, {mode});
-      fTree.SetRoot(fTree.AddContinuum("ZH", AddZDecay("Z", mode, 0), AddFinal(2, MH(), kHiggs)));
+      if (mode == 0)
+         me->SetNoDecay(kTRUE);
+      else
+         UseChannels([me](const std::vector<int> &m) { me->SetZDecayMode(m[0]); }, {mode});
+      const int z = AddZ("Z", mode, slot);
+      fTree.SetRoot(fTree.AddContinuum("ZH", z, AddFinal(slot, MH(), kHiggs)));
       fChannel = ZChannel("Z", mode);
-      AddHelicityEntry(HelicityEntry::kFermionPair, 0);
    }
 };
 
 class ZZ : public Process {
 public:
-   explicit ZZ(const Setup &s) : Process("ZZ", s, 4)
+   explicit ZZ(const Setup &s) : Process("ZZ", s, NumSlots(s, 2, 0))
    {
-      int m1 = ModeOr(s, 0, 4), m2 = ModeOr(s, 1, 5);
-      auto *me = Adopt(new lcme::LCMEZZ("ZZ", "ZZ", s.polE, s.polP, 0));
-      UseChannels([me](const std::vector<int> &m) { me->SetZDecayMode(m[0], m[1]); }, {m1, m2});
-      fTree.SetRoot(fTree.AddContinuum("ZZ", AddZDecay("Z1", m1, 0), AddZDecay("Z2", m2, 2)));
+      int m1 = ModeOr(s, 0, 4), m2 = ModeOr(s, 1, 5), slot = 0;
+      auto *me = Adopt(new lcme::LCMEZZ("ZZ", "ZZ", s.polE, s.polP, m2 != 0 ? 0 : (m1 != 0 ? 1 : 2)));
+      if (m2 != 0)
+         UseChannels([me](const std::vector<int> &m) { me->SetZDecayMode(m[0], m[1]); }, {m1, m2});
+      else if (m1 != 0)
+         UseChannels([me](const std::vector<int> &m) { me->SetZDecayMode(m[0]); }, {m1});
+      const int z1 = AddZ("Z1", m1, slot), z2 = AddZ("Z2", m2, slot);
+      fTree.SetRoot(fTree.AddContinuum("ZZ", z1, z2));
       fChannel = ZChannel("Z1", m1) + ", " + ZChannel("Z2", m2);
-      AddHelicityEntry(HelicityEntry::kFermionPair, 0);
-      AddHelicityEntry(HelicityEntry::kFermionPair, 2);
       // The t- and u-channel electron: either Z follows the e-.
       for (int beam : {0, 1}) {
          DecayTree &t = AddChannel();
-         const int root = t.AddContinuum("ZZ", ZDecay(t, "Z1", 0), ZDecay(t, "Z2", 2));
+         int at = 0;
+         const int a = ZIn(t, "Z1", m1, at), b = ZIn(t, "Z2", m2, at);
+         const int root = t.AddContinuum("ZZ", a, b);
          t.SetTChannel(root, beam, kM_e);
          t.SetRoot(root);
       }
@@ -427,18 +475,25 @@ public:
 
 class WW : public Process {
 public:
-   explicit WW(const Setup &s) : Process("WW", s, 4)
+   explicit WW(const Setup &s) : Process("WW", s, NumSlots(s, 2, 0))
    {
-      int mm = ModeOr(s, 0, 2), mp = ModeOr(s, 1, 4);
+      int mm = ModeOr(s, 0, 2), mp = ModeOr(s, 1, 4), slot = 0;
       auto *me = Adopt(new lcme::LCMEWW("WW", "WW", s.polE, s.polP, 0));
-      UseChannels([me](const std::vector<int> &m) { me->SetWDecayMode(m[0], m[1]); }, {mm, mp});
-      fTree.SetRoot(fTree.AddContinuum("WW", AddWDecay("W-", mm, 0, -1), AddWDecay("W+", mp, 2, +1)));
+      if (mm == 0) {
+         me->SetNoDecay(kTRUE);
+      } else {
+         UseChannels([me](const std::vector<int> &m) { me->SetWDecayMode(m[0], m[1]); }, {mm, mp});
+         // Massless fermions couple to a W left-handed, antifermions right-handed.
+         fFixedHelicity = {+1, -1, -1, +1};
+      }
+      const int wm = AddW("W-", mm, slot, -1), wp = AddW("W+", mp, slot, +1);
+      fTree.SetRoot(fTree.AddContinuum("WW", wm, wp));
       fChannel = WChannel("W-", mm, true) + ", " + WChannel("W+", mp, false);
-      // Massless fermions couple to a W left-handed, antifermions right-handed.
-      fFixedHelicity = {+1, -1, -1, +1};
       // The t-channel neutrino: the W- follows the e-.
       DecayTree &t = AddChannel();
-      const int root = t.AddContinuum("WW", WDecay(t, "W-", 0), WDecay(t, "W+", 2));
+      int at = 0;
+      const int a = WIn(t, "W-", mm, at), b = WIn(t, "W+", mp, at);
+      const int root = t.AddContinuum("WW", a, b);
       t.SetTChannel(root, 0, 0.);
       t.SetRoot(root);
    }
@@ -630,10 +685,13 @@ std::unique_ptr<Process> Make(const Setup &s)
 } // namespace
 
 namespace {
+using U = ProcessTraits;
 const ProcessTraits kTraits[] = {
-   {"ZH", "Z", false, false},   {"ZZ", "ZZ", false, false},   {"WW", "WW", false, false}, {"NNH", "", false, true},
-   {"EEH", "", false, true},    {"EEZ", "Z", true, false},    {"ZHH", "Z", false, false}, {"ZZH", "ZZ", false, false},
-   {"ZZZ", "ZZZ", false, true}, {"NNHH", "", false, true}};
+   {"ZH", "Z", false, false, U::kTrailing},  {"ZZ", "ZZ", false, false, U::kTrailing},
+   {"WW", "WW", false, false, U::kAll},      {"NNH", "", false, true, U::kNone},
+   {"EEH", "", false, true, U::kNone},       {"EEZ", "Z", true, false, U::kNone},
+   {"ZHH", "Z", false, false, U::kNone},     {"ZZH", "ZZ", false, false, U::kNone},
+   {"ZZZ", "ZZZ", false, true, U::kNone},    {"NNHH", "", false, true, U::kNone}};
 } // namespace
 
 const std::vector<std::string> &ProcessNames()

@@ -137,6 +137,19 @@ protected:
    // The W- daughters are the charge conjugates of the table's W+ daughters.
    int AddWDecay(const char *label, int mode, int slot, int charge);
    int AddZDecay(const char *label, int mode, int slot);
+   // A Z or W (of charge +-1) of channel `mode` at `slot` of the tree: its
+   // decay (AddZDecay, AddWDecay), or with mode 0 the boson undecayed in that
+   // one slot, on its mass shell; `slot` moves past it. The Z comes with its
+   // helicity entry, as does an undecayed W.
+   int AddZ(const char *label, int mode, int &slot);
+   int AddW(const char *label, int mode, int &slot, int charge);
+   // The same node of a Z or W in another channel's tree.
+   int ZIn(DecayTree &tree, const char *label, int mode, int &slot);
+   int WIn(DecayTree &tree, const char *label, int mode, int &slot);
+   // The number of final-state slots of a process with these bosons and
+   // `others` particles besides: one per undecayed boson (channel 0), two
+   // per decaying one.
+   static int NumSlots(const Setup &s, int bosons, int others);
    // A final particle that no resonance of the tree decays into.
    int AddFinal(int slot, double mass, int pdg);
    // Another phase-space channel, and its nodes: the final particle of a
@@ -160,10 +173,11 @@ protected:
 
    // How the entries vHel[1], vHel[2], ... give the final-state helicities:
    // a fermion pair (slot gets vHel[i], slot + 1 the opposite), a lepton
-   // pair by its index (-2 to 2, both helicities), or the generation (1 to
-   // 3) of a neutrino pair (slot, slot + 1), which sets their PDG codes.
+   // pair by its index (-2 to 2, both helicities), the generation (1 to 3)
+   // of a neutrino pair (slot, slot + 1), which sets their PDG codes, or the
+   // helicity of an undecayed boson (-1, 0, +1).
    // Slots no entry sets keep fFixedHelicity.
-   enum class HelicityEntry { kFermionPair, kLeptonPairIndex, kNeutrinoGeneration };
+   enum class HelicityEntry { kFermionPair, kLeptonPairIndex, kNeutrinoGeneration, kBoson };
    void AddHelicityEntry(HelicityEntry kind, int slot) { fHelicityEntries.push_back({kind, slot}); }
 
    std::string fName;
@@ -246,12 +260,19 @@ const std::vector<std::string> &ProcessNames();
 
 // What a process takes besides energy and polarisations: the bosons whose
 // decay channels it is given, in order ('Z' or 'W' each, as many as it has
-// channel numbers), and whether it has the angular cut on scattered e+-.
+// channel numbers), whether it has the angular cut on scattered e+-, and
+// which of its bosons channel 0 leaves undecayed (on shell).
 struct ProcessTraits {
+   enum Undecayed {
+      kNone,     // every boson decays
+      kTrailing, // the last bosons: channels (N, 0) or (0, 0)
+      kAll       // all of them together, or none
+   };
    const char *name;
    const char *bosons;  // the bosons whose decay channels -c gives
    bool hasAngularCut;  // --cos-cut applies
    bool hasComplete;    // --complete adds diagrams
+   Undecayed undecayed; // what channel 0 may mean
 };
 // The traits of a process; null for an unknown name.
 const ProcessTraits *FindTraits(const std::string &name);

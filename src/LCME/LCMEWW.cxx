@@ -10,7 +10,8 @@ LCMEWW::LCMEWW()
    : LCMEBase(), fWmDecayMode(0), fWpDecayMode(0), fWmBosonPtr(NewBoson<GENPDTWBoson>()),
      fWmModePtr(nullptr), f1Ptr(nullptr), f2Ptr(nullptr), fWpBosonPtr(NewBoson<GENPDTWBoson>()), fWpModePtr(nullptr), f3Ptr(nullptr),
      f4Ptr(nullptr), fZBosonPtr(NewBoson<GENPDTZBoson>()), fHelInitial{0, 0}, fHelFinal{0, 0, 0, 0}, fM{0., 0., 0., 0.}, fQ2WW(0.),
-     fCosTheta(0.), fPhi(0.), fQ2Wm(0.), fCosThetaWmF(0.), fPhiWmF(0.), fQ2Wp(0.), fCosThetaWpF(0.), fPhiWpF(0.)
+     fCosTheta(0.), fPhi(0.), fQ2Wm(0.), fCosThetaWmF(0.), fPhiWmF(0.), fQ2Wp(0.), fCosThetaWpF(0.), fPhiWpF(0.),
+     fNoDecay(kFALSE)
 {
 }
 
@@ -85,9 +86,22 @@ void LCMEWW::SetWDecayMode(Int_t iDecayMode1, Int_t iDecayMode2)
        WpChoice(iDecayMode2)});
 }
 
+void LCMEWW::SetNoDecay(Bool_t noDecay)
+{
+   fNoDecay = noDecay;
+   NewEvent(); // other external lines
+}
+
 void LCMEWW::SetMomentumFinal(TLorentzVector *vLortz)
 {
    if (!IsGivenMomenta(vLortz)) return;
+   if (fNoDecay) {
+      KeepEvent(1, IsExactly(*this), [&] {
+         Keep(fLortzWm, vLortz[0]);
+         Keep(fLortzWp, vLortz[1]);
+      });
+      return;
+   }
    KeepEvent(1, IsExactly(*this), [&] {
       Keep(fLortzWmf1, vLortz[0]);
       Keep(fLortzWmf2, vLortz[1]);
@@ -100,6 +114,10 @@ void LCMEWW::SetMomentumFinal(TLorentzVector *vLortz)
 
 void LCMEWW::DeriveKinematics(Int_t)
 {
+   if (fNoDecay) {
+      DeriveUndecayed();
+      return;
+   }
    RestFrameVariables(Plain(fLortzWmf1), Plain(fLortzWmf2), fQ2Wm, fCosThetaWmF, fPhiWmF);
    RestFrameVariables(Plain(fLortzWpf1), Plain(fLortzWpf2), fQ2Wp, fCosThetaWpF, fPhiWpF);
    RestFrameVariables(Plain(fLortzWm), Plain(fLortzWp), fQ2WW, fCosTheta, fPhi);
@@ -111,10 +129,35 @@ void LCMEWW::DeriveKinematics(Int_t)
    SetBeamMomenta(fQ2WW, fK);
 }
 
+// Undecayed: each W in the place of its first daughter, with its own mass
+// (fP[0], fP[2]); no decay angles.
+void LCMEWW::DeriveUndecayed()
+{
+   fQ2Wm = fLortzWm.Mag2();
+   fQ2Wp = fLortzWp.Mag2();
+   fCosThetaWmF = fPhiWmF = fCosThetaWpF = fPhiWpF = 0.;
+   RestFrameVariables(Plain(fLortzWm), Plain(fLortzWp), fQ2WW, fCosTheta, fPhi);
+   const TLorentzVector zero;
+   const TLorentzVector *kept[4] = {&fLortzWm, &zero, &fLortzWp, &zero};
+   for (Int_t i = 0; i < 4; ++i) {
+      SetComponents(fP[i], Plain(*kept[i]));
+      fM[i] = i % 2 ? 0. : fP[i].GetMass();
+   }
+   SetBeamMomenta(fQ2WW, fK);
+}
+
 // Only vHel[0] is read: massless fermions couple to a W only as left-handed
-// fermions and right-handed antifermions.
+// fermions and right-handed antifermions. Undecayed, vHel[1] and vHel[2] are
+// the W- and W+ helicities (-1, 0, +1; another value is taken as -1).
 void LCMEWW::SetHelicities(Int_t *vHel)
 {
+   if (fNoDecay) {
+      OppositeHelicities(vHel[0], fHelInitial);
+      fHelFinal[0] = IsVectorHelicity(vHel[1]) ? vHel[1] : -1;
+      fHelFinal[2] = IsVectorHelicity(vHel[2]) ? vHel[2] : -1;
+      fHelFinal[1] = fHelFinal[3] = 0;
+      return;
+   }
    static const Int_t kFHelComb[4] = {+1, -1, -1, +1};
    OppositeHelicities(vHel[0], fHelInitial);
    for (Int_t i = 0; i < 4; ++i) fHelFinal[i] = kFHelComb[i];
@@ -122,6 +165,7 @@ void LCMEWW::SetHelicities(Int_t *vHel)
 
 Double_t LCMEWW::GetMatrixElement2()
 {
+   if (fNoDecay) return SumOverHelicities(kAnnihilation, kGroupedByBeams, {kVectorAxis, kVectorAxis});
    if (!HasDecayChannels({f1Ptr, f3Ptr}, "lcme::LCMEWW::GetMatrixElement2", "SetWDecayMode")) return 0.;
    if (HasOwnSum()) {
       const hel::Momentum p[4] = {Plain(fLortzWmf1), Plain(fLortzWmf2), Plain(fLortzWpf1), Plain(fLortzWpf2)};
@@ -136,13 +180,14 @@ Double_t LCMEWW::GetMatrixElement2()
 // helicity terms take the sum term by term through GetMatrixElement2(vHel).
 Bool_t LCMEWW::HasOwnSum() const
 {
-   return IsExactly(*this) && f1Ptr && f3Ptr && !IsRecordingTerms();
+   return IsExactly(*this) && !fNoDecay && f1Ptr && f3Ptr && !IsRecordingTerms();
 }
 
 Double_t LCMEWW::GetMatrixElement2(Int_t *vHel)
 {
    if (!IsGivenHelicities(vHel)) return 0.;
-   if (!HasDecayChannels({f1Ptr, f3Ptr}, "lcme::LCMEWW::GetMatrixElement2", "SetWDecayMode")) return 0.;
+   if (!fNoDecay && !HasDecayChannels({f1Ptr, f3Ptr}, "lcme::LCMEWW::GetMatrixElement2", "SetWDecayMode"))
+      return 0.;
    SetHelicities(vHel);
    if (fMEType == 1) return DSigmaDX();
    if (fMEType == 2) return Modulus2(FullAmplitude());
@@ -165,6 +210,12 @@ Double_t LCMEWW::DSigmaDX()
 {
    UpdateKinematics();
    const EventFactors &k = Reuse(fFactors, 0, [&]() -> EventFactors {
+      if (fNoDecay) {
+         Double_t betaw = Beta(fQ2Wm / fQ2WW, fQ2Wp / fQ2WW);
+         if (betaw <= 0.) return {};
+         static const Double_t kFactWW = PhaseSpaceFactor(1);
+         return {kTRUE, fQ2WW, BeamVelocity(fQ2WW), kFactWW * betaw, 1.};
+      }
       Double_t betam = Beta(fM[0] * fM[0] / fQ2Wm, fM[1] * fM[1] / fQ2Wm);
       if (betam <= 0.) return {};
       Double_t betap = Beta(fM[2] * fM[2] / fQ2Wp, fM[3] * fM[3] / fQ2Wp);
@@ -177,6 +228,7 @@ Double_t LCMEWW::DSigmaDX()
    if (!k.fInside) return 0.;
 
    Complex_t amp = FullAmplitude();
+   if (fNoDecay) return CrossSection(1., k.fS, k.fBetaE, Modulus2(amp), k.fDPhase);
    Double_t vmvp = MixingFactor(fWmDecayMode, f1Ptr, f2Ptr) * MixingFactor(fWpDecayMode, f3Ptr, f4Ptr);
    Double_t mix = vmvp * vmvp;
    Double_t amp2 = Modulus2(amp) * k.fColor * mix;
@@ -192,6 +244,11 @@ Complex_t LCMEWW::FullAmplitude()
    const Int_t *h = fHelFinal;
    const hel::Fermion &em = Reuse(fEm, FermionSlot(he), [&] { return IncomingElectron(Plain(fK[0]), he); });
    const hel::Fermion &ep = Reuse(fEp, FermionSlot(hp), [&] { return IncomingPositron(Plain(fK[1]), hp); });
+   if (fNoDecay) {
+      const hel::Vector &wm = Reuse(fWm, VectorSlot(h[0]), [&] { return hel::ExternalVector(Plain(fP[0]), fM[0], h[0], +1); });
+      const hel::Vector &wp = Reuse(fWp, VectorSlot(h[2]), [&] { return hel::ExternalVector(Plain(fP[2]), fM[2], h[2], +1); });
+      return AmpEEtoWW(em, ep, wm, wp);
+   }
    const hel::Vector &wm = Reuse(fWm, PairSlot(h[0], h[1]), [&] {
       hel::Fermion f1b = OutgoingAntiFermion(Plain(fP[0]), fM[0], h[0]);
       hel::Fermion f2 = OutgoingFermion(Plain(fP[1]), fM[1], h[1]);

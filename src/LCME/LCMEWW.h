@@ -8,6 +8,8 @@
 //*   slots, for W decay modes with daughters (d1, d2) in the W+ table:
 //*     0 anti-d1 of the W- mode, 1 d2 of the W- mode (e.g. nubar, l-),
 //*     2 d1 of the W+ mode,      3 anti-d2 of the W+ mode (e.g. nu, l+).
+//*   With SetNoDecay(kTRUE) both W bosons are external, each summed over
+//*   its three polarisations: slots 0 W-, 1 W+; variables cos(theta), phi.
 //*************************************************************************
 
 #include "LCME/LCMEBase.h"
@@ -24,8 +26,9 @@ public:
 
    using LCMEBase::GetMatrixElement2;
    using LCMEBase::SetMomentumFinal;
-   Int_t GetNumberOfFinalStates() const override { return 4; }
-   Int_t GetNumberOfHelicities() const override { return 1; }
+   Int_t GetNumberOfFinalStates() const override { return fNoDecay ? 2 : 4; }
+   // vHel[0] electron; undecayed, vHel[1] and vHel[2] the W- and W+ helicities.
+   Int_t GetNumberOfHelicities() const override { return fNoDecay ? 3 : 1; }
 
    Double_t GetMatrixElement2() override;
    Double_t GetMatrixElement2(Int_t *vHel) override;
@@ -33,6 +36,10 @@ public:
 
    // Decay channels of the W- and the W+, 1 to 9 in the order of the W table.
    void SetWDecayMode(Int_t iDecayMode1, Int_t iDecayMode2);
+   // Both W bosons undecayed (external, of the momenta in slots 0 and 1), or
+   // decaying in their chosen channels (the default).
+   void   SetNoDecay(Bool_t noDecay);
+   Bool_t GetNoDecay() const { return fNoDecay; }
 
    Double_t GetQ2WW() const { return Derived(fQ2WW); }
    Double_t GetCosTheta() const { return Derived(fCosTheta); }
@@ -56,6 +63,7 @@ protected: // the evaluation and its state, for subclasses that replace the ampl
    Complex_t FullAmplitude() override;
    void      SetHelicities(Int_t *vHel) override;
    void      DeriveKinematics(Int_t setter) override;
+   void      DeriveUndecayed();
    Complex_t AmpEEtoWW(const hel::Fermion &em, const hel::Fermion &ep, const hel::Vector &wm,
                        const hel::Vector &wp) const;
    // The two diagrams, for the W currents w.wm, w.wp.
@@ -100,6 +108,7 @@ protected: // the evaluation and its state, for subclasses that replace the ampl
    Double_t       fQ2Wp;          // q^2 of the W+
    Double_t       fCosThetaWpF;   // cos(theta) of slot 2 in the W+ frame
    Double_t       fPhiWpF;        // phi of slot 2 in the W+ frame
+   Bool_t         fNoDecay;       // both W bosons external
 
    // Wave functions reused across the helicity sum of one event.
    EventCache<EventFactors, 1> fFactors; //! velocity, flux and colour factors of the event
@@ -108,7 +117,7 @@ protected: // the evaluation and its state, for subclasses that replace the ampl
    EventCache<hel::Vector, 4>  fWm; //! W- current by its daughters' helicities
    EventCache<hel::Vector, 4>  fWp; //! W+ current by its daughters' helicities
 
-   ClassDefOverride(LCMEWW, 2) // Matrix Element for e+e- -> WW process
+   ClassDefOverride(LCMEWW, 3) // Matrix Element for e+e- -> WW process
 };
 
 // The photon and Z propagators of the annihilating beams em, ep (of either

@@ -13,7 +13,7 @@ LCMEZH::LCMEZH()
    : LCMEBase(), fZDecayMode(0), fZModePtr(nullptr), f3Ptr(nullptr), f4Ptr(nullptr),
      fZBosonPtr(NewBoson<GENPDTZBoson>()), fHelInitial{0, 0}, fHelFinal{0, 0}, fM{0., 0., 0.}, fMass(0.), fQ2ZH(0.), fQ2Z(0.),
      fCosTheta(0.), fPhi(0.), fCosThetaF(0.), fPhiF(0.), iAnomalous(kFALSE), fA1(1.), fA2(0.), fA3(0.),
-     fPropagator(kFALSE)
+     fPropagator(kFALSE), fNoDecay(kFALSE)
 {
 }
 
@@ -74,18 +74,35 @@ void LCMEZH::SetZDecayMode(Int_t iDecayMode)
                     {ZChoice(iDecayMode)});
 }
 
+void LCMEZH::SetNoDecay(Bool_t noDecay)
+{
+   fNoDecay = noDecay;
+   NewEvent(); // other external lines
+}
+
+// Undecayed, the Z is kept in the fermion's place and the antifermion's is
+// empty.
 void LCMEZH::SetMomentumFinal(TLorentzVector *vLortz)
 {
    if (!IsGivenMomenta(vLortz)) return;
    KeepEvent(1, IsExactly(*this), [&] {
       Keep(fLortzZf1, vLortz[0]);
-      Keep(fLortzZf2, vLortz[1]);
-      Keep(fLortzH, vLortz[2]);
+      if (fNoDecay) {
+         fLortzZf2.SetPxPyPzE(0., 0., 0., 0.);
+         Keep(fLortzH, vLortz[1]);
+      } else {
+         Keep(fLortzZf2, vLortz[1]);
+         Keep(fLortzH, vLortz[2]);
+      }
    });
 }
 
 void LCMEZH::DeriveKinematics(Int_t)
 {
+   if (fNoDecay) {
+      DeriveUndecayed();
+      return;
+   }
    const hel::Momentum z = Plain(fLortzZf1) + Plain(fLortzZf2);
    RestFrameVariables(Plain(fLortzZf1), Plain(fLortzZf2), fQ2Z, fCosThetaF, fPhiF);
    RestFrameVariables(z, Plain(fLortzH), fQ2ZH, fCosTheta, fPhi);
@@ -99,15 +116,39 @@ void LCMEZH::DeriveKinematics(Int_t)
    SetBeamMomenta(fQ2ZH, fK);
 }
 
-// vHel[0]: electron helicity; vHel[1]: fermion helicity.
+// The Z of fLortzZf1 undecayed: no decay angles, the Z in the fermion's
+// momentum slot with its own mass.
+void LCMEZH::DeriveUndecayed()
+{
+   fQ2Z = fLortzZf1.Mag2();
+   fCosThetaF = fPhiF = 0.;
+   RestFrameVariables(Plain(fLortzZf1), Plain(fLortzH), fQ2ZH, fCosTheta, fPhi);
+   SetComponents(fP[0], Plain(fLortzH));
+   fM[0] = fP[0].GetMass();
+   SetComponents(fP[1], Plain(fLortzZf1));
+   fM[1] = fP[1].GetMass();
+   SetComponents(fP[2], Plain(fLortzZf2));
+   fM[2] = 0.;
+   SetBeamMomenta(fQ2ZH, fK);
+}
+
+// vHel[0]: electron helicity; vHel[1]: fermion helicity, or the undecayed
+// Z's (-1, 0, +1; another value is taken as -1).
 void LCMEZH::SetHelicities(Int_t *vHel)
 {
+   if (fNoDecay) {
+      OppositeHelicities(vHel[0], fHelInitial);
+      fHelFinal[0] = IsVectorHelicity(vHel[1]) ? vHel[1] : -1;
+      fHelFinal[1] = 0;
+      return;
+   }
    OppositeHelicities(vHel[0], fHelInitial);
    OppositeHelicities(vHel[1], fHelFinal);
 }
 
 Double_t LCMEZH::GetMatrixElement2()
 {
+   if (fNoDecay) return SumOverHelicities(kAnnihilation, kGroupedByBeams, {kVectorAxis});
    if (!HasDecayChannels({f3Ptr}, "lcme::LCMEZH::GetMatrixElement2", "SetZDecayMode")) return 0.;
    if (HasOwnSum()) {
       const hel::Momentum p[3] = {Plain(fLortzZf1), Plain(fLortzZf2), Plain(fLortzH)};
@@ -120,7 +161,7 @@ Double_t LCMEZH::GetMatrixElement2()
 Double_t LCMEZH::GetMatrixElement2(Int_t *vHel)
 {
    if (!IsGivenHelicities(vHel)) return 0.;
-   if (!HasDecayChannels({f3Ptr}, "lcme::LCMEZH::GetMatrixElement2", "SetZDecayMode")) return 0.;
+   if (!fNoDecay && !HasDecayChannels({f3Ptr}, "lcme::LCMEZH::GetMatrixElement2", "SetZDecayMode")) return 0.;
    SetHelicities(vHel);
    if (fMEType == 1) return DSigmaDX();
    if (fMEType == 2) return Modulus2(FullAmplitude());
@@ -131,6 +172,12 @@ Double_t LCMEZH::DSigmaDX()
 {
    UpdateKinematics();
    const EventFactors &k = Reuse(fFactors, 0, [&]() -> EventFactors {
+      if (fNoDecay) {
+         Double_t betax = Beta(fM[0] * fM[0] / fQ2ZH, fQ2Z / fQ2ZH);
+         if (betax <= 0.) return {};
+         static const Double_t kFactZ = PhaseSpaceFactor(1);
+         return {kTRUE, fQ2ZH, BeamVelocity(fQ2ZH), kFactZ * betax, 1.};
+      }
       Double_t betaf = Beta(fM[1] * fM[1] / fQ2Z, fM[2] * fM[2] / fQ2Z);
       if (betaf <= 0.) return {};
       Double_t betax = Beta(fM[0] * fM[0] / fQ2ZH, fQ2Z / fQ2ZH);
@@ -156,6 +203,10 @@ Complex_t LCMEZH::FullAmplitude()
       const hel::Fermion &ep = Reuse(fEp, FermionSlot(hp), [&] { return IncomingPositron(Plain(fK[1]), hp); });
       return PairCurrent(em, ep, ElectronZCouplings(), MassZ(), gamz);
    });
+   if (fNoDecay) {
+      const hel::Vector &z = Reuse(fZf, VectorSlot(hf), [&] { return hel::ExternalVector(Plain(fP[1]), fM[1], hf, +1); });
+      return AmpEEtoZH(zs, OutgoingScalar(Plain(fP[0])), z);
+   }
    const hel::Vector &zf = Reuse(fZf, PairSlot(hf, hfb), [&] {
       const hel::Fermion &f = Reuse(fF, FermionSlot(hf), [&] { return OutgoingFermion(Plain(fP[1]), fM[1], hf); });
       const hel::Fermion &fb = Reuse(fFb, FermionSlot(hfb), [&] { return OutgoingAntiFermion(Plain(fP[2]), fM[2], hfb); });
@@ -177,7 +228,7 @@ Complex_t LCMEZH::AmpEEtoZH(const hel::Vector &zs, const hel::Scalar &h, const h
 // term through GetMatrixElement2(vHel).
 Bool_t LCMEZH::HasOwnSum() const
 {
-   return IsExactly(*this) && !fPropagator && f3Ptr && !IsRecordingTerms();
+   return IsExactly(*this) && !fPropagator && !fNoDecay && f3Ptr && !IsRecordingTerms();
 }
 
 Bool_t LCMEZH::BatchOnLanes(Long64_t n, const Double_t *momenta, Double_t *out)

@@ -6,7 +6,8 @@
 //*   radiating the Higgs. Final-state slots: 0 fermion, 1 antifermion,
 //*   2 Higgs. Phase-space variables: q^2 of the pair, cos(theta), phi of the
 //*   pair in the ZH frame, cos(theta_f), phi_f of the fermion in the pair
-//*   frame.
+//*   frame. With SetNoDecay(kTRUE) the Z is an external boson, summed over
+//*   its three polarisations: slots 0 Z, 1 Higgs; variables cos(theta), phi.
 //*************************************************************************
 
 #include "LCME/LCMEBase.h"
@@ -23,7 +24,8 @@ public:
 
    using LCMEBase::GetMatrixElement2;
    using LCMEBase::SetMomentumFinal;
-   Int_t GetNumberOfFinalStates() const override { return 3; }
+   Int_t GetNumberOfFinalStates() const override { return fNoDecay ? 2 : 3; }
+   // vHel[0] electron, vHel[1] the fermion's (or the undecayed Z's) helicity.
    Int_t GetNumberOfHelicities() const override { return 2; }
 
    Double_t GetMatrixElement2() override;
@@ -32,6 +34,10 @@ public:
 
    // Decay channel of the Z, 1 to 11 in the order of the Z decay table.
    void SetZDecayMode(Int_t iDecayMode);
+   // The Z undecayed (an external Z of the momentum given in slot 0), or
+   // decaying in its chosen channel (the default).
+   void   SetNoDecay(Bool_t noDecay);
+   Bool_t GetNoDecay() const { return fNoDecay; }
 
    void     SetMass(Double_t m) { fMass = m; }
    Double_t GetMass() const { return fMass; }
@@ -72,6 +78,7 @@ protected: // the evaluation and its state, for subclasses that replace the ampl
    Complex_t FullAmplitude() override;
    void      SetHelicities(Int_t *vHel) override;
    void      DeriveKinematics(Int_t setter) override;
+   void      DeriveUndecayed();
    Complex_t AmpEEtoZH(const hel::Vector &zs, const hel::Scalar &h, const hel::Vector &zf);
    Bool_t    BatchOnLanes(Long64_t n, const Double_t *momenta, Double_t *out) override;
    Bool_t    HasOwnSum() const; // GetMatrixElement2() is SumOnLanes
@@ -108,6 +115,7 @@ protected: // the evaluation and its state, for subclasses that replace the ampl
    Double_t       fA2;            // momentum-dependent coupling, in units of 1/v
    Double_t       fA3;            // parity-odd coupling, in units of 1/v
    Bool_t         fPropagator;    // multiply by the Higgs line shape
+   Bool_t         fNoDecay;       // the Z is an external boson
 
    // Wave functions reused across the helicity sum of one event.
    EventCache<EventFactors, 1> fFactors; //! velocity, flux and colour factors of the event
@@ -118,7 +126,7 @@ protected: // the evaluation and its state, for subclasses that replace the ampl
    EventCache<hel::Fermion, 2> fFb; //! antifermion by helicity
    EventCache<hel::Vector, 4>  fZf; //! the decaying Z by (fermion, antifermion) helicities
 
-   ClassDefOverride(LCMEZH, 2) // Matrix Element for e+e- -> ZH process
+   ClassDefOverride(LCMEZH, 3) // Matrix Element for e+e- -> ZH process
 };
 
 template <typename R>

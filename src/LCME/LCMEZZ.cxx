@@ -109,6 +109,8 @@ void LCMEZZ::SetZDecayMode(Int_t iDecayMode1)
 
 void LCMEZZ::SetMomentumFinal(TLorentzVector *vLortz)
 {
+   if (fNoDecay == 1) return SetMomentumFinalNoDecay(vLortz);
+   if (fNoDecay == 2) return SetMomentumFinalNoDecay2(vLortz);
    if (!IsGivenMomenta(vLortz)) return;
    KeepEvent(1, IsExactly(*this), [&] {
       Keep(fLortzZ1f1, vLortz[0]);

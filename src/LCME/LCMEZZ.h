@@ -8,7 +8,8 @@
 //*     1  only Z1 decays: slots 0, 1 = f fbar of Z1, 2 = Z2
 //*     2  neither decays: slots 0 = Z1, 1 = Z2
 //*   with the event setters SetMomentumFinal, SetMomentumFinalNoDecay and
-//*   SetMomentumFinalNoDecay2 respectively.
+//*   SetMomentumFinalNoDecay2 respectively; SetMomentumFinal takes the
+//*   slots of the object's mode (and the batch evaluation with it).
 //*************************************************************************
 
 #include "LCME/LCMEBase.h"
@@ -25,7 +26,7 @@ public:
 
    using LCMEBase::GetMatrixElement2;
    using LCMEBase::SetMomentumFinal;
-   Int_t GetNumberOfFinalStates() const override { return 4; }
+   Int_t GetNumberOfFinalStates() const override { return fNoDecay == 2 ? 2 : (fNoDecay == 1 ? 3 : 4); }
 
    // The polarised |M|^2 of GetMatrixElement2() with both Z bosons decaying,
    // from the final-state momenta p[0..3] (slot order), on lanes R: one event

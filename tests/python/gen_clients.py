@@ -44,7 +44,8 @@ def generate(name, process, channels, events, *extra):
     return path
 
 
-def check_with_pylhe(path, events):
+def check_with_pylhe(path, events, resonances=True):
+    """Beams, weights, momentum balance; the decaying bosons as status-2 resonances."""
     lhe = pylhe.LHEFile.fromfile(path)
     beams = lhe.init.initInfo
     assert (beams.beamA, beams.beamB) == (11, -11), beams
@@ -57,7 +58,7 @@ def check_with_pylhe(path, events):
         for key, value in event.weights.items():
             weights[key] = weights.get(key, 0.0) + value
         status = [int(p.status) for p in event.particles]
-        assert status[:2] == [-1, -1] and 2 in status and status[-1] == 1, status
+        assert status[:2] == [-1, -1] and (2 in status) == resonances and status[-1] == 1, status
         for component in ("e", "px", "py", "pz"):
             incoming = sum(getattr(p, component) for p in event.particles if p.status == -1)
             outgoing = sum(getattr(p, component) for p in event.particles if p.status == 1)
@@ -106,6 +107,7 @@ def shower_with_pythia(path, events, sqrts=250.0):
     showered = failed = 0
     hadrons = 0
     own_isr = 0
+    bosons = 0
     while True:
         if not pythia.next():
             if pythia.infoPython().atEndOfFile():
@@ -116,9 +118,11 @@ def shower_with_pythia(path, events, sqrts=250.0):
         event = pythia.event
         hadrons += sum(1 for i in range(event.size()) if event[i].isFinal() and event[i].isHadron())
         own_isr += any(41 <= abs(event[i].status()) <= 49 for i in range(event.size()))
+        bosons += any(event[i].isFinal() and event[i].idAbs() in (23, 24) for i in range(event.size()))
     info = pythia.infoPython()
     assert failed == 0 and showered == events, (path, showered, failed, events)
     assert own_isr == 0, (path, own_isr, "events with an initial-state shower of Pythia's own")
+    assert bosons == 0, (path, bosons, "events with a Z or W left undecayed by Pythia")
     assert info.eCM() == sqrts, (path, info.eCM())
     sigma_pb = pylhe.LHEFile.fromfile(path).init.procInfo[0].xSection
     assert math.isclose(info.sigmaGen() * 1e9, sigma_pb, rel_tol=1e-9), (path, info.sigmaGen(), sigma_pb)
@@ -208,6 +212,17 @@ def main():
         fermions = [abs(int(p.id)) for p in event.particles if p.status == 1 and int(p.id) > 0]
         assert fermions == [z_daughter[c] for c in channels], (channels, fermions)
     shower_with_pythia(inclusive, 300)
+    # On-shell bosons (channel 0): final particles of the file at their mass,
+    # which Pythia decays.
+    for name, process, channels, bosons in (("zh_onshell.lhe", "ZH", "0", [23]), ("ww_onshell.lhe", "WW", "0,0", [-24, 24]),
+                                            ("zz_onshell.lhe", "ZZ", "5,0", [23])):
+        path = generate(name, process, channels, 300)
+        check_with_pylhe(path, 300, resonances=process == "ZZ")
+        for event in pylhe.LHEFile.fromfile(path).events:
+            final = [p for p in event.particles if p.status == 1 and abs(int(p.id)) in (23, 24)]
+            assert sorted(int(p.id) for p in final) == bosons, [p.id for p in final]
+            assert all(abs(p.m - (91.188 if p.id == 23 else 80.01714525575129)) < 1e-6 for p in final), [p.m for p in final]
+        shower_with_pythia(path, 300)
     check_with_pyhepmc(generate("zh_all.hepmc", "ZH", "5", 500, "--isr", "--energy-spread", "0.002",
                                 "--beamstrahlung", "ILC250"), 500, (-0.8, 0.3))
 
