@@ -566,3 +566,63 @@ TEST(AnnihilationProcesses, RightHandedNeutrinoGivesZero)
    EXPECT_EQ(zh->GetMatrixElement2(right), 0.);
    EXPECT_GT(zh->GetMatrixElement2(left), 0.);
 }
+
+//_________________________________________________________________________
+// Undecayed bosons: the object takes the reduced slots (boson momenta in
+// place of their daughters') in SetMomentumFinal and in the batch, sums
+// every polarisation of each boson, and keeps its mode through a copy.
+TEST(Undecayed, SlotsTermsBatchAndCopies)
+{
+   auto zh = Quiet<lcme::LCMEZH>([] {
+      auto *p = new lcme::LCMEZH("zh", "ZH", 125., -0.8, 0.3);
+      p->SetNoDecay(kTRUE);
+      return p;
+   });
+   auto ww = Quiet<lcme::LCMEWW>([] {
+      auto *p = new lcme::LCMEWW("ww", "WW", -0.8, 0.3, 0);
+      p->SetNoDecay(kTRUE);
+      return p;
+   });
+   auto zz1 = Quiet<lcme::LCMEZZ>([] {
+      auto *p = new lcme::LCMEZZ("zz", "ZZ", -0.8, 0.3, 1);
+      p->SetZDecayMode(5);
+      return p;
+   });
+   auto zz2 = Quiet<lcme::LCMEZZ>([] { return new lcme::LCMEZZ("zz", "ZZ", -0.8, 0.3, 2); });
+   const struct {
+      lcme::LCMEBase *me;
+      const char *process;
+      std::vector<int> channels;
+      int slots;
+      size_t terms; // beams x final helicities
+   } cases[] = {{zh.get(), "ZH", {0}, 2, 2 * 3},
+                {ww.get(), "WW", {0, 0}, 2, 2 * 3 * 3},
+                {zz1.get(), "ZZ", {5, 0}, 3, 2 * 2 * 3},
+                {zz2.get(), "ZZ", {0, 0}, 2, 2 * 3 * 3}};
+   for (const auto &c : cases) {
+      EXPECT_EQ(c.me->GetNumberOfFinalStates(), c.slots) << c.process;
+      const std::vector<Event> events = Events(c.process, 10, 23, c.channels);
+      std::vector<double> one, flat;
+      for (Event ev : events) {
+         c.me->SetMomentumFinal(ev.data());
+         one.push_back(c.me->GetMatrixElement2());
+         EXPECT_GT(one.back(), 0.) << c.process;
+         std::vector<lcme::LCMEBase::HelicityTerm> terms;
+         EXPECT_EQ(c.me->GetHelicityTerms(terms), one.back()) << c.process;
+         EXPECT_EQ(terms.size(), c.terms) << c.process;
+         for (int k = 0; k < c.slots; ++k) flat.insert(flat.end(), {ev[k].E(), ev[k].X(), ev[k].Y(), ev[k].Z()});
+      }
+      std::vector<double> batch(events.size());
+      c.me->GetMatrixElement2Batch(Long64_t(events.size()), flat.data(), Long64_t(flat.size()), batch.data(),
+                                   Long64_t(batch.size()));
+      EXPECT_EQ(batch, one) << c.process;
+   }
+   Event ev = Events("ZZ", 1, 29, {0, 0})[0];
+   zz2->SetMomentumFinal(ev.data());
+   const double viaSlots = zz2->GetMatrixElement2();
+   zz2->SetMomentumFinalNoDecay2(ev.data());
+   EXPECT_EQ(zz2->GetMatrixElement2(), viaSlots);
+   lcme::LCMEZH zhCopy(*zh);
+   lcme::LCMEWW wwCopy(*ww);
+   EXPECT_TRUE(zhCopy.GetNoDecay() && wwCopy.GetNoDecay());
+}
