@@ -291,12 +291,6 @@ void LCMEBase::RestFrameVariables(const hel::Momentum &v1, const hel::Momentum &
 }
 
 //_________________________________________________________________________
-LCMEBase::ChiralCouplings LCMEBase::ZCouplings(Double_t q, Double_t t3) const
-{
-   const Double_t gz = fParameters.Gz(), sin2w = fParameters.Sin2W();
-   return {-gz * (t3 - q * sin2w), (q * sin2w) * gz};
-}
-
 void LCMEBase::CopyLocks(GENPDTEntry &from, GENPDTEntry &to)
 {
    const Int_t n = std::min(from.GetEntries(), to.GetEntries());

@@ -240,7 +240,11 @@ protected:
    };
    // Z couplings of a fermion of charge q and weak isospin t3:
    // gL = -gZ (t3 - q sin^2), gR = gZ q sin^2.
-   ChiralCouplings ZCouplings(Double_t q, Double_t t3) const;
+   ChiralCouplings ZCouplings(Double_t q, Double_t t3) const
+   {
+      const Double_t gz = fParameters.Gz(), sin2w = fParameters.Sin2W();
+      return {-gz * (t3 - q * sin2w), (q * sin2w) * gz};
+   }
    ChiralCouplings ZCouplings(const GENPDTEntry *f) const { return ZCouplings(f->GetCharge(), f->GetISpin()); }
    ChiralCouplings ElectronZCouplings() const { return ZCouplings(-1., -0.5); }
    // W coupling to fermions: purely left-handed.
