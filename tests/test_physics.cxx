@@ -364,6 +364,54 @@ TEST(PhysicsOnShell, GmuInputsAgainstTheClosedForms)
       }
 }
 
+// The undecayed bosons against the decaying ones in the narrow-width limit:
+// with the Z and W widths set to 1/200 of their tree-level values, the
+// Breit-Wigner of a decaying boson tends to pi/(M Gamma) delta(q^2 - M^2),
+// so that sigma(decaying) Gamma / Gamma_partial (each boson's given width
+// over its channel's partial width) tends to sigma(undecayed), up to terms
+// of order Gamma/M, here 1.4e-4.
+TEST(PhysicsOnShell, NarrowWidthLimitOfTheDecayingBosons)
+{
+   GENSMParameters narrow;
+   ASSERT_TRUE(narrow.SetWidthZ(GENPDTZBoson().GetWidth() / 200.));
+   ASSERT_TRUE(narrow.SetWidthW(GENPDTWBoson().GetWidth() / 200.));
+   GENPDTZBoson z(narrow);
+   GENPDTWBoson w(narrow);
+   auto branching = [&](char boson, int mode) {
+      GENPDTEntry &e = boson == 'Z' ? static_cast<GENPDTEntry &>(z) : w;
+      return e.GetMode(mode)->GetGamma() / e.GetWidth();
+   };
+   const struct {
+      const char *process;
+      double sqrts;
+      std::vector<int> decaying, undecayed;
+      const char *bosons;
+   } cases[] = {{"ZH", 250., {5}, {0}, "Z"},
+                {"ZHH", 500., {5}, {0}, "Z"},
+                {"ZZ", 250., {4, 5}, {4, 0}, "ZZ"},
+                {"WW", 250., {2, 1}, {0, 0}, "WW"}};
+   for (const auto &c : cases) {
+      xsec::Setup s;
+      s.process = c.process;
+      s.sqrts = c.sqrts;
+      s.parameters = narrow;
+      s.channels = c.decaying;
+      const xsec::IntegrationResult decaying = Integrate(s, 0.002);
+      s.channels = c.undecayed;
+      const xsec::IntegrationResult undecayed = Integrate(s, 0.001);
+      double br = 1.;
+      for (size_t b = 0; b < c.decaying.size(); ++b)
+         if (c.undecayed[b] == 0) br *= branching(c.bosons[b], c.decaying[b]);
+      xsec::IntegrationResult scaled = decaying;
+      scaled.value /= br;
+      scaled.error /= br;
+      EXPECT_TRUE(Agrees(scaled, undecayed.value, 4. * std::hypot(1., undecayed.error / scaled.error), 0.005))
+         << c.process;
+      std::printf("%s at %g GeV, widths / 200: decaying / BR %.6g +- %.2g fb, undecayed %.6g +- %.2g fb\n",
+                  c.process, c.sqrts, scaled.value, scaled.error, undecayed.value, undecayed.error);
+   }
+}
+
 //_________________________________________________________________________
 // Initial-state radiation. The electron structure function of the leading
 // logarithms with soft-photon exponentiation, written out here from its

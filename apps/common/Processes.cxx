@@ -578,15 +578,18 @@ public:
 
 class ZHH : public Process {
 public:
-   explicit ZHH(const Setup &s) : Process("ZHH", s, 4)
+   explicit ZHH(const Setup &s) : Process("ZHH", s, NumSlots(s, 1, 2))
    {
-      int mode = ModeOr(s, 0, 5);
+      int mode = ModeOr(s, 0, 5), slot = 0;
       auto *me = Adopt(new lcme::LCMEZHH("ZHH", "ZHH", MH(), s.polE, s.polP));
-      UseChannels([me](const std::vector<int> &m) { me->SetZDecayMode(m[0]); }, {mode});
-      int hh = fTree.AddContinuum("HH", AddFinal(2, MH(), kHiggs), AddFinal(3, MH(), kHiggs));
-      fTree.SetRoot(fTree.AddContinuum("ZHH", AddZDecay("Z", mode, 0), hh));
+      if (mode == 0)
+         me->SetNoDecay(kTRUE);
+      else
+         UseChannels([me](const std::vector<int> &m) { me->SetZDecayMode(m[0]); }, {mode});
+      const int z = AddZ("Z", mode, slot);
+      int hh = fTree.AddContinuum("HH", AddFinal(slot, MH(), kHiggs), AddFinal(slot + 1, MH(), kHiggs));
+      fTree.SetRoot(fTree.AddContinuum("ZHH", z, hh));
       fChannel = ZChannel("Z", mode);
-      AddHelicityEntry(HelicityEntry::kFermionPair, 0);
    }
 };
 
@@ -690,7 +693,7 @@ const ProcessTraits kTraits[] = {
    {"ZH", "Z", false, false, U::kTrailing},  {"ZZ", "ZZ", false, false, U::kTrailing},
    {"WW", "WW", false, false, U::kAll},      {"NNH", "", false, true, U::kNone},
    {"EEH", "", false, true, U::kNone},       {"EEZ", "Z", true, false, U::kNone},
-   {"ZHH", "Z", false, false, U::kNone},     {"ZZH", "ZZ", false, false, U::kNone},
+   {"ZHH", "Z", false, false, U::kTrailing},     {"ZZH", "ZZ", false, false, U::kNone},
    {"ZZZ", "ZZZ", false, true, U::kNone},    {"NNHH", "", false, true, U::kNone}};
 } // namespace
 

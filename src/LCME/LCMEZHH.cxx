@@ -10,7 +10,7 @@ LCMEZHH::LCMEZHH()
    : LCMEBase(), fZDecayMode(0), fZModePtr(nullptr), f3Ptr(nullptr), f4Ptr(nullptr),
      fZBosonPtr(NewBoson<GENPDTZBoson>()), fHelInitial{0, 0}, fHelFinal{0, 0, 0, 0}, fM{0., 0., 0., 0.}, fMass(0.), fQ2ZHH(0.),
      fQ2Z(0.), fQ2HH(0.), fCosTheta(0.), fPhi(0.), fCosThetaF(0.), fPhiF(0.), fCosThetaH(0.), fPhiH(0.),
-     fPropagator(kFALSE)
+     fPropagator(kFALSE), fNoDecay(kFALSE)
 {
 }
 
@@ -72,21 +72,38 @@ void LCMEZHH::SetZDecayMode(Int_t iDecayMode)
                     {ZChoice(iDecayMode)});
 }
 
+void LCMEZHH::SetNoDecay(Bool_t noDecay)
+{
+   fNoDecay = noDecay;
+   NewEvent(); // other external lines
+}
+
+// Undecayed, the Z is kept in the fermion's place and the antifermion's is
+// empty.
 void LCMEZHH::SetMomentumFinal(TLorentzVector *vLortz)
 {
    if (!IsGivenMomenta(vLortz)) return;
+   const Int_t h = fNoDecay ? 1 : 2; // the first Higgs's slot
    KeepEvent(1, IsExactly(*this), [&] {
       Keep(fLortzZf1, vLortz[0]);
-      Keep(fLortzZf2, vLortz[1]);
-      Keep(fLortzH1, vLortz[2]);
-      Keep(fLortzH2, vLortz[3]);
+      if (fNoDecay)
+         fLortzZf2.SetPxPyPzE(0., 0., 0., 0.);
+      else
+         Keep(fLortzZf2, vLortz[1]);
+      Keep(fLortzH1, vLortz[h]);
+      Keep(fLortzH2, vLortz[h + 1]);
    });
 }
 
 void LCMEZHH::DeriveKinematics(Int_t)
 {
    const hel::Momentum z = Plain(fLortzZf1) + Plain(fLortzZf2);
-   RestFrameVariables(Plain(fLortzZf1), Plain(fLortzZf2), fQ2Z, fCosThetaF, fPhiF);
+   if (fNoDecay) {
+      fQ2Z = fLortzZf1.Mag2();
+      fCosThetaF = fPhiF = 0.;
+   } else {
+      RestFrameVariables(Plain(fLortzZf1), Plain(fLortzZf2), fQ2Z, fCosThetaF, fPhiF);
+   }
    const hel::Momentum hh = Plain(fLortzH1) + Plain(fLortzH2);
    RestFrameVariables(Plain(fLortzH1), Plain(fLortzH2), fQ2HH, fCosThetaH, fPhiH);
    RestFrameVariables(z, hh, fQ2ZHH, fCosTheta, fPhi);
@@ -97,20 +114,27 @@ void LCMEZHH::DeriveKinematics(Int_t)
    SetComponents(fP[2], Plain(fLortzZf1));
    SetComponents(fP[3], Plain(fLortzZf2));
    fM[2] = fP[2].GetMass();
-   fM[3] = fP[3].GetMass();
+   fM[3] = fNoDecay ? 0. : fP[3].GetMass();
    SetBeamMomenta(fQ2ZHH, fK);
 }
 
-// vHel[0]: electron helicity; vHel[1]: fermion helicity.
+// vHel[0]: electron helicity; vHel[1]: fermion helicity, or the undecayed
+// Z's (-1, 0, +1; another value is taken as -1).
 void LCMEZHH::SetHelicities(Int_t *vHel)
 {
    OppositeHelicities(vHel[0], fHelInitial);
    fHelFinal[0] = fHelFinal[1] = 0;
+   if (fNoDecay) {
+      fHelFinal[2] = IsVectorHelicity(vHel[1]) ? vHel[1] : -1;
+      fHelFinal[3] = 0;
+      return;
+   }
    OppositeHelicities(vHel[1], fHelFinal + 2);
 }
 
 Double_t LCMEZHH::GetMatrixElement2()
 {
+   if (fNoDecay) return SumOverHelicities(kAnnihilation, kGroupedByBeams, {kVectorAxis});
    if (!HasDecayChannels({f3Ptr}, "lcme::LCMEZHH::GetMatrixElement2", "SetZDecayMode")) return 0.;
    if (HasOwnSum()) {
       const hel::Momentum p[4] = {Plain(fLortzZf1), Plain(fLortzZf2), Plain(fLortzH1), Plain(fLortzH2)};
@@ -126,13 +150,13 @@ Double_t LCMEZHH::GetMatrixElement2()
 // term by term through GetMatrixElement2(vHel).
 Bool_t LCMEZHH::HasOwnSum() const
 {
-   return IsExactly(*this) && !fPropagator && f3Ptr && !IsRecordingTerms();
+   return IsExactly(*this) && !fPropagator && !fNoDecay && f3Ptr && !IsRecordingTerms();
 }
 
 Double_t LCMEZHH::GetMatrixElement2(Int_t *vHel)
 {
    if (!IsGivenHelicities(vHel)) return 0.;
-   if (!HasDecayChannels({f3Ptr}, "lcme::LCMEZHH::GetMatrixElement2", "SetZDecayMode")) return 0.;
+   if (!fNoDecay && !HasDecayChannels({f3Ptr}, "lcme::LCMEZHH::GetMatrixElement2", "SetZDecayMode")) return 0.;
    SetHelicities(vHel);
    return DSigmaDX();
 }
@@ -143,6 +167,12 @@ Double_t LCMEZHH::DSigmaDX()
    const EventFactors &k = Reuse(fFactors, 0, [&]() -> EventFactors {
       Double_t betah = Beta(fM[0] * fM[0] / fQ2HH, fM[1] * fM[1] / fQ2HH);
       if (betah <= 0.) return {};
+      if (fNoDecay) {
+         Double_t betax = Beta(fQ2Z / fQ2ZHH, fQ2HH / fQ2ZHH);
+         if (betax <= 0.) return {};
+         static const Double_t kFactZ = PhaseSpaceFactor(2);
+         return {kTRUE, fQ2ZHH, BeamVelocity(fQ2ZHH), kFactZ * betax * betah, 1.};
+      }
       Double_t betaf = Beta(fM[2] * fM[2] / fQ2Z, fM[3] * fM[3] / fQ2Z);
       if (betaf <= 0.) return {};
       Double_t betax = Beta(fQ2Z / fQ2ZHH, fQ2HH / fQ2ZHH);
@@ -171,8 +201,9 @@ Complex_t LCMEZHH::FullAmplitude()
       return PairCurrent(IncomingElectron(Plain(fK[0]), he), IncomingPositron(Plain(fK[1]), hp),
                          ElectronZCouplings(), MassZ(), gamz);
    });
-   const Int_t slotf = PairSlot(hf, hfb);
+   const Int_t slotf = fNoDecay ? VectorSlot(hf) : PairSlot(hf, hfb);
    const hel::Vector &zf = Reuse(fZf, slotf, [&] {
+      if (fNoDecay) return hel::ExternalVector(Plain(fP[2]), fM[2], hf, +1);
       return PairCurrent(OutgoingAntiFermion(Plain(fP[3]), fM[3], hfb), OutgoingFermion(Plain(fP[2]), fM[2], hf),
                          ZCouplings(f3Ptr), MassZ(), gamz);
    });

@@ -5,6 +5,8 @@
 //*   e+e- -> Z H H -> f fbar H H, double Higgs-strahlung: the Higgs self-
 //*   coupling, the ZZHH contact term and Higgs radiation off the decaying Z.
 //*   Final-state slots: 0 fermion, 1 antifermion, 2 and 3 the Higgs bosons.
+//*   With SetNoDecay(kTRUE) the Z is an external boson, summed over its
+//*   three polarisations: slots 0 Z, 1 and 2 the Higgs bosons.
 //*************************************************************************
 
 #include "LCME/LCMEBase.h"
@@ -21,7 +23,8 @@ public:
 
    using LCMEBase::GetMatrixElement2;
    using LCMEBase::SetMomentumFinal;
-   Int_t GetNumberOfFinalStates() const override { return 4; }
+   Int_t GetNumberOfFinalStates() const override { return fNoDecay ? 3 : 4; }
+   // vHel[0] electron, vHel[1] the fermion's (or the undecayed Z's) helicity.
    Int_t GetNumberOfHelicities() const override { return 2; }
 
    Double_t GetMatrixElement2() override;
@@ -30,6 +33,10 @@ public:
 
    // Decay channel of the Z, 1 to 11 in the order of the Z decay table.
    void SetZDecayMode(Int_t iDecayMode);
+   // The Z undecayed (an external Z of the momentum given in slot 0), or
+   // decaying in its chosen channel (the default).
+   void   SetNoDecay(Bool_t noDecay);
+   Bool_t GetNoDecay() const { return fNoDecay; }
 
    // The Higgs mass of the self-coupling and of the internal Higgs line.
    void     SetMass(Double_t m) { fMass = m; }
@@ -89,6 +96,7 @@ protected: // the evaluation and its state, for subclasses that replace the ampl
    Double_t       fCosThetaH;     // cos(theta) of the first Higgs in the HH frame
    Double_t       fPhiH;          // phi of the first Higgs in the HH frame
    Bool_t         fPropagator;    // multiply by the line shapes of both Higgs bosons
+   Bool_t         fNoDecay;       // the Z is an external boson
 
    // Wave functions reused across the helicity sum of one event.
    EventCache<EventFactors, 1> fFactors; //! velocity, flux and colour factors of the event
@@ -97,7 +105,7 @@ protected: // the evaluation and its state, for subclasses that replace the ampl
    EventCache<hel::Vector, 4> fZf1; //! that Z before it radiates the first Higgs
    EventCache<hel::Vector, 4> fZf2; //! that Z before it radiates the second Higgs
 
-   ClassDefOverride(LCMEZHH, 2) // Matrix Element for e+e- -> ZHH process
+   ClassDefOverride(LCMEZHH, 3) // Matrix Element for e+e- -> ZHH process
 };
 
 // SumOverHelicities(kAnnihilation, kGroupedByBeams, {kFermionAxis})
