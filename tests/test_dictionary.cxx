@@ -16,7 +16,7 @@ struct ClassEntry {
    const char *title;
    bool defaultConstructible;
    int version = 1; // process classes: 2 (channel pointers rebuilt, not stored), 3 (and a choice of diagrams,
-                    // or ZH and WW: undecayed bosons), 4 (NNH: and the neutrino flavours);
+                    // or ZH, WW, ZHH, ZZH: undecayed bosons), 4 (NNH: and the neutrino flavours);
                     // the base and the W and Z entries: 2 (with a parameter set)
 };
 
@@ -46,9 +46,9 @@ const ClassEntry kClasses[] = {
    {"lcme::LCMENNHH", "Matrix Element for e+e- -> NNHH process", true, 3},
    {"lcme::LCMEWW", "Matrix Element for e+e- -> WW process", true, 3},
    {"lcme::LCMEZH", "Matrix Element for e+e- -> ZH process", true, 3},
-   {"lcme::LCMEZHH", "Matrix Element for e+e- -> ZHH process", true, 2},
+   {"lcme::LCMEZHH", "Matrix Element for e+e- -> ZHH process", true, 3},
    {"lcme::LCMEZZ", "Matrix Element for e+e- -> ZZ process", true, 2},
-   {"lcme::LCMEZZH", "Matrix Element for e+e- -> ZZH process", true, 2},
+   {"lcme::LCMEZZH", "Matrix Element for e+e- -> ZZH process", true, 3},
    {"lcme::LCMEZZZ", "Matrix Element for e+e- -> ZZZ process", true, 3},
 };
 

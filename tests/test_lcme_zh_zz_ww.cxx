@@ -9,7 +9,9 @@
 
 #include "LCME/LCMEWW.h"
 #include "LCME/LCMEZH.h"
+#include "LCME/LCMEZHH.h"
 #include "LCME/LCMEZZ.h"
+#include "LCME/LCMEZZH.h"
 #include "support/Capture.h"
 #include "support/Dirac.h"
 #include "support/Events.h"
@@ -589,6 +591,22 @@ TEST(Undecayed, SlotsTermsBatchAndCopies)
       return p;
    });
    auto zz2 = Quiet<lcme::LCMEZZ>([] { return new lcme::LCMEZZ("zz", "ZZ", -0.8, 0.3, 2); });
+   auto zhh = Quiet<lcme::LCMEZHH>([] {
+      auto *p = new lcme::LCMEZHH("zhh", "ZHH", 125., -0.8, 0.3);
+      p->SetNoDecay(kTRUE);
+      return p;
+   });
+   auto zzh1 = Quiet<lcme::LCMEZZH>([] {
+      auto *p = new lcme::LCMEZZH("zzh", "ZZH", 125., -0.8, 0.3);
+      p->SetNoDecay(1);
+      p->SetZDecayMode(5);
+      return p;
+   });
+   auto zzh2 = Quiet<lcme::LCMEZZH>([] {
+      auto *p = new lcme::LCMEZZH("zzh", "ZZH", 125., -0.8, 0.3);
+      p->SetNoDecay(2);
+      return p;
+   });
    const struct {
       lcme::LCMEBase *me;
       const char *process;
@@ -598,7 +616,10 @@ TEST(Undecayed, SlotsTermsBatchAndCopies)
    } cases[] = {{zh.get(), "ZH", {0}, 2, 2 * 3},
                 {ww.get(), "WW", {0, 0}, 2, 2 * 3 * 3},
                 {zz1.get(), "ZZ", {5, 0}, 3, 2 * 2 * 3},
-                {zz2.get(), "ZZ", {0, 0}, 2, 2 * 3 * 3}};
+                {zz2.get(), "ZZ", {0, 0}, 2, 2 * 3 * 3},
+                {zhh.get(), "ZHH", {0}, 3, 2 * 3},
+                {zzh1.get(), "ZZH", {5, 0}, 4, 2 * 2 * 3},
+                {zzh2.get(), "ZZH", {0, 0}, 3, 2 * 3 * 3}};
    for (const auto &c : cases) {
       EXPECT_EQ(c.me->GetNumberOfFinalStates(), c.slots) << c.process;
       const std::vector<Event> events = Events(c.process, 10, 23, c.channels);
@@ -624,5 +645,10 @@ TEST(Undecayed, SlotsTermsBatchAndCopies)
    EXPECT_EQ(zz2->GetMatrixElement2(), viaSlots);
    lcme::LCMEZH zhCopy(*zh);
    lcme::LCMEWW wwCopy(*ww);
+   lcme::LCMEZZH zzhCopy(*zzh1);
    EXPECT_TRUE(zhCopy.GetNoDecay() && wwCopy.GetNoDecay());
+   EXPECT_EQ(zzhCopy.GetNoDecay(), 1);
+   const std::string err = CaptureStderr([&] { zzh1->SetNoDecay(3); });
+   EXPECT_NE(err.find("lcme::LCMEZZH::SetNoDecay: 3 is not a mode"), std::string::npos) << err;
+   EXPECT_EQ(zzh1->GetNoDecay(), 1);
 }

@@ -369,7 +369,9 @@ TEST(PhysicsOnShell, GmuInputsAgainstTheClosedForms)
 // Breit-Wigner of a decaying boson tends to pi/(M Gamma) delta(q^2 - M^2),
 // so that sigma(decaying) Gamma / Gamma_partial (each boson's given width
 // over its channel's partial width) tends to sigma(undecayed), up to terms
-// of order Gamma/M, here 1.4e-4.
+// of order Gamma/M, here 1.4e-4. (Lepton channels: the decay currents have
+// the propagator -g/(q^2 - M^2 + i M Gamma), so that a massive quark pair
+// misses the q q/M^2 term of the polarisation sum, 0.5 % for b bbar.)
 TEST(PhysicsOnShell, NarrowWidthLimitOfTheDecayingBosons)
 {
    GENSMParameters narrow;
@@ -389,6 +391,7 @@ TEST(PhysicsOnShell, NarrowWidthLimitOfTheDecayingBosons)
    } cases[] = {{"ZH", 250., {5}, {0}, "Z"},
                 {"ZHH", 500., {5}, {0}, "Z"},
                 {"ZZ", 250., {4, 5}, {4, 0}, "ZZ"},
+                {"ZZH", 500., {5, 5}, {0, 0}, "ZZ"},
                 {"WW", 250., {2, 1}, {0, 0}, "WW"}};
    for (const auto &c : cases) {
       xsec::Setup s;

@@ -595,23 +595,28 @@ public:
 
 class ZZH : public Process {
 public:
-   explicit ZZH(const Setup &s) : Process("ZZH", s, 5)
+   explicit ZZH(const Setup &s) : Process("ZZH", s, NumSlots(s, 2, 1))
    {
-      int m1 = ModeOr(s, 0, 5), m2 = ModeOr(s, 1, 11);
+      const int m[2] = {ModeOr(s, 0, 5), ModeOr(s, 1, 11)};
       auto *me = Adopt(new lcme::LCMEZZH("ZZH", "ZZH", MH(), s.polE, s.polP));
-      UseChannels([me](const std::vector<int> &m) { me->SetZDecayMode(m[0], m[1]); }, {m1, m2});
-      int zz = fTree.AddContinuum("ZZ", AddZDecay("Z1", m1, 0), AddZDecay("Z2", m2, 2));
-      fTree.SetRoot(fTree.AddContinuum("ZZH", AddFinal(4, MH(), kHiggs), zz));
-      fChannel = ZChannel("Z1", m1) + ", " + ZChannel("Z2", m2);
-      AddHelicityEntry(HelicityEntry::kFermionPair, 0);
-      AddHelicityEntry(HelicityEntry::kFermionPair, 2);
+      me->SetNoDecay(m[1] != 0 ? 0 : (m[0] != 0 ? 1 : 2));
+      if (m[1] != 0)
+         UseChannels([me](const std::vector<int> &c) { me->SetZDecayMode(c[0], c[1]); }, {m[0], m[1]});
+      else if (m[0] != 0)
+         UseChannels([me](const std::vector<int> &c) { me->SetZDecayMode(c[0]); }, {m[0]});
+      int slot = 0;
+      const int zslot[2] = {0, m[0] == 0 ? 1 : 2};
+      const int z1 = AddZ("Z1", m[0], slot), z2 = AddZ("Z2", m[1], slot), h = slot;
+      fTree.SetRoot(fTree.AddContinuum("ZZH", AddFinal(h, MH(), kHiggs), fTree.AddContinuum("ZZ", z1, z2)));
+      fChannel = ZChannel("Z1", m[0]) + ", " + ZChannel("Z2", m[1]);
       // The t-channel electron: either Z follows either beam, the other
       // comes with the Higgs boson.
-      for (int first : {0, 2})
+      for (int first : {0, 1})
          for (int beam : {0, 1}) {
             DecayTree &t = AddChannel();
-            const int zh = t.AddContinuum("ZH", ZDecay(t, "Z", 2 - first), Final(t, 4));
-            const int root = t.AddContinuum("ZZH", ZDecay(t, "Z", first), zh);
+            int other = zslot[1 - first], at = zslot[first];
+            const int zh = t.AddContinuum("ZH", ZIn(t, "Z", m[1 - first], other), Final(t, h));
+            const int root = t.AddContinuum("ZZH", ZIn(t, "Z", m[first], at), zh);
             t.SetTChannel(root, beam, kM_e);
             t.SetRoot(root);
          }
@@ -693,7 +698,7 @@ const ProcessTraits kTraits[] = {
    {"ZH", "Z", false, false, U::kTrailing},  {"ZZ", "ZZ", false, false, U::kTrailing},
    {"WW", "WW", false, false, U::kAll},      {"NNH", "", false, true, U::kNone},
    {"EEH", "", false, true, U::kNone},       {"EEZ", "Z", true, false, U::kNone},
-   {"ZHH", "Z", false, false, U::kTrailing},     {"ZZH", "ZZ", false, false, U::kNone},
+   {"ZHH", "Z", false, false, U::kTrailing},     {"ZZH", "ZZ", false, false, U::kTrailing},
    {"ZZZ", "ZZZ", false, true, U::kNone},    {"NNHH", "", false, true, U::kNone}};
 } // namespace
 

@@ -11,7 +11,7 @@ LCMEZZH::LCMEZZH()
      f1Ptr(nullptr), f2Ptr(nullptr), f3Ptr(nullptr), f4Ptr(nullptr), fZ1BosonPtr(NewBoson<GENPDTZBoson>()), fZ2BosonPtr(NewBoson<GENPDTZBoson>()),
      fHelInitial{0, 0}, fHelFinal{0, 0, 0, 0, 0}, fM{0., 0., 0., 0., 0.}, fMass(0.), fQ2ZZH(0.), fQ2Z1(0.),
      fQ2Z2(0.), fQ2ZZ(0.), fQ2H(0.), fCosTheta(0.), fPhi(0.), fCosThetaZ1F(0.), fPhiZ1F(0.), fCosThetaZ2F(0.),
-     fPhiZ2F(0.), fCosThetaZ(0.), fPhiZ(0.), fPropagator(kFALSE)
+     fPhiZ2F(0.), fCosThetaZ(0.), fPhiZ(0.), fPropagator(kFALSE), fNoDecay(0)
 {
 }
 
@@ -82,9 +82,52 @@ void LCMEZZH::SetZDecayMode(Int_t iDecayMode1, Int_t iDecayMode2)
                      Z2Choice(iDecayMode2)});
 }
 
+void LCMEZZH::SetZDecayMode(Int_t iDecayMode1)
+{
+   SelectDecayModes("lcme::LCMEZZH::SetZDecayMode", {Z1Choice(iDecayMode1)});
+}
+
+void LCMEZZH::SetNoDecay(Int_t noDecay)
+{
+   if (noDecay < 0 || noDecay > 2) {
+      std::cerr << "lcme::LCMEZZH::SetNoDecay: " << noDecay
+                << " is not a mode (0 both Z decay, 1 Z2 undecayed, 2 neither decays); nothing changed" << std::endl;
+      return;
+   }
+   fNoDecay = noDecay;
+   NewEvent(); // other external lines
+}
+
+namespace {
+// Keeps a Z of the slots at `at`: its decay products, or (undecayed) the Z
+// itself with empty daughters; `at` moves past it.
+void KeepZ(bool undecayed, const TLorentzVector *v, Int_t &at, TLorentzVector &z, TLorentzVector &f1,
+           TLorentzVector &f2)
+{
+   if (undecayed) {
+      z = v[at++];
+      f1.SetPxPyPzE(0., 0., 0., 0.);
+      f2.SetPxPyPzE(0., 0., 0., 0.);
+      return;
+   }
+   f1 = v[at++];
+   f2 = v[at++];
+   z.SetPxPyPzE(f1.X() + f2.X(), f1.Y() + f2.Y(), f1.Z() + f2.Z(), f1.E() + f2.E());
+}
+} // namespace
+
 void LCMEZZH::SetMomentumFinal(TLorentzVector *vLortz)
 {
    if (!IsGivenMomenta(vLortz)) return;
+   if (fNoDecay != 0) {
+      KeepEvent(1, IsExactly(*this), [&] {
+         Int_t at = 0;
+         KeepZ(fNoDecay == 2, vLortz, at, fLortzZ1, fLortzZ1f1, fLortzZ1f2);
+         KeepZ(kTRUE, vLortz, at, fLortzZ2, fLortzZ2f1, fLortzZ2f2);
+         Keep(fLortzH, vLortz[at]);
+      });
+      return;
+   }
    KeepEvent(1, IsExactly(*this), [&] {
       Keep(fLortzZ1f1, vLortz[0]);
       Keep(fLortzZ1f2, vLortz[1]);
@@ -96,17 +139,29 @@ void LCMEZZH::SetMomentumFinal(TLorentzVector *vLortz)
    });
 }
 
+// The decay variables of a Z (q^2 and the angles of its fermion), of the Z
+// alone when it is undecayed (no angles).
+void LCMEZZH::ZVariables(Bool_t undecayed, const TLorentzVector &z, const TLorentzVector &f1,
+                         const TLorentzVector &f2, Double_t &q2, Double_t &cosTheta, Double_t &phi)
+{
+   if (!undecayed) return RestFrameVariables(Plain(f1), Plain(f2), q2, cosTheta, phi);
+   q2 = z.Mag2();
+   cosTheta = phi = 0.;
+}
+
 void LCMEZZH::DeriveKinematics(Int_t)
 {
-   RestFrameVariables(Plain(fLortzZ1f1), Plain(fLortzZ1f2), fQ2Z1, fCosThetaZ1F, fPhiZ1F);
-   RestFrameVariables(Plain(fLortzZ2f1), Plain(fLortzZ2f2), fQ2Z2, fCosThetaZ2F, fPhiZ2F);
+   ZVariables(fNoDecay == 2, fLortzZ1, fLortzZ1f1, fLortzZ1f2, fQ2Z1, fCosThetaZ1F, fPhiZ1F);
+   ZVariables(fNoDecay >= 1, fLortzZ2, fLortzZ2f1, fLortzZ2f2, fQ2Z2, fCosThetaZ2F, fPhiZ2F);
    const hel::Momentum zz = Plain(fLortzZ1) + Plain(fLortzZ2);
    RestFrameVariables(Plain(fLortzZ1), Plain(fLortzZ2), fQ2ZZ, fCosThetaZ, fPhiZ);
    RestFrameVariables(Plain(fLortzH), zz, fQ2ZZH, fCosTheta, fPhi);
    fQ2H = fLortzH.Mag2();
 
    SetComponents(fP[0], Plain(fLortzH));
-   const TLorentzVector *kept[4] = {&fLortzZ1f1, &fLortzZ1f2, &fLortzZ2f1, &fLortzZ2f2};
+   // An undecayed Z in its fermion's place.
+   const TLorentzVector *kept[4] = {fNoDecay == 2 ? &fLortzZ1 : &fLortzZ1f1, &fLortzZ1f2,
+                                    fNoDecay >= 1 ? &fLortzZ2 : &fLortzZ2f1, &fLortzZ2f2};
    for (Int_t i = 0; i < 4; ++i) SetComponents(fP[i + 1], Plain(*kept[i]));
    for (Int_t i = 0; i < 5; ++i) fM[i] = fP[i].GetMass();
    SetBeamMomenta(fQ2ZZH, fK);
@@ -114,18 +169,40 @@ void LCMEZZH::DeriveKinematics(Int_t)
 
 // vHel[0]: electron helicity; vHel[1], vHel[2]: helicities a, b of f1 and
 // f3, their antifermions getting -a and -b; unlisted pairs give (-1, -1).
+// An undecayed Z takes its own helicity (-1, 0, +1) in its fermion's place.
 void LCMEZZH::SetHelicities(Int_t *vHel)
 {
    OppositeHelicities(vHel[0], fHelInitial);
-   Bool_t listed = IsFermionHelicity(vHel[1]) && IsFermionHelicity(vHel[2]);
+   const Bool_t undecayed[2] = {fNoDecay == 2, fNoDecay >= 1};
+   Bool_t listed = kTRUE;
+   for (Int_t z = 0; z < 2; ++z)
+      listed = listed && (undecayed[z] ? IsVectorHelicity(vHel[z + 1]) : IsFermionHelicity(vHel[z + 1]));
    fHelFinal[0] = 0;
-   OppositeHelicities(listed ? vHel[1] : -1, fHelFinal + 1);
-   OppositeHelicities(listed ? vHel[2] : -1, fHelFinal + 3);
+   for (Int_t z = 0; z < 2; ++z) {
+      const Int_t h = listed ? vHel[z + 1] : -1;
+      if (undecayed[z]) {
+         fHelFinal[1 + 2 * z] = h;
+         fHelFinal[2 + 2 * z] = 0;
+      } else {
+         OppositeHelicities(h, fHelFinal + 1 + 2 * z);
+      }
+   }
+}
+
+Bool_t LCMEZZH::HasChannels() const
+{
+   const char *caller = "lcme::LCMEZZH::GetMatrixElement2";
+   if (fNoDecay == 0) return HasDecayChannels({f1Ptr, f3Ptr}, caller, "SetZDecayMode");
+   if (fNoDecay == 1) return HasDecayChannels({f1Ptr}, caller, "SetZDecayMode(mode1)");
+   return kTRUE;
 }
 
 Double_t LCMEZZH::GetMatrixElement2()
 {
-   if (!HasDecayChannels({f1Ptr, f3Ptr}, "lcme::LCMEZZH::GetMatrixElement2", "SetZDecayMode")) return 0.;
+   if (!HasChannels()) return 0.;
+   if (fNoDecay != 0)
+      return SumOverHelicities(kAnnihilation, kGroupedByBeams,
+                               {fNoDecay == 2 ? kVectorAxis : kFermionAxis, kVectorAxis});
    if (HasOwnSum()) {
       const hel::Momentum p[5] = {Plain(fLortzZ1f1), Plain(fLortzZ1f2), Plain(fLortzZ2f1), Plain(fLortzZ2f2),
                                   Plain(fLortzH)};
@@ -141,13 +218,13 @@ Double_t LCMEZZH::GetMatrixElement2()
 // sum term by term through GetMatrixElement2(vHel).
 Bool_t LCMEZZH::HasOwnSum() const
 {
-   return IsExactly(*this) && !fPropagator && f1Ptr && f3Ptr && !IsRecordingTerms();
+   return IsExactly(*this) && !fPropagator && fNoDecay == 0 && f1Ptr && f3Ptr && !IsRecordingTerms();
 }
 
 Double_t LCMEZZH::GetMatrixElement2(Int_t *vHel)
 {
    if (!IsGivenHelicities(vHel)) return 0.;
-   if (!HasDecayChannels({f1Ptr, f3Ptr}, "lcme::LCMEZZH::GetMatrixElement2", "SetZDecayMode")) return 0.;
+   if (!HasChannels()) return 0.;
    SetHelicities(vHel);
    return DSigmaDX();
 }
@@ -156,17 +233,18 @@ Double_t LCMEZZH::DSigmaDX()
 {
    UpdateKinematics();
    const EventFactors &k = Reuse(fFactors, 0, [&]() -> EventFactors {
-      Double_t betaz1f = Beta(fM[1] * fM[1] / fQ2Z1, fM[2] * fM[2] / fQ2Z1);
+      const Bool_t z1Decays = fNoDecay < 2, z2Decays = fNoDecay < 1;
+      Double_t betaz1f = z1Decays ? Beta(fM[1] * fM[1] / fQ2Z1, fM[2] * fM[2] / fQ2Z1) : 1.;
       if (betaz1f <= 0.) return {};
-      Double_t betaz2f = Beta(fM[3] * fM[3] / fQ2Z2, fM[4] * fM[4] / fQ2Z2);
+      Double_t betaz2f = z2Decays ? Beta(fM[3] * fM[3] / fQ2Z2, fM[4] * fM[4] / fQ2Z2) : 1.;
       if (betaz2f <= 0.) return {};
       Double_t betaz = Beta(fQ2Z1 / fQ2ZZ, fQ2Z2 / fQ2ZZ);
       if (betaz <= 0.) return {};
       Double_t betah = Beta(fQ2H / fQ2ZZH, fQ2ZZ / fQ2ZZH);
       if (betah <= 0.) return {};
-      static const Double_t kFact = PhaseSpaceFactor(4);
-      return {kTRUE, fQ2ZZH, BeamVelocity(fQ2ZZH), kFact * betah * betaz * betaz1f * betaz2f,
-              f1Ptr->GetColor() * f3Ptr->GetColor()};
+      static const Double_t kFact[3] = {PhaseSpaceFactor(4), PhaseSpaceFactor(3), PhaseSpaceFactor(2)};
+      const Double_t color = (z1Decays ? f1Ptr->GetColor() : 1.) * (z2Decays ? f3Ptr->GetColor() : 1.);
+      return {kTRUE, fQ2ZZH, BeamVelocity(fQ2ZZH), kFact[fNoDecay] * betah * betaz * betaz1f * betaz2f, color};
    });
    if (!k.fInside) return 0.;
 
@@ -183,12 +261,16 @@ Complex_t LCMEZZH::FullAmplitude()
    const Int_t hp = fHelInitial[1];
    const Int_t *h = fHelFinal;
    const hel::Fermion &ep = Reuse(fEp, FermionSlot(hp), [&] { return IncomingPositron(Plain(fK[1]), hp); });
-   const Int_t slot1 = PairSlot(h[1], h[2]), slot2 = PairSlot(h[3], h[4]);
+   const Bool_t z1Decays = fNoDecay < 2, z2Decays = fNoDecay < 1;
+   const Int_t slot1 = z1Decays ? PairSlot(h[1], h[2]) : VectorSlot(h[1]);
+   const Int_t slot2 = z2Decays ? PairSlot(h[3], h[4]) : VectorSlot(h[3]);
    const hel::Vector &z1 = Reuse(fZ1, slot1, [&] {
+      if (!z1Decays) return hel::ExternalVector(Plain(fP[1]), fM[1], h[1], +1);
       return PairCurrent(OutgoingAntiFermion(Plain(fP[2]), fM[2], h[2]), OutgoingFermion(Plain(fP[1]), fM[1], h[1]),
                          ZCouplings(f1Ptr), MassZ(), gamz);
    });
    const hel::Vector &z2 = Reuse(fZ2, slot2, [&] {
+      if (!z2Decays) return hel::ExternalVector(Plain(fP[3]), fM[3], h[3], +1);
       return PairCurrent(OutgoingAntiFermion(Plain(fP[4]), fM[4], h[4]), OutgoingFermion(Plain(fP[3]), fM[3], h[3]),
                          ZCouplings(f3Ptr), MassZ(), gamz);
    });

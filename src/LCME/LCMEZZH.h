@@ -5,7 +5,9 @@
 //*   e+e- -> Z Z H with both Z bosons decaying: the four electron-exchange
 //*   diagrams of Z-pair production with the Higgs radiated from one of the
 //*   two Z lines. Final-state slots: 0, 1 = f fbar of Z1, 2, 3 = f fbar of
-//*   Z2, 4 = Higgs.
+//*   Z2, 4 = Higgs. With SetNoDecay(1) Z2 is an external boson (slots 0, 1
+//*   = f fbar of Z1, 2 = Z2, 3 = Higgs), with SetNoDecay(2) both are
+//*   (0 = Z1, 1 = Z2, 2 = Higgs), each summed over its polarisations.
 //*************************************************************************
 
 #include "LCME/LCMEBase.h"
@@ -22,15 +24,23 @@ public:
 
    using LCMEBase::GetMatrixElement2;
    using LCMEBase::SetMomentumFinal;
-   Int_t GetNumberOfFinalStates() const override { return 5; }
+   Int_t GetNumberOfFinalStates() const override { return 5 - fNoDecay; }
+   // vHel[0] electron; vHel[1], vHel[2] the helicities of the fermions of
+   // Z1 and Z2, or of the undecayed Z bosons themselves.
    Int_t GetNumberOfHelicities() const override { return 3; }
 
    Double_t GetMatrixElement2() override;
    Double_t GetMatrixElement2(Int_t *vHel) override;
    void     SetMomentumFinal(TLorentzVector *vLortz) override;
 
-   // Decay channels, 1 to 11 in the order of the Z decay table.
+   // Decay channels, 1 to 11 in the order of the Z decay table (of Z1 alone
+   // when Z2 is undecayed).
    void SetZDecayMode(Int_t iDecayMode1, Int_t iDecayMode2);
+   void SetZDecayMode(Int_t iDecayMode1);
+   // 0 both Z bosons decay (the default), 1 Z2 is undecayed, 2 neither
+   // decays; another value is reported and changes nothing.
+   void  SetNoDecay(Int_t noDecay);
+   Int_t GetNoDecay() const { return fNoDecay; }
 
    void     SetMass(Double_t m) { fMass = m; }
    Double_t GetMass() const { return fMass; }
@@ -54,6 +64,9 @@ protected: // the evaluation and its state, for subclasses that replace the ampl
    void      Initialize() override;
    void      AfterReading() override;
    void      ApplyParameters() override;
+   Bool_t    HasChannels() const; // the channels of the decaying Z bosons are chosen
+   static void ZVariables(Bool_t undecayed, const TLorentzVector &z, const TLorentzVector &f1,
+                          const TLorentzVector &f2, Double_t &q2, Double_t &cosTheta, Double_t &phi);
    DecayChoice Z1Choice(Int_t mode); // the Z1 channel, for choosing or rebuilding
    DecayChoice Z2Choice(Int_t mode); // the Z2 channel, for choosing or rebuilding
    Double_t  DSigmaDX() override;
@@ -112,6 +125,7 @@ protected: // the evaluation and its state, for subclasses that replace the ampl
    Double_t       fCosThetaZ;     // cos(theta) of Z1 in the ZZ frame
    Double_t       fPhiZ;          // phi of Z1 in the ZZ frame
    Bool_t         fPropagator;    // multiply by the Higgs line shape
+   Int_t          fNoDecay;       // 0 both Z decay, 1 Z2 undecayed, 2 neither decays
 
    // Wave functions reused across the helicity sum of one event.
    EventCache<EventFactors, 1> fFactors; //! velocity, flux and colour factors of the event
@@ -123,7 +137,7 @@ protected: // the evaluation and its state, for subclasses that replace the ampl
    EventCache<hel::Vector, 4>  fZ2Star; //! Z2 before it radiates the Higgs
    EventCache<hel::Fermion, 8> fEmX[4]; //! e- after emitting Z1, Z2, Z1*, Z2*, by (e-, Z) slots
 
-   ClassDefOverride(LCMEZZH, 2) // Matrix Element for e+e- -> ZZH process
+   ClassDefOverride(LCMEZZH, 3) // Matrix Element for e+e- -> ZZH process
 };
 
 inline Complex_t LCMEZZH::Diagrams(const hel::FermionBilinears<Double_t> &l1,
