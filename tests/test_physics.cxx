@@ -369,9 +369,10 @@ TEST(PhysicsOnShell, GmuInputsAgainstTheClosedForms)
 // Breit-Wigner of a decaying boson tends to pi/(M Gamma) delta(q^2 - M^2),
 // so that sigma(decaying) Gamma / Gamma_partial (each boson's given width
 // over its channel's partial width) tends to sigma(undecayed), up to terms
-// of order Gamma/M, here 1.4e-4. (Lepton channels: the decay currents have
-// the propagator -g/(q^2 - M^2 + i M Gamma), so that a massive quark pair
-// misses the q q/M^2 term of the polarisation sum, 0.5 % for b bbar.)
+// of order Gamma/M, here 1.4e-4. (Lepton channels: the helicity sums of
+// the processes take the fermion and antifermion of a decay with opposite
+// helicities only, so that a massive pair misses its equal-helicity terms,
+// of order m^2/M^2: 0.5 % for b bbar, which the partial width includes.)
 TEST(PhysicsOnShell, NarrowWidthLimitOfTheDecayingBosons)
 {
    GENSMParameters narrow;
