@@ -16,7 +16,8 @@ struct ClassEntry {
    const char *title;
    bool defaultConstructible;
    int version = 1; // process classes: 2 (channel pointers rebuilt, not stored), 3 (and a choice of diagrams,
-                    // or ZH, WW, ZHH, ZZH: undecayed bosons), 4 (NNH: and the neutrino flavours);
+                    // or ZH, WW, ZHH, ZZH: undecayed bosons), 4 (NNH: and the neutrino flavours;
+                    // ZZZ: and undecayed bosons);
                     // the base and the W and Z entries: 2 (with a parameter set)
 };
 
@@ -49,7 +50,7 @@ const ClassEntry kClasses[] = {
    {"lcme::LCMEZHH", "Matrix Element for e+e- -> ZHH process", true, 3},
    {"lcme::LCMEZZ", "Matrix Element for e+e- -> ZZ process", true, 2},
    {"lcme::LCMEZZH", "Matrix Element for e+e- -> ZZH process", true, 3},
-   {"lcme::LCMEZZZ", "Matrix Element for e+e- -> ZZZ process", true, 3},
+   {"lcme::LCMEZZZ", "Matrix Element for e+e- -> ZZZ process", true, 4},
 };
 
 class Dictionary : public testing::TestWithParam<ClassEntry> {};

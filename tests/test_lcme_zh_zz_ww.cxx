@@ -12,6 +12,7 @@
 #include "LCME/LCMEZHH.h"
 #include "LCME/LCMEZZ.h"
 #include "LCME/LCMEZZH.h"
+#include "LCME/LCMEZZZ.h"
 #include "support/Capture.h"
 #include "support/Dirac.h"
 #include "support/Events.h"
@@ -602,6 +603,13 @@ TEST(Undecayed, SlotsTermsBatchAndCopies)
       p->SetZDecayMode(5);
       return p;
    });
+   auto zzz = Quiet<lcme::LCMEZZZ>([] {
+      auto *p = new lcme::LCMEZZZ("zzz", "ZZZ", -0.8, 0.3);
+      p->SetDiagrams(lcme::LCMEZZZ::kComplete);
+      p->SetNoDecay(1);
+      p->SetZDecayMode(4, 5);
+      return p;
+   });
    auto zzh2 = Quiet<lcme::LCMEZZH>([] {
       auto *p = new lcme::LCMEZZH("zzh", "ZZH", 125., -0.8, 0.3);
       p->SetNoDecay(2);
@@ -619,7 +627,8 @@ TEST(Undecayed, SlotsTermsBatchAndCopies)
                 {zz2.get(), "ZZ", {0, 0}, 2, 2 * 3 * 3},
                 {zhh.get(), "ZHH", {0}, 3, 2 * 3},
                 {zzh1.get(), "ZZH", {5, 0}, 4, 2 * 2 * 3},
-                {zzh2.get(), "ZZH", {0, 0}, 3, 2 * 3 * 3}};
+                {zzh2.get(), "ZZH", {0, 0}, 3, 2 * 3 * 3},
+                {zzz.get(), "ZZZ", {4, 5, 0}, 5, 2 * 2 * 2 * 3}};
    for (const auto &c : cases) {
       EXPECT_EQ(c.me->GetNumberOfFinalStates(), c.slots) << c.process;
       const std::vector<Event> events = Events(c.process, 10, 23, c.channels);

@@ -393,6 +393,7 @@ TEST(PhysicsOnShell, NarrowWidthLimitOfTheDecayingBosons)
                 {"ZHH", 500., {5}, {0}, "Z"},
                 {"ZZ", 250., {4, 5}, {4, 0}, "ZZ"},
                 {"ZZH", 500., {5, 5}, {0, 0}, "ZZ"},
+                {"ZZZ", 500., {4, 5, 5}, {4, 0, 0}, "ZZZ"},
                 {"WW", 250., {2, 1}, {0, 0}, "WW"}};
    for (const auto &c : cases) {
       xsec::Setup s;

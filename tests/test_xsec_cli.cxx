@@ -42,7 +42,7 @@ const BadCase kBadCases[] = {
    {"-p ZH -c -1", "--channels -1: Z channel -1 of process ZH is not in 0 (undecayed) to 11"},
    {"-p ZH -c 12", "--channels 12: Z channel 12 of process ZH is not in 0 (undecayed) to 11"},
    {"-p WW -c 10,10", "--channels 10,10: W channel 10 of process WW is not in 0 (undecayed) to 9"},
-   {"-p ZHH -c 0", "--channels 0: Z channel 0 of process ZHH is not in 1 to 11"},
+   {"-p EEZ -c 0", "--channels 0: Z channel 0 of process EEZ is not in 1 to 11"},
    {"-p ZZ -c 0,5", "--channels 0,5: process ZZ leaves the last bosons undecayed (channel 0 after the decaying ones"},
    {"-p WW -c 0,4", "--channels 0,4: process WW leaves all its bosons undecayed (-c 0,0) or none"},
    {"-p WW -c 2,0", "--channels 2,0: process WW leaves all its bosons undecayed (-c 0,0) or none"},

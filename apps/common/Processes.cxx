@@ -625,34 +625,49 @@ public:
 
 class ZZZ : public Process {
 public:
-   explicit ZZZ(const Setup &s) : Process("ZZZ", s, 6)
+   explicit ZZZ(const Setup &s) : Process("ZZZ", s, NumSlots(s, 3, 0))
    {
-      int m1 = ModeOr(s, 0, 4), m2 = ModeOr(s, 1, 5), m3 = ModeOr(s, 2, 11);
+      const int m[3] = {ModeOr(s, 0, 4), ModeOr(s, 1, 5), ModeOr(s, 2, 11)};
       auto *me = Adopt(new lcme::LCMEZZZ("ZZZ", "ZZZ", s.polE, s.polP));
       if (s.complete) me->SetDiagrams(lcme::LCMEZZZ::kComplete);
-      UseChannels([me](const std::vector<int> &m) { me->SetZDecayMode(m[0], m[1], m[2]); }, {m1, m2, m3});
-      int zz = fTree.AddContinuum("Z1Z2", AddZDecay("Z1", m1, 0), AddZDecay("Z2", m2, 2));
-      fTree.SetRoot(fTree.AddContinuum("ZZZ", zz, AddZDecay("Z3", m3, 4)));
-      for (int slot : {0, 2, 4}) AddHelicityEntry(HelicityEntry::kFermionPair, slot);
-      fChannel = ZChannel("Z1", m1) + ", " + ZChannel("Z2", m2) + ", " + ZChannel("Z3", m3) +
+      const int undecayed = int(std::count(m, m + 3, 0));
+      me->SetNoDecay(undecayed);
+      if (undecayed == 0)
+         UseChannels([me](const std::vector<int> &c) { me->SetZDecayMode(c[0], c[1], c[2]); }, {m[0], m[1], m[2]});
+      else if (undecayed == 1)
+         UseChannels([me](const std::vector<int> &c) { me->SetZDecayMode(c[0], c[1]); }, {m[0], m[1]});
+      else if (undecayed == 2)
+         UseChannels([me](const std::vector<int> &c) { me->SetZDecayMode(c[0]); }, {m[0]});
+      int slot = 0, zslot[3];
+      int node[3];
+      for (int n = 0; n < 3; ++n) {
+         zslot[n] = slot;
+         node[n] = AddZ(n == 0 ? "Z1" : n == 1 ? "Z2" : "Z3", m[n], slot);
+      }
+      fTree.SetRoot(fTree.AddContinuum("ZZZ", fTree.AddContinuum("Z1Z2", node[0], node[1]), node[2]));
+      fChannel = ZChannel("Z1", m[0]) + ", " + ZChannel("Z2", m[1]) + ", " + ZChannel("Z3", m[2]) +
                  (s.complete ? " [+ Higgs exchange]" : "");
+      // The Z of number n in another channel's tree.
+      auto z = [&](DecayTree &t, int n) {
+         int at = zslot[n];
+         return ZIn(t, "Z", m[n], at);
+      };
       // The electron line: one Z follows the e-, one the e+, in every order;
       // with Higgs exchange, the resonance H -> Z Z* in every assignment.
-      const int slots[6][3] = {{0, 2, 4}, {0, 4, 2}, {2, 0, 4}, {2, 4, 0}, {4, 0, 2}, {4, 2, 0}};
-      for (const auto &z : slots) {
+      const int orders[6][3] = {{0, 1, 2}, {0, 2, 1}, {1, 0, 2}, {1, 2, 0}, {2, 0, 1}, {2, 1, 0}};
+      for (const auto &o : orders) {
          DecayTree &t = AddChannel();
-         const int inner = t.AddContinuum("ZZ", ZDecay(t, "Z", z[1]), ZDecay(t, "Z", z[2]));
+         const int inner = t.AddContinuum("ZZ", z(t, o[1]), z(t, o[2]));
          t.SetTChannel(inner, 1, kM_e);
-         const int root = t.AddContinuum("ZZZ", ZDecay(t, "Z", z[0]), inner);
+         const int root = t.AddContinuum("ZZZ", z(t, o[0]), inner);
          t.SetTChannel(root, 0, kM_e);
          t.SetRoot(root);
       }
       if (s.complete)
-         for (const auto &z : slots) {
+         for (const auto &o : orders) {
             DecayTree &t = AddChannel();
-            const int h = t.AddResonance("H", me->GetHiggsMass(), me->GetHiggsWidth(), ZDecay(t, "Z", z[1]),
-                                         ZDecay(t, "Z", z[2]));
-            t.SetRoot(t.AddContinuum("ZH", ZDecay(t, "Z", z[0]), h));
+            const int h = t.AddResonance("H", me->GetHiggsMass(), me->GetHiggsWidth(), z(t, o[1]), z(t, o[2]));
+            t.SetRoot(t.AddContinuum("ZH", z(t, o[0]), h));
          }
    }
 };
@@ -699,7 +714,7 @@ const ProcessTraits kTraits[] = {
    {"WW", "WW", false, false, U::kAll},      {"NNH", "", false, true, U::kNone},
    {"EEH", "", false, true, U::kNone},       {"EEZ", "Z", true, false, U::kNone},
    {"ZHH", "Z", false, false, U::kTrailing},     {"ZZH", "ZZ", false, false, U::kTrailing},
-   {"ZZZ", "ZZZ", false, true, U::kNone},    {"NNHH", "", false, true, U::kNone}};
+   {"ZZZ", "ZZZ", false, true, U::kTrailing},    {"NNHH", "", false, true, U::kNone}};
 } // namespace
 
 const std::vector<std::string> &ProcessNames()

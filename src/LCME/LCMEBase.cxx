@@ -5,6 +5,7 @@
 #include <cmath>
 #include <iostream>
 #include <limits>
+#include <set>
 #if defined(__x86_64__)
 #include <xmmintrin.h>
 #else
@@ -291,6 +292,50 @@ void LCMEBase::RestFrameVariables(const hel::Momentum &v1, const hel::Momentum &
 }
 
 //_________________________________________________________________________
+namespace {
+// An entry and the daughters of its decay modes.
+void CollectEntries(const GENPDTEntry *e, std::set<const TObject *> &into)
+{
+   into.insert(e);
+   for (Int_t m = 0; m < e->GetEntriesFast(); ++m)
+      if (auto *mode = dynamic_cast<const GENDecayMode *>(e->At(m)))
+         for (Int_t d = 0; d < mode->GetEntriesFast(); ++d) into.insert(mode->At(d));
+}
+} // namespace
+
+Bool_t LCMEBase::SharesWith(const GENPDTEntry *entry, std::initializer_list<const GENPDTEntry *> others)
+{
+   std::set<const TObject *> theirs, mine;
+   for (const GENPDTEntry *o : others)
+      if (o) CollectEntries(o, theirs);
+   CollectEntries(entry, mine);
+   for (const TObject *o : mine)
+      if (theirs.count(o)) return kTRUE;
+   return kFALSE;
+}
+
+void LCMEBase::KeepBoson(Bool_t undecayed, const TLorentzVector *v, Int_t &at, TLorentzVector &z, TLorentzVector &f1,
+                         TLorentzVector &f2)
+{
+   if (undecayed) {
+      Keep(z, v[at++]);
+      Keep(f1, z);
+      f2.SetPxPyPzE(0., 0., 0., 0.);
+      return;
+   }
+   Keep(f1, v[at++]);
+   Keep(f2, v[at++]);
+   SetComponents(z, Plain(f1) + Plain(f2));
+}
+
+void LCMEBase::DecayVariables(Bool_t undecayed, const TLorentzVector &z, const TLorentzVector &f1,
+                              const TLorentzVector &f2, Double_t &q2, Double_t &costheta, Double_t &phi)
+{
+   if (!undecayed) return RestFrameVariables(Plain(f1), Plain(f2), q2, costheta, phi);
+   q2 = z.Mag2();
+   costheta = phi = 0.;
+}
+
 void LCMEBase::CopyLocks(GENPDTEntry &from, GENPDTEntry &to)
 {
    const Int_t n = std::min(from.GetEntries(), to.GetEntries());

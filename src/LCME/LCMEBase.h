@@ -168,6 +168,15 @@ public:
    // The same on plain momenta (E, px, py, pz).
    static void RestFrameVariables(const hel::Momentum &v1, const hel::Momentum &v2, Double_t &q2, Double_t &costheta,
                                   Double_t &phi);
+   // A boson of the momenta v at slot `at` (which moves past it): decaying,
+   // its daughters f1, f2 from two slots and z their sum; undecayed, z from
+   // one slot, kept also in f1 (its fermion's place) with f2 empty.
+   static void KeepBoson(Bool_t undecayed, const TLorentzVector *v, Int_t &at, TLorentzVector &z, TLorentzVector &f1,
+                         TLorentzVector &f2);
+   // The decay variables of such a boson: q^2 and the angles of f1 in the
+   // pair's frame, or q^2 of z alone (no angles) when it is undecayed.
+   static void DecayVariables(Bool_t undecayed, const TLorentzVector &z, const TLorentzVector &f1,
+                              const TLorentzVector &f2, Double_t &q2, Double_t &costheta, Double_t &phi);
 
    Double_t fPolElectron;    // electron beam polarisation
    Double_t fPolPositron;    // positron beam polarisation
@@ -223,16 +232,31 @@ protected:
       boson = fresh;
    }
    static void CopyLocks(GENPDTEntry &from, GENPDTEntry &to);
-   // A boson entry missing from a damaged record is reported and replaced
-   // by a fresh one, so that evaluations never meet a null entry.
+   // A boson entry missing from a damaged record, or one that damaged
+   // references made share objects with the object's other entries
+   // (`others`, restored before it) or made an object of another class, is
+   // reported and replaced by a fresh one, so that evaluations never meet a
+   // null entry and nothing is deleted twice: what was read is left to
+   // whoever else owns it.
    template <typename Boson>
-   void RestoreBoson(Boson *&boson, const char *what)
+   void RestoreBoson(Boson *&boson, const char *what, std::initializer_list<const GENPDTEntry *> others = {})
    {
-      if (boson) return;
+      if (boson && boson->IsA() == Boson::Class() && !SharesWith(boson, others)) return;
       ReportDamage(what);
       boson = NewBoson<Boson>();
    }
+   // Whether an entry is one of `others` or one of their daughters, or has a
+   // daughter that is.
+   static Bool_t SharesWith(const GENPDTEntry *entry, std::initializer_list<const GENPDTEntry *> others);
    void ReportDamage(const char *what) const;
+   // A mode number read from a damaged record outside [lo, hi] is reported
+   // and taken as lo, the default.
+   void RestoreMode(Int_t &mode, Int_t lo, Int_t hi, const char *what) const
+   {
+      if (mode >= lo && mode <= hi) return;
+      ReportDamage(what);
+      mode = lo;
+   }
 
    struct ChiralCouplings {
       Double_t fL; // left-handed coupling

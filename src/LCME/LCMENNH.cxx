@@ -65,7 +65,11 @@ void LCMENNH::Streamer(TBuffer &b)
 void LCMENNH::AfterReading()
 {
    RestoreBoson(fWBosonPtr, "the W entry");
-   RestoreBoson(fZBosonPtr, "the Z entry");
+   RestoreBoson(fZBosonPtr, "the Z entry", {fWBosonPtr});
+   if (fFlavours != 1 && fFlavours != 3) {
+      ReportDamage("the number of neutrino flavours");
+      fFlavours = 1;
+   }
 }
 
 void LCMENNH::ApplyParameters()

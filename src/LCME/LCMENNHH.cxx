@@ -56,7 +56,7 @@ void LCMENNHH::Streamer(TBuffer &b)
 void LCMENNHH::AfterReading()
 {
    RestoreBoson(fWBosonPtr, "the W entry");
-   RestoreBoson(fZBosonPtr, "the Z entry");
+   RestoreBoson(fZBosonPtr, "the Z entry", {fWBosonPtr});
 }
 
 void LCMENNHH::ApplyParameters()

@@ -58,8 +58,8 @@ LCMEBase::DecayChoice LCMEWW::WpChoice(Int_t mode)
 void LCMEWW::AfterReading()
 {
    RestoreBoson(fWmBosonPtr, "the W- entry");
-   RestoreBoson(fWpBosonPtr, "the W+ entry");
-   RestoreBoson(fZBosonPtr, "the Z entry");
+   RestoreBoson(fWpBosonPtr, "the W+ entry", {fWmBosonPtr});
+   RestoreBoson(fZBosonPtr, "the Z entry", {fWmBosonPtr, fWpBosonPtr});
    BindDecayChoices("lcme::LCMEWW", {WmChoice(fWmDecayMode), WpChoice(fWpDecayMode)});
 }
 

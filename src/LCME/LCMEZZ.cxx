@@ -70,7 +70,7 @@ LCMEBase::DecayChoice LCMEZZ::Z2Choice(Int_t mode)
 void LCMEZZ::AfterReading()
 {
    RestoreBoson(fZ1BosonPtr, "the Z1 entry");
-   RestoreBoson(fZ2BosonPtr, "the Z2 entry");
+   RestoreBoson(fZ2BosonPtr, "the Z2 entry", {fZ1BosonPtr});
    BindDecayChoices("lcme::LCMEZZ", {Z1Choice(fZ1DecayMode), Z2Choice(fZ2DecayMode)});
 }
 

@@ -58,7 +58,8 @@ LCMEBase::DecayChoice LCMEZZH::Z2Choice(Int_t mode)
 void LCMEZZH::AfterReading()
 {
    RestoreBoson(fZ1BosonPtr, "the Z1 entry");
-   RestoreBoson(fZ2BosonPtr, "the Z2 entry");
+   RestoreBoson(fZ2BosonPtr, "the Z2 entry", {fZ1BosonPtr});
+   RestoreMode(fNoDecay, 0, 2, "the undecayed Z bosons");
    BindDecayChoices("lcme::LCMEZZH", {Z1Choice(fZ1DecayMode), Z2Choice(fZ2DecayMode)});
 }
 
@@ -98,32 +99,14 @@ void LCMEZZH::SetNoDecay(Int_t noDecay)
    NewEvent(); // other external lines
 }
 
-namespace {
-// Keeps a Z of the slots at `at`: its decay products, or (undecayed) the Z
-// itself with empty daughters; `at` moves past it.
-void KeepZ(bool undecayed, const TLorentzVector *v, Int_t &at, TLorentzVector &z, TLorentzVector &f1,
-           TLorentzVector &f2)
-{
-   if (undecayed) {
-      z = v[at++];
-      f1.SetPxPyPzE(0., 0., 0., 0.);
-      f2.SetPxPyPzE(0., 0., 0., 0.);
-      return;
-   }
-   f1 = v[at++];
-   f2 = v[at++];
-   z.SetPxPyPzE(f1.X() + f2.X(), f1.Y() + f2.Y(), f1.Z() + f2.Z(), f1.E() + f2.E());
-}
-} // namespace
-
 void LCMEZZH::SetMomentumFinal(TLorentzVector *vLortz)
 {
    if (!IsGivenMomenta(vLortz)) return;
    if (fNoDecay != 0) {
       KeepEvent(1, IsExactly(*this), [&] {
          Int_t at = 0;
-         KeepZ(fNoDecay == 2, vLortz, at, fLortzZ1, fLortzZ1f1, fLortzZ1f2);
-         KeepZ(kTRUE, vLortz, at, fLortzZ2, fLortzZ2f1, fLortzZ2f2);
+         KeepBoson(fNoDecay == 2, vLortz, at, fLortzZ1, fLortzZ1f1, fLortzZ1f2);
+         KeepBoson(kTRUE, vLortz, at, fLortzZ2, fLortzZ2f1, fLortzZ2f2);
          Keep(fLortzH, vLortz[at]);
       });
       return;
@@ -139,29 +122,18 @@ void LCMEZZH::SetMomentumFinal(TLorentzVector *vLortz)
    });
 }
 
-// The decay variables of a Z (q^2 and the angles of its fermion), of the Z
-// alone when it is undecayed (no angles).
-void LCMEZZH::ZVariables(Bool_t undecayed, const TLorentzVector &z, const TLorentzVector &f1,
-                         const TLorentzVector &f2, Double_t &q2, Double_t &cosTheta, Double_t &phi)
-{
-   if (!undecayed) return RestFrameVariables(Plain(f1), Plain(f2), q2, cosTheta, phi);
-   q2 = z.Mag2();
-   cosTheta = phi = 0.;
-}
-
 void LCMEZZH::DeriveKinematics(Int_t)
 {
-   ZVariables(fNoDecay == 2, fLortzZ1, fLortzZ1f1, fLortzZ1f2, fQ2Z1, fCosThetaZ1F, fPhiZ1F);
-   ZVariables(fNoDecay >= 1, fLortzZ2, fLortzZ2f1, fLortzZ2f2, fQ2Z2, fCosThetaZ2F, fPhiZ2F);
+   DecayVariables(fNoDecay == 2, fLortzZ1, fLortzZ1f1, fLortzZ1f2, fQ2Z1, fCosThetaZ1F, fPhiZ1F);
+   DecayVariables(fNoDecay >= 1, fLortzZ2, fLortzZ2f1, fLortzZ2f2, fQ2Z2, fCosThetaZ2F, fPhiZ2F);
    const hel::Momentum zz = Plain(fLortzZ1) + Plain(fLortzZ2);
    RestFrameVariables(Plain(fLortzZ1), Plain(fLortzZ2), fQ2ZZ, fCosThetaZ, fPhiZ);
    RestFrameVariables(Plain(fLortzH), zz, fQ2ZZH, fCosTheta, fPhi);
    fQ2H = fLortzH.Mag2();
 
    SetComponents(fP[0], Plain(fLortzH));
-   // An undecayed Z in its fermion's place.
-   const TLorentzVector *kept[4] = {fNoDecay == 2 ? &fLortzZ1 : &fLortzZ1f1, &fLortzZ1f2,
-                                    fNoDecay >= 1 ? &fLortzZ2 : &fLortzZ2f1, &fLortzZ2f2};
+   // An undecayed Z is in its fermion's place (KeepBoson).
+   const TLorentzVector *kept[4] = {&fLortzZ1f1, &fLortzZ1f2, &fLortzZ2f1, &fLortzZ2f2};
    for (Int_t i = 0; i < 4; ++i) SetComponents(fP[i + 1], Plain(*kept[i]));
    for (Int_t i = 0; i < 5; ++i) fM[i] = fP[i].GetMass();
    SetBeamMomenta(fQ2ZZH, fK);

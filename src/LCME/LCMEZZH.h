@@ -65,8 +65,6 @@ protected: // the evaluation and its state, for subclasses that replace the ampl
    void      AfterReading() override;
    void      ApplyParameters() override;
    Bool_t    HasChannels() const; // the channels of the decaying Z bosons are chosen
-   static void ZVariables(Bool_t undecayed, const TLorentzVector &z, const TLorentzVector &f1,
-                          const TLorentzVector &f2, Double_t &q2, Double_t &cosTheta, Double_t &phi);
    DecayChoice Z1Choice(Int_t mode); // the Z1 channel, for choosing or rebuilding
    DecayChoice Z2Choice(Int_t mode); // the Z2 channel, for choosing or rebuilding
    Double_t  DSigmaDX() override;

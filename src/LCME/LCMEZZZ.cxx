@@ -17,7 +17,7 @@ LCMEZZZ::LCMEZZZ()
      fHelInitial{0, 0}, fHelFinal{0, 0, 0, 0, 0, 0}, fM{0., 0., 0., 0., 0., 0.}, fQ2ZZZ(0.), fQ2Z1(0.), fQ2Z2(0.),
      fQ2Z(0.), fQ2ZZ(0.), fCosTheta(0.), fPhi(0.), fCosThetaZ1F(0.), fPhiZ1F(0.), fCosThetaZ2F(0.), fPhiZ2F(0.),
      fCosThetaZ1(0.), fPhiZ1(0.), fCosThetaZF(0.), fPhiZF(0.),
-     fDiagrams(kElectronExchange)
+     fDiagrams(kElectronExchange), fNoDecay(0)
 {
 }
 
@@ -69,8 +69,9 @@ LCMEBase::DecayChoice LCMEZZZ::ZChoice(Int_t mode)
 void LCMEZZZ::AfterReading()
 {
    RestoreBoson(fZ1BosonPtr, "the Z1 entry");
-   RestoreBoson(fZ2BosonPtr, "the Z2 entry");
-   RestoreBoson(fZBosonPtr, "the Z entry");
+   RestoreBoson(fZ2BosonPtr, "the Z2 entry", {fZ1BosonPtr});
+   RestoreBoson(fZBosonPtr, "the Z entry", {fZ1BosonPtr, fZ2BosonPtr});
+   RestoreMode(fNoDecay, 0, 3, "the undecayed Z bosons");
    BindDecayChoices("lcme::LCMEZZZ", {Z1Choice(fZ1DecayMode), Z2Choice(fZ2DecayMode), ZChoice(fZDecayMode)});
 }
 
@@ -102,9 +103,48 @@ void LCMEZZZ::SetZDecayMode(Int_t iDecayMode1, Int_t iDecayMode2, Int_t iDecayMo
                      ZChoice(iDecayMode3)});
 }
 
+void LCMEZZZ::SetZDecayMode(Int_t iDecayMode1, Int_t iDecayMode2)
+{
+   SelectDecayModes("lcme::LCMEZZZ::SetZDecayMode", {Z1Choice(iDecayMode1), Z2Choice(iDecayMode2)});
+}
+
+void LCMEZZZ::SetZDecayMode(Int_t iDecayMode1)
+{
+   SelectDecayModes("lcme::LCMEZZZ::SetZDecayMode", {Z1Choice(iDecayMode1)});
+}
+
+void LCMEZZZ::SetNoDecay(Int_t noDecay)
+{
+   if (noDecay < 0 || noDecay > 3) {
+      std::cerr << "lcme::LCMEZZZ::SetNoDecay: " << noDecay
+                << " is not a number of undecayed Z bosons (0 to 3); nothing changed" << std::endl;
+      return;
+   }
+   fNoDecay = noDecay;
+   NewEvent(); // other external lines
+}
+
+Bool_t LCMEZZZ::HasChannels() const
+{
+   const GENPDTEntry *fermions[3] = {f1Ptr, f3Ptr, f5Ptr};
+   for (Int_t n = 0; n < 3; ++n)
+      if (!Undecayed(n) && !HasDecayChannels({fermions[n]}, "lcme::LCMEZZZ::GetMatrixElement2", "SetZDecayMode"))
+         return kFALSE;
+   return kTRUE;
+}
+
 void LCMEZZZ::SetMomentumFinal(TLorentzVector *vLortz)
 {
    if (!IsGivenMomenta(vLortz)) return;
+   if (fNoDecay != 0) {
+      KeepEvent(1, IsExactly(*this), [&] {
+         Int_t at = 0;
+         KeepBoson(Undecayed(0), vLortz, at, fLortzZ1, fLortzZ1f1, fLortzZ1f2);
+         KeepBoson(Undecayed(1), vLortz, at, fLortzZ2, fLortzZ2f1, fLortzZ2f2);
+         KeepBoson(kTRUE, vLortz, at, fLortzZ, fLortzZf1, fLortzZf2);
+      });
+      return;
+   }
    KeepEvent(1, IsExactly(*this), [&] {
       Keep(fLortzZ1f1, vLortz[0]);
       Keep(fLortzZ1f2, vLortz[1]);
@@ -119,12 +159,12 @@ void LCMEZZZ::SetMomentumFinal(TLorentzVector *vLortz)
 
 void LCMEZZZ::DeriveKinematics(Int_t)
 {
-   RestFrameVariables(Plain(fLortzZ1f1), Plain(fLortzZ1f2), fQ2Z1, fCosThetaZ1F, fPhiZ1F);
-   RestFrameVariables(Plain(fLortzZ2f1), Plain(fLortzZ2f2), fQ2Z2, fCosThetaZ2F, fPhiZ2F);
+   DecayVariables(Undecayed(0), fLortzZ1, fLortzZ1f1, fLortzZ1f2, fQ2Z1, fCosThetaZ1F, fPhiZ1F);
+   DecayVariables(Undecayed(1), fLortzZ2, fLortzZ2f1, fLortzZ2f2, fQ2Z2, fCosThetaZ2F, fPhiZ2F);
    const hel::Momentum zz = Plain(fLortzZ1) + Plain(fLortzZ2);
    RestFrameVariables(Plain(fLortzZ1), Plain(fLortzZ2), fQ2ZZ, fCosThetaZ1, fPhiZ1);
    const hel::Momentum z = Plain(fLortzZf1) + Plain(fLortzZf2);
-   RestFrameVariables(Plain(fLortzZf1), Plain(fLortzZf2), fQ2Z, fCosThetaZF, fPhiZF);
+   DecayVariables(Undecayed(2), fLortzZ, fLortzZf1, fLortzZf2, fQ2Z, fCosThetaZF, fPhiZF);
    RestFrameVariables(zz, z, fQ2ZZZ, fCosTheta, fPhi);
    const TLorentzVector *kept[6] = {&fLortzZ1f1, &fLortzZ1f2, &fLortzZ2f1, &fLortzZ2f2, &fLortzZf1, &fLortzZf2};
    for (Int_t i = 0; i < 6; ++i) {
@@ -135,17 +175,32 @@ void LCMEZZZ::DeriveKinematics(Int_t)
 }
 
 // vHel[0]: electron helicity; vHel[1..3]: helicities a, b, c of f1, f3, f5,
-// their antifermions getting the opposite ones; otherwise (-1, -1, -1).
+// their antifermions getting the opposite ones; otherwise (-1, -1, -1). An
+// undecayed Z takes its own helicity (-1, 0, +1) in its fermion's place.
 void LCMEZZZ::SetHelicities(Int_t *vHel)
 {
    OppositeHelicities(vHel[0], fHelInitial);
-   Bool_t listed = IsFermionHelicity(vHel[1]) && IsFermionHelicity(vHel[2]) && IsFermionHelicity(vHel[3]);
-   for (Int_t n = 0; n < 3; ++n) OppositeHelicities(listed ? vHel[n + 1] : -1, fHelFinal + 2 * n);
+   Bool_t listed = kTRUE;
+   for (Int_t n = 0; n < 3; ++n)
+      listed = listed && (Undecayed(n) ? IsVectorHelicity(vHel[n + 1]) : IsFermionHelicity(vHel[n + 1]));
+   for (Int_t n = 0; n < 3; ++n) {
+      const Int_t h = listed ? vHel[n + 1] : -1;
+      if (Undecayed(n)) {
+         fHelFinal[2 * n] = h;
+         fHelFinal[2 * n + 1] = 0;
+      } else {
+         OppositeHelicities(h, fHelFinal + 2 * n);
+      }
+   }
 }
 
 Double_t LCMEZZZ::GetMatrixElement2()
 {
-   if (!HasDecayChannels({f1Ptr, f3Ptr, f5Ptr}, "lcme::LCMEZZZ::GetMatrixElement2", "SetZDecayMode")) return 0.;
+   if (!HasChannels()) return 0.;
+   if (fNoDecay != 0)
+      return SumOverHelicities(kAnnihilation, kPerCombination,
+                               {Undecayed(0) ? kVectorAxis : kFermionAxis, Undecayed(1) ? kVectorAxis : kFermionAxis,
+                                kVectorAxis});
    if (HasOwnSum()) {
       const hel::Momentum p[6] = {Plain(fLortzZ1f1), Plain(fLortzZ1f2), Plain(fLortzZ2f1),
                                   Plain(fLortzZ2f2), Plain(fLortzZf1),  Plain(fLortzZf2)};
@@ -158,7 +213,7 @@ Double_t LCMEZZZ::GetMatrixElement2()
 Double_t LCMEZZZ::GetMatrixElement2(Int_t *vHel)
 {
    if (!IsGivenHelicities(vHel)) return 0.;
-   if (!HasDecayChannels({f1Ptr, f3Ptr, f5Ptr}, "lcme::LCMEZZZ::GetMatrixElement2", "SetZDecayMode")) return 0.;
+   if (!HasChannels()) return 0.;
    SetHelicities(vHel);
    return DSigmaDX();
 }
@@ -167,19 +222,23 @@ Double_t LCMEZZZ::DSigmaDX()
 {
    UpdateKinematics();
    const EventFactors &k = Reuse(fFactors, 0, [&]() -> EventFactors {
-      Double_t betaz1f = Beta(fM[0] * fM[0] / fQ2Z1, fM[1] * fM[1] / fQ2Z1);
+      Double_t betaz1f = Undecayed(0) ? 1. : Beta(fM[0] * fM[0] / fQ2Z1, fM[1] * fM[1] / fQ2Z1);
       if (betaz1f <= 0.) return {};
-      Double_t betaz2f = Beta(fM[2] * fM[2] / fQ2Z2, fM[3] * fM[3] / fQ2Z2);
+      Double_t betaz2f = Undecayed(1) ? 1. : Beta(fM[2] * fM[2] / fQ2Z2, fM[3] * fM[3] / fQ2Z2);
       if (betaz2f <= 0.) return {};
       Double_t betaz1 = Beta(fQ2Z1 / fQ2ZZ, fQ2Z2 / fQ2ZZ);
       if (betaz1 <= 0.) return {};
-      Double_t betazf = Beta(fM[4] * fM[4] / fQ2Z, fM[5] * fM[5] / fQ2Z);
+      Double_t betazf = Undecayed(2) ? 1. : Beta(fM[4] * fM[4] / fQ2Z, fM[5] * fM[5] / fQ2Z);
       if (betazf <= 0.) return {};
       Double_t betazz = Beta(fQ2ZZ / fQ2ZZZ, fQ2Z / fQ2ZZZ);
       if (betazz <= 0.) return {};
-      static const Double_t kFact = PhaseSpaceFactor(5);
-      return {kTRUE, fQ2ZZZ, BeamVelocity(fQ2ZZZ), kFact * betazz * betaz1 * betaz1f * betaz2f * betazf,
-              f1Ptr->GetColor() * f3Ptr->GetColor() * f5Ptr->GetColor()};
+      static const Double_t kFact[4] = {PhaseSpaceFactor(5), PhaseSpaceFactor(4), PhaseSpaceFactor(3),
+                                        PhaseSpaceFactor(2)};
+      const GENPDTEntry *fermions[3] = {f1Ptr, f3Ptr, f5Ptr};
+      Double_t color = 1.;
+      for (Int_t n = 0; n < 3; ++n) color = color * (Undecayed(n) ? 1. : fermions[n]->GetColor());
+      return {kTRUE, fQ2ZZZ, BeamVelocity(fQ2ZZZ), kFact[fNoDecay] * betazz * betaz1 * betaz1f * betaz2f * betazf,
+              color};
    });
    if (!k.fInside) return 0.;
 
@@ -197,8 +256,9 @@ Complex_t LCMEZZZ::FullAmplitude()
    Int_t slots[3];
    for (Int_t n = 0; n < 3; ++n) {
       const Int_t hf = fHelFinal[2 * n], hfb = fHelFinal[2 * n + 1];
-      slots[n] = PairSlot(hf, hfb);
+      slots[n] = Undecayed(n) ? VectorSlot(hf) : PairSlot(hf, hfb);
       z[n] = Reuse(fZ[n], slots[n], [&] {
+         if (Undecayed(n)) return hel::ExternalVector(Plain(fP[2 * n]), fM[2 * n], hf, +1);
          hel::Fermion f = OutgoingFermion(Plain(fP[2 * n]), fM[2 * n], hf);
          hel::Fermion fb = OutgoingAntiFermion(Plain(fP[2 * n + 1]), fM[2 * n + 1], hfb);
          return PairCurrent(fb, f, ZCouplings(fermions[n]), mz, gamz);
@@ -253,7 +313,7 @@ Complex_t LCMEZZZ::AmpEEtoZZZ(const hel::Vector *z, const Int_t *slots)
 // take the sum term by term through GetMatrixElement2(vHel).
 Bool_t LCMEZZZ::HasOwnSum() const
 {
-   return IsExactly(*this) && f1Ptr && f3Ptr && f5Ptr && !IsRecordingTerms();
+   return IsExactly(*this) && fNoDecay == 0 && f1Ptr && f3Ptr && f5Ptr && !IsRecordingTerms();
 }
 
 Bool_t LCMEZZZ::BatchOnLanes(Long64_t n, const Double_t *momenta, Double_t *out)

@@ -7,7 +7,9 @@
 //*   Final-state slots: 0, 1 = f fbar of Z1, 2, 3 = of Z2, 4, 5 = of the
 //*   third Z. Optionally (SetDiagrams) with the three Higgs-exchange
 //*   diagrams, Z* -> Z H*, H* -> Z Z, added coherently (the Higgs line with
-//*   the base's Higgs mass and width).
+//*   the base's Higgs mass and width). With SetNoDecay(n) the last n Z
+//*   bosons are external, each summed over its polarisations, in one slot
+//*   each after the decaying ones (n = 3: slots 0, 1, 2 the three Z).
 //*************************************************************************
 
 #include "LCME/LCMEBase.h"
@@ -24,15 +26,24 @@ public:
 
    using LCMEBase::GetMatrixElement2;
    using LCMEBase::SetMomentumFinal;
-   Int_t GetNumberOfFinalStates() const override { return 6; }
+   Int_t GetNumberOfFinalStates() const override { return 6 - fNoDecay; }
+   // vHel[0] electron; vHel[1..3] the helicities of the fermions of the
+   // three Z bosons, or of the undecayed Z bosons themselves.
    Int_t GetNumberOfHelicities() const override { return 4; }
 
    Double_t GetMatrixElement2() override;
    Double_t GetMatrixElement2(Int_t *vHel) override;
    void     SetMomentumFinal(TLorentzVector *vLortz) override;
 
-   // Decay channels of Z1, Z2 and the third Z, 1 to 11 each.
+   // Decay channels of Z1, Z2 and the third Z, 1 to 11 each (of the
+   // decaying ones alone when the last are undecayed).
    void SetZDecayMode(Int_t iDecayMode1, Int_t iDecayMode2, Int_t iDecayMode3);
+   void SetZDecayMode(Int_t iDecayMode1, Int_t iDecayMode2);
+   void SetZDecayMode(Int_t iDecayMode1);
+   // The number of Z bosons left undecayed, the last ones: 0 (the default)
+   // to 3; another number is reported and changes nothing.
+   void  SetNoDecay(Int_t noDecay);
+   Int_t GetNoDecay() const { return fNoDecay; }
 
    // The diagrams evaluated, an or of these (default kElectronExchange).
    enum EDiagrams {
@@ -71,6 +82,8 @@ protected: // the evaluation and its state, for subclasses that replace the ampl
    void      Initialize() override;
    void      AfterReading() override;
    void      ApplyParameters() override;
+   Bool_t    Undecayed(Int_t n) const { return n >= 3 - fNoDecay; } // Z number n (0, 1, 2)
+   Bool_t    HasChannels() const; // the channels of the decaying Z bosons are chosen
    DecayChoice Z1Choice(Int_t mode); // the Z1 channel, for choosing or rebuilding
    DecayChoice Z2Choice(Int_t mode); // the Z2 channel, for choosing or rebuilding
    DecayChoice ZChoice(Int_t mode); // the Z channel, for choosing or rebuilding
@@ -140,7 +153,7 @@ protected: // the evaluation and its state, for subclasses that replace the ampl
    TLorentzVector fLortzZ2;       // Z2
    TLorentzVector fLortzZf1;      // fermion of the third Z
    TLorentzVector fLortzZf2;      // antifermion of the third Z
-   TLorentzVector fLortzZ;        // not assigned; stays zero
+   TLorentzVector fLortzZ;        // the third Z when it is undecayed; zero otherwise
    Int_t          fZ1DecayMode;   // chosen Z1 decay mode
    Int_t          fZ2DecayMode;   // chosen Z2 decay mode
    Int_t          fZDecayMode;    // chosen decay mode of the third Z
@@ -177,6 +190,7 @@ protected: // the evaluation and its state, for subclasses that replace the ampl
    Double_t       fCosThetaZF;    // cos(theta) of f5 in the third Z's frame
    Double_t       fPhiZF;         // phi of f5 in the third Z's frame
    Int_t          fDiagrams;      // the diagrams evaluated (EDiagrams)
+   Int_t          fNoDecay;       // the number of undecayed Z bosons, the last ones
 
    // Wave functions reused across the helicity sum of one event.
    EventCache<EventFactors, 1> fFactors; //! velocity, flux and colour factors of the event
@@ -187,7 +201,7 @@ protected: // the evaluation and its state, for subclasses that replace the ampl
    EventCache<hel::Fermion, 8> fEpZ[3]; //! e+ after emitting each Z, by (e+, Z) slots
    EventCache<hel::Vector, 4>  fZs;     //! s-channel Z by (e-, e+) helicities
 
-   ClassDefOverride(LCMEZZZ, 3) // Matrix Element for e+e- -> ZZZ process
+   ClassDefOverride(LCMEZZZ, 4) // Matrix Element for e+e- -> ZZZ process
 };
 
 template <typename R>

@@ -216,7 +216,9 @@ Bool_t IsPhysicalWidth(Double_t g) { return TMath::Finite(g) && g >= 0.; }
 
 // Whether a mode read from a file can stand in a decay table: a decay mode
 // with a finite, non-negative width whose daughters are particle entries
-// not met before (a damaged file can make two modes share one).
+// not met before (a damaged file can make two modes share one, or a mode
+// hold its own entry) and without decay modes of their own (a daughter's
+// table could reach anything again).
 Bool_t IsSoundMode(const TObject *o, std::set<const TObject *> &seen, TString &why)
 {
    auto *mp = dynamic_cast<const GENDecayMode *>(o);
@@ -230,8 +232,13 @@ Bool_t IsSoundMode(const TObject *o, std::set<const TObject *> &seen, TString &w
    }
    for (Int_t i = 0; i < mp->GetEntriesFast(); ++i) {
       const TObject *d = mp->At(i);
-      if (!dynamic_cast<const GENPDTEntry *>(d) || !seen.insert(d).second) {
+      auto *entry = dynamic_cast<const GENPDTEntry *>(d);
+      if (!entry || !seen.insert(d).second) {
          why = "a mode with a missing or shared daughter";
+         return kFALSE;
+      }
+      if (entry->GetEntriesFast() != 0) {
+         why = "a mode with a daughter that has decay modes of its own";
          return kFALSE;
       }
    }
@@ -246,7 +253,7 @@ Bool_t IsSoundMode(const TObject *o, std::set<const TObject *> &seen, TString &w
 // owner), so that the table stays consistent; an impossible mass is reported.
 void GENPDTEntry::CheckAfterReading()
 {
-   std::set<const TObject *> seen;
+   std::set<const TObject *> seen = {this};
    TObjArray sound;
    for (Int_t i = 0; i < GetEntriesFast(); ++i) {
       TObject *o = At(i);
