@@ -171,6 +171,7 @@ R LCMENNH::SumOnLanes(const hel::MomentumT<R> *p) const
    const ChiralCouplings gw = WCouplings();
    const Double_t mw = fWBosonPtr->GetMass(), gamw = fWBosonPtr->GetWidth();
    const Double_t mz = fZBosonPtr->GetMass(), gamz = fZBosonPtr->GetWidth();
+   const Bool_t allFlavours = fFlavours == 3;
    auto term = [&](const hel::FermionT<R> &e, const hel::FermionT<R> &eb, const hel::FermionT<R> &nu,
                    const hel::FermionT<R> &nub) {
       const hel::ComplexOf<R> amp = Diagrams<R>(
@@ -181,7 +182,7 @@ R LCMENNH::SumOnLanes(const hel::MomentumT<R> *p) const
          });
       R sigma = hel::Lanes<R>::Branch(
          inside, [&] { return CrossSection(fx, Modulus2(amp), dphase); }, [] { return R(0.); });
-      if (fFlavours == 3) {
+      if (allFlavours) {
          // nu_mu and nu_tau: the same Higgs-strahlung amplitude, added in
          // the order of the term-by-term sum.
          const hel::ComplexOf<R> other = OtherFlavour<R>([&] {
