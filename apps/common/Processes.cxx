@@ -438,10 +438,7 @@ public:
    {
       int mode = ModeOr(s, 0, 5), slot = 0;
       auto *me = Adopt(new lcme::LCMEZH("ZH", "ZH", MH(), s.polE, s.polP));
-      if (mode == 0)
-         me->SetNoDecay(kTRUE);
-      else
-         UseChannels([me](const std::vector<int> &m) { me->SetZDecayMode(m[0]); }, {mode});
+      UseZChannel(me, mode);
       const int z = AddZ("Z", mode, slot);
       fTree.SetRoot(fTree.AddContinuum("ZH", z, AddFinal(slot, MH(), kHiggs)));
       fChannel = ZChannel("Z", mode);
@@ -582,10 +579,7 @@ public:
    {
       int mode = ModeOr(s, 0, 5), slot = 0;
       auto *me = Adopt(new lcme::LCMEZHH("ZHH", "ZHH", MH(), s.polE, s.polP));
-      if (mode == 0)
-         me->SetNoDecay(kTRUE);
-      else
-         UseChannels([me](const std::vector<int> &m) { me->SetZDecayMode(m[0]); }, {mode});
+      UseZChannel(me, mode);
       const int z = AddZ("Z", mode, slot);
       int hh = fTree.AddContinuum("HH", AddFinal(slot, MH(), kHiggs), AddFinal(slot + 1, MH(), kHiggs));
       fTree.SetRoot(fTree.AddContinuum("ZHH", z, hh));

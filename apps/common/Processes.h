@@ -205,6 +205,16 @@ protected:
       fSelectChannels(modes);
    }
    ChannelSetter fSelectChannels; // set by the processes that have bosons
+   // The channel `mode` of the one Z of a matrix element, or with mode 0
+   // the Z undecayed.
+   template <typename ME>
+   void UseZChannel(ME *me, int mode)
+   {
+      if (mode == 0)
+         me->SetNoDecay(kTRUE);
+      else
+         UseChannels([me](const std::vector<int> &m) { me->SetZDecayMode(m[0]); }, {mode});
+   }
 
 private:
    // Inclusive decays: picks every boson's mode from x with the decay

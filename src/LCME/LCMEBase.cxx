@@ -336,6 +336,16 @@ void LCMEBase::DecayVariables(Bool_t undecayed, const TLorentzVector &z, const T
    costheta = phi = 0.;
 }
 
+void LCMEBase::SetMode(Int_t &mode, Int_t value, Int_t lo, Int_t hi, const char *caller, const char *meaning)
+{
+   if (value < lo || value > hi) {
+      std::cerr << caller << ": " << value << " is not " << meaning << "; nothing changed" << std::endl;
+      return;
+   }
+   mode = value;
+   NewEvent();
+}
+
 void LCMEBase::CopyLocks(GENPDTEntry &from, GENPDTEntry &to)
 {
    const Int_t n = std::min(from.GetEntries(), to.GetEntries());

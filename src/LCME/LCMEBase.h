@@ -249,6 +249,10 @@ protected:
    // daughter that is.
    static Bool_t SharesWith(const GENPDTEntry *entry, std::initializer_list<const GENPDTEntry *> others);
    void ReportDamage(const char *what) const;
+   // Sets a mode number to `value` if it lies in [lo, hi] (a new mode: new
+   // external lines); another value is reported, naming the caller and what
+   // the numbers mean, and changes nothing.
+   void SetMode(Int_t &mode, Int_t value, Int_t lo, Int_t hi, const char *caller, const char *meaning);
    // A mode number read from a damaged record outside [lo, hi] is reported
    // and taken as lo, the default.
    void RestoreMode(Int_t &mode, Int_t lo, Int_t hi, const char *what) const

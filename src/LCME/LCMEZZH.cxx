@@ -90,13 +90,8 @@ void LCMEZZH::SetZDecayMode(Int_t iDecayMode1)
 
 void LCMEZZH::SetNoDecay(Int_t noDecay)
 {
-   if (noDecay < 0 || noDecay > 2) {
-      std::cerr << "lcme::LCMEZZH::SetNoDecay: " << noDecay
-                << " is not a mode (0 both Z decay, 1 Z2 undecayed, 2 neither decays); nothing changed" << std::endl;
-      return;
-   }
-   fNoDecay = noDecay;
-   NewEvent(); // other external lines
+   SetMode(fNoDecay, noDecay, 0, 2, "lcme::LCMEZZH::SetNoDecay",
+           "a mode (0 both Z decay, 1 Z2 undecayed, 2 neither decays)");
 }
 
 void LCMEZZH::SetMomentumFinal(TLorentzVector *vLortz)

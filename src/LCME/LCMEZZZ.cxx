@@ -115,13 +115,7 @@ void LCMEZZZ::SetZDecayMode(Int_t iDecayMode1)
 
 void LCMEZZZ::SetNoDecay(Int_t noDecay)
 {
-   if (noDecay < 0 || noDecay > 3) {
-      std::cerr << "lcme::LCMEZZZ::SetNoDecay: " << noDecay
-                << " is not a number of undecayed Z bosons (0 to 3); nothing changed" << std::endl;
-      return;
-   }
-   fNoDecay = noDecay;
-   NewEvent(); // other external lines
+   SetMode(fNoDecay, noDecay, 0, 3, "lcme::LCMEZZZ::SetNoDecay", "a number of undecayed Z bosons (0 to 3)");
 }
 
 Bool_t LCMEZZZ::HasChannels() const

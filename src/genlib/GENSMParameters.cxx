@@ -62,12 +62,7 @@ Bool_t GENSMParameters::SetFixed(Double_t alpha, Double_t sin2w)
 {
    if (!IsPositive(alpha)) return Refuse("SetFixed", alpha, "alpha must be a finite positive number");
    if (!(sin2w > 0. && sin2w < 1.)) return Refuse("SetFixed", sin2w, "sin^2(theta_W) must lie between 0 and 1");
-   fScheme = kFixed;
-   fAlpha  = alpha;
-   fSin2W  = sin2w;
-   fGF = fMW = 0.;
-   Derive();
-   return kTRUE;
+   return SetInputs(kFixed, alpha, sin2w, 0., 0.);
 }
 
 Bool_t GENSMParameters::SetGmu(Double_t gf, Double_t mw)
@@ -75,10 +70,17 @@ Bool_t GENSMParameters::SetGmu(Double_t gf, Double_t mw)
    if (!IsPositive(gf)) return Refuse("SetGmu", gf, "G_F must be a finite positive number");
    if (!IsPositive(mw)) return Refuse("SetGmu", mw, "mW must be a finite positive number");
    if (!(mw < fMZ)) return Refuse("SetGmu", mw, "mW must be below mZ");
-   fScheme = kGmu;
+   return SetInputs(kGmu, 0., 0., gf, mw);
+}
+
+// The scheme and its inputs (those of the other scheme 0).
+Bool_t GENSMParameters::SetInputs(Int_t scheme, Double_t alpha, Double_t sin2w, Double_t gf, Double_t mw)
+{
+   fScheme = scheme;
+   fAlpha  = alpha;
+   fSin2W  = sin2w;
    fGF     = gf;
    fMW     = mw;
-   fAlpha = fSin2W = 0.;
    Derive();
    return kTRUE;
 }

@@ -91,6 +91,7 @@ private:
       Double_t alpha, sin2w, sinw, cos2w, cosw, ge, gw, gz, mw, gf;
    };
    void Derive();
+   Bool_t SetInputs(Int_t scheme, Double_t alpha, Double_t sin2w, Double_t gf, Double_t mw);
    Bool_t Refuse(const char *setter, Double_t value, const char *why) const;
    Bool_t SetMass(Double_t &member, const char *setter, Double_t value);
    Bool_t SetWidth(Double_t &member, const char *setter, Double_t value, Bool_t zeroAllowed);
