@@ -171,31 +171,30 @@ R LCMENNH::SumOnLanes(const hel::MomentumT<R> *p) const
    const ChiralCouplings gw = WCouplings();
    const Double_t mw = fWBosonPtr->GetMass(), gamw = fWBosonPtr->GetWidth();
    const Double_t mz = fZBosonPtr->GetMass(), gamz = fZBosonPtr->GetWidth();
-   const Bool_t allFlavours = fFlavours == 3;
+   auto strahlung = [&](const hel::FermionT<R> &e, const hel::FermionT<R> &eb, const hel::FermionT<R> &nu,
+                        const hel::FermionT<R> &nub) {
+      return ZHDiagram(PairCurrent(e, eb, ElectronZCouplings(), mz, gamz),
+                       PairCurrent(nub, nu, ZCouplings(0., 0.5), mz, gamz), hs);
+   };
+   auto sigma = [&](const hel::ComplexOf<R> &amp) {
+      return hel::Lanes<R>::Branch(
+         inside, [&] { return CrossSection(fx, Modulus2(amp), dphase); }, [] { return R(0.); });
+   };
    auto term = [&](const hel::FermionT<R> &e, const hel::FermionT<R> &eb, const hel::FermionT<R> &nu,
                    const hel::FermionT<R> &nub) {
-      const hel::ComplexOf<R> amp = Diagrams<R>(
+      return sigma(Diagrams<R>(
          [&] { return WFusion(PairCurrent(e, nu, gw, mw, gamw), PairCurrent(nub, eb, gw, mw, gamw), hs); },
-         [&] {
-            return ZHDiagram(PairCurrent(e, eb, ElectronZCouplings(), mz, gamz),
-                             PairCurrent(nub, nu, ZCouplings(0., 0.5), mz, gamz), hs);
-         });
-      R sigma = hel::Lanes<R>::Branch(
-         inside, [&] { return CrossSection(fx, Modulus2(amp), dphase); }, [] { return R(0.); });
-      if (allFlavours) {
-         // nu_mu and nu_tau: the same Higgs-strahlung amplitude, added in
-         // the order of the term-by-term sum.
-         const hel::ComplexOf<R> other = OtherFlavour<R>([&] {
-            return ZHDiagram(PairCurrent(e, eb, ElectronZCouplings(), mz, gamz),
-                             PairCurrent(nub, nu, ZCouplings(0., 0.5), mz, gamz), hs);
-         });
-         const R otherSigma = hel::Lanes<R>::Branch(
-            inside, [&] { return CrossSection(fx, Modulus2(other), dphase); }, [] { return R(0.); });
-         sigma = (sigma + otherSigma) + otherSigma;
-      }
-      return sigma;
+         [&] { return strahlung(e, eb, nu, nub); }));
    };
-   return SumWithNeutrinoPair(k, pn, pnb, term);
+   if (fFlavours != 3) return SumWithNeutrinoPair(k, pn, pnb, term);
+   // nu_mu and nu_tau: the same Higgs-strahlung amplitude, added after nu_e
+   // in the order of the term-by-term sum.
+   return SumWithNeutrinoPair(k, pn, pnb,
+                              [&](const hel::FermionT<R> &e, const hel::FermionT<R> &eb, const hel::FermionT<R> &nu,
+                                  const hel::FermionT<R> &nub) {
+                                 const R other = sigma(OtherFlavour<R>([&] { return strahlung(e, eb, nu, nub); }));
+                                 return (term(e, eb, nu, nub) + other) + other;
+                              });
 }
 
 } // namespace lcme
