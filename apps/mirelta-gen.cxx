@@ -144,14 +144,6 @@ Options Parse(int argc, char **argv, xsec::CommandLine &cl)
    return o;
 }
 
-// The command line as a shell takes it back, in printable text.
-std::string CommandOf(int argc, char **argv)
-{
-   std::string c;
-   for (int i = 0; i < argc; ++i) c += (i ? " " : "") + xsec::ShellWord(argv[i]);
-   return c;
-}
-
 xsec::IntegrationResult Integrate(std::vector<std::unique_ptr<xsec::Process>> &copies, xsec::Integrator &grid,
                                   const Options &o, xsec::ProgressLine &line)
 {
@@ -245,7 +237,7 @@ int main(int argc, char **argv)
    run.beams = process.Beams().Describe();
    run.energySpread = setup.beams.energySpread;
    run.generator = "mirelta-gen";
-   run.command = CommandOf(argc, argv);
+   run.command = xsec::CommandOf(argc, argv);
    std::string error;
    std::unique_ptr<xsec::EventWriter> writer = xsec::OpenEventFile(opt.output, run, error);
    if (!writer) {

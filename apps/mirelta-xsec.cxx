@@ -37,6 +37,7 @@
 #include "TFile.h"
 #include "TError.h"
 #include "TH1D.h"
+#include "TNamed.h"
 #include "TROOT.h"
 #include "TStyle.h"
 #include "TSystem.h"
@@ -137,9 +138,18 @@ std::string Sigma(const xsec::IntegrationResult &r)
    return buf;
 }
 
-// Writes the histograms to `file` and draws them in its picture, each under
-// a temporary name until it is complete; false, with the reason, on failure.
-bool WriteHistograms(std::vector<Job> &jobs, const std::string &file, std::string &error)
+// What reproduces the histograms: the program, its command line, the seed
+// and the Standard Model inputs.
+std::string RunRecord(const Options &opt, const std::string &command)
+{
+   return "program: mirelta-xsec 0.3\ncommand: " + command + "\nseed: " + std::to_string(opt.seed) +
+          "\nStandard Model inputs: " + xsec::ParameterLine(opt.parameters) + "\n";
+}
+
+// Writes the histograms to `file`, with a record of the run (a TNamed "run"),
+// and draws them in its picture, each under a temporary name until it is
+// complete; false, with the reason, on failure.
+bool WriteHistograms(std::vector<Job> &jobs, const std::string &file, const std::string &record, std::string &error)
 {
    xsec::TemporaryFile rootFile(file), picture(PictureOf(file), ".png");
    TFile out(rootFile.Path().c_str(), "RECREATE");
@@ -147,6 +157,7 @@ bool WriteHistograms(std::vector<Job> &jobs, const std::string &file, std::strin
       error = "cannot open " + rootFile.Path() + " for writing";
       return false;
    }
+   TNamed("run", record.c_str()).Write();
    std::vector<std::pair<TH1D *, const Job *>> all;
    for (Job &job : jobs) {
       const double scale = job.result.points > 0 ? 1. / job.result.points : 0.;
@@ -364,7 +375,7 @@ int main(int argc, char **argv)
       PrintTable(jobs, opt);
    std::fflush(stdout);
    std::string error;
-   if (!opt.output.empty() && !WriteHistograms(jobs, opt.output, error)) {
+   if (!opt.output.empty() && !WriteHistograms(jobs, opt.output, RunRecord(opt, xsec::CommandOf(argc, argv)), error)) {
       std::fprintf(stderr, "mirelta-xsec: %s\n", error.c_str());
       return kExitWriteFailed;
    }

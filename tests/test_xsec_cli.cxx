@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,8 @@
 
 #include "CommandLine.h"
 #include "ParameterFiles.h"
+#include "TFile.h"
+#include "TNamed.h"
 #include "genlib/GENLib.h"
 #include "support/Command.h"
 
@@ -183,7 +186,8 @@ TEST(ParameterFiles, ShippedSetsAndRecordsReadBack)
 }
 
 // The calculator's outputs name every value of the set: the table's header,
-// CSV columns and JSON fields.
+// CSV columns, JSON fields, and the record of the histogram file (with the
+// command line and the seed).
 TEST(ParameterFiles, OutputsRecordTheSet)
 {
    const std::string args = "-p ZH -n 2000 --no-time --parameters pdg";
@@ -204,6 +208,16 @@ TEST(ParameterFiles, OutputsRecordTheSet)
    ASSERT_EQ(json.status, 0) << json.err;
    EXPECT_NE(json.out.find("\"parameters\": {\"scheme\": \"gmu\", \"alpha\": 0.0075700141954494"), std::string::npos)
       << json.out;
+   const std::string histograms = testing::TempDir() + "parameters_histograms.root";
+   ASSERT_EQ(Calculator(args + " -s 77 -o " + histograms).status, 0);
+   std::unique_ptr<TFile> f(TFile::Open(histograms.c_str()));
+   ASSERT_TRUE(f && !f->IsZombie());
+   std::unique_ptr<TNamed> run(f->Get<TNamed>("run"));
+   ASSERT_TRUE(run);
+   const std::string record = run->GetTitle();
+   for (const std::string part : {"program: mirelta-xsec", "--parameters pdg", "seed: 77\n",
+                                  "Standard Model inputs: scheme=gmu alpha=0.0075700141954494"})
+      EXPECT_NE(record.find(part), std::string::npos) << part << "\n" << record;
 }
 
 // sigma is printed to the digits its error allows.

@@ -260,4 +260,11 @@ bool CheckOutputPath(const std::string &path, std::string &error)
    return true;
 }
 
+std::string CommandOf(int argc, char **argv)
+{
+   std::string c;
+   for (int i = 0; i < argc; ++i) c += (i ? " " : "") + ShellWord(argv[i]);
+   return c;
+}
+
 } // namespace xsec

@@ -59,6 +59,8 @@ std::string Printable(const std::string &text);
 // letters, digits and ,./:=@%+_-; in '...' when it is printable; in $'...'
 // with \xNN escapes otherwise. Always printable.
 std::string ShellWord(const std::string &argument);
+// The command line as a shell takes it back (ShellWord of every argument).
+std::string CommandOf(int argc, char **argv);
 
 // Makes SIGINT, SIGTERM and SIGHUP remove every open temporary before they
 // end the program (done by the first TemporaryFile; idempotent).
