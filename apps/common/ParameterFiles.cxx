@@ -59,7 +59,8 @@ bool ParseLines(const std::string &path, const std::vector<std::string> &lines, 
       if (text.empty()) continue;
       const std::string where = path + " line " + std::to_string(n) + ": ";
       const std::size_t eq = text.find('=');
-      const std::string key = Trim(text.substr(0, eq)), value = eq == std::string::npos ? "" : Trim(text.substr(eq + 1));
+      const std::string key = Trim(text.substr(0, eq));
+      const std::string value = eq == std::string::npos ? "" : Trim(text.substr(eq + 1));
       if (eq == std::string::npos || key.empty() || value.empty()) {
          error = where + "\"" + text + "\" is not a line \"key = value\"";
          return false;

@@ -677,7 +677,8 @@ public:
       fTree.SetRoot(fTree.AddContinuum("nnHH", nn, hh));
       fChannel = std::string("nu_e nu_ebar H H") + (s.complete ? " [+ Z H H]" : "");
       AddHelicityEntry(HelicityEntry::kFermionPair, 0);
-      AddFusionChannels(fParameters.MW(), [this](DecayTree &t) { return t.AddContinuum("HH", Final(t, 2), Final(t, 3)); });
+      AddFusionChannels(fParameters.MW(),
+                        [this](DecayTree &t) { return t.AddContinuum("HH", Final(t, 2), Final(t, 3)); });
       // The Higgs bosons also exchange a W between them: the first follows
       // the W that either beam radiates.
       for (int beam : {0, 1})
