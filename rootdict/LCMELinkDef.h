@@ -7,6 +7,7 @@
 #pragma link C++ class lcme::LCMEBase+;
 #pragma link C++ class lcme::LCMEEEH-;
 #pragma link C++ class lcme::LCMEEEZ-;
+#pragma link C++ class lcme::LCMEFF-;
 #pragma link C++ class lcme::LCMENNH-;
 #pragma link C++ class lcme::LCMENNHH-;
 #pragma link C++ class lcme::LCMEWW-;
