@@ -179,8 +179,15 @@ int Register()
 {
    for (const std::string &name : xsec::ProcessNames()) {
       benchmark::RegisterBenchmark(("Sum/" + name).c_str(), BM_Sum, name);
-      benchmark::RegisterBenchmark(("Reference/" + name).c_str(), BM_Reference, name);
-      benchmark::RegisterBenchmark(("Ratio/" + name).c_str(), BM_Ratio, name)->Iterations(20);
+      // The processes that have a reference evaluation (tests/reference).
+      bool hasReference = false;
+      mirelta_test::CaptureStdout([&] {
+         mirelta_test::CaptureStderr([&] { hasReference = mirelta_reference::MakeReference(name) != nullptr; });
+      });
+      if (hasReference) {
+         benchmark::RegisterBenchmark(("Reference/" + name).c_str(), BM_Reference, name);
+         benchmark::RegisterBenchmark(("Ratio/" + name).c_str(), BM_Ratio, name)->Iterations(20);
+      }
       benchmark::RegisterBenchmark(("Batch/" + name).c_str(), BM_Batch, name);
       benchmark::RegisterBenchmark(("Single/" + name).c_str(), BM_Single, name);
       benchmark::RegisterBenchmark(("SetMomentum/" + name).c_str(), BM_SetMomentum, name);

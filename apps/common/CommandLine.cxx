@@ -245,7 +245,7 @@ void CommandLine::CheckAgainstProcesses(const ProcessOptions &o) const
       // apply where they do.
       if (o.complete && !t->hasComplete && !o.allProcesses)
          Refuse("--complete: process " + name + " has no diagrams to add (only NNH, EEH, ZZZ and NNHH have)");
-      if (o.inclusive && bosons.empty() && !o.allProcesses)
+      if (o.inclusive && bosons.find_first_of("ZW") == std::string::npos && !o.allProcesses)
          Refuse("--inclusive: process " + name + " has no boson decays to pick");
       if (o.maxCos > 0. && !t->hasAngularCut)
          Refuse("--cos-cut " + CLI::detail::to_string(o.maxCos) + ": process " + name +

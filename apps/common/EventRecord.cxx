@@ -169,10 +169,11 @@ void FillRecord(const Process &process, const TLorentzVector *p, const lcme::LCM
       f.spin = slotHelicity[s];
       out.push_back(f);
    }
-   // Every quark pair of a decay is a colour singlet: one colour line.
+   // Every quark pair of a decay, or made directly, is a colour singlet: one
+// colour line.
    const size_t firstFinal = 2 + photons + process.Resonances().size();
-   for (const Process::Resonance &r : process.Resonances()) {
-      RecordParticle &q1 = out[firstFinal + r.slot1], &q2 = out[firstFinal + r.slot2];
+   for (const auto &[slot1, slot2] : process.ColourSinglets()) {
+      RecordParticle &q1 = out[firstFinal + slot1], &q2 = out[firstFinal + slot2];
       if (!IsQuark(q1.pdg) || !IsQuark(q2.pdg)) continue;
       ++colourTag;
       for (RecordParticle *q : {&q1, &q2}) (q->pdg > 0 ? q->colour : q->anticolour) = colourTag;

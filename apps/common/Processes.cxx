@@ -6,6 +6,7 @@
 
 #include "LCME/LCMEEEH.h"
 #include "LCME/LCMEEEZ.h"
+#include "LCME/LCMEFF.h"
 #include "LCME/LCMENNH.h"
 #include "LCME/LCMENNHH.h"
 #include "LCME/LCMEWW.h"
@@ -129,7 +130,7 @@ std::string Process::Cuts() const
 {
    if (fScatteredLeptons.empty()) return "none";
    std::ostringstream os;
-   os << "|cos(e+-)|<" << fMaxCos;
+   os << "|cos(" << fCutName << ")|<" << fMaxCos;
    return os.str();
 }
 
@@ -231,6 +232,23 @@ int Process::AddZDecay(const char *label, int mode, int slot)
    return AddDecay(label, ZEntry(), mode, slot, 1, 23);
 }
 
+int Process::AddPair(int mode, int slot)
+{
+   GENDecayMode *m = ZEntry()->GetMode(mode);
+   auto *d1 = m ? static_cast<GENPDTEntry *>(m->At(0)) : nullptr;
+   auto *d2 = m ? static_cast<GENPDTEntry *>(m->At(1)) : nullptr;
+   fSingletPairs.push_back({slot, slot + 1});
+   return fTree.AddContinuum("ff", AddFinal(slot, d1 ? d1->GetMass() : 0., d1 ? d1->GetPID() : 0),
+                             AddFinal(slot + 1, d2 ? d2->GetMass() : 0., d2 ? d2->GetPID() : 0));
+}
+
+std::vector<std::pair<int, int>> Process::ColourSinglets() const
+{
+   std::vector<std::pair<int, int>> pairs = fSingletPairs;
+   for (const Resonance &r : fResonances) pairs.push_back({r.slot1, r.slot2});
+   return pairs;
+}
+
 int Process::AddZ(const char *label, int mode, int &slot)
 {
    const int at = slot;
@@ -283,7 +301,8 @@ void Process::SlotStates(const Int_t *vHel, int *helicity, int *pdg) const
          helicity[slot + 1] = -h;
          break;
       case HelicityEntry::kLeptonPairIndex: lcme::LCMEBase::LeptonPairHelicities(h, helicity + slot); break;
-      case HelicityEntry::kBoson: helicity[slot] = h; break;
+      case HelicityEntry::kBoson:
+      case HelicityEntry::kFermion: helicity[slot] = h; break;
       case HelicityEntry::kNeutrinoGeneration:
          pdg[slot] = kNuE + 2 * (h - 1); // 12, 14, 16
          pdg[slot + 1] = -pdg[slot];
@@ -666,6 +685,38 @@ public:
    }
 };
 
+// e+e- -> f fbar, f by its Z channel (default mu): for the electron
+// (Bhabha scattering) within the angular cut (default 0.99), which applies
+// to any f when given.
+class FF : public Process {
+public:
+   explicit FF(const Setup &s) : Process("FF", s, 2)
+   {
+      const int mode = ModeOr(s, 0, 5);
+      auto *me = Adopt(new lcme::LCMEFF("FF", "FF", s.polE, s.polP));
+      me->SetFermion(mode);
+      const int root = AddPair(mode, 0);
+      fTree.SetRoot(root);
+      fChannel = ZChannel("Z", mode).substr(5); // "Z -> mu- mu+" without "Z -> "
+      AddHelicityEntry(HelicityEntry::kFermion, 0);
+      AddHelicityEntry(HelicityEntry::kFermion, 1);
+      fEqualBeamHelicities = me->IsBhabha();
+      if (me->IsBhabha() || s.maxCosLepton > 0.) {
+         fScatteredLeptons = {0, 1};
+         fMaxCos = s.maxCosLepton > 0. ? s.maxCosLepton : 0.99;
+         fCutName = "f";
+      }
+      // The t-channel photon of Bhabha scattering and W of nu_e peak along
+      // the electron beam.
+      if (me->IsBhabha() || me->IsElectronNeutrino()) {
+         DecayTree &t = AddChannel();
+         const int r = t.AddContinuum("ff", Final(t, 0), Final(t, 1));
+         t.SetTChannel(r, 0, me->IsBhabha() ? 0. : fParameters.MW(), fMaxCos);
+         t.SetRoot(r);
+      }
+   }
+};
+
 class NNHH : public Process {
 public:
    explicit NNHH(const Setup &s) : Process("NNHH", s, 4)
@@ -709,7 +760,8 @@ const ProcessTraits kTraits[] = {
    {"WW", "WW", false, false, U::kAll},      {"NNH", "", false, true, U::kNone},
    {"EEH", "", false, true, U::kNone},       {"EEZ", "Z", true, false, U::kNone},
    {"ZHH", "Z", false, false, U::kTrailing},     {"ZZH", "ZZ", false, false, U::kTrailing},
-   {"ZZZ", "ZZZ", false, true, U::kTrailing},    {"NNHH", "", false, true, U::kNone}};
+   {"ZZZ", "ZZZ", false, true, U::kTrailing},    {"NNHH", "", false, true, U::kNone},
+   {"FF", "f", true, false, U::kNone}};
 } // namespace
 
 const std::vector<std::string> &ProcessNames()
@@ -745,7 +797,8 @@ std::unique_ptr<Process> MakeProcess(const Setup &setup)
    using Factory = std::unique_ptr<Process> (*)(const Setup &);
    static const std::pair<const char *, Factory> kFactories[] = {
       {"ZH", Make<ZH>},   {"ZZ", Make<ZZ>},   {"WW", Make<WW>},   {"NNH", Make<NNH>}, {"EEH", Make<EEH>},
-      {"EEZ", Make<EEZ>}, {"ZHH", Make<ZHH>}, {"ZZH", Make<ZZH>}, {"ZZZ", Make<ZZZ>}, {"NNHH", Make<NNHH>}};
+      {"EEZ", Make<EEZ>}, {"ZHH", Make<ZHH>}, {"ZZH", Make<ZZH>}, {"ZZZ", Make<ZZZ>}, {"NNHH", Make<NNHH>},
+      {"FF", Make<FF>}};
    for (const auto &f : kFactories)
       if (setup.process == f.first) return f.second(setup);
    return nullptr;

@@ -105,6 +105,9 @@ public:
       int slot1, slot2;
    };
    const std::vector<Resonance> &Resonances() const { return fResonances; }
+   // The quark pairs that are colour singlets, as slot pairs: the daughters
+   // of every resonance and a pair made directly (e+e- -> q qbar).
+   std::vector<std::pair<int, int>> ColourSinglets() const;
    // The helicity of every final-state slot (+1 or -1 for a fermion, 0 for a
    // scalar) and its PDG code in the helicity combination vHel of the matrix
    // element (which may also choose a neutrino flavour).
@@ -136,6 +139,9 @@ protected:
    // (slot, slot + 1): a Breit-Wigner node with the daughters' masses.
    // The W- daughters are the charge conjugates of the table's W+ daughters.
    int AddWDecay(const char *label, int mode, int slot, int charge);
+   // The fermion pair of Z channel `mode` made directly, in (slot, slot + 1):
+   // a continuum node, the pair a colour singlet.
+   int AddPair(int mode, int slot);
    int AddZDecay(const char *label, int mode, int slot);
    // A Z or W (of charge +-1) of channel `mode` at `slot` of the tree: its
    // decay (AddZDecay, AddWDecay), or with mode 0 the boson undecayed in that
@@ -175,9 +181,9 @@ protected:
    // a fermion pair (slot gets vHel[i], slot + 1 the opposite), a lepton
    // pair by its index (-2 to 2, both helicities), the generation (1 to 3)
    // of a neutrino pair (slot, slot + 1), which sets their PDG codes, or the
-   // helicity of an undecayed boson (-1, 0, +1).
+   // helicity of an undecayed boson (-1, 0, +1) or of one (massive) fermion.
    // Slots no entry sets keep fFixedHelicity.
-   enum class HelicityEntry { kFermionPair, kLeptonPairIndex, kNeutrinoGeneration, kBoson };
+   enum class HelicityEntry { kFermionPair, kLeptonPairIndex, kNeutrinoGeneration, kBoson, kFermion };
    void AddHelicityEntry(HelicityEntry kind, int slot) { fHelicityEntries.push_back({kind, slot}); }
 
    std::string fName;
@@ -191,6 +197,8 @@ protected:
    std::unique_ptr<GENPDTEntry> fZ;                     // resonance of the tree's Z nodes
    std::vector<int> fScatteredLeptons;                  // slots the angular cut applies to
    double fMaxCos = 1.;
+   std::string fCutName = "e+-";                        // what the cut is on, in Cuts()
+   std::vector<std::pair<int, int>> fSingletPairs;      // colour-singlet pairs besides the resonances' daughters
    std::vector<int> fPdg;                               // PDG code of every slot
    std::vector<Resonance> fResonances;                  // the Z and W of the tree
    std::vector<std::pair<HelicityEntry, int>> fHelicityEntries;
