@@ -44,7 +44,7 @@ def generate(name, process, channels, events, *extra):
     return path
 
 
-def check_with_pylhe(path, events, resonances=True):
+def check_with_pylhe(path, events, resonances=True, equal_beams=False):
     """Beams, weights, momentum balance; the decaying bosons as status-2 resonances."""
     lhe = pylhe.LHEFile.fromfile(path)
     beams = lhe.init.initInfo
@@ -65,7 +65,7 @@ def check_with_pylhe(path, events, resonances=True):
             assert abs(incoming - outgoing) < 1e-6, (component, incoming, outgoing)
     assert n == events, (n, events)
     assert math.isclose(total, sigma, rel_tol=1e-6), (total, sigma)
-    assert set(weights) == {"eLpR", "eRpL"}, weights
+    assert set(weights) == {"eLpR", "eRpL"} | ({"eLpL", "eRpR"} if equal_beams else set()), weights
     print(f"pylhe: {path}: {n} events, sum of weights {total:.6g} pb = sigma {sigma:.6g} pb")
     return sigma
 
@@ -222,6 +222,11 @@ def main():
             final = [p for p in event.particles if p.status == 1 and abs(int(p.id)) in (23, 24)]
             assert sorted(int(p.id) for p in final) == bosons, [p.id for p in final]
             assert all(abs(p.m - (91.188 if p.id == 23 else 80.01714525575129)) < 1e-6 for p in final), [p.m for p in final]
+        shower_with_pythia(path, 300)
+    # e+e- -> f fbar: quark pairs with their colour line, and Bhabha scattering.
+    for name, channel in (("ff_bb.lhe", "11"), ("ff_ee.lhe", "4")):
+        path = generate(name, "FF", channel, 300)
+        check_with_pylhe(path, 300, resonances=False, equal_beams=channel == "4")
         shower_with_pythia(path, 300)
     check_with_pyhepmc(generate("zh_all.hepmc", "ZH", "5", 500, "--isr", "--energy-spread", "0.002",
                                 "--beamstrahlung", "ILC250"), 500, (-0.8, 0.3))
