@@ -3,7 +3,7 @@
 //*
 //* Integrates GetMatrixElement2() of a process over its phase space by
 //* adaptive Monte Carlo and prints sigma with its statistical error in fb.
-//* Without arguments it prints the table of all ten processes at 500 GeV
+//* Without arguments it prints the table of every process at 500 GeV
 //* (1 TeV for nu nubar H H) with polarisations (-0.8, +0.3).
 //*
 //* Every option is checked before any work starts. The table (or CSV or
@@ -60,7 +60,7 @@ struct Options : xsec::ProcessOptions {
 std::string HelpFooter()
 {
    return xsec::CommandLine::ProcessHelp() +
-          "\nWithout options: the table of all ten processes at 500 GeV (1 TeV for NNHH),\n"
+          "\nWithout options: the table of every process at 500 GeV (1 TeV for NNHH),\n"
           "P(e-) = -0.8, P(e+) = +0.3, each process's default channels, 0.5 % precision.\n"
           "\nWhole numbers (-n, -s, -t, -c, --max-points) are decimal: digits only, no leading\n"
           "zero but in 0 itself, no 0x, no exponent. A value outside its range is refused.\n"
