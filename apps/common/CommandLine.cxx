@@ -96,6 +96,17 @@ CommandLine::CommandLine(const std::string &program, const std::string &descript
 {
 }
 
+namespace {
+// What channel 0 does in a process, for --help.
+std::string Undecayed(const ProcessTraits &t)
+{
+   const size_t n = std::string(t.bosons).size();
+   if (t.undecayed == ProcessTraits::kAll) return "; 0,0 leaves both undecayed";
+   if (t.undecayed != ProcessTraits::kTrailing) return "";
+   return n == 1 ? "; 0 leaves it undecayed" : "; 0 leaves the last ones undecayed (e.g. 5,0)";
+}
+} // namespace
+
 std::string CommandLine::ProcessHelp()
 {
    std::ostringstream os;
@@ -105,10 +116,9 @@ std::string CommandLine::ProcessHelp()
       std::string bosons;
       for (const char *b = t->bosons; *b; ++b) bosons += std::string(bosons.empty() ? "" : ", ") + *b;
       os << "  " << n << std::string(6 - n.size(), ' ')
-         << (bosons.empty() ? "no channels" : "channels of " + bosons) << (t->hasAngularCut ? "; --cos-cut applies" : "")
-         << (t->hasComplete ? "; --complete applies" : "")
-         << (t->undecayed == ProcessTraits::kTrailing ? "; 0 leaves a boson undecayed (the last ones, e.g. 5,0)" : "")
-         << (t->undecayed == ProcessTraits::kAll ? "; 0,0 leaves both undecayed" : "") << "\n";
+         << (bosons == "f" ? "the fermion f by its Z channel" : bosons.empty() ? "no channels" : "channels of " + bosons)
+         << (t->hasAngularCut ? "; --cos-cut applies" : "") << (t->hasComplete ? "; --complete applies" : "")
+         << Undecayed(*t) << "\n";
    }
    for (char b : {'Z', 'W'}) {
       os << "\n" << b << " decay channels:\n";
