@@ -146,16 +146,21 @@ void Process::SetMomenta(TLorentzVector *p)
    fME->SetMomentumFinal(p);
 }
 
-int Process::AddDecay(const char *label, GENPDTEntry *entry, int mode, int slot, int pdgSign, int resonancePdg)
+std::pair<int, int> Process::AddDaughters(GENPDTEntry *entry, int mode, int slot, int pdgSign)
 {
    GENDecayMode *m = entry->GetMode(mode);
    auto *d1 = m ? static_cast<GENPDTEntry *>(m->At(0)) : nullptr;
    auto *d2 = m ? static_cast<GENPDTEntry *>(m->At(1)) : nullptr;
+   return {AddFinal(slot, d1 ? d1->GetMass() : 0., d1 ? pdgSign * d1->GetPID() : 0),
+           AddFinal(slot + 1, d2 ? d2->GetMass() : 0., d2 ? pdgSign * d2->GetPID() : 0)};
+}
+
+int Process::AddDecay(const char *label, GENPDTEntry *entry, int mode, int slot, int pdgSign, int resonancePdg)
+{
    // Kept in slot order, whatever the order in which the tree is built.
    auto at = std::find_if(fResonances.begin(), fResonances.end(), [slot](const Resonance &r) { return r.slot1 > slot; });
    fResonances.insert(at, {resonancePdg, slot, slot + 1});
-   int n1 = AddFinal(slot, d1 ? d1->GetMass() : 0., d1 ? pdgSign * d1->GetPID() : 0);
-   int n2 = AddFinal(slot + 1, d2 ? d2->GetMass() : 0., d2 ? pdgSign * d2->GetPID() : 0);
+   const auto [n1, n2] = AddDaughters(entry, mode, slot, pdgSign);
    return fTree.AddResonance(label, entry, n1, n2);
 }
 
@@ -191,14 +196,19 @@ GENPDTEntry *Process::WEntry()
    return fW.get();
 }
 
+int Process::Decay(DecayTree &tree, GENPDTEntry *entry, const char *label, int slot)
+{
+   return tree.AddResonance(label, entry, Final(tree, slot), Final(tree, slot + 1));
+}
+
 int Process::ZDecay(DecayTree &tree, const char *label, int slot)
 {
-   return tree.AddResonance(label, ZEntry(), Final(tree, slot), Final(tree, slot + 1));
+   return Decay(tree, ZEntry(), label, slot);
 }
 
 int Process::WDecay(DecayTree &tree, const char *label, int slot)
 {
-   return tree.AddResonance(label, WEntry(), Final(tree, slot), Final(tree, slot + 1));
+   return Decay(tree, WEntry(), label, slot);
 }
 
 void Process::AddStrahlungChannel()
@@ -234,12 +244,9 @@ int Process::AddZDecay(const char *label, int mode, int slot)
 
 int Process::AddPair(int mode, int slot)
 {
-   GENDecayMode *m = ZEntry()->GetMode(mode);
-   auto *d1 = m ? static_cast<GENPDTEntry *>(m->At(0)) : nullptr;
-   auto *d2 = m ? static_cast<GENPDTEntry *>(m->At(1)) : nullptr;
    fSingletPairs.push_back({slot, slot + 1});
-   return fTree.AddContinuum("ff", AddFinal(slot, d1 ? d1->GetMass() : 0., d1 ? d1->GetPID() : 0),
-                             AddFinal(slot + 1, d2 ? d2->GetMass() : 0., d2 ? d2->GetPID() : 0));
+   const auto [n1, n2] = AddDaughters(ZEntry(), mode, slot, 1);
+   return fTree.AddContinuum("ff", n1, n2);
 }
 
 std::vector<std::pair<int, int>> Process::ColourSinglets() const
@@ -249,35 +256,36 @@ std::vector<std::pair<int, int>> Process::ColourSinglets() const
    return pairs;
 }
 
-int Process::AddZ(const char *label, int mode, int &slot)
+namespace {
+// The first slot of a boson of channel `mode` at `slot`, which moves past it:
+// one slot undecayed (mode 0), two decaying.
+int TakeSlots(int mode, int &slot)
 {
    const int at = slot;
    slot += mode == 0 ? 1 : 2;
+   return at;
+}
+} // namespace
+
+int Process::AddZ(const char *label, int mode, int &slot)
+{
+   const int at = TakeSlots(mode, slot);
    AddHelicityEntry(mode == 0 ? HelicityEntry::kBoson : HelicityEntry::kFermionPair, at);
    return mode == 0 ? AddFinal(at, fParameters.MZ(), 23) : AddZDecay(label, mode, at);
 }
 
 int Process::AddW(const char *label, int mode, int &slot, int charge)
 {
-   const int at = slot;
-   slot += mode == 0 ? 1 : 2;
+   const int at = TakeSlots(mode, slot);
    if (mode != 0) return AddWDecay(label, mode, at, charge);
    AddHelicityEntry(HelicityEntry::kBoson, at);
    return AddFinal(at, fParameters.MW(), 24 * charge);
 }
 
-int Process::ZIn(DecayTree &tree, const char *label, int mode, int &slot)
+int Process::BosonIn(DecayTree &tree, GENPDTEntry *entry, const char *label, int mode, int &slot)
 {
-   const int at = slot;
-   slot += mode == 0 ? 1 : 2;
-   return mode == 0 ? Final(tree, at) : ZDecay(tree, label, at);
-}
-
-int Process::WIn(DecayTree &tree, const char *label, int mode, int &slot)
-{
-   const int at = slot;
-   slot += mode == 0 ? 1 : 2;
-   return mode == 0 ? Final(tree, at) : WDecay(tree, label, at);
+   const int at = TakeSlots(mode, slot);
+   return mode == 0 ? Final(tree, at) : Decay(tree, entry, label, at);
 }
 
 int Process::NumSlots(const Setup &s, int bosons, int others)
@@ -481,7 +489,7 @@ public:
       for (int beam : {0, 1}) {
          DecayTree &t = AddChannel();
          int at = 0;
-         const int a = ZIn(t, "Z1", m1, at), b = ZIn(t, "Z2", m2, at);
+         const int a = BosonIn(t, ZEntry(), "Z1", m1, at), b = BosonIn(t, ZEntry(), "Z2", m2, at);
          const int root = t.AddContinuum("ZZ", a, b);
          t.SetTChannel(root, beam, kM_e);
          t.SetRoot(root);
@@ -508,7 +516,7 @@ public:
       // The t-channel neutrino: the W- follows the e-.
       DecayTree &t = AddChannel();
       int at = 0;
-      const int a = WIn(t, "W-", mm, at), b = WIn(t, "W+", mp, at);
+      const int a = BosonIn(t, WEntry(), "W-", mm, at), b = BosonIn(t, WEntry(), "W+", mp, at);
       const int root = t.AddContinuum("WW", a, b);
       t.SetTChannel(root, 0, 0.);
       t.SetRoot(root);
@@ -628,8 +636,8 @@ public:
          for (int beam : {0, 1}) {
             DecayTree &t = AddChannel();
             int other = zslot[1 - first], at = zslot[first];
-            const int zh = t.AddContinuum("ZH", ZIn(t, "Z", m[1 - first], other), Final(t, h));
-            const int root = t.AddContinuum("ZZH", ZIn(t, "Z", m[first], at), zh);
+            const int zh = t.AddContinuum("ZH", BosonIn(t, ZEntry(), "Z", m[1 - first], other), Final(t, h));
+            const int root = t.AddContinuum("ZZH", BosonIn(t, ZEntry(), "Z", m[first], at), zh);
             t.SetTChannel(root, beam, kM_e);
             t.SetRoot(root);
          }
@@ -663,7 +671,7 @@ public:
       // The Z of number n in another channel's tree.
       auto z = [&](DecayTree &t, int n) {
          int at = zslot[n];
-         return ZIn(t, "Z", m[n], at);
+         return BosonIn(t, ZEntry(), "Z", m[n], at);
       };
       // The electron line: one Z follows the e-, one the e+, in every order;
       // with Higgs exchange, the resonance H -> Z Z* in every assignment.

@@ -149,9 +149,9 @@ protected:
    // helicity entry, as does an undecayed W.
    int AddZ(const char *label, int mode, int &slot);
    int AddW(const char *label, int mode, int &slot, int charge);
-   // The same node of a Z or W in another channel's tree.
-   int ZIn(DecayTree &tree, const char *label, int mode, int &slot);
-   int WIn(DecayTree &tree, const char *label, int mode, int &slot);
+   // The same node of a Z or W (its entry, ZEntry() or WEntry()) in another
+   // channel's tree.
+   int BosonIn(DecayTree &tree, GENPDTEntry *entry, const char *label, int mode, int &slot);
    // The number of final-state slots of a process with these bosons and
    // `others` particles besides: one per undecayed boson (channel 0), two
    // per decaying one.
@@ -166,6 +166,7 @@ protected:
    // The Z and W entries of the tree's resonances, made on first use.
    GENPDTEntry *ZEntry();
    GENPDTEntry *WEntry();
+   int Decay(DecayTree &tree, GENPDTEntry *entry, const char *label, int slot); // a resonance into (slot, slot + 1)
    int ZDecay(DecayTree &tree, const char *label, int slot);
    int WDecay(DecayTree &tree, const char *label, int slot);
    // The two channels of a fusion: the particles of slots 0 and 1 leave the
@@ -260,6 +261,9 @@ private:
    std::vector<double> fLocated, fDensities;        // a point in every channel
    DecayTree::Shared fShared;                       // ... and what the channels share there
    int AddDecay(const char *label, GENPDTEntry *entry, int mode, int slot, int pdgSign, int resonancePdg);
+   // The daughters of mode `mode` of `entry` as final particles in (slot,
+   // slot + 1), their PDG codes times pdgSign; their nodes.
+   std::pair<int, int> AddDaughters(GENPDTEntry *entry, int mode, int slot, int pdgSign);
 };
 
 // An integrator for the process's phase-space channels, with the azimuths
