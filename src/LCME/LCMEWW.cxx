@@ -97,8 +97,9 @@ void LCMEWW::SetMomentumFinal(TLorentzVector *vLortz)
    if (!IsGivenMomenta(vLortz)) return;
    if (fNoDecay) {
       KeepEvent(1, IsExactly(*this), [&] {
-         Keep(fLortzWm, vLortz[0]);
-         Keep(fLortzWp, vLortz[1]);
+         Int_t at = 0;
+         KeepBoson(kTRUE, vLortz, at, fLortzWm, fLortzWmf1, fLortzWmf2);
+         KeepBoson(kTRUE, vLortz, at, fLortzWp, fLortzWpf1, fLortzWpf2);
       });
       return;
    }
@@ -112,36 +113,16 @@ void LCMEWW::SetMomentumFinal(TLorentzVector *vLortz)
    });
 }
 
+// Undecayed, each W is in the place of its first daughter (KeepBoson).
 void LCMEWW::DeriveKinematics(Int_t)
 {
-   if (fNoDecay) {
-      DeriveUndecayed();
-      return;
-   }
-   RestFrameVariables(Plain(fLortzWmf1), Plain(fLortzWmf2), fQ2Wm, fCosThetaWmF, fPhiWmF);
-   RestFrameVariables(Plain(fLortzWpf1), Plain(fLortzWpf2), fQ2Wp, fCosThetaWpF, fPhiWpF);
+   DecayVariables(fNoDecay, fLortzWm, fLortzWmf1, fLortzWmf2, fQ2Wm, fCosThetaWmF, fPhiWmF);
+   DecayVariables(fNoDecay, fLortzWp, fLortzWpf1, fLortzWpf2, fQ2Wp, fCosThetaWpF, fPhiWpF);
    RestFrameVariables(Plain(fLortzWm), Plain(fLortzWp), fQ2WW, fCosTheta, fPhi);
    const TLorentzVector *kept[4] = {&fLortzWmf1, &fLortzWmf2, &fLortzWpf1, &fLortzWpf2};
    for (Int_t i = 0; i < 4; ++i) {
       SetComponents(fP[i], Plain(*kept[i]));
       fM[i] = fP[i].GetMass();
-   }
-   SetBeamMomenta(fQ2WW, fK);
-}
-
-// Undecayed: each W in the place of its first daughter, with its own mass
-// (fP[0], fP[2]); no decay angles.
-void LCMEWW::DeriveUndecayed()
-{
-   fQ2Wm = fLortzWm.Mag2();
-   fQ2Wp = fLortzWp.Mag2();
-   fCosThetaWmF = fPhiWmF = fCosThetaWpF = fPhiWpF = 0.;
-   RestFrameVariables(Plain(fLortzWm), Plain(fLortzWp), fQ2WW, fCosTheta, fPhi);
-   const TLorentzVector zero;
-   const TLorentzVector *kept[4] = {&fLortzWm, &zero, &fLortzWp, &zero};
-   for (Int_t i = 0; i < 4; ++i) {
-      SetComponents(fP[i], Plain(*kept[i]));
-      fM[i] = i % 2 ? 0. : fP[i].GetMass();
    }
    SetBeamMomenta(fQ2WW, fK);
 }

@@ -97,14 +97,11 @@ void LCMEZH::SetMomentumFinal(TLorentzVector *vLortz)
    });
 }
 
+// Undecayed, the Z is the fermion's momentum (no decay angles).
 void LCMEZH::DeriveKinematics(Int_t)
 {
-   if (fNoDecay) {
-      DeriveUndecayed();
-      return;
-   }
    const hel::Momentum z = Plain(fLortzZf1) + Plain(fLortzZf2);
-   RestFrameVariables(Plain(fLortzZf1), Plain(fLortzZf2), fQ2Z, fCosThetaF, fPhiF);
+   DecayVariables(fNoDecay, fLortzZf1, fLortzZf1, fLortzZf2, fQ2Z, fCosThetaF, fPhiF);
    RestFrameVariables(z, Plain(fLortzH), fQ2ZH, fCosTheta, fPhi);
 
    SetComponents(fP[0], Plain(fLortzH));
@@ -113,22 +110,6 @@ void LCMEZH::DeriveKinematics(Int_t)
    SetComponents(fP[2], Plain(fLortzZf2));
    fM[1] = fP[1].GetMass();
    fM[2] = fP[2].GetMass();
-   SetBeamMomenta(fQ2ZH, fK);
-}
-
-// The Z of fLortzZf1 undecayed: no decay angles, the Z in the fermion's
-// momentum slot with its own mass.
-void LCMEZH::DeriveUndecayed()
-{
-   fQ2Z = fLortzZf1.Mag2();
-   fCosThetaF = fPhiF = 0.;
-   RestFrameVariables(Plain(fLortzZf1), Plain(fLortzH), fQ2ZH, fCosTheta, fPhi);
-   SetComponents(fP[0], Plain(fLortzH));
-   fM[0] = fP[0].GetMass();
-   SetComponents(fP[1], Plain(fLortzZf1));
-   fM[1] = fP[1].GetMass();
-   SetComponents(fP[2], Plain(fLortzZf2));
-   fM[2] = 0.;
    SetBeamMomenta(fQ2ZH, fK);
 }
 

@@ -98,12 +98,7 @@ void LCMEZHH::SetMomentumFinal(TLorentzVector *vLortz)
 void LCMEZHH::DeriveKinematics(Int_t)
 {
    const hel::Momentum z = Plain(fLortzZf1) + Plain(fLortzZf2);
-   if (fNoDecay) {
-      fQ2Z = fLortzZf1.Mag2();
-      fCosThetaF = fPhiF = 0.;
-   } else {
-      RestFrameVariables(Plain(fLortzZf1), Plain(fLortzZf2), fQ2Z, fCosThetaF, fPhiF);
-   }
+   DecayVariables(fNoDecay, fLortzZf1, fLortzZf1, fLortzZf2, fQ2Z, fCosThetaF, fPhiF); // undecayed: Z in f1
    const hel::Momentum hh = Plain(fLortzH1) + Plain(fLortzH2);
    RestFrameVariables(Plain(fLortzH1), Plain(fLortzH2), fQ2HH, fCosThetaH, fPhiH);
    RestFrameVariables(z, hh, fQ2ZHH, fCosTheta, fPhi);
@@ -114,7 +109,7 @@ void LCMEZHH::DeriveKinematics(Int_t)
    SetComponents(fP[2], Plain(fLortzZf1));
    SetComponents(fP[3], Plain(fLortzZf2));
    fM[2] = fP[2].GetMass();
-   fM[3] = fNoDecay ? 0. : fP[3].GetMass();
+   fM[3] = fP[3].GetMass();
    SetBeamMomenta(fQ2ZHH, fK);
 }
 
