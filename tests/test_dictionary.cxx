@@ -46,6 +46,7 @@ const ClassEntry kClasses[] = {
    {"lcme::LCMEFF", "Matrix Element for e+e- -> f fbar process", true},
    {"lcme::LCMENNH", "Matrix Element for e+e- -> NNH process", true, 4},
    {"lcme::LCMENNHH", "Matrix Element for e+e- -> NNHH process", true, 3},
+   {"lcme::LCMETT", "Matrix Element for e+e- -> t tbar process", true},
    {"lcme::LCMEWW", "Matrix Element for e+e- -> WW process", true, 3},
    {"lcme::LCMEZH", "Matrix Element for e+e- -> ZH process", true, 3},
    {"lcme::LCMEZHH", "Matrix Element for e+e- -> ZHH process", true, 3},

@@ -99,7 +99,7 @@ TEST(HelicityTerms, AllProcesses)
 }
 
 // The record of every process: four-momentum and charge conserved, each
-// resonance the sum of its daughters, every quark in one colour line with
+// resonance (Z, W, t) the sum of its daughters, every quark in one colour line with
 // its partner, fermion helicities +-1 and scalars 0.
 TEST(EventRecord, ConservationResonancesColourHelicities)
 {
@@ -141,7 +141,7 @@ TEST(EventRecord, ConservationResonancesColourHelicities)
                   EXPECT_EQ(p.spin, std::abs(p.pdg) == 25 ? 0. : (p.spin > 0 ? 1. : -1.));
                }
                if (p.status == 2) {
-                  EXPECT_TRUE(p.pdg == 23 || std::abs(p.pdg) == 24);
+                  EXPECT_TRUE(p.pdg == 23 || std::abs(p.pdg) == 24 || std::abs(p.pdg) == 6);
                   TLorentzVector daughters;
                   int qd = 0;
                   for (const xsec::RecordParticle &d : r.particles)

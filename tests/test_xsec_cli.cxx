@@ -71,7 +71,7 @@ const BadCase kBadCases[] = {
    {"--max-points 05", "--max-points: value 05 is not a whole number in decimal digits"},
    {"-o /tmp", "--output /tmp: is an existing directory"},
    {"--beamstrahlung /dev/zero", "--beamstrahlung /dev/zero: /dev/zero line 1: longer than 1000 characters"},
-   {"-p XX", "--process: XX not in {ZH,ZZ,WW,NNH,EEH,EEZ,ZHH,ZZH,ZZZ,NNHH,FF,all}"},
+   {"-p XX", "--process: XX not in {ZH,ZZ,WW,NNH,EEH,EEZ,ZHH,ZZH,ZZZ,NNHH,FF,TT,all}"},
    {"-p FF -c 12", "--channels 12: f channel 12 of process FF is not in 1 to 11"},
    {"-p FF --inclusive", "--inclusive: process FF has no boson decays to pick"},
    {"--format xml", "--format: xml not in {table,csv,json}"},

@@ -116,7 +116,10 @@ std::string CommandLine::ProcessHelp()
       std::string bosons;
       for (const char *b = t->bosons; *b; ++b) bosons += std::string(bosons.empty() ? "" : ", ") + *b;
       os << "  " << n << std::string(6 - n.size(), ' ')
-         << (bosons == "f" ? "the fermion f by its Z channel" : bosons.empty() ? "no channels" : "channels of " + bosons)
+         << (t->channels ? t->channels
+             : bosons == "f" ? "the fermion f by its Z channel"
+             : bosons.empty() ? "no channels"
+                              : "channels of " + bosons)
          << (t->hasAngularCut ? "; --cos-cut applies" : "") << (t->hasComplete ? "; --complete applies" : "")
          << Undecayed(*t) << "\n";
    }
@@ -259,7 +262,7 @@ void CommandLine::CheckAgainstProcesses(const ProcessOptions &o) const
          Refuse("--inclusive: process " + name + " has no boson decays to pick");
       if (o.maxCos > 0. && !t->hasAngularCut)
          Refuse("--cos-cut " + CLI::detail::to_string(o.maxCos) + ": process " + name +
-                " has no angular cut (only EEZ has a t-channel photon)");
+                " has no angular cut (only EEZ and FF have one)");
    }
 }
 

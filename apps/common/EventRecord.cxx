@@ -154,10 +154,25 @@ void FillRecord(const Process &process, const TLorentzVector *p, const lcme::LCM
    const int n = process.NumParticles();
    std::vector<int> motherOf(n, 0); // 1-based position of each slot's resonance, 0: the beams
    int colourTag = 500;
-   for (const Process::Resonance &r : process.Resonances()) {
-      out.push_back(FromMomentum(r.pdg, 2, lab(p[r.slot1] + p[r.slot2])));
-      out.back().mother1 = 1;
-      out.back().mother2 = 2;
+   // A top quark decays into its b quark and its W; the other resonances
+   // come from the beams.
+   const std::vector<Process::Resonance> &resonances = process.Resonances();
+   std::vector<int> resonanceMother(resonances.size(), 0);
+   const size_t firstTop = out.size();
+   for (const Process::Top &t : process.Tops()) {
+      const Process::Resonance &w = resonances[t.w];
+      RecordParticle top = FromMomentum(t.pdg, 2, lab(p[t.bSlot] + (p[w.slot1] + p[w.slot2])));
+      top.mother1 = 1;
+      top.mother2 = 2;
+      out.push_back(top);
+      motherOf[t.bSlot] = resonanceMother[t.w] = int(out.size());
+   }
+   for (size_t i = 0; i < resonances.size(); ++i) {
+      const Process::Resonance &r = resonances[i];
+      RecordParticle boson = FromMomentum(r.pdg, 2, lab(p[r.slot1] + p[r.slot2]));
+      boson.mother1 = resonanceMother[i] ? resonanceMother[i] : 1;
+      boson.mother2 = resonanceMother[i] ? resonanceMother[i] : 2;
+      out.push_back(boson);
       motherOf[r.slot1] = motherOf[r.slot2] = int(out.size());
    }
    int slotHelicity[8] = {0}, slotPdg[8] = {0};
@@ -171,12 +186,19 @@ void FillRecord(const Process &process, const TLorentzVector *p, const lcme::LCM
    }
    // Every quark pair of a decay, or made directly, is a colour singlet: one
 // colour line.
-   const size_t firstFinal = 2 + photons + process.Resonances().size();
+   const size_t firstFinal = 2 + photons + process.Tops().size() + resonances.size();
    for (const auto &[slot1, slot2] : process.ColourSinglets()) {
       RecordParticle &q1 = out[firstFinal + slot1], &q2 = out[firstFinal + slot2];
       if (!IsQuark(q1.pdg) || !IsQuark(q2.pdg)) continue;
       ++colourTag;
       for (RecordParticle *q : {&q1, &q2}) (q->pdg > 0 ? q->colour : q->anticolour) = colourTag;
+   }
+   // The W takes no colour: a top's colour line goes on in its b quark.
+   for (size_t i = 0; i < process.Tops().size(); ++i) {
+      RecordParticle &top = out[firstTop + i];
+      const RecordParticle &b = out[firstFinal + process.Tops()[i].bSlot];
+      top.colour = b.colour;
+      top.anticolour = b.anticolour;
    }
 }
 

@@ -9,6 +9,7 @@
 #include "LCME/LCMEFF.h"
 #include "LCME/LCMENNH.h"
 #include "LCME/LCMENNHH.h"
+#include "LCME/LCMETT.h"
 #include "LCME/LCMEWW.h"
 #include "LCME/LCMEZH.h"
 #include "LCME/LCMEZHH.h"
@@ -21,7 +22,7 @@ namespace xsec {
 
 namespace {
 
-const int kHiggs = 25, kElectron = 11, kNuE = 12; // PDG codes
+const int kHiggs = 25, kElectron = 11, kNuE = 12, kBottom = 5, kTop = 6; // PDG codes
 
 // Names of a decay mode's daughters, from a fresh boson table.
 struct Daughters {
@@ -725,6 +726,40 @@ public:
    }
 };
 
+// e+e- -> t tbar, t -> b W+ and tbar -> bbar W-, the W+ and W- in the
+// channels given in that order (default u dbar and mu- nu_mubar); with
+// channels 0,0 the tops undecayed, on their mass shell.
+class TT : public Process {
+public:
+   explicit TT(const Setup &s) : Process("TT", s, ModeOr(s, 0, 4) == 0 ? 2 : 6)
+   {
+      const int mp = ModeOr(s, 0, 4), mm = ModeOr(s, 1, 2);
+      auto *me = Adopt(new lcme::LCMETT("TT", "TT", s.polE, s.polP));
+      const double mt = fParameters.MT(), mb = fParameters.MB();
+      if (mp == 0) {
+         me->SetNoDecay(kTRUE);
+         AddHelicityEntry(HelicityEntry::kFermion, 0);
+         AddHelicityEntry(HelicityEntry::kFermion, 1);
+         fSingletPairs.push_back({0, 1});
+         fTree.SetRoot(fTree.AddContinuum("tt", AddFinal(0, mt, kTop), AddFinal(1, mt, -kTop)));
+         fChannel = "t tbar on shell";
+         return;
+      }
+      UseChannels([me](const std::vector<int> &m) { me->SetWDecayMode(m[0], m[1]); }, {mp, mm});
+      // Massless fermions couple to a W left-handed, antifermions right-handed.
+      fFixedHelicity = {0, -1, +1, 0, +1, -1};
+      AddHelicityEntry(HelicityEntry::kFermion, 0);
+      AddHelicityEntry(HelicityEntry::kFermion, 3);
+      const double gamt = fParameters.WidthT();
+      const int t = fTree.AddResonance("t", mt, gamt, AddFinal(0, mb, kBottom), AddWDecay("W+", mp, 1, +1));
+      const int tb = fTree.AddResonance("tbar", mt, gamt, AddFinal(3, mb, -kBottom), AddWDecay("W-", mm, 4, -1));
+      fTree.SetRoot(fTree.AddContinuum("tt", t, tb));
+      fTops = {{kTop, 0, 0}, {-kTop, 3, 1}};
+      fSingletPairs.push_back({0, 3}); // the b bbar carry the colour of the t tbar
+      fChannel = "t -> b " + WChannel("W+", mp, false) + ", tbar -> bbar " + WChannel("W-", mm, true);
+   }
+};
+
 class NNHH : public Process {
 public:
    explicit NNHH(const Setup &s) : Process("NNHH", s, 4)
@@ -769,7 +804,8 @@ const ProcessTraits kTraits[] = {
    {"EEH", "", false, true, U::kNone},       {"EEZ", "Z", true, false, U::kNone},
    {"ZHH", "Z", false, false, U::kTrailing},     {"ZZH", "ZZ", false, false, U::kTrailing},
    {"ZZZ", "ZZZ", false, true, U::kTrailing},    {"NNHH", "", false, true, U::kNone},
-   {"FF", "f", true, false, U::kNone}};
+   {"FF", "f", true, false, U::kNone},
+   {"TT", "WW", false, false, U::kAll, "channels of the W+ (t -> b W+) and the W- (tbar -> bbar W-)"}};
 } // namespace
 
 const std::vector<std::string> &ProcessNames()
@@ -806,7 +842,7 @@ std::unique_ptr<Process> MakeProcess(const Setup &setup)
    static const std::pair<const char *, Factory> kFactories[] = {
       {"ZH", Make<ZH>},   {"ZZ", Make<ZZ>},   {"WW", Make<WW>},   {"NNH", Make<NNH>}, {"EEH", Make<EEH>},
       {"EEZ", Make<EEZ>}, {"ZHH", Make<ZHH>}, {"ZZH", Make<ZZH>}, {"ZZZ", Make<ZZZ>}, {"NNHH", Make<NNHH>},
-      {"FF", Make<FF>}};
+      {"FF", Make<FF>},   {"TT", Make<TT>}};
    for (const auto &f : kFactories)
       if (setup.process == f.first) return f.second(setup);
    return nullptr;

@@ -2,7 +2,7 @@
 #define MIRELTA_XSEC_PROCESSES_H
 //*************************************************************************
 //* xsec::Process
-//*   One of the library's ten e+e- processes, ready to be integrated: its
+//*   One of the library's e+e- processes, ready to be integrated: its
 //*   matrix-element object with the decay channels chosen, and the decay
 //*   tree whose variables are those in which the matrix element gives
 //*   dsigma. Weight(x) is dsigma times the Jacobian of the phase-space
@@ -27,7 +27,7 @@ class GENPDTEntry;
 namespace xsec {
 
 struct Setup {
-   std::string process = "ZH"; // ZH, ZZ, WW, NNH, EEH, EEZ, ZHH, ZZH, ZZZ, NNHH
+   std::string process = "ZH"; // ZH, ZZ, WW, NNH, EEH, EEZ, ZHH, ZZH, ZZZ, NNHH, FF, TT
    double sqrts = 500.;        // centre-of-mass energy [GeV]
    double polE = -0.8;         // electron polarisation
    double polP = +0.3;         // positron polarisation
@@ -105,6 +105,14 @@ public:
       int slot1, slot2;
    };
    const std::vector<Resonance> &Resonances() const { return fResonances; }
+   // A top quark of the decay tree: its PDG code, the slot of its b quark
+   // and the index in Resonances() of its W.
+   struct Top {
+      int pdg;
+      int bSlot;
+      int w;
+   };
+   const std::vector<Top> &Tops() const { return fTops; }
    // The quark pairs that are colour singlets, as slot pairs: the daughters
    // of every resonance and a pair made directly (e+e- -> q qbar).
    std::vector<std::pair<int, int>> ColourSinglets() const;
@@ -202,6 +210,7 @@ protected:
    std::vector<std::pair<int, int>> fSingletPairs;      // colour-singlet pairs besides the resonances' daughters
    std::vector<int> fPdg;                               // PDG code of every slot
    std::vector<Resonance> fResonances;                  // the Z and W of the tree
+   std::vector<Top> fTops;                              // the top quarks of the tree
    std::vector<std::pair<HelicityEntry, int>> fHelicityEntries;
    std::vector<int> fFixedHelicity;                     // helicity of slots no entry sets
    bool fEqualBeamHelicities = false;
@@ -277,7 +286,7 @@ Integrator::ChunkIntegrand MakeIntegrand(Process &process, const Integrator &gri
 
 // The process of the setup, ready to use; null for an unknown name.
 std::unique_ptr<Process> MakeProcess(const Setup &setup);
-// The ten process names, in the order of the default table.
+// The process names, in the order of the default table.
 const std::vector<std::string> &ProcessNames();
 
 // What a process takes besides energy and polarisations: the bosons whose
@@ -295,6 +304,7 @@ struct ProcessTraits {
    bool hasAngularCut;  // --cos-cut applies
    bool hasComplete;    // --complete adds diagrams
    Undecayed undecayed; // what channel 0 may mean
+   const char *channels = nullptr; // what -c gives, for --help, where "channels of" the bosons does not say it
 };
 // The traits of a process; null for an unknown name.
 const ProcessTraits *FindTraits(const std::string &name);

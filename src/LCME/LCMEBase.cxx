@@ -433,6 +433,28 @@ void LCMEBase::SetBeamMomenta(Double_t s, ANL4DVector *k)
    SetComponents(k[1], b[1]);
 }
 
+Complex_t LCMEBase::PhotonAndZ(const hel::Fermion &fin, const hel::Fermion &fout, Double_t qa,
+                               const ChiralCouplings &za, const hel::Fermion &bin, const hel::Fermion &bout,
+                               Double_t qb, const ChiralCouplings &zb, GENPDTEntry &z) const
+{
+   const Double_t gaa = (-qa) * Ge(), gab = (-qb) * Ge();
+   const hel::Vector photon = PairCurrent(fin, fout, {gaa, gaa}, 0., 0.);
+   const hel::Vector zv = PairCurrent(fin, fout, za, z.GetMass(), z.GetWidth());
+   return hel::VertexFFV(bin, bout, photon, gab, gab) + hel::VertexFFV(bin, bout, zv, zb.fL, zb.fR);
+}
+
+namespace {
+Bool_t IsGeneration(Int_t g) { return g >= 1 && g <= 3; }
+} // namespace
+
+// Quarks of no generation (only a damaged file makes them) do not mix.
+Double_t LCMEBase::MixingFactor(Int_t mode, const GENPDTEntry *d1, const GENPDTEntry *d2)
+{
+   if (mode <= 3) return 1.;
+   if (!IsGeneration(d1->GetGenNo()) || !IsGeneration(d2->GetGenNo())) return 0.;
+   return kVkm[d1->GetGenNo() - 1][d2->GetGenNo() - 1];
+}
+
 Double_t LCMEBase::PhaseSpaceFactor(Int_t nsplits)
 {
    return k2Pi / TMath::Power(k4Pi, 3. * nsplits);

@@ -403,6 +403,13 @@ protected:
    {
       return hel::VertexFFV(line, y, g.fL, g.fR);
    }
+   // The photon and the Z (entry z) between the fermion lines a (fin, fout)
+   // and b (bin, bout), with the charges and Z couplings of their fermions.
+   Complex_t PhotonAndZ(const hel::Fermion &fin, const hel::Fermion &fout, Double_t qa, const ChiralCouplings &za,
+                        const hel::Fermion &bin, const hel::Fermion &bout, Double_t qb, const ChiralCouplings &zb,
+                        GENPDTEntry &z) const;
+   // |V_CKM| of a W decay mode with daughters d1, d2: 1 for the three lepton modes.
+   static Double_t MixingFactor(Int_t mode, const GENPDTEntry *d1, const GENPDTEntry *d2);
    static Complex_t TwoBosonLine(const hel::Fermion &em, const hel::Fermion &ep, const hel::Vector &x,
                                  const hel::Vector &y, const ChiralCouplings &g, Double_t me)
    {

@@ -128,16 +128,6 @@ Double_t LCMEFF::DSigmaDX()
    return CrossSection(1., fQ2FF, BeamVelocity(fQ2FF), amp2, kFact * beta);
 }
 
-Complex_t LCMEFF::PhotonAndZ(const hel::Fermion &fin, const hel::Fermion &fout, Double_t qa, const ChiralCouplings &za,
-                             const hel::Fermion &bin, const hel::Fermion &bout, Double_t qb,
-                             const ChiralCouplings &zb) const
-{
-   const Double_t gaa = (-qa) * Ge(), gab = (-qb) * Ge();
-   const hel::Vector photon = PairCurrent(fin, fout, {gaa, gaa}, 0., 0.);
-   const hel::Vector z = PairCurrent(fin, fout, za, fZBosonPtr->GetMass(), fZBosonPtr->GetWidth());
-   return hel::VertexFFV(bin, bout, photon, gab, gab) + hel::VertexFFV(bin, bout, z, zb.fL, zb.fR);
-}
-
 Complex_t LCMEFF::FullAmplitude()
 {
    UpdateKinematics();
@@ -147,8 +137,8 @@ Complex_t LCMEFF::FullAmplitude()
    const hel::Fermion fb = OutgoingAntiFermion(Plain(fP[1]), fM[1], fHelFinal[1]);
    const ChiralCouplings ge = ElectronZCouplings();
    // The beams annihilate; the pair comes from the photon or the Z.
-   const Complex_t s = PhotonAndZ(em, ep, -1., ge, fb, f, f3Ptr->GetCharge(), ZCouplings(f3Ptr));
-   if (IsBhabha()) return s - PhotonAndZ(em, f, -1., ge, fb, ep, -1., ge); // each beam scatters
+   const Complex_t s = PhotonAndZ(em, ep, -1., ge, fb, f, f3Ptr->GetCharge(), ZCouplings(f3Ptr), *fZBosonPtr);
+   if (IsBhabha()) return s - PhotonAndZ(em, f, -1., ge, fb, ep, -1., ge, *fZBosonPtr); // each beam scatters
    if (IsElectronNeutrino()) {
       // The electron turns into the neutrino, the positron into the
       // antineutrino, through a W.

@@ -58,11 +58,6 @@ protected: // the evaluation and its state, for subclasses that replace the ampl
    Complex_t FullAmplitude() override;
    void      SetHelicities(Int_t *vHel) override;
    void      DeriveKinematics(Int_t setter) override;
-   // The photon and the Z between the fermion lines a (fin, fout) and b
-   // (bin, bout), with the couplings of the fermions of a and b.
-   Complex_t PhotonAndZ(const hel::Fermion &fin, const hel::Fermion &fout, Double_t qa, const ChiralCouplings &za,
-                        const hel::Fermion &bin, const hel::Fermion &bout, Double_t qb,
-                        const ChiralCouplings &zb) const;
 
    TLorentzVector fLortzF;        // fermion
    TLorentzVector fLortzFb;       // antifermion

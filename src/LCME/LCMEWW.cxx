@@ -175,18 +175,6 @@ Double_t LCMEWW::GetMatrixElement2(Int_t *vHel)
    return 0.;
 }
 
-namespace {
-Bool_t IsGeneration(Int_t g) { return g >= 1 && g <= 3; }
-} // namespace
-
-// Quarks of no generation (only a damaged file makes them) do not mix.
-Double_t LCMEWW::MixingFactor(Int_t mode, const GENPDTEntry *d1, const GENPDTEntry *d2)
-{
-   if (mode <= 3) return 1.;
-   if (!IsGeneration(d1->GetGenNo()) || !IsGeneration(d2->GetGenNo())) return 0.;
-   return kVkm[d1->GetGenNo() - 1][d2->GetGenNo() - 1];
-}
-
 Double_t LCMEWW::DSigmaDX()
 {
    UpdateKinematics();

@@ -55,8 +55,6 @@ protected: // the evaluation and its state, for subclasses that replace the ampl
    void      Initialize() override;
    void      AfterReading() override;
    void      ApplyParameters() override;
-   // |V_CKM| of a W decay mode with daughters d1, d2: 1 for the three lepton modes.
-   static Double_t MixingFactor(Int_t mode, const GENPDTEntry *d1, const GENPDTEntry *d2);
    DecayChoice WmChoice(Int_t mode); // the W- channel, for choosing or rebuilding
    DecayChoice WpChoice(Int_t mode); // the W+ channel, for choosing or rebuilding
    Double_t  DSigmaDX() override;

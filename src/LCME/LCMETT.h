@@ -1,0 +1,143 @@
+#ifndef MIRELTA_LCMETT_H
+#define MIRELTA_LCMETT_H
+//*************************************************************************
+//* lcme::LCMETT
+//*   e+e- -> t tbar by the s-channel photon and Z, with t -> b W+ and
+//*   tbar -> bbar W- and both W bosons decaying. The tops and the W bosons
+//*   are off-shell lines with their widths in the propagators, so the spin
+//*   correlations between production and decay are complete. The top width
+//*   is the parameter set's (tree-level t -> b W unless given); the t-b-W
+//*   vertex carries |V_tb|, as that width does. No QCD corrections.
+//*   Final-state slots, for W decay modes with daughters (d1, d2) in the W+
+//*   table:
+//*     0 b,    1 d1 of the W+ mode,      2 anti-d2 of the W+ mode (nu, l+),
+//*     3 bbar, 4 anti-d1 of the W- mode, 5 d2 of the W- mode      (nubar, l-).
+//*   With SetNoDecay(kTRUE) the tops are external and on shell, each summed
+//*   over its two helicities: slots 0 t, 1 tbar; variables cos(theta), phi.
+//*************************************************************************
+
+#include "LCME/LCMEBase.h"
+
+namespace lcme {
+
+class LCMETT : public LCMEBase {
+public:
+   LCMETT(const char *name, const char *title, Double_t polE, Double_t polP);
+   virtual ~LCMETT();
+   LCMETT(); // for ROOT I/O: unpolarised, no channel chosen, announces nothing
+   LCMETT(const LCMETT &me);
+   LCMETT &operator=(const LCMETT &me);
+
+   using LCMEBase::GetMatrixElement2;
+   using LCMEBase::SetMomentumFinal;
+   Int_t GetNumberOfFinalStates() const override { return fNoDecay ? 2 : 6; }
+   // vHel[0] the electron; vHel[1] and vHel[2] the helicities of the b and
+   // the bbar, or undecayed those of the t and the tbar. The W daughters
+   // are left-handed fermions and right-handed antifermions.
+   Int_t GetNumberOfHelicities() const override { return 3; }
+
+   Double_t GetMatrixElement2() override;
+   Double_t GetMatrixElement2(Int_t *vHel) override;
+   void     SetMomentumFinal(TLorentzVector *vLortz) override;
+
+   // Decay channels of the W+ (of the top) and the W- (of the antitop), 1 to
+   // 9 in the order of the W table.
+   void SetWDecayMode(Int_t iDecayModeWp, Int_t iDecayModeWm);
+   // The tops undecayed (external, on shell, of the momenta in slots 0 and
+   // 1), or decaying in the chosen W channels (the default).
+   void   SetNoDecay(Bool_t noDecay);
+   Bool_t GetNoDecay() const { return fNoDecay; }
+   Double_t GetTopMass() const { return fParameters.MT(); }
+   Double_t GetTopWidth() const { return fParameters.WidthT(); }
+
+   Double_t GetQ2TT() const { return Derived(fQ2TT); }
+   Double_t GetCosTheta() const { return Derived(fCosTheta); } // of the t in the t tbar frame
+   Double_t GetPhi() const { return Derived(fPhi); }
+   Double_t GetQ2T() const { return Derived(fQ2T); }
+   Double_t GetCosThetaTB() const { return Derived(fCosThetaTB); } // of the b in the t frame
+   Double_t GetPhiTB() const { return Derived(fPhiTB); }
+   Double_t GetQ2Wp() const { return Derived(fQ2Wp); }
+   Double_t GetCosThetaWpF() const { return Derived(fCosThetaWpF); } // of slot 1 in the W+ frame
+   Double_t GetPhiWpF() const { return Derived(fPhiWpF); }
+   Double_t GetQ2Tb() const { return Derived(fQ2Tb); }
+   Double_t GetCosThetaTbB() const { return Derived(fCosThetaTbB); } // of the bbar in the tbar frame
+   Double_t GetPhiTbB() const { return Derived(fPhiTbB); }
+   Double_t GetQ2Wm() const { return Derived(fQ2Wm); }
+   Double_t GetCosThetaWmF() const { return Derived(fCosThetaWmF); } // of slot 4 in the W- frame
+   Double_t GetPhiWmF() const { return Derived(fPhiWmF); }
+
+protected: // the evaluation and its state, for subclasses that replace the amplitude
+   static const Double_t kTopCharge;
+   static const Double_t kTopIsospin;
+   void      Initialize() override;
+   void      AfterReading() override;
+   void      ApplyParameters() override;
+   DecayChoice WpChoice(Int_t mode); // the W+ channel, for choosing or rebuilding
+   DecayChoice WmChoice(Int_t mode); // the W- channel, for choosing or rebuilding
+   Double_t  DSigmaDX() override;
+   Complex_t FullAmplitude() override;
+   void      SetHelicities(Int_t *vHel) override;
+   void      DeriveKinematics(Int_t setter) override;
+   Double_t  DecayFactors(Double_t &color) const; // velocity factors and colour of the decays; 0 outside
+   // The off-shell top after the b (barred spinor) meets the W+, and the
+   // off-shell antitop after the bbar (column spinor) meets the W-.
+   hel::Fermion TopLine(const hel::Fermion &b, const hel::Vector &w) const;
+
+   TLorentzVector fLortzT;        // t
+   TLorentzVector fLortzTb;       // tbar
+   TLorentzVector fLortzWp;       // W+
+   TLorentzVector fLortzWm;       // W-
+   TLorentzVector fLortzB;        // slot 0
+   TLorentzVector fLortzWpf1;     // slot 1
+   TLorentzVector fLortzWpf2;     // slot 2
+   TLorentzVector fLortzBb;       // slot 3
+   TLorentzVector fLortzWmf1;     // slot 4
+   TLorentzVector fLortzWmf2;     // slot 5
+   Int_t          fWpDecayMode;   // chosen W+ decay mode
+   Int_t          fWmDecayMode;   // chosen W- decay mode
+   GENPDTWBoson  *fWpBosonPtr;    // W entry for the W+ (owned)
+   GENDecayMode  *fWpModePtr;     //! its chosen mode
+   GENPDTEntry   *f1Ptr;          //! first daughter of that mode
+   GENPDTEntry   *f2Ptr;          //! second daughter of that mode
+   GENPDTWBoson  *fWmBosonPtr;    // W entry for the W- (owned)
+   GENDecayMode  *fWmModePtr;     //! its chosen mode
+   GENPDTEntry   *f3Ptr;          //! first daughter of that mode
+   GENPDTEntry   *f4Ptr;          //! second daughter of that mode
+   GENPDTZBoson  *fZBosonPtr;     // Z entry of the s channel (owned)
+   Int_t          fHelInitial[2]; // helicities of e-, e+
+   Int_t          fHelFinal[6];   // helicities in slot order
+   ANL4DVector    fK[2];          // e-, e+ momenta
+   ANL4DVector    fP[6];          // final-state momenta in slot order
+   Double_t       fM[6];          // their masses
+   Double_t       fQ2TT;          // s
+   Double_t       fCosTheta;      // cos(theta) of the t in the t tbar frame
+   Double_t       fPhi;           // phi of the t in the t tbar frame
+   Double_t       fQ2T;           // q^2 of the t
+   Double_t       fCosThetaTB;    // cos(theta) of the b in the t frame
+   Double_t       fPhiTB;         // phi of the b in the t frame
+   Double_t       fQ2Wp;          // q^2 of the W+
+   Double_t       fCosThetaWpF;   // cos(theta) of slot 1 in the W+ frame
+   Double_t       fPhiWpF;        // phi of slot 1 in the W+ frame
+   Double_t       fQ2Tb;          // q^2 of the tbar
+   Double_t       fCosThetaTbB;   // cos(theta) of the bbar in the tbar frame
+   Double_t       fPhiTbB;        // phi of the bbar in the tbar frame
+   Double_t       fQ2Wm;          // q^2 of the W-
+   Double_t       fCosThetaWmF;   // cos(theta) of slot 4 in the W- frame
+   Double_t       fPhiWmF;        // phi of slot 4 in the W- frame
+   Bool_t         fNoDecay;       // the tops external
+
+   // Wave functions reused across the helicity sum of one event.
+   EventCache<EventFactors, 1> fFactors; //! velocity, flux and colour factors of the event
+   EventCache<hel::Fermion, 2> fEm; //! e- by helicity
+   EventCache<hel::Fermion, 2> fEp; //! e+ by helicity
+   EventCache<hel::Vector, 1>  fWp; //! W+ current
+   EventCache<hel::Vector, 1>  fWm; //! W- current
+   EventCache<hel::Fermion, 2> fT;  //! t line (or external t) by the b's (t's) helicity
+   EventCache<hel::Fermion, 2> fTb; //! tbar line (or external tbar) by the bbar's (tbar's) helicity
+
+   ClassDefOverride(LCMETT, 1) // Matrix Element for e+e- -> t tbar process
+};
+
+} // namespace lcme
+
+#endif
