@@ -1,7 +1,8 @@
 """mirelta-gen's files in the hands of the programs people use.
 
 Pythia 8 reads the Les Houches files of ZH -> mu mu H (also with ISR, energy
-spread and beamstrahlung) and ZZ -> c cbar mu mu, showers and hadronises
+spread and beamstrahlung), ZZ -> c cbar mu mu, f fbar and t tbar (with the
+decays and on shell), showers and hadronises
 every event; pylhe parses them, pyhepmc the HepMC3 files; uproot and
 RDataFrame (without the library) read the ROOT tree. Statistics: sigma of
 mirelta-gen is that of mirelta-xsec for the same seed, and the unweighted
@@ -34,9 +35,9 @@ def run(*args):
     return done.stdout
 
 
-def generate(name, process, channels, events, *extra):
+def generate(name, process, channels, events, *extra, sqrts=250):
     path = os.path.join(WORK, name)
-    cmd = [GEN, "-p", process, "-e", "250", "-N", str(events), "-s", SEED, "-o", path, *extra]
+    cmd = [GEN, "-p", process, "-e", str(sqrts), "-N", str(events), "-s", SEED, "-o", path, *extra]
     if channels:
         cmd += ["-c", channels]
     run(*cmd)
@@ -44,12 +45,12 @@ def generate(name, process, channels, events, *extra):
     return path
 
 
-def check_with_pylhe(path, events, resonances=True, equal_beams=False):
+def check_with_pylhe(path, events, resonances=True, equal_beams=False, sqrts=250.0):
     """Beams, weights, momentum balance; the decaying bosons as status-2 resonances."""
     lhe = pylhe.LHEFile.fromfile(path)
     beams = lhe.init.initInfo
     assert (beams.beamA, beams.beamB) == (11, -11), beams
-    assert beams.energyA == beams.energyB == 125.0, beams
+    assert beams.energyA == beams.energyB == sqrts / 2, beams
     sigma = lhe.init.procInfo[0].xSection
     n, total, weights = 0, 0.0, {}
     for event in lhe.events:
@@ -68,6 +69,23 @@ def check_with_pylhe(path, events, resonances=True, equal_beams=False):
     assert set(weights) == {"eLpR", "eRpL"} | ({"eLpL", "eRpR"} if equal_beams else set()), weights
     print(f"pylhe: {path}: {n} events, sum of weights {total:.6g} pb = sigma {sigma:.6g} pb")
     return sigma
+
+
+def check_top_decays(path):
+    """t -> b W+ and tbar -> bbar W-: mothers, momenta and colour lines."""
+    for event in pylhe.LHEFile.fromfile(path).events:
+        particles = event.particles
+        tops = [i for i, p in enumerate(particles) if abs(int(p.id)) == 6]
+        assert [int(particles[i].id) for i in tops] == [6, -6] and all(particles[i].status == 2 for i in tops)
+        for i in tops:
+            top = particles[i]
+            daughters = [p for p in particles if int(p.mother1) == i + 1]
+            assert sorted(int(p.id) * int(top.id) // 6 for p in daughters) == [5, 24], [p.id for p in daughters]
+            for component in ("e", "px", "py", "pz"):
+                assert abs(sum(getattr(p, component) for p in daughters) - getattr(top, component)) < 1e-6
+            b = next(p for p in daughters if abs(int(p.id)) == 5)
+            assert (int(b.color1), int(b.color2)) == (int(top.color1), int(top.color2)) != (0, 0)
+    print(f"pylhe: {path}: every top a status-2 resonance of its b and W, the b on the top's colour line")
 
 
 def check_with_pyhepmc(path, events, polarisations):
@@ -118,11 +136,11 @@ def shower_with_pythia(path, events, sqrts=250.0):
         event = pythia.event
         hadrons += sum(1 for i in range(event.size()) if event[i].isFinal() and event[i].isHadron())
         own_isr += any(41 <= abs(event[i].status()) <= 49 for i in range(event.size()))
-        bosons += any(event[i].isFinal() and event[i].idAbs() in (23, 24) for i in range(event.size()))
+        bosons += any(event[i].isFinal() and event[i].idAbs() in (6, 23, 24) for i in range(event.size()))
     info = pythia.infoPython()
     assert failed == 0 and showered == events, (path, showered, failed, events)
     assert own_isr == 0, (path, own_isr, "events with an initial-state shower of Pythia's own")
-    assert bosons == 0, (path, bosons, "events with a Z or W left undecayed by Pythia")
+    assert bosons == 0, (path, bosons, "events with a t, Z or W left undecayed by Pythia")
     assert info.eCM() == sqrts, (path, info.eCM())
     sigma_pb = pylhe.LHEFile.fromfile(path).init.procInfo[0].xSection
     assert math.isclose(info.sigmaGen() * 1e9, sigma_pb, rel_tol=1e-9), (path, info.sigmaGen(), sigma_pb)
@@ -228,6 +246,16 @@ def main():
         path = generate(name, "FF", channel, 300)
         check_with_pylhe(path, 300, resonances=False, equal_beams=channel == "4")
         shower_with_pythia(path, 300)
+    # e+e- -> t tbar at 500 GeV: each top a status-2 resonance decaying into
+    # its b quark, which carries on its colour line, and its W; on shell, the
+    # tops are final particles that Pythia decays.
+    tt = generate("tt.lhe", "TT", "4,2", 300, sqrts=500)
+    check_with_pylhe(tt, 300, sqrts=500.0)
+    check_top_decays(tt)
+    shower_with_pythia(tt, 300, sqrts=500.0)
+    tt_onshell = generate("tt_onshell.lhe", "TT", "0,0", 300, sqrts=500)
+    check_with_pylhe(tt_onshell, 300, resonances=False, sqrts=500.0)
+    shower_with_pythia(tt_onshell, 300, sqrts=500.0)
     check_with_pyhepmc(generate("zh_all.hepmc", "ZH", "5", 500, "--isr", "--energy-spread", "0.002",
                                 "--beamstrahlung", "ILC250"), 500, (-0.8, 0.3))
 
