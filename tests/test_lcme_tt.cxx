@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <complex>
+#include <cstring>
 #include <random>
 #include <string>
 #include <vector>
@@ -241,4 +242,44 @@ TEST(TT, ChannelsOutsideTheTableAreRefused)
    lcme::LCMETT copy(*tt);
    copy.SetMomentumFinal(ev.data());
    EXPECT_EQ(copy.GetMatrixElement2(), tt->GetMatrixElement2());
+}
+
+// The class's own sum (one event, and the packs of the batch) has the bits
+// of the term-by-term sum that a subclass takes, for lepton and quark
+// channels, polarisations and what a single helicity returns, at random
+// and hostile events.
+TEST(TT, OwnSumHasTheBitsOfTheTermByTermSum)
+{
+   const struct {
+      int wp, wm;
+      double pe, pp;
+      int type;
+   } cases[] = {{4, 2, -0.8, 0.3, 1}, {1, 1, 0., 0., 1}, {8, 5, 1., -1., 1}, {3, 9, -1., 1., 2}, {2, 4, 0.3, 0.6, 0}};
+   for (const auto &c : cases) {
+      SCOPED_TRACE(std::to_string(c.wp) + "," + std::to_string(c.wm));
+      auto own = Quiet<lcme::LCMETT>([&] { return new lcme::LCMETT("tt", "TT", c.pe, c.pp); });
+      auto terms = Quiet<mirelta_test::Counting<lcme::LCMETT>>(
+         [&] { return new mirelta_test::Counting<lcme::LCMETT>("tt", "TT", c.pe, c.pp); });
+      for (lcme::LCMETT *me : {own.get(), static_cast<lcme::LCMETT *>(terms.get())}) {
+         mirelta_test::CaptureStdout([&] { me->SetWDecayMode(c.wp, c.wm); });
+         me->SetMEType(c.type);
+      }
+      std::vector<Event> events = Events("TT", 200, 29, {c.wp, c.wm});
+      for (const Event &h : mirelta_test::HostileEvents(6, 5)) events.push_back(h);
+      std::vector<double> flat, batch(events.size());
+      for (const Event &e : events)
+         for (const TLorentzVector &v : e) flat.insert(flat.end(), {v.E(), v.Px(), v.Py(), v.Pz()});
+      own->GetMatrixElement2Batch(events.size(), flat.data(), batch.data());
+      int different = 0;
+      for (size_t i = 0; i < events.size(); ++i) {
+         Event e = events[i];
+         own->SetMomentumFinal(e.data());
+         terms->SetMomentumFinal(e.data());
+         const double a = own->GetMatrixElement2(), b = terms->GetMatrixElement2();
+         different += std::memcmp(&a, &b, sizeof a) != 0 && !(a != a && b != b);
+         different += std::memcmp(&a, &batch[i], sizeof a) != 0 && !(a != a && batch[i] != batch[i]);
+      }
+      EXPECT_EQ(different, 0);
+      EXPECT_GT(terms->calls, 0);
+   }
 }

@@ -437,10 +437,7 @@ Complex_t LCMEBase::PhotonAndZ(const hel::Fermion &fin, const hel::Fermion &fout
                                const ChiralCouplings &za, const hel::Fermion &bin, const hel::Fermion &bout,
                                Double_t qb, const ChiralCouplings &zb, GENPDTEntry &z) const
 {
-   const Double_t gaa = (-qa) * Ge(), gab = (-qb) * Ge();
-   const hel::Vector photon = PairCurrent(fin, fout, {gaa, gaa}, 0., 0.);
-   const hel::Vector zv = PairCurrent(fin, fout, za, z.GetMass(), z.GetWidth());
-   return hel::VertexFFV(bin, bout, photon, gab, gab) + hel::VertexFFV(bin, bout, zv, zb.fL, zb.fR);
+   return ClosePhotonAndZ(PhotonAndZCurrents(fin, fout, qa, za, z.GetMass(), z.GetWidth()), bin, bout, qb, zb);
 }
 
 namespace {

@@ -408,6 +408,27 @@ protected:
    Complex_t PhotonAndZ(const hel::Fermion &fin, const hel::Fermion &fout, Double_t qa, const ChiralCouplings &za,
                         const hel::Fermion &bin, const hel::Fermion &bout, Double_t qb, const ChiralCouplings &zb,
                         GENPDTEntry &z) const;
+   // The same in two steps, for several lines b meeting one line a: the
+   // photon and Z currents of line a (a Z of mass mz and width gamz), then
+   // line b closing them.
+   template <typename R>
+   struct PhotonZCurrents {
+      hel::VectorT<R> photon, z;
+   };
+   template <typename R>
+   PhotonZCurrents<R> PhotonAndZCurrents(const hel::FermionT<R> &fin, const hel::FermionT<R> &fout, Double_t qa,
+                                         const ChiralCouplings &za, Double_t mz, Double_t gamz) const
+   {
+      const Double_t gaa = (-qa) * Ge();
+      return {PairCurrent(fin, fout, {gaa, gaa}, 0., 0.), PairCurrent(fin, fout, za, mz, gamz)};
+   }
+   template <typename R>
+   hel::ComplexOf<R> ClosePhotonAndZ(const PhotonZCurrents<R> &a, const hel::FermionT<R> &bin,
+                                     const hel::FermionT<R> &bout, Double_t qb, const ChiralCouplings &zb) const
+   {
+      const Double_t gab = (-qb) * Ge();
+      return hel::VertexFFV(bin, bout, a.photon, gab, gab) + hel::VertexFFV(bin, bout, a.z, zb.fL, zb.fR);
+   }
    // |V_CKM| of a W decay mode with daughters d1, d2: 1 for the three lepton modes.
    static Double_t MixingFactor(Int_t mode, const GENPDTEntry *d1, const GENPDTEntry *d2);
    static Complex_t TwoBosonLine(const hel::Fermion &em, const hel::Fermion &ep, const hel::Vector &x,

@@ -17,6 +17,7 @@ namespace batch {
    void ZH(const LCMEZH &, Long64_t, const Double_t *, Double_t *);                                              \
    void NNH(const LCMENNH &, Long64_t, const Double_t *, Double_t *);                                            \
    void NNHH(const LCMENNHH &, Long64_t, const Double_t *, Double_t *);                                          \
+   void TT(const LCMETT &, Long64_t, const Double_t *, Double_t *);                                              \
    void ZZ(const LCMEZZ &, Long64_t, const Double_t *, Double_t *);                                              \
    void ZZZ(const LCMEZZZ &, Long64_t, const Double_t *, Double_t *);                                            \
    }
@@ -119,6 +120,11 @@ Bool_t OnLanes(const LCMENNH &process, Long64_t n, const Double_t *momenta, Doub
 Bool_t OnLanes(const LCMENNHH &process, Long64_t n, const Double_t *momenta, Double_t *out)
 {
    return MIRELTA_DISPATCH(NNHH);
+}
+
+Bool_t OnLanes(const LCMETT &process, Long64_t n, const Double_t *momenta, Double_t *out)
+{
+   return MIRELTA_DISPATCH(TT);
 }
 
 Bool_t OnLanes(const LCMEZZ &process, Long64_t n, const Double_t *momenta, Double_t *out)

@@ -19,6 +19,7 @@ namespace lcme {
 
 class LCMENNH;
 class LCMENNHH;
+class LCMETT;
 class LCMEZH;
 class LCMEZZ;
 class LCMEZZZ;
@@ -37,6 +38,7 @@ Int_t       Width(EInstructionSet set);
 // returns false (no pack evaluation: scalar) and leaves `out` alone.
 Bool_t OnLanes(const LCMENNH &process, Long64_t n, const Double_t *momenta, Double_t *out);
 Bool_t OnLanes(const LCMENNHH &process, Long64_t n, const Double_t *momenta, Double_t *out);
+Bool_t OnLanes(const LCMETT &process, Long64_t n, const Double_t *momenta, Double_t *out);
 Bool_t OnLanes(const LCMEZH &process, Long64_t n, const Double_t *momenta, Double_t *out);
 Bool_t OnLanes(const LCMEZZ &process, Long64_t n, const Double_t *momenta, Double_t *out);
 Bool_t OnLanes(const LCMEZZZ &process, Long64_t n, const Double_t *momenta, Double_t *out);

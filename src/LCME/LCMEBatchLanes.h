@@ -14,6 +14,7 @@
 
 #include "LCME/LCMENNH.h"
 #include "LCME/LCMENNHH.h"
+#include "LCME/LCMETT.h"
 #include "LCME/LCMEZH.h"
 #include "LCME/LCMEZZ.h"
 #include "LCME/LCMEZZZ.h"
@@ -60,6 +61,7 @@ void RunOnLanes(const Process &process, Long64_t n, const Double_t *momenta, Dou
    namespace set {                                                                                         \
    MIRELTA_BATCH_ENTRY(arch, NNH, LCMENNH, 3)                                                              \
    MIRELTA_BATCH_ENTRY(arch, NNHH, LCMENNHH, 4)                                                            \
+   MIRELTA_BATCH_ENTRY(arch, TT, LCMETT, 6)                                                                \
    MIRELTA_BATCH_ENTRY(arch, ZH, LCMEZH, 3)                                                                \
    MIRELTA_BATCH_ENTRY(arch, ZZ, LCMEZZ, 4)                                                                \
    MIRELTA_BATCH_ENTRY(arch, ZZZ, LCMEZZZ, 6)                                                              \

@@ -1,5 +1,7 @@
 #include "LCME/LCMETT.h"
 
+#include "LCME/LCMEBatch.h"
+
 #include <iostream>
 
 ClassImp(lcme::LCMETT)
@@ -8,6 +10,7 @@ namespace lcme {
 
 const Double_t LCMETT::kTopCharge = 2. / 3.;
 const Double_t LCMETT::kTopIsospin = 0.5;
+const Double_t LCMETT::kQuarkColors = 3.;
 
 LCMETT::LCMETT()
    : LCMEBase(), fWpDecayMode(0), fWmDecayMode(0), fWpBosonPtr(NewBoson<GENPDTWBoson>()), fWpModePtr(nullptr),
@@ -154,6 +157,12 @@ void LCMETT::SetHelicities(Int_t *vHel)
 Double_t LCMETT::GetMatrixElement2()
 {
    if (!fNoDecay && !HasDecayChannels({f1Ptr, f3Ptr}, "lcme::LCMETT::GetMatrixElement2", "SetWDecayMode")) return 0.;
+   if (HasOwnSum()) {
+      const hel::Momentum p[6] = {Plain(fLortzB),  Plain(fLortzWpf1), Plain(fLortzWpf2),
+                                  Plain(fLortzBb), Plain(fLortzWmf1), Plain(fLortzWmf2)};
+      Double_t sigma;
+      if (ExactUnchecked(p, {}, [&] { return UncheckedSum(p); }, sigma)) return sigma;
+   }
    return SumOverHelicities(kAnnihilation, kGroupedByBeams, {kFermionAxis, kFermionAxis});
 }
 
@@ -167,18 +176,10 @@ Double_t LCMETT::GetMatrixElement2(Int_t *vHel)
    return 0.;
 }
 
-// The velocity factors of t -> b W+, W+ -> slots 1 2 and the same of the
-// tbar, and the colour factor of the W decays with their quark mixing.
-Double_t LCMETT::DecayFactors(Double_t &color) const
+Double_t LCMETT::DecayColor() const
 {
-   const Double_t bt = Beta(fM[0] * fM[0] / fQ2T, fQ2Wp / fQ2T);
-   const Double_t bwp = Beta(fM[1] * fM[1] / fQ2Wp, fM[2] * fM[2] / fQ2Wp);
-   const Double_t btb = Beta(fM[3] * fM[3] / fQ2Tb, fQ2Wm / fQ2Tb);
-   const Double_t bwm = Beta(fM[4] * fM[4] / fQ2Wm, fM[5] * fM[5] / fQ2Wm);
-   if (bt <= 0. || bwp <= 0. || btb <= 0. || bwm <= 0.) return 0.;
    const Double_t vpvm = MixingFactor(fWpDecayMode, f1Ptr, f2Ptr) * MixingFactor(fWmDecayMode, f3Ptr, f4Ptr);
-   color = (f1Ptr->GetColor() * f3Ptr->GetColor()) * (vpvm * vpvm);
-   return ((bt * bwp) * btb) * bwm;
+   return (f1Ptr->GetColor() * f3Ptr->GetColor()) * (vpvm * vpvm);
 }
 
 Double_t LCMETT::DSigmaDX()
@@ -187,26 +188,18 @@ Double_t LCMETT::DSigmaDX()
    const EventFactors &k = Reuse(fFactors, 0, [&]() -> EventFactors {
       const Double_t betat = Beta(fQ2T / fQ2TT, fQ2Tb / fQ2TT);
       if (betat <= 0.) return {};
-      static const Double_t kQuarkColors = 3.; // the top pair, no QCD correction
       if (fNoDecay) {
          static const Double_t kFactTT = PhaseSpaceFactor(1);
          return {kTRUE, fQ2TT, BeamVelocity(fQ2TT), kFactTT * betat, kQuarkColors};
       }
-      Double_t color = 0.;
-      const Double_t decays = DecayFactors(color);
+      const Double_t decays = DecayVelocities(fM, fQ2T, fQ2Wp, fQ2Tb, fQ2Wm);
       if (decays <= 0.) return {};
       static const Double_t kFact = PhaseSpaceFactor(5);
-      return {kTRUE, fQ2TT, BeamVelocity(fQ2TT), kFact * betat * decays, kQuarkColors * color};
+      return {kTRUE, fQ2TT, BeamVelocity(fQ2TT), kFact * betat * decays, kQuarkColors * DecayColor()};
    });
    if (!k.fInside) return 0.;
    const Double_t amp2 = Modulus2(FullAmplitude()) * k.fColor;
    return CrossSection(1., k.fS, k.fBetaE, amp2, k.fDPhase);
-}
-
-hel::Fermion LCMETT::TopLine(const hel::Fermion &b, const hel::Vector &w) const
-{
-   const Double_t gtbw = WCouplings().fL * kVkm[2][2];
-   return hel::OffShellFermion(b, w, gtbw, 0., fParameters.MT(), fParameters.WidthT());
 }
 
 Complex_t LCMETT::FullAmplitude()
@@ -216,28 +209,33 @@ Complex_t LCMETT::FullAmplitude()
    const Int_t *h = fHelFinal;
    const hel::Fermion &em = Reuse(fEm, FermionSlot(he), [&] { return IncomingElectron(Plain(fK[0]), he); });
    const hel::Fermion &ep = Reuse(fEp, FermionSlot(hp), [&] { return IncomingPositron(Plain(fK[1]), hp); });
-   const ChiralCouplings gw = WCouplings();
-   const Double_t gamw = fWpBosonPtr->GetWidth();
    const Int_t tslot = FermionSlot(h[0]), tbslot = FermionSlot(h[fNoDecay ? 1 : 3]);
    const hel::Fermion &t = Reuse(fT, tslot, [&] {
       if (fNoDecay) return OutgoingFermion(Plain(fP[0]), fM[0], h[0]);
-      const hel::Vector &wp = Reuse(fWp, 0, [&] {
-         return PairCurrent(OutgoingAntiFermion(Plain(fP[2]), fM[2], h[2]), OutgoingFermion(Plain(fP[1]), fM[1], h[1]),
-                            gw, MassW(), gamw);
-      });
+      const hel::Vector &wp = Reuse(fWp, 0, [&] { return WCurrent(Plain(fP[1]), fM[1], Plain(fP[2]), fM[2]); });
       return TopLine(OutgoingFermion(Plain(fP[0]), fM[0], h[0]), wp);
    });
    const hel::Fermion &tb = Reuse(fTb, tbslot, [&] {
       if (fNoDecay) return OutgoingAntiFermion(Plain(fP[1]), fM[1], h[1]);
-      const hel::Vector &wm = Reuse(fWm, 0, [&] {
-         return PairCurrent(OutgoingAntiFermion(Plain(fP[4]), fM[4], h[4]), OutgoingFermion(Plain(fP[5]), fM[5], h[5]),
-                            gw, MassW(), gamw);
-      });
+      const hel::Vector &wm = Reuse(fWm, 0, [&] { return WCurrent(Plain(fP[5]), fM[5], Plain(fP[4]), fM[4]); });
       return TopLine(OutgoingAntiFermion(Plain(fP[3]), fM[3], h[3]), wm);
    });
    // The beams annihilate into the photon or the Z, which makes the pair.
-   return PhotonAndZ(em, ep, -1., ElectronZCouplings(), tb, t, kTopCharge, ZCouplings(kTopCharge, kTopIsospin),
-                     *fZBosonPtr);
+   return Annihilation(BeamCurrents(em, ep), tb, t);
+}
+
+// The whole polarised sum in one function (SumOnLanes), for one event or a
+// pack of them, where it is this class's own sum: a subclass that replaces
+// the amplitude, undecayed tops, a missing channel or a caller collecting
+// the helicity terms take the sum term by term through GetMatrixElement2(vHel).
+Bool_t LCMETT::HasOwnSum() const
+{
+   return IsExactly(*this) && !fNoDecay && f1Ptr && f3Ptr && !IsRecordingTerms();
+}
+
+Bool_t LCMETT::BatchOnLanes(Long64_t n, const Double_t *momenta, Double_t *out)
+{
+   return HasOwnSum() && batch::OnLanes(*this, n, momenta, out);
 }
 
 } // namespace lcme

@@ -47,6 +47,13 @@ public:
    // 1), or decaying in the chosen W channels (the default).
    void   SetNoDecay(Bool_t noDecay);
    Bool_t GetNoDecay() const { return fNoDecay; }
+   // The whole polarised sum of the event of final-state momenta p (one
+   // event, or a pack of them), every wave function computed once: for the
+   // batch evaluation, with the W channels chosen, the tops decaying and no
+   // helicity terms recorded.
+   template <typename R>
+   R SumOnLanes(const hel::MomentumT<R> *p) const;
+
    Double_t GetTopMass() const { return fParameters.MT(); }
    Double_t GetTopWidth() const { return fParameters.WidthT(); }
 
@@ -78,10 +85,48 @@ protected: // the evaluation and its state, for subclasses that replace the ampl
    Complex_t FullAmplitude() override;
    void      SetHelicities(Int_t *vHel) override;
    void      DeriveKinematics(Int_t setter) override;
-   Double_t  DecayFactors(Double_t &color) const; // velocity factors and colour of the decays; 0 outside
+   static const Double_t kQuarkColors; // the top pair's colour factor, with no QCD correction
+   // The colour factor of the W decays, with their quark mixing.
+   Double_t  DecayColor() const;
+   // The velocity factors of t -> b W+, W+ -> slots 1 2 and the same of the
+   // tbar, for the masses m of the slots and the q^2 of the t, W+, tbar, W-.
+   template <typename R>
+   static R DecayVelocities(const R *m, R q2t, R q2wp, R q2tb, R q2wm)
+   {
+      const R bt = VelocityFactor(m[0] * m[0] / q2t, q2wp / q2t), bwp = PairVelocity(m + 1, q2wp);
+      const R btb = VelocityFactor(m[3] * m[3] / q2tb, q2wm / q2tb), bwm = PairVelocity(m + 4, q2wm);
+      return ((bt * bwp) * btb) * bwm;
+   }
    // The off-shell top after the b (barred spinor) meets the W+, and the
    // off-shell antitop after the bbar (column spinor) meets the W-.
-   hel::Fermion TopLine(const hel::Fermion &b, const hel::Vector &w) const;
+   template <typename R>
+   hel::FermionT<R> TopLine(const hel::FermionT<R> &b, const hel::VectorT<R> &w) const
+   {
+      const Double_t gtbw = WCouplings().fL * kVkm[2][2];
+      return hel::OffShellFermion(b, w, gtbw, 0., fParameters.MT(), fParameters.WidthT());
+   }
+   // The W decaying into the antifermion af and the fermion f, left-handed.
+   template <typename R>
+   hel::VectorT<R> WCurrent(const hel::MomentumT<R> &pf, R mf, const hel::MomentumT<R> &paf, R maf) const
+   {
+      return PairCurrent(OutgoingAntiFermion(paf, maf, +1), OutgoingFermion(pf, mf, -1), WCouplings(), MassW(),
+                         fWpBosonPtr->GetWidth());
+   }
+   // The beams' photon and Z (of either helicity) closed by the top pair.
+   template <typename R>
+   hel::ComplexOf<R> Annihilation(const PhotonZCurrents<R> &beams, const hel::FermionT<R> &tb,
+                                  const hel::FermionT<R> &t) const
+   {
+      return ClosePhotonAndZ(beams, tb, t, kTopCharge, ZCouplings(kTopCharge, kTopIsospin));
+   }
+   template <typename R>
+   PhotonZCurrents<R> BeamCurrents(const hel::FermionT<R> &em, const hel::FermionT<R> &ep) const
+   {
+      return PhotonAndZCurrents(em, ep, -1., ElectronZCouplings(), fZBosonPtr->GetMass(), fZBosonPtr->GetWidth());
+   }
+   Bool_t    BatchOnLanes(Long64_t n, const Double_t *momenta, Double_t *out) override;
+   Bool_t    HasOwnSum() const; // GetMatrixElement2() is SumOnLanes
+   Double_t  UncheckedSum(const hel::Momentum *p) const; // SumOnLanes(p), with plain complex products
 
    TLorentzVector fLortzT;        // t
    TLorentzVector fLortzTb;       // tbar
@@ -137,6 +182,51 @@ protected: // the evaluation and its state, for subclasses that replace the ampl
 
    ClassDefOverride(LCMETT, 1) // Matrix Element for e+e- -> t tbar process
 };
+
+// SumOverHelicities(kAnnihilation, kGroupedByBeams, {kFermionAxis,
+// kFermionAxis}): the b and bbar helicities of each beam combination.
+template <typename R>
+R LCMETT::SumOnLanes(const hel::MomentumT<R> *p) const
+{
+   const hel::MomentumT<R> wp = p[1] + p[2], wm = p[4] + p[5], t = p[0] + wp, tb = p[3] + wm;
+   const R s = (t + tb).Mag2(), q2t = t.Mag2(), q2tb = tb.Mag2();
+   R m[6];
+   for (Int_t i = 0; i < 6; ++i) m[i] = SignedMass(p[i]);
+   hel::MomentumT<R> k[2];
+   BeamMomenta(s, k);
+
+   // DSigmaDX's factors of the event: zero outside phase space.
+   const R betat = VelocityFactor(q2t / s, q2tb / s), decays = DecayVelocities(m, q2t, wp.Mag2(), q2tb, wm.Mag2());
+   const auto inside = (betat > R(0.)) & (decays > R(0.));
+   static const Double_t kFact = PhaseSpaceFactor(5);
+   const R dphase = kFact * betat * decays, fx = FluxFactor(1., s, BeamVelocity(s));
+   const Double_t color = kQuarkColors * DecayColor();
+
+   const hel::VectorT<R> wpc = WCurrent(p[1], m[1], p[2], m[2]), wmc = WCurrent(p[5], m[5], p[4], m[4]);
+   hel::FermionT<R> b[2], bb[2], top[2], antitop[2]; // by helicity slot
+   OutgoingFermions(p[0], m[0], b);
+   OutgoingAntiFermions(p[3], m[3], bb);
+   for (Int_t i = 0; i < 2; ++i) {
+      top[i] = TopLine(b[i], wpc);
+      antitop[i] = TopLine(bb[i], wmc);
+   }
+   return SumGroupedByBeams(k, [&](const hel::FermionT<R> &em, const hel::FermionT<R> &ep) {
+      const PhotonZCurrents<R> beams = BeamCurrents(em, ep);
+      R group(0.);
+      for (Int_t i = 0; i < 2; ++i)
+         for (Int_t j = 0; j < 2; ++j) {
+            const R amp2 = Modulus2(Annihilation(beams, antitop[j], top[i]));
+            R value(0.);
+            if (fMEType == 1)
+               value = hel::Lanes<R>::Branch(inside, [&] { return CrossSection(fx, amp2 * color, dphase); },
+                                             [] { return R(0.); });
+            else if (fMEType == 2)
+               value = amp2;
+            group = group + value;
+         }
+      return group;
+   });
+}
 
 } // namespace lcme
 

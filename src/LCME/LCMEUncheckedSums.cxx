@@ -20,6 +20,7 @@
 
 #include "LCME/LCMENNH.h"
 #include "LCME/LCMENNHH.h"
+#include "LCME/LCMETT.h"
 #include "LCME/LCMEWW.h"
 #include "LCME/LCMEZH.h"
 #include "LCME/LCMEZHH.h"
@@ -44,6 +45,7 @@ MIRELTA_WHOLE_SUM Double_t LCMEZZ::UncheckedSum(const hel::Momentum *p) const { 
 MIRELTA_WHOLE_SUM Double_t LCMEZZZ::UncheckedSum(const hel::Momentum *p) const { return SumOnLanes(p); }
 MIRELTA_WHOLE_SUM Double_t LCMENNH::UncheckedSum(const hel::Momentum *p) const { return SumOnLanes(p); }
 MIRELTA_WHOLE_SUM Double_t LCMENNHH::UncheckedSum(const hel::Momentum *p) const { return SumOnLanes(p); }
+MIRELTA_WHOLE_SUM Double_t LCMETT::UncheckedSum(const hel::Momentum *p) const { return SumOnLanes(p); }
 MIRELTA_WHOLE_SUM Double_t LCMEWW::UncheckedSum(const hel::Momentum *p) const { return OwnSum(p); }
 MIRELTA_WHOLE_SUM Double_t LCMEZHH::UncheckedSum(const hel::Momentum *p) const { return OwnSum(p); }
 MIRELTA_WHOLE_SUM Double_t LCMEZZH::UncheckedSum(const hel::Momentum *p) const { return OwnSum(p); }
