@@ -137,3 +137,33 @@ TEST(FF, WExchangeOfElectronNeutrinosIsLeftHanded)
    SetEvent(*me, 250., 0.10566, 0.3);
    EXPECT_EQ(copy.GetMatrixElement2(), me->GetMatrixElement2());
 }
+
+// The class's own sum (one event, and the packs of the batch) has the bits
+// of the term-by-term sum that a subclass takes: pairs of every kind
+// (massive quarks, nu_e with its W, Bhabha scattering with all four beam
+// combinations), polarisations and what a single helicity returns, at
+// random and hostile events.
+TEST(FF, OwnSumHasTheBitsOfTheTermByTermSum)
+{
+   const struct {
+      int mode;
+      double pe, pp;
+      int type;
+   } cases[] = {{5, -0.8, 0.3, 1}, {11, 0., 0., 1}, {8, 1., -1., 2}, {1, -0.8, 0.3, 1}, {4, -0.8, 0.3, 1},
+                {4, 0.3, 0.6, 2}, {3, -1., 1., 0}};
+   for (const auto &c : cases) {
+      SCOPED_TRACE(c.mode);
+      auto own = FF(c.mode, c.pe, c.pp);
+      auto terms = Quiet<mirelta_test::Counting<lcme::LCMEFF>>([&] {
+         auto *me = new mirelta_test::Counting<lcme::LCMEFF>("ff", "FF", c.pe, c.pp);
+         me->SetFermion(c.mode);
+         return me;
+      });
+      own->SetMEType(c.type);
+      terms->SetMEType(c.type);
+      std::vector<mirelta_test::Event> events = mirelta_test::Events("FF", 300, 31, {c.mode});
+      for (const mirelta_test::Event &h : mirelta_test::HostileEvents(2, 5)) events.push_back(h);
+      EXPECT_EQ(mirelta_test::OwnSumDifferences(*own, *terms, events), 0);
+      EXPECT_GT(terms->calls, 0);
+   }
+}

@@ -6,7 +6,6 @@
 
 #include <cmath>
 #include <complex>
-#include <cstring>
 #include <random>
 #include <string>
 #include <vector>
@@ -266,20 +265,7 @@ TEST(TT, OwnSumHasTheBitsOfTheTermByTermSum)
       }
       std::vector<Event> events = Events("TT", 200, 29, {c.wp, c.wm});
       for (const Event &h : mirelta_test::HostileEvents(6, 5)) events.push_back(h);
-      std::vector<double> flat, batch(events.size());
-      for (const Event &e : events)
-         for (const TLorentzVector &v : e) flat.insert(flat.end(), {v.E(), v.Px(), v.Py(), v.Pz()});
-      own->GetMatrixElement2Batch(events.size(), flat.data(), batch.data());
-      int different = 0;
-      for (size_t i = 0; i < events.size(); ++i) {
-         Event e = events[i];
-         own->SetMomentumFinal(e.data());
-         terms->SetMomentumFinal(e.data());
-         const double a = own->GetMatrixElement2(), b = terms->GetMatrixElement2();
-         different += std::memcmp(&a, &b, sizeof a) != 0 && !(a != a && b != b);
-         different += std::memcmp(&a, &batch[i], sizeof a) != 0 && !(a != a && batch[i] != batch[i]);
-      }
-      EXPECT_EQ(different, 0);
+      EXPECT_EQ(mirelta_test::OwnSumDifferences(*own, *terms, events), 0);
       EXPECT_GT(terms->calls, 0);
    }
 }

@@ -422,6 +422,13 @@ protected:
       const Double_t gaa = (-qa) * Ge();
       return {PairCurrent(fin, fout, {gaa, gaa}, 0., 0.), PairCurrent(fin, fout, za, mz, gamz)};
    }
+   // ... of the annihilating beams em, ep.
+   template <typename R>
+   PhotonZCurrents<R> BeamCurrents(const hel::FermionT<R> &em, const hel::FermionT<R> &ep, Double_t mz,
+                                   Double_t gamz) const
+   {
+      return PhotonAndZCurrents(em, ep, -1., ElectronZCouplings(), mz, gamz);
+   }
    template <typename R>
    hel::ComplexOf<R> ClosePhotonAndZ(const PhotonZCurrents<R> &a, const hel::FermionT<R> &bin,
                                      const hel::FermionT<R> &bout, Double_t qb, const ChiralCouplings &zb) const

@@ -16,6 +16,7 @@ namespace batch {
    namespace set {                                                                                               \
    void ZH(const LCMEZH &, Long64_t, const Double_t *, Double_t *);                                              \
    void NNH(const LCMENNH &, Long64_t, const Double_t *, Double_t *);                                            \
+   void FF(const LCMEFF &, Long64_t, const Double_t *, Double_t *);                                              \
    void NNHH(const LCMENNHH &, Long64_t, const Double_t *, Double_t *);                                          \
    void TT(const LCMETT &, Long64_t, const Double_t *, Double_t *);                                              \
    void ZZ(const LCMEZZ &, Long64_t, const Double_t *, Double_t *);                                              \
@@ -120,6 +121,11 @@ Bool_t OnLanes(const LCMENNH &process, Long64_t n, const Double_t *momenta, Doub
 Bool_t OnLanes(const LCMENNHH &process, Long64_t n, const Double_t *momenta, Double_t *out)
 {
    return MIRELTA_DISPATCH(NNHH);
+}
+
+Bool_t OnLanes(const LCMEFF &process, Long64_t n, const Double_t *momenta, Double_t *out)
+{
+   return MIRELTA_DISPATCH(FF);
 }
 
 Bool_t OnLanes(const LCMETT &process, Long64_t n, const Double_t *momenta, Double_t *out)

@@ -17,6 +17,7 @@
 
 namespace lcme {
 
+class LCMEFF;
 class LCMENNH;
 class LCMENNHH;
 class LCMETT;
@@ -36,6 +37,7 @@ Int_t       Width(EInstructionSet set);
 
 // Evaluates the batch on packs of the chosen set and returns true, or
 // returns false (no pack evaluation: scalar) and leaves `out` alone.
+Bool_t OnLanes(const LCMEFF &process, Long64_t n, const Double_t *momenta, Double_t *out);
 Bool_t OnLanes(const LCMENNH &process, Long64_t n, const Double_t *momenta, Double_t *out);
 Bool_t OnLanes(const LCMENNHH &process, Long64_t n, const Double_t *momenta, Double_t *out);
 Bool_t OnLanes(const LCMETT &process, Long64_t n, const Double_t *momenta, Double_t *out);

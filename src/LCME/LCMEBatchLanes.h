@@ -12,6 +12,7 @@
 
 #include <algorithm>
 
+#include "LCME/LCMEFF.h"
 #include "LCME/LCMENNH.h"
 #include "LCME/LCMENNHH.h"
 #include "LCME/LCMETT.h"
@@ -59,6 +60,7 @@ void RunOnLanes(const Process &process, Long64_t n, const Double_t *momenta, Dou
    namespace lcme {                                                                                        \
    namespace batch {                                                                                       \
    namespace set {                                                                                         \
+   MIRELTA_BATCH_ENTRY(arch, FF, LCMEFF, 2)                                                                \
    MIRELTA_BATCH_ENTRY(arch, NNH, LCMENNH, 3)                                                              \
    MIRELTA_BATCH_ENTRY(arch, NNHH, LCMENNHH, 4)                                                            \
    MIRELTA_BATCH_ENTRY(arch, TT, LCMETT, 6)                                                                \

@@ -1,5 +1,7 @@
 #include "LCME/LCMEFF.h"
 
+#include "LCME/LCMEBatch.h"
+
 #include <iostream>
 
 ClassImp(lcme::LCMEFF)
@@ -105,6 +107,11 @@ void LCMEFF::SetHelicities(Int_t *vHel)
 Double_t LCMEFF::GetMatrixElement2()
 {
    if (!HasDecayChannels({f3Ptr}, "lcme::LCMEFF::GetMatrixElement2", "SetFermion")) return 0.;
+   if (HasOwnSum()) {
+      const hel::Momentum p[2] = {Plain(fLortzF), Plain(fLortzFb)};
+      Double_t sigma;
+      if (ExactUnchecked(p, {}, [&] { return UncheckedSum(p); }, sigma)) return sigma;
+   }
    return SumOverHelicities(IsBhabha() ? kAllBeamPairs : kAnnihilation, kGroupedByBeams, {kFermionAxis, kFermionAxis});
 }
 
@@ -135,18 +142,21 @@ Complex_t LCMEFF::FullAmplitude()
    const hel::Fermion em = IncomingElectron(Plain(fK[0]), he), ep = IncomingPositron(Plain(fK[1]), hp);
    const hel::Fermion f = OutgoingFermion(Plain(fP[0]), fM[0], fHelFinal[0]);
    const hel::Fermion fb = OutgoingAntiFermion(Plain(fP[1]), fM[1], fHelFinal[1]);
-   const ChiralCouplings ge = ElectronZCouplings();
-   // The beams annihilate; the pair comes from the photon or the Z.
-   const Complex_t s = PhotonAndZ(em, ep, -1., ge, fb, f, f3Ptr->GetCharge(), ZCouplings(f3Ptr), *fZBosonPtr);
-   if (IsBhabha()) return s - PhotonAndZ(em, f, -1., ge, fb, ep, -1., ge, *fZBosonPtr); // each beam scatters
-   if (IsElectronNeutrino()) {
-      // The electron turns into the neutrino, the positron into the
-      // antineutrino, through a W.
-      const ChiralCouplings gw = WCouplings();
-      const hel::Vector w = PairCurrent(em, f, gw, fWBosonPtr->GetMass(), fWBosonPtr->GetWidth());
-      return s - hel::VertexFFV(fb, ep, w, gw.fL, gw.fR);
-   }
-   return s;
+   return Amplitude(BeamCurrents(em, ep), em, ep, f, fb);
+}
+
+// The whole polarised sum in one function (SumOnLanes), for one event or a
+// pack of them, where it is this class's own sum: a subclass that replaces
+// the amplitude, a missing fermion or a caller collecting the helicity
+// terms take the sum term by term through GetMatrixElement2(vHel).
+Bool_t LCMEFF::HasOwnSum() const
+{
+   return IsExactly(*this) && f3Ptr && !IsRecordingTerms();
+}
+
+Bool_t LCMEFF::BatchOnLanes(Long64_t n, const Double_t *momenta, Double_t *out)
+{
+   return HasOwnSum() && batch::OnLanes(*this, n, momenta, out);
 }
 
 } // namespace lcme

@@ -43,6 +43,12 @@ public:
    Bool_t IsBhabha() const { return fZDecayMode == kElectronMode; }
    Bool_t IsElectronNeutrino() const { return fZDecayMode == kNuEMode; }
 
+   // The whole polarised sum of the event of final-state momenta p (one
+   // event, or a pack of them), every wave function computed once: for the
+   // batch evaluation, with the fermion chosen and no helicity terms recorded.
+   template <typename R>
+   R SumOnLanes(const hel::MomentumT<R> *p) const;
+
    Double_t GetQ2FF() const { return Derived(fQ2FF); }
    Double_t GetCosTheta() const { return Derived(fCosTheta); }
    Double_t GetPhi() const { return Derived(fPhi); }
@@ -58,6 +64,20 @@ protected: // the evaluation and its state, for subclasses that replace the ampl
    Complex_t FullAmplitude() override;
    void      SetHelicities(Int_t *vHel) override;
    void      DeriveKinematics(Int_t setter) override;
+   Bool_t    BatchOnLanes(Long64_t n, const Double_t *momenta, Double_t *out) override;
+   Bool_t    HasOwnSum() const; // GetMatrixElement2() is SumOnLanes
+   Double_t  UncheckedSum(const hel::Momentum *p) const; // SumOnLanes(p), with plain complex products
+   // The amplitude of the beams em, ep (with their photon and Z currents
+   // `beams`) into the fermion f and the antifermion fb.
+   template <typename R>
+   hel::ComplexOf<R> Amplitude(const PhotonZCurrents<R> &beams, const hel::FermionT<R> &em,
+                               const hel::FermionT<R> &ep, const hel::FermionT<R> &f,
+                               const hel::FermionT<R> &fb) const;
+   template <typename R>
+   PhotonZCurrents<R> BeamCurrents(const hel::FermionT<R> &em, const hel::FermionT<R> &ep) const
+   {
+      return LCMEBase::BeamCurrents(em, ep, fZBosonPtr->GetMass(), fZBosonPtr->GetWidth());
+   }
 
    TLorentzVector fLortzF;        // fermion
    TLorentzVector fLortzFb;       // antifermion
@@ -78,6 +98,76 @@ protected: // the evaluation and its state, for subclasses that replace the ampl
 
    ClassDefOverride(LCMEFF, 1) // Matrix Element for e+e- -> f fbar process
 };
+
+// The beams annihilate; the pair comes from the photon or the Z. For
+// Bhabha scattering each beam also scatters; for nu_e the electron turns
+// into the neutrino, the positron into the antineutrino, through a W.
+template <typename R>
+hel::ComplexOf<R> LCMEFF::Amplitude(const PhotonZCurrents<R> &beams, const hel::FermionT<R> &em,
+                                    const hel::FermionT<R> &ep, const hel::FermionT<R> &f,
+                                    const hel::FermionT<R> &fb) const
+{
+   const ChiralCouplings ge = ElectronZCouplings();
+   const hel::ComplexOf<R> s = ClosePhotonAndZ(beams, fb, f, f3Ptr->GetCharge(), ZCouplings(f3Ptr));
+   if (IsBhabha())
+      return s - ClosePhotonAndZ(PhotonAndZCurrents(em, f, -1., ge, fZBosonPtr->GetMass(), fZBosonPtr->GetWidth()),
+                                 fb, ep, -1., ge);
+   if (IsElectronNeutrino()) {
+      const ChiralCouplings gw = WCouplings();
+      const hel::VectorT<R> w = PairCurrent(em, f, gw, fWBosonPtr->GetMass(), fWBosonPtr->GetWidth());
+      return s - hel::VertexFFV(fb, ep, w, gw.fL, gw.fR);
+   }
+   return s;
+}
+
+// SumOverHelicities(kAnnihilation, or kAllBeamPairs for Bhabha scattering,
+// kGroupedByBeams, {kFermionAxis, kFermionAxis}).
+template <typename R>
+R LCMEFF::SumOnLanes(const hel::MomentumT<R> *p) const
+{
+   const R s = (p[0] + p[1]).Mag2();
+   const R m[2] = {SignedMass(p[0]), SignedMass(p[1])};
+   hel::MomentumT<R> k[2];
+   BeamMomenta(s, k);
+
+   // DSigmaDX's factors of the event: zero outside phase space.
+   const R beta = PairVelocity(m, s);
+   const auto inside = beta > R(0.);
+   static const Double_t kFact = PhaseSpaceFactor(1);
+   const R dphase = kFact * beta, fx = FluxFactor(1., s, BeamVelocity(s));
+   const Double_t color = f3Ptr->GetColor();
+
+   hel::FermionT<R> f[2], fb[2]; // by helicity slot
+   OutgoingFermions(p[0], m[0], f);
+   OutgoingAntiFermions(p[1], m[1], fb);
+   auto group = [&](const hel::FermionT<R> &em, const hel::FermionT<R> &ep) {
+      const PhotonZCurrents<R> beams = BeamCurrents(em, ep);
+      R sum(0.);
+      for (Int_t i = 0; i < 2; ++i)
+         for (Int_t j = 0; j < 2; ++j) {
+            const R amp2 = Modulus2(Amplitude(beams, em, ep, f[i], fb[j]));
+            R value(0.);
+            if (fMEType == 1)
+               value = hel::Lanes<R>::Branch(inside, [&] { return CrossSection(fx, amp2 * color, dphase); },
+                                             [] { return R(0.); });
+            else if (fMEType == 2)
+               value = amp2;
+            sum = sum + value;
+         }
+      return sum;
+   };
+   if (!IsBhabha()) return SumGroupedByBeams(k, group);
+   hel::FermionT<R> em[2], ep[2]; // by helicity slot
+   BeamSpinors(k, em, ep);
+   R sigma(0.);
+   for (Int_t pair : kLeptonPairAxis.fValue) {
+      Int_t hel[2];
+      LeptonPairHelicities(pair, hel);
+      sigma = sigma + group(em[FermionSlot(hel[0])], ep[FermionSlot(hel[1])]) * ElectronWeight(hel[0]) *
+                         PositronWeight(hel[1]);
+   }
+   return sigma;
+}
 
 } // namespace lcme
 

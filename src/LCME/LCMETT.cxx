@@ -221,7 +221,7 @@ Complex_t LCMETT::FullAmplitude()
       return TopLine(OutgoingAntiFermion(Plain(fP[3]), fM[3], h[3]), wm);
    });
    // The beams annihilate into the photon or the Z, which makes the pair.
-   return Annihilation(BeamCurrents(em, ep), tb, t);
+   return Annihilation(BeamCurrents(em, ep, fZBosonPtr->GetMass(), fZBosonPtr->GetWidth()), tb, t);
 }
 
 // The whole polarised sum in one function (SumOnLanes), for one event or a

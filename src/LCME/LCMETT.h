@@ -119,11 +119,6 @@ protected: // the evaluation and its state, for subclasses that replace the ampl
    {
       return ClosePhotonAndZ(beams, tb, t, kTopCharge, ZCouplings(kTopCharge, kTopIsospin));
    }
-   template <typename R>
-   PhotonZCurrents<R> BeamCurrents(const hel::FermionT<R> &em, const hel::FermionT<R> &ep) const
-   {
-      return PhotonAndZCurrents(em, ep, -1., ElectronZCouplings(), fZBosonPtr->GetMass(), fZBosonPtr->GetWidth());
-   }
    Bool_t    BatchOnLanes(Long64_t n, const Double_t *momenta, Double_t *out) override;
    Bool_t    HasOwnSum() const; // GetMatrixElement2() is SumOnLanes
    Double_t  UncheckedSum(const hel::Momentum *p) const; // SumOnLanes(p), with plain complex products
@@ -211,7 +206,7 @@ R LCMETT::SumOnLanes(const hel::MomentumT<R> *p) const
       antitop[i] = TopLine(bb[i], wmc);
    }
    return SumGroupedByBeams(k, [&](const hel::FermionT<R> &em, const hel::FermionT<R> &ep) {
-      const PhotonZCurrents<R> beams = BeamCurrents(em, ep);
+      const PhotonZCurrents<R> beams = BeamCurrents(em, ep, fZBosonPtr->GetMass(), fZBosonPtr->GetWidth());
       R group(0.);
       for (Int_t i = 0; i < 2; ++i)
          for (Int_t j = 0; j < 2; ++j) {

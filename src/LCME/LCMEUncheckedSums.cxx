@@ -18,6 +18,7 @@
 //* recovering one.
 //*************************************************************************
 
+#include "LCME/LCMEFF.h"
 #include "LCME/LCMENNH.h"
 #include "LCME/LCMENNHH.h"
 #include "LCME/LCMETT.h"
@@ -45,6 +46,7 @@ MIRELTA_WHOLE_SUM Double_t LCMEZZ::UncheckedSum(const hel::Momentum *p) const { 
 MIRELTA_WHOLE_SUM Double_t LCMEZZZ::UncheckedSum(const hel::Momentum *p) const { return SumOnLanes(p); }
 MIRELTA_WHOLE_SUM Double_t LCMENNH::UncheckedSum(const hel::Momentum *p) const { return SumOnLanes(p); }
 MIRELTA_WHOLE_SUM Double_t LCMENNHH::UncheckedSum(const hel::Momentum *p) const { return SumOnLanes(p); }
+MIRELTA_WHOLE_SUM Double_t LCMEFF::UncheckedSum(const hel::Momentum *p) const { return SumOnLanes(p); }
 MIRELTA_WHOLE_SUM Double_t LCMETT::UncheckedSum(const hel::Momentum *p) const { return SumOnLanes(p); }
 MIRELTA_WHOLE_SUM Double_t LCMEWW::UncheckedSum(const hel::Momentum *p) const { return OwnSum(p); }
 MIRELTA_WHOLE_SUM Double_t LCMEZHH::UncheckedSum(const hel::Momentum *p) const { return OwnSum(p); }

@@ -3,6 +3,7 @@
 // Helpers for the process tests: quiet construction, counting of
 // single-helicity evaluations, and events of the calculator's trees.
 
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
@@ -91,6 +92,27 @@ inline int CountOf(const std::string &text, const std::string &what)
    int n = 0;
    for (size_t p = text.find(what); p != std::string::npos; p = text.find(what, p + 1)) ++n;
    return n;
+}
+
+// The events at which a process's own sum (one event at a time, and its
+// batch on packs) does not have the bits of the term-by-term sum of
+// `terms`, an object of a subclass set up alike (both NaN counts as equal).
+inline int OwnSumDifferences(lcme::LCMEBase &own, lcme::LCMEBase &terms, std::vector<Event> events)
+{
+   const int nfinal = own.GetNumberOfFinalStates();
+   std::vector<double> flat, batch(events.size());
+   for (const Event &e : events)
+      for (int k = 0; k < nfinal; ++k) flat.insert(flat.end(), {e[k].E(), e[k].Px(), e[k].Py(), e[k].Pz()});
+   own.GetMatrixElement2Batch(events.size(), flat.data(), batch.data());
+   auto same = [](double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0 || (a != a && b != b); };
+   int different = 0;
+   for (size_t i = 0; i < events.size(); ++i) {
+      own.SetMomentumFinal(events[i].data());
+      terms.SetMomentumFinal(events[i].data());
+      const double a = own.GetMatrixElement2(), b = terms.GetMatrixElement2();
+      different += !same(a, b) || !same(a, batch[i]);
+   }
+   return different;
 }
 
 // GetMatrixElement2 of one helicity combination.
