@@ -1,4 +1,4 @@
-// The ten processes from the interpreter: no #include, no library load.
+// Every process from the interpreter: no #include, no library load.
 // Each is built, given its channels and one event made with the library's
 // own two-body phase space, and evaluated.
 int all_processes()
@@ -45,6 +45,17 @@ int all_processes()
    decay(x1, 0., 0., 0.2, 0.1, a[0], a[1]);
    decay(x2, 0., 0., -0.6, 2.1, a[2], a[3]);
    TLorentzVector six[6] = {a[0], a[1], a[2], a[3], a[4], a[5]};
+   // A muon pair, and a top pair each decaying into b W, W -> f fbar.
+   decay(cms, 0.10566, 0.10566, 0.3, 0.4, x1, x2);
+   TLorentzVector ff[2] = {x1, x2};
+   const double mt = 175., mw = 80.;
+   ANL4DVector t[2], w[2];
+   decay(cms, mt, mt, 0.3, 0.4, t[0], t[1]);
+   decay(t[0], 4.7, mw, 0.1, 0.2, a[0], w[0]);
+   decay(t[1], 4.7, mw, -0.4, 1.2, a[3], w[1]);
+   decay(w[0], 0., 0., 0.5, 0.6, a[1], a[2]);
+   decay(w[1], 0., 0., -0.2, 2.6, a[4], a[5]);
+   TLorentzVector bwbw[6] = {a[0], a[1], a[2], a[3], a[4], a[5]};
 
    lcme::LCMEZH zh("zh", "ZH", 125., -0.8, 0.3);
    zh.SetZDecayMode(5);
@@ -92,6 +103,16 @@ int all_processes()
    lcme::LCMENNHH nnhh("nnhh", "NNHH", 125., -0.8, 0.3);
    nnhh.SetMomentumFinal(ffhh);
    check("NNHH", nnhh.GetMatrixElement2());
+
+   lcme::LCMEFF mumu("ff", "FF", -0.8, 0.3);
+   mumu.SetFermion(5);
+   mumu.SetMomentumFinal(ff);
+   check("FF", mumu.GetMatrixElement2());
+
+   lcme::LCMETT tt("tt", "TT", -0.8, 0.3);
+   tt.SetWDecayMode(4, 2);
+   tt.SetMomentumFinal(bwbw);
+   check("TT", tt.GetMatrixElement2());
 
    return failures;
 }
