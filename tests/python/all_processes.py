@@ -1,4 +1,4 @@
-"""The ten processes from Python: no explicit library load."""
+"""Every process from Python: no explicit library load."""
 import sys
 import warnings
 
@@ -42,6 +42,14 @@ za, zb = decay(zz12, mz, mz, 0.1, 0.3)
 c1, c2 = decay(za, 0.0, 0.0, 0.2, 0.1)
 c3, c4 = decay(zb, 0.0, 0.0, -0.6, 2.1)
 six = momenta(c1, c2, c3, c4, c5, c6)
+m1, m2 = decay(cms, 0.10566, 0.10566, 0.3, 0.4)
+ff = momenta(m1, m2)
+t1, t2 = decay(cms, 175.0, 175.0, 0.3, 0.4)
+d0, w1 = decay(t1, 4.7, 80.0, 0.1, 0.2)
+d3, w2 = decay(t2, 4.7, 80.0, -0.4, 1.2)
+d1, d2 = decay(w1, 0.0, 0.0, 0.5, 0.6)
+d4, d5 = decay(w2, 0.0, 0.0, -0.2, 2.6)
+bwbw = momenta(d0, d1, d2, d3, d4, d5)
 
 lcme = ROOT.lcme
 cases = []
@@ -55,6 +63,8 @@ zhh = lcme.LCMEZHH("zhh", "ZHH", 125.0, -0.8, 0.3); zhh.SetZDecayMode(5); cases.
 zzh = lcme.LCMEZZH("zzh", "ZZH", 125.0, -0.8, 0.3); zzh.SetZDecayMode(5, 4); cases.append(("ZZH", zzh, ffffh))
 zzz = lcme.LCMEZZZ("zzz", "ZZZ", -0.8, 0.3); zzz.SetZDecayMode(4, 5, 11); cases.append(("ZZZ", zzz, six))
 cases.append(("NNHH", lcme.LCMENNHH("nnhh", "NNHH", 125.0, -0.8, 0.3), ffhh))
+mumu = lcme.LCMEFF("ff", "FF", -0.8, 0.3); mumu.SetFermion(5); cases.append(("FF", mumu, ff))
+tt = lcme.LCMETT("tt", "TT", -0.8, 0.3); tt.SetWDecayMode(4, 2); cases.append(("TT", tt, bwbw))
 
 failures = 0
 for name, me, p in cases:

@@ -1,5 +1,5 @@
 """mirelta.matrix_element2 on numpy arrays: the one-event values bit for bit
-for all ten processes, and clear exceptions for wrong arrays."""
+for every process, and clear exceptions for wrong arrays."""
 
 import numpy as np
 import ROOT
@@ -22,6 +22,8 @@ def make(name):
         "ZZH": (lambda: lcme.LCMEZZH("zzh", "", 125., -0.8, 0.3), 5, lambda p: p.SetZDecayMode(5, 11)),
         "ZZZ": (lambda: lcme.LCMEZZZ("zzz", "", -0.8, 0.3), 6, lambda p: p.SetZDecayMode(4, 5, 11)),
         "NNHH": (lambda: lcme.LCMENNHH("nnhh", "", 125., -0.8, 0.3), 4, None),
+        "FF": (lambda: lcme.LCMEFF("ff", "", -0.8, 0.3), 2, lambda p: p.SetFermion(11)),
+        "TT": (lambda: lcme.LCMETT("tt", "", -0.8, 0.3), 6, lambda p: p.SetWDecayMode(4, 2)),
     }
     build, nfinal, channels = makers[name]
     p = build()
@@ -43,7 +45,7 @@ def random_events(n, nfinal, rng, sqrts=500.0):
 
 
 rng = np.random.default_rng(5)
-for name in ("ZH", "ZZ", "WW", "NNH", "EEH", "EEZ", "ZHH", "ZZH", "ZZZ", "NNHH"):
+for name in ("ZH", "ZZ", "WW", "NNH", "EEH", "EEZ", "ZHH", "ZZH", "ZZZ", "NNHH", "FF", "TT"):
     process, nfinal = make(name)
     momenta = random_events(300, nfinal, rng)
     batch = mirelta.matrix_element2(process, momenta)
