@@ -121,7 +121,7 @@ std::string CommandLine::ProcessHelp()
              : bosons.empty() ? "no channels"
                               : "channels of " + bosons)
          << (t->hasAngularCut ? "; --cos-cut applies" : "") << (t->hasComplete ? "; --complete applies" : "")
-         << Undecayed(*t) << "\n";
+         << (t->channels ? "" : Undecayed(*t)) << "\n";
    }
    for (char b : {'Z', 'W'}) {
       os << "\n" << b << " decay channels:\n";

@@ -805,7 +805,7 @@ const ProcessTraits kTraits[] = {
    {"ZHH", "Z", false, false, U::kTrailing},     {"ZZH", "ZZ", false, false, U::kTrailing},
    {"ZZZ", "ZZZ", false, true, U::kTrailing},    {"NNHH", "", false, true, U::kNone},
    {"FF", "f", true, false, U::kNone},
-   {"TT", "WW", false, false, U::kAll, "channels of the W+ (t -> b W+) and the W- (tbar -> bbar W-)"}};
+   {"TT", "WW", false, false, U::kAll, "channels of the W+ (t -> b W+) and the W- (tbar -> bbar W-); 0,0 leaves the tops undecayed"}};
 } // namespace
 
 const std::vector<std::string> &ProcessNames()

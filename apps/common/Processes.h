@@ -304,7 +304,9 @@ struct ProcessTraits {
    bool hasAngularCut;  // --cos-cut applies
    bool hasComplete;    // --complete adds diagrams
    Undecayed undecayed; // what channel 0 may mean
-   const char *channels = nullptr; // what -c gives, for --help, where "channels of" the bosons does not say it
+   // What -c gives and what 0 means, for --help, where "channels of" the
+   // bosons does not say it.
+   const char *channels = nullptr;
 };
 // The traits of a process; null for an unknown name.
 const ProcessTraits *FindTraits(const std::string &name);
