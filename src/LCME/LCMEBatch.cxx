@@ -15,6 +15,7 @@ namespace batch {
 #define MIRELTA_DECLARE_BATCH_ENTRIES(set)                                                                       \
    namespace set {                                                                                               \
    void ZH(const LCMEZH &, Long64_t, const Double_t *, Double_t *);                                              \
+   void ZHH(const LCMEZHH &, Long64_t, const Double_t *, Double_t *);                                            \
    void NNH(const LCMENNH &, Long64_t, const Double_t *, Double_t *);                                            \
    void FF(const LCMEFF &, Long64_t, const Double_t *, Double_t *);                                              \
    void NNHH(const LCMENNHH &, Long64_t, const Double_t *, Double_t *);                                          \
@@ -111,6 +112,11 @@ Bool_t Dispatch(const Process &process, Long64_t n, const Double_t *momenta, Dou
 Bool_t OnLanes(const LCMEZH &process, Long64_t n, const Double_t *momenta, Double_t *out)
 {
    return MIRELTA_DISPATCH(ZH);
+}
+
+Bool_t OnLanes(const LCMEZHH &process, Long64_t n, const Double_t *momenta, Double_t *out)
+{
+   return MIRELTA_DISPATCH(ZHH);
 }
 
 Bool_t OnLanes(const LCMENNH &process, Long64_t n, const Double_t *momenta, Double_t *out)

@@ -22,6 +22,7 @@ class LCMENNH;
 class LCMENNHH;
 class LCMETT;
 class LCMEZH;
+class LCMEZHH;
 class LCMEZZ;
 class LCMEZZZ;
 
@@ -42,6 +43,7 @@ Bool_t OnLanes(const LCMENNH &process, Long64_t n, const Double_t *momenta, Doub
 Bool_t OnLanes(const LCMENNHH &process, Long64_t n, const Double_t *momenta, Double_t *out);
 Bool_t OnLanes(const LCMETT &process, Long64_t n, const Double_t *momenta, Double_t *out);
 Bool_t OnLanes(const LCMEZH &process, Long64_t n, const Double_t *momenta, Double_t *out);
+Bool_t OnLanes(const LCMEZHH &process, Long64_t n, const Double_t *momenta, Double_t *out);
 Bool_t OnLanes(const LCMEZZ &process, Long64_t n, const Double_t *momenta, Double_t *out);
 Bool_t OnLanes(const LCMEZZZ &process, Long64_t n, const Double_t *momenta, Double_t *out);
 

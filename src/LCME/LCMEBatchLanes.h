@@ -17,6 +17,7 @@
 #include "LCME/LCMENNHH.h"
 #include "LCME/LCMETT.h"
 #include "LCME/LCMEZH.h"
+#include "LCME/LCMEZHH.h"
 #include "LCME/LCMEZZ.h"
 #include "LCME/LCMEZZZ.h"
 #include "hellib/HELLanes.h"
@@ -65,6 +66,7 @@ void RunOnLanes(const Process &process, Long64_t n, const Double_t *momenta, Dou
    MIRELTA_BATCH_ENTRY(arch, NNHH, LCMENNHH, 4)                                                            \
    MIRELTA_BATCH_ENTRY(arch, TT, LCMETT, 6)                                                                \
    MIRELTA_BATCH_ENTRY(arch, ZH, LCMEZH, 3)                                                                \
+   MIRELTA_BATCH_ENTRY(arch, ZHH, LCMEZHH, 4)                                                              \
    MIRELTA_BATCH_ENTRY(arch, ZZ, LCMEZZ, 4)                                                                \
    MIRELTA_BATCH_ENTRY(arch, ZZZ, LCMEZZZ, 6)                                                              \
    }                                                                                                       \

@@ -1,5 +1,7 @@
 #include "LCME/LCMEZHH.h"
 
+#include "LCME/LCMEBatch.h"
+
 #include <iostream>
 
 ClassImp(lcme::LCMEZHH)
@@ -146,6 +148,11 @@ Double_t LCMEZHH::GetMatrixElement2()
 Bool_t LCMEZHH::HasOwnSum() const
 {
    return IsExactly(*this) && !fPropagator && !fNoDecay && f3Ptr && !IsRecordingTerms();
+}
+
+Bool_t LCMEZHH::BatchOnLanes(Long64_t n, const Double_t *momenta, Double_t *out)
+{
+   return HasOwnSum() && batch::OnLanes(*this, n, momenta, out);
 }
 
 Double_t LCMEZHH::GetMatrixElement2(Int_t *vHel)

@@ -44,6 +44,13 @@ public:
    void     SetPropagator(Bool_t b) { fPropagator = b; }
    Bool_t   GetPropagator() const { return fPropagator; }
 
+   // The whole polarised sum of the event of final-state momenta p (slot
+   // order; one event, or a pack of them), every wave function computed
+   // once: for the batch evaluation, with the channel chosen, the Z
+   // decaying, the Higgs line shapes off and no helicity terms recorded.
+   template <typename R>
+   R SumOnLanes(const hel::MomentumT<R> *p) const;
+
    Double_t GetQ2ZHH() const { return Derived(fQ2ZHH); }
    Double_t GetQ2Z() const { return Derived(fQ2Z); }
    Double_t GetQ2HH() const { return Derived(fQ2HH); }
@@ -65,11 +72,9 @@ protected: // the evaluation and its state, for subclasses that replace the ampl
    void      DeriveKinematics(Int_t setter) override;
    Complex_t AmpEEtoZHH(const hel::Vector &zs, const hel::Scalar &h1, const hel::Scalar &h2, const hel::Vector &zf,
                         Int_t slotf);
-   Bool_t    HasOwnSum() const; // GetMatrixElement2() is OwnSum
-   // The whole polarised sum of the event of final-state momenta p (slot
-   // order), every wave function computed once.
-   Double_t  OwnSum(const hel::Momentum *p) const;
-   Double_t  UncheckedSum(const hel::Momentum *p) const; // OwnSum(p), with plain complex products
+   Bool_t    BatchOnLanes(Long64_t n, const Double_t *momenta, Double_t *out) override;
+   Bool_t    HasOwnSum() const; // GetMatrixElement2() is SumOnLanes
+   Double_t  UncheckedSum(const hel::Momentum *p) const; // SumOnLanes(p), with plain complex products
 
    TLorentzVector fLortzZf1;      // fermion from the Z decay
    TLorentzVector fLortzZf2;      // antifermion from the Z decay
@@ -109,41 +114,44 @@ protected: // the evaluation and its state, for subclasses that replace the ampl
 };
 
 // SumOverHelicities(kAnnihilation, kGroupedByBeams, {kFermionAxis})
-inline Double_t LCMEZHH::OwnSum(const hel::Momentum *p) const
+template <typename R>
+R LCMEZHH::SumOnLanes(const hel::MomentumT<R> *p) const
 {
-   const hel::Momentum z = p[0] + p[1], hh = p[2] + p[3];
-   const Double_t q2z = z.Mag2(), q2hh = hh.Mag2(), s = (z + hh).Mag2();
-   const Double_t mf[2] = {SignedMass(p[0]), SignedMass(p[1])}, mh[2] = {SignedMass(p[2]), SignedMass(p[3])};
-   hel::Momentum k[2];
+   const hel::MomentumT<R> z = p[0] + p[1], hh = p[2] + p[3];
+   const R q2z = z.Mag2(), q2hh = hh.Mag2(), s = (z + hh).Mag2();
+   const R mf[2] = {SignedMass(p[0]), SignedMass(p[1])}, mh[2] = {SignedMass(p[2]), SignedMass(p[3])};
+   hel::MomentumT<R> k[2];
    BeamMomenta(s, k);
 
    // DSigmaDX's factors of the event: zero outside phase space.
-   const Double_t betah = PairVelocity(mh, q2hh), betaf = PairVelocity(mf, q2z), betax = Beta(q2z / s, q2hh / s);
-   const Bool_t inside = betah > 0. && betaf > 0. && betax > 0.;
+   const R betah = PairVelocity(mh, q2hh), betaf = PairVelocity(mf, q2z), betax = VelocityFactor(q2z / s, q2hh / s);
+   const auto inside = ((betah > R(0.)) & (betaf > R(0.))) & (betax > R(0.));
    static const Double_t kFact = PhaseSpaceFactor(3);
-   const Double_t dphase = kFact * betax * betaf * betah, fx = FluxFactor(0.5, s, BeamVelocity(s));
+   const R dphase = kFact * betax * betaf * betah, fx = FluxFactor(0.5, s, BeamVelocity(s));
    const Double_t color = f3Ptr->GetColor();
 
    // The decaying Z by its fermion's helicity -1, +1, and before it
    // radiates either Higgs.
    const Double_t gamz = fZBosonPtr->GetWidth();
-   const hel::Scalar h1 = OutgoingScalar(p[2]), h2 = OutgoingScalar(p[3]);
-   hel::Vector zf[2], zf1[2], zf2[2];
+   const hel::ScalarT<R> h1 = OutgoingScalar(p[2]), h2 = OutgoingScalar(p[3]);
+   hel::VectorT<R> zf[2], zf1[2], zf2[2];
    DecayCurrents(p, mf, f3Ptr, MassZ(), gamz, zf);
    for (Int_t i = 0; i < 2; ++i) {
       zf1[i] = ZBeforeHiggs(zf[i], h1, gamz);
       zf2[i] = ZBeforeHiggs(zf[i], h2, gamz);
    }
 
-   return SumGroupedByBeams(k, [&](const hel::Fermion &em, const hel::Fermion &ep) {
-      const hel::Vector zs = PairCurrent(em, ep, ElectronZCouplings(), MassZ(), gamz);
-      Double_t group = 0.;
+   return SumGroupedByBeams(k, [&](const hel::FermionT<R> &em, const hel::FermionT<R> &ep) {
+      const hel::VectorT<R> zs = PairCurrent(em, ep, ElectronZCouplings(), MassZ(), gamz);
+      R group(0.);
       for (Int_t i = 0; i < 2; ++i) {
-         Double_t value = 0.;
-         if (inside) {
-            const Complex_t amp = DoubleHiggsStrahlung(zs, zf[i], zf1[i], zf2[i], h1, h2, fMass);
-            value = CrossSection(fx, Modulus2(amp) * color, dphase);
-         }
+         const R value = hel::Lanes<R>::Branch(
+            inside,
+            [&] {
+               const hel::ComplexOf<R> amp = DoubleHiggsStrahlung(zs, zf[i], zf1[i], zf2[i], h1, h2, fMass);
+               return CrossSection(fx, Modulus2(amp) * color, dphase);
+            },
+            [] { return R(0.); });
          group = group + value;
       }
       return group;
