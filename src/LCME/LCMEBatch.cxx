@@ -21,6 +21,7 @@ namespace batch {
    void NNHH(const LCMENNHH &, Long64_t, const Double_t *, Double_t *);                                          \
    void TT(const LCMETT &, Long64_t, const Double_t *, Double_t *);                                              \
    void ZZ(const LCMEZZ &, Long64_t, const Double_t *, Double_t *);                                              \
+   void ZZH(const LCMEZZH &, Long64_t, const Double_t *, Double_t *);                                            \
    void ZZZ(const LCMEZZZ &, Long64_t, const Double_t *, Double_t *);                                            \
    }
 MIRELTA_DECLARE_BATCH_ENTRIES(avx2)
@@ -142,6 +143,11 @@ Bool_t OnLanes(const LCMETT &process, Long64_t n, const Double_t *momenta, Doubl
 Bool_t OnLanes(const LCMEZZ &process, Long64_t n, const Double_t *momenta, Double_t *out)
 {
    return MIRELTA_DISPATCH(ZZ);
+}
+
+Bool_t OnLanes(const LCMEZZH &process, Long64_t n, const Double_t *momenta, Double_t *out)
+{
+   return MIRELTA_DISPATCH(ZZH);
 }
 
 Bool_t OnLanes(const LCMEZZZ &process, Long64_t n, const Double_t *momenta, Double_t *out)

@@ -24,6 +24,7 @@ class LCMETT;
 class LCMEZH;
 class LCMEZHH;
 class LCMEZZ;
+class LCMEZZH;
 class LCMEZZZ;
 
 namespace batch {
@@ -45,6 +46,7 @@ Bool_t OnLanes(const LCMETT &process, Long64_t n, const Double_t *momenta, Doubl
 Bool_t OnLanes(const LCMEZH &process, Long64_t n, const Double_t *momenta, Double_t *out);
 Bool_t OnLanes(const LCMEZHH &process, Long64_t n, const Double_t *momenta, Double_t *out);
 Bool_t OnLanes(const LCMEZZ &process, Long64_t n, const Double_t *momenta, Double_t *out);
+Bool_t OnLanes(const LCMEZZH &process, Long64_t n, const Double_t *momenta, Double_t *out);
 Bool_t OnLanes(const LCMEZZZ &process, Long64_t n, const Double_t *momenta, Double_t *out);
 
 } // namespace batch

@@ -19,6 +19,7 @@
 #include "LCME/LCMEZH.h"
 #include "LCME/LCMEZHH.h"
 #include "LCME/LCMEZZ.h"
+#include "LCME/LCMEZZH.h"
 #include "LCME/LCMEZZZ.h"
 #include "hellib/HELLanes.h"
 
@@ -68,6 +69,7 @@ void RunOnLanes(const Process &process, Long64_t n, const Double_t *momenta, Dou
    MIRELTA_BATCH_ENTRY(arch, ZH, LCMEZH, 3)                                                                \
    MIRELTA_BATCH_ENTRY(arch, ZHH, LCMEZHH, 4)                                                              \
    MIRELTA_BATCH_ENTRY(arch, ZZ, LCMEZZ, 4)                                                                \
+   MIRELTA_BATCH_ENTRY(arch, ZZH, LCMEZZH, 5)                                                              \
    MIRELTA_BATCH_ENTRY(arch, ZZZ, LCMEZZZ, 6)                                                              \
    }                                                                                                       \
    }                                                                                                       \

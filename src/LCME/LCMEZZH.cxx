@@ -1,5 +1,7 @@
 #include "LCME/LCMEZZH.h"
 
+#include "LCME/LCMEBatch.h"
+
 #include <iostream>
 
 ClassImp(lcme::LCMEZZH)
@@ -186,6 +188,11 @@ Double_t LCMEZZH::GetMatrixElement2()
 Bool_t LCMEZZH::HasOwnSum() const
 {
    return IsExactly(*this) && !fPropagator && fNoDecay == 0 && f1Ptr && f3Ptr && !IsRecordingTerms();
+}
+
+Bool_t LCMEZZH::BatchOnLanes(Long64_t n, const Double_t *momenta, Double_t *out)
+{
+   return HasOwnSum() && batch::OnLanes(*this, n, momenta, out);
 }
 
 Double_t LCMEZZH::GetMatrixElement2(Int_t *vHel)

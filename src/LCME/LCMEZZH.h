@@ -58,6 +58,12 @@ public:
    Double_t GetPhiZ1F() const { return Derived(fPhiZ1F); }
    Double_t GetQ2Z2() const { return Derived(fQ2Z2); }
    Double_t GetCosThetaZ2F() const { return Derived(fCosThetaZ2F); }
+   // The whole polarised sum of the event of final-state momenta p (slot
+   // order; one event, or a pack of them), every wave function computed
+   // once: for the batch evaluation, with both Z decaying in their chosen
+   // channels, the Higgs line shape off and no helicity terms recorded.
+   template <typename R>
+   R SumOnLanes(const hel::MomentumT<R> *p) const;
    Double_t GetPhiZ2F() const { return Derived(fPhiZ2F); }
 
 protected: // the evaluation and its state, for subclasses that replace the amplitude
@@ -76,15 +82,14 @@ protected: // the evaluation and its state, for subclasses that replace the ampl
    // The four diagrams, from the products of the positron with the electron
    // after emitting Z1 (l1), Z2 (l2), Z1 before it radiates the Higgs (l1s,
    // the current z1s) and Z2 before it does (l2s, z2s).
-   Complex_t Diagrams(const hel::FermionBilinears<Double_t> &l1, const hel::FermionBilinears<Double_t> &l2,
-                      const hel::FermionBilinears<Double_t> &l1s, const hel::FermionBilinears<Double_t> &l2s,
-                      const hel::Vector &z1, const hel::Vector &z2, const hel::Vector &z1s,
-                      const hel::Vector &z2s) const;
-   Bool_t    HasOwnSum() const; // GetMatrixElement2() is OwnSum
-   // The whole polarised sum of the event of final-state momenta p (slot
-   // order), every wave function computed once.
-   Double_t  OwnSum(const hel::Momentum *p) const;
-   Double_t  UncheckedSum(const hel::Momentum *p) const; // OwnSum(p), with plain complex products
+   template <typename R>
+   hel::ComplexOf<R> Diagrams(const hel::FermionBilinears<R> &l1, const hel::FermionBilinears<R> &l2,
+                              const hel::FermionBilinears<R> &l1s, const hel::FermionBilinears<R> &l2s,
+                              const hel::VectorT<R> &z1, const hel::VectorT<R> &z2, const hel::VectorT<R> &z1s,
+                              const hel::VectorT<R> &z2s) const;
+   Bool_t    BatchOnLanes(Long64_t n, const Double_t *momenta, Double_t *out) override;
+   Bool_t    HasOwnSum() const; // GetMatrixElement2() is SumOnLanes
+   Double_t  UncheckedSum(const hel::Momentum *p) const; // SumOnLanes(p), with plain complex products
 
    TLorentzVector fLortzZ1f1;     // fermion of Z1
    TLorentzVector fLortzZ1f2;     // antifermion of Z1
@@ -138,44 +143,45 @@ protected: // the evaluation and its state, for subclasses that replace the ampl
    ClassDefOverride(LCMEZZH, 3) // Matrix Element for e+e- -> ZZH process
 };
 
-inline Complex_t LCMEZZH::Diagrams(const hel::FermionBilinears<Double_t> &l1,
-                                   const hel::FermionBilinears<Double_t> &l2,
-                                   const hel::FermionBilinears<Double_t> &l1s,
-                                   const hel::FermionBilinears<Double_t> &l2s, const hel::Vector &z1,
-                                   const hel::Vector &z2, const hel::Vector &z1s, const hel::Vector &z2s) const
+template <typename R>
+hel::ComplexOf<R> LCMEZZH::Diagrams(const hel::FermionBilinears<R> &l1, const hel::FermionBilinears<R> &l2,
+                                    const hel::FermionBilinears<R> &l1s, const hel::FermionBilinears<R> &l2s,
+                                    const hel::VectorT<R> &z1, const hel::VectorT<R> &z2,
+                                    const hel::VectorT<R> &z1s, const hel::VectorT<R> &z2s) const
 {
    const ChiralCouplings ge = ElectronZCouplings();
-   Complex_t ampz1z2s = CloseLine(l1, z2s, ge);
-   Complex_t ampz2z1s = CloseLine(l2, z1s, ge);
-   Complex_t ampz1sz2 = CloseLine(l1s, z2, ge);
-   Complex_t ampz2sz1 = CloseLine(l2s, z1, ge);
+   const hel::ComplexOf<R> ampz1z2s = CloseLine(l1, z2s, ge);
+   const hel::ComplexOf<R> ampz2z1s = CloseLine(l2, z1s, ge);
+   const hel::ComplexOf<R> ampz1sz2 = CloseLine(l1s, z2, ge);
+   const hel::ComplexOf<R> ampz2sz1 = CloseLine(l2s, z1, ge);
    return ((ampz1z2s + ampz2z1s) + ampz1sz2) + ampz2sz1;
 }
 
 // SumOverHelicities(kAnnihilation, kGroupedByBeams, {kFermionAxis, kFermionAxis})
-inline Double_t LCMEZZH::OwnSum(const hel::Momentum *p) const
+template <typename R>
+R LCMEZZH::SumOnLanes(const hel::MomentumT<R> *p) const
 {
-   const hel::Momentum z1p = p[0] + p[1], z2p = p[2] + p[3], zz = z1p + z2p;
-   const Double_t q2z1 = z1p.Mag2(), q2z2 = z2p.Mag2(), q2zz = zz.Mag2(), q2h = p[4].Mag2();
-   const Double_t s = (p[4] + zz).Mag2();
-   Double_t m[4];
+   const hel::MomentumT<R> z1p = p[0] + p[1], z2p = p[2] + p[3], zz = z1p + z2p;
+   const R q2z1 = z1p.Mag2(), q2z2 = z2p.Mag2(), q2zz = zz.Mag2(), q2h = p[4].Mag2();
+   const R s = (p[4] + zz).Mag2();
+   R m[4];
    for (Int_t i = 0; i < 4; ++i) m[i] = SignedMass(p[i]);
-   hel::Momentum k[2];
+   hel::MomentumT<R> k[2];
    BeamMomenta(s, k);
 
    // DSigmaDX's factors of the event: zero outside phase space.
-   const Double_t betaz1f = PairVelocity(m, q2z1), betaz2f = PairVelocity(m + 2, q2z2);
-   const Double_t betaz = Beta(q2z1 / q2zz, q2z2 / q2zz), betah = Beta(q2h / s, q2zz / s);
-   const Bool_t inside = betaz1f > 0. && betaz2f > 0. && betaz > 0. && betah > 0.;
+   const R betaz1f = PairVelocity(m, q2z1), betaz2f = PairVelocity(m + 2, q2z2);
+   const R betaz = VelocityFactor(q2z1 / q2zz, q2z2 / q2zz), betah = VelocityFactor(q2h / s, q2zz / s);
+   const auto inside = (((betaz1f > R(0.)) & (betaz2f > R(0.))) & (betaz > R(0.))) & (betah > R(0.));
    static const Double_t kFact = PhaseSpaceFactor(4);
-   const Double_t dphase = kFact * betah * betaz * betaz1f * betaz2f, fx = FluxFactor(0.5, s, BeamVelocity(s));
+   const R dphase = kFact * betah * betaz * betaz1f * betaz2f, fx = FluxFactor(0.5, s, BeamVelocity(s));
    const Double_t color = f1Ptr->GetColor() * f3Ptr->GetColor();
 
    // The Z currents by their fermion's helicity -1, +1, and before they
    // radiate the Higgs.
    const Double_t gamz = fZ1BosonPtr->GetWidth(), gzzh = Gz() * MassZ();
-   const hel::Scalar hs = OutgoingScalar(p[4]);
-   hel::Vector z1[2], z2[2], z1s[2], z2s[2];
+   const hel::ScalarT<R> hs = OutgoingScalar(p[4]);
+   hel::VectorT<R> z1[2], z2[2], z1s[2], z2s[2];
    DecayCurrents(p, m, f1Ptr, MassZ(), gamz, z1);
    DecayCurrents(p + 2, m + 2, f3Ptr, MassZ(), gamz, z2);
    for (Int_t i = 0; i < 2; ++i) {
@@ -186,26 +192,28 @@ inline Double_t LCMEZZH::OwnSum(const hel::Momentum *p) const
    const ChiralCouplings ge = ElectronZCouplings();
    // The electron after emitting Z1, Z2, Z1* or Z2*: the same momentum for
    // every helicity.
-   typedef hel::detail::OffShellLine<Double_t> After;
+   typedef hel::detail::OffShellLine<R> After;
    const After a1 = IncomingElectronLine(k[0], z1[0], kM_e), a2 = IncomingElectronLine(k[0], z2[0], kM_e);
    const After a1s = IncomingElectronLine(k[0], z1s[0], kM_e), a2s = IncomingElectronLine(k[0], z2s[0], kM_e);
-   return SumGroupedByBeams(k, [&](const hel::Fermion &em, const hel::Fermion &ep) {
+   return SumGroupedByBeams(k, [&](const hel::FermionT<R> &em, const hel::FermionT<R> &ep) {
       // the positron and the electron after emitting x
-      auto line = [&](const After &a, const hel::Vector &x) {
+      auto line = [&](const After &a, const hel::VectorT<R> &x) {
          return LineProducts(ElectronAfter(a, em, x, ge, kM_e), ep, ge);
       };
-      const hel::FermionBilinears<Double_t> l1[2] = {line(a1, z1[0]), line(a1, z1[1])};
-      const hel::FermionBilinears<Double_t> l2[2] = {line(a2, z2[0]), line(a2, z2[1])};
-      const hel::FermionBilinears<Double_t> l1s[2] = {line(a1s, z1s[0]), line(a1s, z1s[1])};
-      const hel::FermionBilinears<Double_t> l2s[2] = {line(a2s, z2s[0]), line(a2s, z2s[1])};
-      Double_t group = 0.;
+      const hel::FermionBilinears<R> l1[2] = {line(a1, z1[0]), line(a1, z1[1])};
+      const hel::FermionBilinears<R> l2[2] = {line(a2, z2[0]), line(a2, z2[1])};
+      const hel::FermionBilinears<R> l1s[2] = {line(a1s, z1s[0]), line(a1s, z1s[1])};
+      const hel::FermionBilinears<R> l2s[2] = {line(a2s, z2s[0]), line(a2s, z2s[1])};
+      R group(0.);
       for (Int_t i = 0; i < 2; ++i)
          for (Int_t j = 0; j < 2; ++j) {
-            Double_t value = 0.;
-            if (inside) {
-               const Complex_t amp = Diagrams(l1[i], l2[j], l1s[i], l2s[j], z1[i], z2[j], z1s[i], z2s[j]);
-               value = CrossSection(fx, Modulus2(amp) * color, dphase);
-            }
+            const R value = hel::Lanes<R>::Branch(
+               inside,
+               [&] {
+                  const hel::ComplexOf<R> amp = Diagrams(l1[i], l2[j], l1s[i], l2s[j], z1[i], z2[j], z1s[i], z2s[j]);
+                  return CrossSection(fx, Modulus2(amp) * color, dphase);
+               },
+               [] { return R(0.); });
             group = group + value;
          }
       return group;
