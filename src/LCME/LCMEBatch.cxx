@@ -20,6 +20,7 @@ namespace batch {
    void FF(const LCMEFF &, Long64_t, const Double_t *, Double_t *);                                              \
    void NNHH(const LCMENNHH &, Long64_t, const Double_t *, Double_t *);                                          \
    void TT(const LCMETT &, Long64_t, const Double_t *, Double_t *);                                              \
+   void WW(const LCMEWW &, Long64_t, const Double_t *, Double_t *);                                              \
    void ZZ(const LCMEZZ &, Long64_t, const Double_t *, Double_t *);                                              \
    void ZZH(const LCMEZZH &, Long64_t, const Double_t *, Double_t *);                                            \
    void ZZZ(const LCMEZZZ &, Long64_t, const Double_t *, Double_t *);                                            \
@@ -138,6 +139,11 @@ Bool_t OnLanes(const LCMEFF &process, Long64_t n, const Double_t *momenta, Doubl
 Bool_t OnLanes(const LCMETT &process, Long64_t n, const Double_t *momenta, Double_t *out)
 {
    return MIRELTA_DISPATCH(TT);
+}
+
+Bool_t OnLanes(const LCMEWW &process, Long64_t n, const Double_t *momenta, Double_t *out)
+{
+   return MIRELTA_DISPATCH(WW);
 }
 
 Bool_t OnLanes(const LCMEZZ &process, Long64_t n, const Double_t *momenta, Double_t *out)

@@ -21,6 +21,7 @@ class LCMEFF;
 class LCMENNH;
 class LCMENNHH;
 class LCMETT;
+class LCMEWW;
 class LCMEZH;
 class LCMEZHH;
 class LCMEZZ;
@@ -43,6 +44,7 @@ Bool_t OnLanes(const LCMEFF &process, Long64_t n, const Double_t *momenta, Doubl
 Bool_t OnLanes(const LCMENNH &process, Long64_t n, const Double_t *momenta, Double_t *out);
 Bool_t OnLanes(const LCMENNHH &process, Long64_t n, const Double_t *momenta, Double_t *out);
 Bool_t OnLanes(const LCMETT &process, Long64_t n, const Double_t *momenta, Double_t *out);
+Bool_t OnLanes(const LCMEWW &process, Long64_t n, const Double_t *momenta, Double_t *out);
 Bool_t OnLanes(const LCMEZH &process, Long64_t n, const Double_t *momenta, Double_t *out);
 Bool_t OnLanes(const LCMEZHH &process, Long64_t n, const Double_t *momenta, Double_t *out);
 Bool_t OnLanes(const LCMEZZ &process, Long64_t n, const Double_t *momenta, Double_t *out);

@@ -16,6 +16,7 @@
 #include "LCME/LCMENNH.h"
 #include "LCME/LCMENNHH.h"
 #include "LCME/LCMETT.h"
+#include "LCME/LCMEWW.h"
 #include "LCME/LCMEZH.h"
 #include "LCME/LCMEZHH.h"
 #include "LCME/LCMEZZ.h"
@@ -66,6 +67,7 @@ void RunOnLanes(const Process &process, Long64_t n, const Double_t *momenta, Dou
    MIRELTA_BATCH_ENTRY(arch, NNH, LCMENNH, 3)                                                              \
    MIRELTA_BATCH_ENTRY(arch, NNHH, LCMENNHH, 4)                                                            \
    MIRELTA_BATCH_ENTRY(arch, TT, LCMETT, 6)                                                                \
+   MIRELTA_BATCH_ENTRY(arch, WW, LCMEWW, 4)                                                                \
    MIRELTA_BATCH_ENTRY(arch, ZH, LCMEZH, 3)                                                                \
    MIRELTA_BATCH_ENTRY(arch, ZHH, LCMEZHH, 4)                                                              \
    MIRELTA_BATCH_ENTRY(arch, ZZ, LCMEZZ, 4)                                                                \

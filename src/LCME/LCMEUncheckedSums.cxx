@@ -48,7 +48,7 @@ MIRELTA_WHOLE_SUM Double_t LCMENNH::UncheckedSum(const hel::Momentum *p) const {
 MIRELTA_WHOLE_SUM Double_t LCMENNHH::UncheckedSum(const hel::Momentum *p) const { return SumOnLanes(p); }
 MIRELTA_WHOLE_SUM Double_t LCMEFF::UncheckedSum(const hel::Momentum *p) const { return SumOnLanes(p); }
 MIRELTA_WHOLE_SUM Double_t LCMETT::UncheckedSum(const hel::Momentum *p) const { return SumOnLanes(p); }
-MIRELTA_WHOLE_SUM Double_t LCMEWW::UncheckedSum(const hel::Momentum *p) const { return OwnSum(p); }
+MIRELTA_WHOLE_SUM Double_t LCMEWW::UncheckedSum(const hel::Momentum *p) const { return SumOnLanes(p); }
 MIRELTA_WHOLE_SUM Double_t LCMEZHH::UncheckedSum(const hel::Momentum *p) const { return SumOnLanes(p); }
 MIRELTA_WHOLE_SUM Double_t LCMEZZH::UncheckedSum(const hel::Momentum *p) const { return SumOnLanes(p); }
 

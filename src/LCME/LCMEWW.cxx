@@ -1,5 +1,7 @@
 #include "LCME/LCMEWW.h"
 
+#include "LCME/LCMEBatch.h"
+
 #include <iostream>
 
 ClassImp(lcme::LCMEWW)
@@ -164,6 +166,11 @@ Bool_t LCMEWW::HasOwnSum() const
    return IsExactly(*this) && !fNoDecay && f1Ptr && f3Ptr && !IsRecordingTerms();
 }
 
+Bool_t LCMEWW::BatchOnLanes(Long64_t n, const Double_t *momenta, Double_t *out)
+{
+   return HasOwnSum() && batch::OnLanes(*this, n, momenta, out);
+}
+
 Double_t LCMEWW::GetMatrixElement2(Int_t *vHel)
 {
    if (!IsGivenHelicities(vHel)) return 0.;
@@ -234,7 +241,7 @@ Complex_t LCMEWW::FullAmplitude()
 Complex_t LCMEWW::AmpEEtoWW(const hel::Fermion &em, const hel::Fermion &ep, const hel::Vector &wm,
                             const hel::Vector &wp) const
 {
-   return Diagrams(em, ep, SChannel(em, ep), hel::detail::TripleGaugeLegs(wm, wp), TChannel(em, wm));
+   return Diagrams(em, ep, SChannel(em, ep), hel::detail::TripleGaugeLegs<Double_t>(wm, wp), TChannel(em, wm));
 }
 
 } // namespace lcme

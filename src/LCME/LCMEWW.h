@@ -41,6 +41,13 @@ public:
    void   SetNoDecay(Bool_t noDecay);
    Bool_t GetNoDecay() const { return fNoDecay; }
 
+   // The whole polarised sum of the event of final-state momenta p (one
+   // event, or a pack of them), every wave function computed once: for the
+   // batch evaluation, with both W decaying in their chosen channels and no
+   // helicity terms recorded.
+   template <typename R>
+   R SumOnLanes(const hel::MomentumT<R> *p) const;
+
    Double_t GetQ2WW() const { return Derived(fQ2WW); }
    Double_t GetCosTheta() const { return Derived(fCosTheta); }
    Double_t GetPhi() const { return Derived(fPhi); }
@@ -64,15 +71,17 @@ protected: // the evaluation and its state, for subclasses that replace the ampl
    Complex_t AmpEEtoWW(const hel::Fermion &em, const hel::Fermion &ep, const hel::Vector &wm,
                        const hel::Vector &wp) const;
    // The two diagrams, for the W currents w.wm, w.wp.
-   Complex_t Diagrams(const hel::Fermion &em, const hel::Fermion &ep, const hel::detail::PhotonZPropagators &a,
-                      const hel::detail::TripleGaugeLegs &w, const hel::detail::OffShellLine<Double_t> &t) const;
-   hel::detail::PhotonZPropagators SChannel(const hel::Fermion &em, const hel::Fermion &ep) const;
-   static hel::detail::OffShellLine<Double_t> TChannel(const hel::Fermion &em, const hel::Vector &wm);
-   Bool_t    HasOwnSum() const; // GetMatrixElement2() is OwnSum
-   // The whole polarised sum of the event of final-state momenta p, every
-   // wave function computed once.
-   Double_t  OwnSum(const hel::Momentum *p) const;
-   Double_t  UncheckedSum(const hel::Momentum *p) const; // OwnSum(p), with plain complex products
+   template <typename R>
+   hel::ComplexOf<R> Diagrams(const hel::FermionT<R> &em, const hel::FermionT<R> &ep,
+                              const hel::detail::PhotonZPropagators<R> &a, const hel::detail::TripleGaugeLegs<R> &w,
+                              const hel::detail::OffShellLine<R> &t) const;
+   template <typename R>
+   hel::detail::PhotonZPropagators<R> SChannel(const hel::FermionT<R> &em, const hel::FermionT<R> &ep) const;
+   template <typename R>
+   static hel::detail::OffShellLine<R> TChannel(const hel::FermionT<R> &em, const hel::VectorT<R> &wm);
+   Bool_t    BatchOnLanes(Long64_t n, const Double_t *momenta, Double_t *out) override;
+   Bool_t    HasOwnSum() const; // GetMatrixElement2() is SumOnLanes
+   Double_t  UncheckedSum(const hel::Momentum *p) const; // SumOnLanes(p), with plain complex products
 
    TLorentzVector fLortzWm;       // W-
    TLorentzVector fLortzWp;       // W+
@@ -119,77 +128,82 @@ protected: // the evaluation and its state, for subclasses that replace the ampl
 
 // The photon and Z propagators of the annihilating beams em, ep (of either
 // helicity).
-inline hel::detail::PhotonZPropagators LCMEWW::SChannel(const hel::Fermion &em, const hel::Fermion &ep) const
+template <typename R>
+hel::detail::PhotonZPropagators<R> LCMEWW::SChannel(const hel::FermionT<R> &em, const hel::FermionT<R> &ep) const
 {
    const Double_t qe = -1.;
    const Double_t gae = -qe * Ge();
    const ChiralCouplings gze = ElectronZCouplings();
-   return hel::detail::PhotonZPropagators(ep.p - em.p, gae, gae, gze.fL, gze.fR, MassZ(), fZBosonPtr->GetWidth());
+   return hel::detail::PhotonZPropagators<R>(ep.p - em.p, gae, gae, gze.fL, gze.fR, MassZ(), fZBosonPtr->GetWidth());
 }
 
 // The neutrino between the electron em (of either helicity) and the W- wm.
-inline hel::detail::OffShellLine<Double_t> LCMEWW::TChannel(const hel::Fermion &em, const hel::Vector &wm)
+template <typename R>
+hel::detail::OffShellLine<R> LCMEWW::TChannel(const hel::FermionT<R> &em, const hel::VectorT<R> &wm)
 {
-   return hel::detail::OffShellLine<Double_t>(em.p, wm.p, em.incoming, 0., 0.);
+   return hel::detail::OffShellLine<R>(em.p, wm.p, em.incoming, 0., 0.);
 }
 
 // s-channel photon and Z (propagators a) into the WWV vertex, plus t-channel
 // neutrino exchange (the neutrino's momentum factors t).
-inline Complex_t LCMEWW::Diagrams(const hel::Fermion &em, const hel::Fermion &ep,
-                                  const hel::detail::PhotonZPropagators &a, const hel::detail::TripleGaugeLegs &w,
-                                  const hel::detail::OffShellLine<Double_t> &t) const
+template <typename R>
+hel::ComplexOf<R> LCMEWW::Diagrams(const hel::FermionT<R> &em, const hel::FermionT<R> &ep,
+                                   const hel::detail::PhotonZPropagators<R> &a,
+                                   const hel::detail::TripleGaugeLegs<R> &w, const hel::detail::OffShellLine<R> &t) const
 {
-   const hel::Vector &wm = w.wm, &wp = w.wp;
+   const hel::VectorT<R> &wm = w.wm, &wp = w.wp;
    const ChiralCouplings gw = WCouplings();
    const Double_t gwwv = Gw();
-   hel::Vector w3 = hel::PhotonZCurrent(a, em, ep);
-   Complex_t amps = hel::VertexVVV(w, w3, gwwv);
-   hel::Fermion ne = hel::OffShellFermion(t, em, wm, gw.fL, gw.fR, 0.);
-   Complex_t ampt = hel::VertexFFV(ne, ep, wp, gw.fL, gw.fR);
+   hel::VectorT<R> w3 = hel::PhotonZCurrent(a, em, ep);
+   hel::ComplexOf<R> amps = hel::VertexVVV(w, w3, gwwv);
+   hel::FermionT<R> ne = hel::OffShellFermion(t, em, wm, gw.fL, gw.fR, 0.);
+   hel::ComplexOf<R> ampt = hel::VertexFFV(ne, ep, wp, gw.fL, gw.fR);
    return amps + ampt;
 }
 
 // SumOverHelicities(kAnnihilation, kPerCombination, {}): the final
 // fermions are left-handed, the antifermions right-handed (SetHelicities).
-inline Double_t LCMEWW::OwnSum(const hel::Momentum *p) const
+template <typename R>
+R LCMEWW::SumOnLanes(const hel::MomentumT<R> *p) const
 {
-   const hel::Momentum wm = p[0] + p[1], wp = p[2] + p[3];
-   const Double_t q2m = wm.Mag2(), q2p = wp.Mag2(), s = (wm + wp).Mag2();
-   const Double_t m[4] = {SignedMass(p[0]), SignedMass(p[1]), SignedMass(p[2]), SignedMass(p[3])};
-   hel::Momentum k[2];
+   const hel::MomentumT<R> wm = p[0] + p[1], wp = p[2] + p[3];
+   const R q2m = wm.Mag2(), q2p = wp.Mag2(), s = (wm + wp).Mag2();
+   const R m[4] = {SignedMass(p[0]), SignedMass(p[1]), SignedMass(p[2]), SignedMass(p[3])};
+   hel::MomentumT<R> k[2];
    BeamMomenta(s, k);
 
    // DSigmaDX's factors of the event: zero outside phase space.
-   const Double_t betam = PairVelocity(m, q2m), betap = PairVelocity(m + 2, q2p);
-   const Double_t betaw = Beta(q2m / s, q2p / s);
-   const Bool_t inside = betam > 0. && betap > 0. && betaw > 0.;
+   const R betam = PairVelocity(m, q2m), betap = PairVelocity(m + 2, q2p);
+   const R betaw = VelocityFactor(q2m / s, q2p / s);
+   const auto inside = ((betam > R(0.)) & (betap > R(0.))) & (betaw > R(0.));
    static const Double_t kFact = PhaseSpaceFactor(3);
-   const Double_t dphase = kFact * betaw * betam * betap, fx = FluxFactor(1., s, BeamVelocity(s));
+   const R dphase = kFact * betaw * betam * betap, fx = FluxFactor(1., s, BeamVelocity(s));
    const Double_t color = f1Ptr->GetColor() * f3Ptr->GetColor();
    const Double_t vmvp = MixingFactor(fWmDecayMode, f1Ptr, f2Ptr) * MixingFactor(fWpDecayMode, f3Ptr, f4Ptr);
    const Double_t mix = vmvp * vmvp;
 
    const ChiralCouplings gw = WCouplings();
    const Double_t gamw = fWmBosonPtr->GetWidth();
-   hel::Fermion em[2], ep[2]; // by helicity slot
+   hel::FermionT<R> em[2], ep[2]; // by helicity slot
    BeamSpinors(k, em, ep);
-   const hel::Vector wmf = PairCurrent(OutgoingAntiFermion(p[0], m[0], +1), OutgoingFermion(p[1], m[1], -1), gw,
-                                       MassW(), gamw);
-   const hel::Vector wpf = PairCurrent(OutgoingAntiFermion(p[3], m[3], +1), OutgoingFermion(p[2], m[2], -1), gw,
-                                       MassW(), gamw);
-   const hel::detail::TripleGaugeLegs legs(wmf, wpf);
-   const hel::detail::PhotonZPropagators schannel = SChannel(em[0], ep[0]);
-   const hel::detail::OffShellLine<Double_t> tchannel = TChannel(em[0], wmf);
-   Double_t sigma = 0.;
+   const hel::VectorT<R> wmf = PairCurrent(OutgoingAntiFermion(p[0], m[0], +1), OutgoingFermion(p[1], m[1], -1), gw,
+                                           MassW(), gamw);
+   const hel::VectorT<R> wpf = PairCurrent(OutgoingAntiFermion(p[3], m[3], +1), OutgoingFermion(p[2], m[2], -1), gw,
+                                           MassW(), gamw);
+   const hel::detail::TripleGaugeLegs<R> legs(wmf, wpf);
+   const hel::detail::PhotonZPropagators<R> schannel = SChannel(em[0], ep[0]);
+   const hel::detail::OffShellLine<R> tchannel = TChannel(em[0], wmf);
+   R sigma(0.);
    for (Int_t b = -1; b <= 1; b += 2) {
       Int_t hel[2];
       OppositeHelicities(b, hel);
       auto amp2 = [&] {
          return Modulus2(Diagrams(em[FermionSlot(hel[0])], ep[FermionSlot(hel[1])], schannel, legs, tchannel));
       };
-      Double_t value = 0.;
-      if (fMEType == 1 && inside)
-         value = CrossSection(fx, amp2() * color * mix, dphase);
+      R value(0.);
+      if (fMEType == 1)
+         value = hel::Lanes<R>::Branch(inside, [&] { return CrossSection(fx, amp2() * color * mix, dphase); },
+                                       [] { return R(0.); });
       else if (fMEType == 2)
          value = amp2();
       sigma = sigma + value * (ElectronWeight(hel[0]) * PositronWeight(hel[1]));

@@ -49,7 +49,9 @@ struct Lanes<Double_t> {
    static Double_t CopySign(Double_t a, Double_t b) { return std::copysign(a, b); }
    static Double_t Abs(Double_t a) { return std::fabs(a); }
    static Double_t Select(Bool_t mask, Double_t a, Double_t b) { return mask ? a : b; }
+   static Complex  Select(Bool_t mask, const Complex &a, const Complex &b) { return mask ? a : b; }
    static Bool_t   All(Bool_t mask) { return mask; }
+   static Bool_t   Any(Bool_t mask) { return mask; }
    // then() where the mask holds, otherwise() elsewhere.
    template <typename Then, typename Otherwise>
    static __attribute__((always_inline)) auto Branch(Bool_t mask, Then &&then, Otherwise &&otherwise)
@@ -720,26 +722,28 @@ namespace detail {
 // What the current through a photon and a Z together takes from its
 // momentum q and couplings alone, the same for every fermion pair of that
 // momentum: the propagators and the couplings of the mixed states.
+template <typename R>
 struct PhotonZPropagators {
-   Momentum  q;    // the current's momentum
-   Double_t  zm2;  // mz^2
-   Double_t  da;   // photon propagator 1/q^2
-   Complex_t dz;   // Z propagator
-   Complex_t ddif; // da - dz
-   Double_t  gn, gz3l, ga3l;
+   typedef ComplexOf<R> C;
+   MomentumT<R> q;    // the current's momentum
+   Double_t     zm2;  // mz^2
+   R            da;   // photon propagator 1/q^2
+   C            dz;   // Z propagator
+   C            ddif; // da - dz
+   Double_t     gn, gz3l, ga3l;
 
-   PhotonZPropagators(const Momentum &p, Double_t gla, Double_t gra, Double_t glz, Double_t grz, Double_t mz,
+   PhotonZPropagators(const MomentumT<R> &p, Double_t gla, Double_t gra, Double_t glz, Double_t grz, Double_t mz,
                       Double_t gamz)
       : q(p)
    {
-      Double_t q2 = q.Mag2();
+      R q2 = q.Mag2();
       zm2 = mz * mz;
       Double_t zmw = mz * gamz;
 
       da = 1. / q2;
-      Double_t ww = WidthTerm(zmw, q2);
-      dz = Quotient(Complex_t(1.), Complex_t(q2 - zm2, ww));
-      ddif = Complex_t(-zm2, ww) * da * dz;
+      R ww = WidthTerm(zmw, q2);
+      dz = Quotient(C(1.), C(q2 - zm2, ww));
+      ddif = C(R(-zm2), ww) * da * dz;
 
       Double_t cw = 1. / TMath::Sqrt(std::pow(grz / gra, 2.) + 1.);
       Double_t sw = TMath::Sqrt((1. + cw) * (1. - cw));
@@ -752,16 +756,20 @@ struct PhotonZPropagators {
 
 // Current of a fermion pair through a photon and a Z together, with the
 // propagators of its momentum fout.p - fin.p.
-inline Vector PhotonZCurrent(const detail::PhotonZPropagators &z, const Fermion &fin, const Fermion &fout)
+template <typename R>
+inline VectorT<R> PhotonZCurrent(const detail::PhotonZPropagators<R> &z, const FermionT<R> &fin,
+                                 const FermionT<R> &fout)
 {
+   typedef ComplexOf<R> C;
    using detail::kI;
-   Vector j;
+   VectorT<R> j;
    j.p = z.q;
-   const Momentum &q = z.q;
-   const Double_t zm2 = z.zm2, da = z.da;
-   const Complex_t &dz = z.dz, &ddif = z.ddif;
+   const MomentumT<R> &q = z.q;
+   const Double_t zm2 = z.zm2;
+   const R da = z.da;
+   const C &dz = z.dz, &ddif = z.ddif;
 
-   Complex_t cl[4], cr[4];
+   C cl[4], cr[4];
    cl[0] = fout[2] * fin[0] + fout[3] * fin[1];
    cr[0] = fout[0] * fin[2] + fout[1] * fin[3];
    cl[1] = -(fout[2] * fin[1] + fout[3] * fin[0]);
@@ -771,8 +779,8 @@ inline Vector PhotonZCurrent(const detail::PhotonZPropagators &z, const Fermion 
    cl[3] = -fout[2] * fin[0] + fout[3] * fin[1];
    cr[3] = fout[0] * fin[2] - fout[1] * fin[3];
 
-   Complex_t csl = (-q(0) * cl[0] + q(1) * cl[1] + q(2) * cl[2] + q(3) * cl[3]) / zm2;
-   Complex_t csr = (-q(0) * cr[0] + q(1) * cr[1] + q(2) * cr[2] + q(3) * cr[3]) / zm2;
+   C csl = (-q(0) * cl[0] + q(1) * cl[1] + q(2) * cl[2] + q(3) * cl[3]) / zm2;
+   C csr = (-q(0) * cr[0] + q(1) * cr[1] + q(2) * cr[2] + q(3) * cr[3]) / zm2;
    for (Int_t k = 0; k < 4; ++k) {
       j[k] = z.gz3l * dz * (cl[k] + csl * q(k)) + z.ga3l * cl[k] * da + z.gn * (cr[k] * ddif - csr * q(k) * dz);
    }
@@ -783,7 +791,7 @@ inline Vector PhotonZCurrent(const detail::PhotonZPropagators &z, const Fermion 
 inline Vector PhotonZCurrent(const Fermion &fin, const Fermion &fout, Double_t gla, Double_t gra, Double_t glz,
                              Double_t grz, Double_t mz, Double_t gamz)
 {
-   return PhotonZCurrent(detail::PhotonZPropagators(fout.p - fin.p, gla, gra, glz, grz, mz, gamz), fin, fout);
+   return PhotonZCurrent(detail::PhotonZPropagators<Double_t>(fout.p - fin.p, gla, gra, glz, grz, mz, gamz), fin, fout);
 }
 
 // Photon current of a scattered beam electron (nsf = +1) or positron
@@ -1055,28 +1063,35 @@ inline Bool_t TimeComponentDominates(const Vector &x)
 }
 
 // A leg's momentum shifted by the multiple of its own wave function that
-// cancels the energy component, unless that component is too small.
+// cancels the energy component, unless that component is too small. (A
+// pack of legs decides lane by lane, with the one-event test: see
+// HELLanes.h.)
+template <typename R>
 struct ReducedMomentum {
-   Complex_t r[4];
-   explicit ReducedMomentum(const Vector &x)
+   typedef ComplexOf<R> C;
+   C r[4];
+   explicit ReducedMomentum(const VectorT<R> &x)
    {
-      const Momentum &p = x.p;
-      Complex_t f = 0.;
-      if (TimeComponentDominates(x)) f = Quotient(Complex_t(p(0)), x[0]);
+      const MomentumT<R> &p = x.p;
+      C f = 0.;
+      const auto dominates = TimeComponentDominates(x);
+      if (Lanes<R>::Any(dominates)) f = Lanes<R>::Select(dominates, Quotient(C(p(0)), x[0]), C(0.));
       for (Int_t mu = 0; mu < 4; ++mu) r[mu] = p(mu) - f * x[mu];
    }
-   Complex_t Dot(const Vector &y) const { return r[0] * y[0] - r[1] * y[1] - r[2] * y[2] - r[3] * y[3]; }
+   C Dot(const VectorT<R> &y) const { return r[0] * y[0] - r[1] * y[1] - r[2] * y[2] - r[3] * y[3]; }
 };
 
 // What the triple gauge-boson vertex takes from its first two legs alone,
 // for several third legs.
+template <typename R>
 struct TripleGaugeLegs {
-   const Vector   &wm, &wp;
-   Complex_t       v12;    // wm.wp
-   ReducedMomentum rm, rp; // the reduced momenta of wm and wp
-   Complex_t       p12;    // rm.wp
-   Complex_t       p21;    // rp.wm
-   TripleGaugeLegs(const Vector &m, const Vector &p)
+   typedef ComplexOf<R> C;
+   const VectorT<R>   &wm, &wp;
+   C                   v12;    // wm.wp
+   ReducedMomentum<R>  rm, rp; // the reduced momenta of wm and wp
+   C                   p12;    // rm.wp
+   C                   p21;    // rp.wm
+   TripleGaugeLegs(const VectorT<R> &m, const VectorT<R> &p)
       : wm(m), wp(p), v12(DotC(wm, wp)), rm(wm), rp(wp), p12(rm.Dot(wp)), p21(rp.Dot(wm))
    {
    }
@@ -1084,20 +1099,22 @@ struct TripleGaugeLegs {
 } // namespace detail
 
 // triple gauge-boson vertex, legs in the cyclic order wm, wp, w3
-inline Complex_t VertexVVV(const detail::TripleGaugeLegs &legs, const Vector &w3, Double_t g)
+template <typename R>
+inline ComplexOf<R> VertexVVV(const detail::TripleGaugeLegs<R> &legs, const VectorT<R> &w3, Double_t g)
 {
-   const Vector &wm = legs.wm, &wp = legs.wp;
-   Complex_t v23 = detail::DotC(wp, w3);
-   Complex_t v31 = detail::DotC(w3, wm);
-   detail::ReducedMomentum r3(w3);
-   Complex_t p13 = legs.rm.Dot(w3);
-   Complex_t p23 = legs.rp.Dot(w3);
-   Complex_t p31 = r3.Dot(wm), p32 = r3.Dot(wp);
+   typedef ComplexOf<R> C;
+   const VectorT<R> &wm = legs.wm, &wp = legs.wp;
+   C v23 = detail::DotC(wp, w3);
+   C v31 = detail::DotC(w3, wm);
+   detail::ReducedMomentum<R> r3(w3);
+   C p13 = legs.rm.Dot(w3);
+   C p23 = legs.rp.Dot(w3);
+   C p31 = r3.Dot(wm), p32 = r3.Dot(wp);
    return (-((legs.v12 * (p13 - p23) + v23 * (legs.p21 - p31)) + v31 * (p32 - legs.p12))) * g;
 }
 inline Complex_t VertexVVV(const Vector &wm, const Vector &wp, const Vector &w3, Double_t g)
 {
-   return VertexVVV(detail::TripleGaugeLegs(wm, wp), w3, g);
+   return VertexVVV(detail::TripleGaugeLegs<Double_t>(wm, wp), w3, g);
 }
 
 // vector-scalar-scalar: g S1 S2 vc.(p1 - p2)

@@ -14,7 +14,7 @@
 //*     result is redone by std::complex;
 //*   - the modulus std::abs is taken lane by lane, by the same function.
 //* Mixed real/complex operations take the component-wise form std::complex
-//* gives them. The tests compare every operation with std::complex over
+//* gives them; a negation flips the sign bit, zeros included. The tests compare every operation with std::complex over
 //* random and extreme operands, bit for bit.
 //*
 //* Only the batch evaluation includes this header, in translation units
@@ -87,10 +87,20 @@ inline CxPack<B> operator-(const CxPack<B> &a, const CxPack<B> &b)
    return {a.re - b.re, a.im - b.im};
 }
 
+namespace lanes {
+// -x, the sign bit flipped as for one double: xsimd's AVX-512 negation is
+// 0 - x, which gives +0 for +0.
+template <typename B>
+inline B Negate(const B &x)
+{
+   return xsimd::bitwise_xor(x, B(-0.));
+}
+} // namespace lanes
+
 template <typename B>
 inline CxPack<B> operator-(const CxPack<B> &a)
 {
-   return {-a.re, -a.im};
+   return {lanes::Negate(a.re), lanes::Negate(a.im)};
 }
 
 // Inlined at every use: the common case is six lane operations and a test,
@@ -154,7 +164,7 @@ inline CxPack<B> operator*(const CxPack<B> &a, const Complex_t &b)
    template <typename B>                                                                                            \
    inline CxPack<B> operator-(const CxPack<B> &z, const Real &x) { return {z.re - x, z.im}; }                      \
    template <typename B>                                                                                            \
-   inline CxPack<B> operator-(const Real &x, const CxPack<B> &z) { return {-z.re + x, -z.im}; }
+   inline CxPack<B> operator-(const Real &x, const CxPack<B> &z) { return {lanes::Negate(z.re) + x, lanes::Negate(z.im)}; }
 
 MIRELTA_CXPACK_REAL_OPS(Double_t)
 MIRELTA_CXPACK_REAL_OPS(B)
@@ -213,7 +223,9 @@ struct Lanes<xsimd::batch<Double_t, A>> {
    static R CopySign(const R &a, const R &b) { return xsimd::copysign(a, b); }
    static R Abs(const R &a) { return xsimd::abs(a); }
    static R Select(const Mask &mask, const R &a, const R &b) { return xsimd::select(mask, a, b); }
+   static Complex Select(const Mask &mask, const Complex &a, const Complex &b) { return lanes::Select(mask, a, b); }
    static Bool_t All(const Mask &mask) { return xsimd::all(mask); }
+   static Bool_t Any(const Mask &mask) { return xsimd::any(mask); }
    // Each side only where some lane needs it.
    template <typename Then, typename Otherwise>
    static auto Branch(const Mask &mask, Then &&then, Otherwise &&otherwise) -> decltype(then())
@@ -223,6 +235,43 @@ struct Lanes<xsimd::batch<Double_t, A>> {
       return lanes::Select(mask, then(), otherwise());
    }
 };
+
+//_________________________________________________________________________
+// detail::TimeComponentDominates for a pack of legs: the squared moduli
+// decide the lanes where they leave no doubt, as for one leg; the other
+// lanes are decided by the one-event test itself, with its moduli.
+template <typename A>
+inline lanes::Mask<xsimd::batch<Double_t, A>> TimeComponentDominates(const VectorT<xsimd::batch<Double_t, A>> &x)
+{
+   typedef xsimd::batch<Double_t, A> B;
+   typedef Lanes<B> L;
+   B n[4];
+   lanes::Mask<B> plain(true);
+   for (Int_t mu = 0; mu < 4; ++mu) {
+      const B &re = x[mu].re, &im = x[mu].im;
+      n[mu] = re * re + im * im;
+      plain = plain & (((n[mu] >= B(1e-280)) & (n[mu] <= B(1e280))) | ((re == B(0.)) & (im == B(0.))));
+   }
+   const B m = L::Max(L::Max(n[1], n[2]), n[3]);
+   const lanes::Mask<B> zero = n[0] == B(0.), yes = plain & !zero & (n[0] >= B(0.0121) * m);
+   const lanes::Mask<B> no = plain & (zero | (n[0] <= B(0.0081) * m));
+   if (xsimd::all(yes | no)) return yes;
+   constexpr std::size_t w = B::size;
+   alignas(64) Double_t c[4][2][w], decided[w], answer[w];
+   for (Int_t mu = 0; mu < 4; ++mu) {
+      x[mu].re.store_aligned(c[mu][0]);
+      x[mu].im.store_aligned(c[mu][1]);
+   }
+   xsimd::select(yes | no, B(1.), B(0.)).store_aligned(decided);
+   xsimd::select(yes, B(1.), B(0.)).store_aligned(answer);
+   for (std::size_t k = 0; k < w; ++k) {
+      if (decided[k] != 0.) continue;
+      Vector leg{};
+      for (Int_t mu = 0; mu < 4; ++mu) leg[mu] = Complex_t(c[mu][0][k], c[mu][1][k]);
+      answer[k] = detail::TimeComponentDominates(leg) ? 1. : 0.;
+   }
+   return B::load_aligned(answer) != B(0.);
+}
 
 } // namespace hel
 

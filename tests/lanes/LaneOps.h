@@ -2,8 +2,10 @@
 #define MIRELTA_TESTS_LANEOPS_H
 // The complex arithmetic of the packs of one instruction set applied to
 // arrays of operands (a + ib) and (c + id), n a multiple of 8: the product,
-// the quotient, the quotient of the real a by (c + id) and the modulus of
-// (a + ib). One translation unit per instruction set instantiates it.
+// the quotient, the quotient of the real a by (c + id), the modulus and the
+// negation of (a + ib) and the difference a - (c + id); and the reduced momentum of vector legs, the triple-gauge
+// vertex's test of the time component against the spatial ones. One
+// translation unit per instruction set instantiates them.
 
 #include <cstddef>
 
@@ -20,6 +22,7 @@ struct Operands {
 
 struct Results {
    double *mulRe, *mulIm, *divRe, *divIm, *realDivRe, *realDivIm, *abs;
+   double *negRe, *negIm, *realSubRe, *realSubIm; // -(a + ib), a - (c + id)
 };
 
 template <typename Arch>
@@ -37,12 +40,46 @@ void Apply(const Operands &x, const Results &r)
       rq.re.store_unaligned(r.realDivRe + i);
       rq.im.store_unaligned(r.realDivIm + i);
       abs(u).store_unaligned(r.abs + i);
+      const hel::CxPack<B> n = -u, rs = u.re - v;
+      n.re.store_unaligned(r.negRe + i);
+      n.im.store_unaligned(r.negIm + i);
+      rs.re.store_unaligned(r.realSubRe + i);
+      rs.im.store_unaligned(r.realSubIm + i);
+   }
+}
+
+// Vector legs: components x[mu] = (re[mu][i], im[mu][i]) and momentum
+// p[mu][i]; their reduced momenta r[mu] = (rre[mu][i], rim[mu][i]).
+struct Legs {
+   const double *re[4], *im[4], *p[4];
+   double       *rre[4], *rim[4];
+   std::size_t   n;
+};
+
+template <typename Arch>
+void Reduce(const Legs &x)
+{
+   typedef xsimd::batch<double, Arch> B;
+   for (std::size_t i = 0; i < x.n; i += B::size) {
+      hel::VectorT<B> leg;
+      for (int mu = 0; mu < 4; ++mu) {
+         leg[mu] = hel::CxPack<B>(B::load_unaligned(x.re[mu] + i), B::load_unaligned(x.im[mu] + i));
+         leg.p(mu) = B::load_unaligned(x.p[mu] + i);
+      }
+      const hel::detail::ReducedMomentum<B> r(leg);
+      for (int mu = 0; mu < 4; ++mu) {
+         r.r[mu].re.store_unaligned(x.rre[mu] + i);
+         r.r[mu].im.store_unaligned(x.rim[mu] + i);
+      }
    }
 }
 
 void ApplySSE2(const Operands &x, const Results &r);
 void ApplyAVX2(const Operands &x, const Results &r);
 void ApplyAVX512(const Operands &x, const Results &r);
+void ReduceSSE2(const Legs &x);
+void ReduceAVX2(const Legs &x);
+void ReduceAVX512(const Legs &x);
 
 } // namespace lanetest
 

@@ -5,3 +5,8 @@ void lanetest::ApplyAVX2(const Operands &x, const Results &r)
 {
    Apply<xsimd::avx2>(x, r);
 }
+
+void lanetest::ReduceAVX2(const Legs &x)
+{
+   Reduce<xsimd::avx2>(x);
+}

@@ -5,3 +5,8 @@ void lanetest::ApplyAVX512(const Operands &x, const Results &r)
 {
    Apply<xsimd::avx512f>(x, r);
 }
+
+void lanetest::ReduceAVX512(const Legs &x)
+{
+   Reduce<xsimd::avx512f>(x);
+}

@@ -5,3 +5,8 @@ void lanetest::ApplySSE2(const Operands &x, const Results &r)
 {
    Apply<xsimd::sse2>(x, r);
 }
+
+void lanetest::ReduceSSE2(const Legs &x)
+{
+   Reduce<xsimd::sse2>(x);
+}
