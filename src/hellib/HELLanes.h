@@ -14,7 +14,7 @@
 //*     result is redone by std::complex;
 //*   - the modulus std::abs is taken lane by lane, by the same function.
 //* Mixed real/complex operations take the component-wise form std::complex
-//* gives them; a negation flips the sign bit, zeros included. The tests compare every operation with std::complex over
+//* gives them; a negation is exact, zeros included. The tests compare every operation with std::complex over
 //* random and extreme operands, bit for bit.
 //*
 //* Only the batch evaluation includes this header, in translation units
@@ -88,12 +88,13 @@ inline CxPack<B> operator-(const CxPack<B> &a, const CxPack<B> &b)
 }
 
 namespace lanes {
-// -x, the sign bit flipped as for one double: xsimd's AVX-512 negation is
-// 0 - x, which gives +0 for +0.
+// -x as for one double, zeros included: -0 - x, one subtraction in the
+// floating-point domain. (xsimd's AVX-512 negation is 0 - x, which gives
+// +0 for +0.) Only the sign of a NaN may differ, as it may in any sum.
 template <typename B>
 inline B Negate(const B &x)
 {
-   return xsimd::bitwise_xor(x, B(-0.));
+   return B(-0.) - x;
 }
 } // namespace lanes
 
