@@ -231,7 +231,7 @@ TEST(TT, ChannelsOutsideTheTableAreRefused)
    tt->SetMomentumFinal(ev.data());
    std::string err = CaptureStderr([&] { EXPECT_EQ(tt->GetMatrixElement2(), 0.); });
    EXPECT_NE(err.find("lcme::LCMETT::GetMatrixElement2"), std::string::npos) << err;
-   mirelta_test::CaptureStdout([&] { tt->SetWDecayMode(4, 2); });
+   mirelta_test::CaptureStdout([&] { CaptureStderr([&] { tt->SetWDecayMode(4, 2); }); });
    err = CaptureStderr([&] { tt->SetWDecayMode(10, 1); });
    EXPECT_NE(err.find("lcme::LCMETT::SetWDecayMode: W+ decay mode 10 is outside its decay table (1 to 9)"),
              std::string::npos)
@@ -256,13 +256,18 @@ TEST(TT, OwnSumHasTheBitsOfTheTermByTermSum)
    } cases[] = {{4, 2, -0.8, 0.3, 1}, {1, 1, 0., 0., 1}, {8, 5, 1., -1., 1}, {3, 9, -1., 1., 2}, {2, 4, 0.3, 0.6, 0}};
    for (const auto &c : cases) {
       SCOPED_TRACE(std::to_string(c.wp) + "," + std::to_string(c.wm));
-      auto own = Quiet<lcme::LCMETT>([&] { return new lcme::LCMETT("tt", "TT", c.pe, c.pp); });
-      auto terms = Quiet<mirelta_test::Counting<lcme::LCMETT>>(
-         [&] { return new mirelta_test::Counting<lcme::LCMETT>("tt", "TT", c.pe, c.pp); });
-      for (lcme::LCMETT *me : {own.get(), static_cast<lcme::LCMETT *>(terms.get())}) {
-         mirelta_test::CaptureStdout([&] { me->SetWDecayMode(c.wp, c.wm); });
-         me->SetMEType(c.type);
-      }
+      auto own = Quiet<lcme::LCMETT>([&] {
+         auto *me = new lcme::LCMETT("tt", "TT", c.pe, c.pp);
+         me->SetWDecayMode(c.wp, c.wm);
+         return me;
+      });
+      auto terms = Quiet<mirelta_test::Counting<lcme::LCMETT>>([&] {
+         auto *me = new mirelta_test::Counting<lcme::LCMETT>("tt", "TT", c.pe, c.pp);
+         me->SetWDecayMode(c.wp, c.wm);
+         return me;
+      });
+      own->SetMEType(c.type);
+      terms->SetMEType(c.type);
       std::vector<Event> events = Events("TT", 200, 29, {c.wp, c.wm});
       for (const Event &h : mirelta_test::HostileEvents(6, 5)) events.push_back(h);
       EXPECT_EQ(mirelta_test::OwnSumDifferences(*own, *terms, events), 0);
