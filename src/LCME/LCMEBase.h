@@ -657,6 +657,19 @@ protected:
       return fluxFactor * amp2 * dPhase * kGeV2fb;
    }
 
+   // A term of an own polarised sum, for the term's |amplitude|^2 amp2: what
+   // GetMatrixElement2(vHel) returns (SetMEType), dsigma = flux x amp2 x
+   // colour x phase space inside phase space (`inside`), 0 outside.
+   template <typename R, typename Mask>
+   R TermValue(const Mask &inside, R fx, R amp2, Double_t color, R dphase) const
+   {
+      if (fMEType == 1)
+         return hel::Lanes<R>::Branch(inside, [&] { return CrossSection(fx, amp2 * color, dphase); },
+                                      [] { return R(0.); });
+      if (fMEType == 2) return amp2;
+      return R(0.);
+   }
+
    //--- helicity tables
    static Bool_t IsFermionHelicity(Int_t h) { return h == -1 || h == 1; }
    static Bool_t IsVectorHelicity(Int_t h) { return h >= -1 && h <= 1; }

@@ -146,12 +146,7 @@ R LCMEFF::SumOnLanes(const hel::MomentumT<R> *p) const
       for (Int_t i = 0; i < 2; ++i)
          for (Int_t j = 0; j < 2; ++j) {
             const R amp2 = Modulus2(Amplitude(beams, em, ep, f[i], fb[j]));
-            R value(0.);
-            if (fMEType == 1)
-               value = hel::Lanes<R>::Branch(inside, [&] { return CrossSection(fx, amp2 * color, dphase); },
-                                             [] { return R(0.); });
-            else if (fMEType == 2)
-               value = amp2;
+            const R value = TermValue(inside, fx, amp2, color, dphase);
             sum = sum + value;
          }
       return sum;

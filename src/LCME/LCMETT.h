@@ -211,12 +211,7 @@ R LCMETT::SumOnLanes(const hel::MomentumT<R> *p) const
       for (Int_t i = 0; i < 2; ++i)
          for (Int_t j = 0; j < 2; ++j) {
             const R amp2 = Modulus2(Annihilation(beams, antitop[j], top[i]));
-            R value(0.);
-            if (fMEType == 1)
-               value = hel::Lanes<R>::Branch(inside, [&] { return CrossSection(fx, amp2 * color, dphase); },
-                                             [] { return R(0.); });
-            else if (fMEType == 2)
-               value = amp2;
+            const R value = TermValue(inside, fx, amp2, color, dphase);
             group = group + value;
          }
       return group;

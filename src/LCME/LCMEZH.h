@@ -156,12 +156,7 @@ R LCMEZH::SumOnLanes(const hel::MomentumT<R> *p) const
       R group(0.);
       for (Int_t i = 0; i < 2; ++i) {
          const R amp2 = Modulus2(Diagram(zs, h, zf[i]));
-         R value(0.);
-         if (fMEType == 1)
-            value = hel::Lanes<R>::Branch(inside, [&] { return CrossSection(fx, amp2 * color, dphase); },
-                                          [] { return R(0.); });
-         else if (fMEType == 2)
-            value = amp2;
+         const R value = TermValue(inside, fx, amp2, color, dphase);
          group = group + value;
       }
       return group;
