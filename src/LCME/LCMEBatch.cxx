@@ -7,23 +7,16 @@
 #if defined(__x86_64__)
 #include "LCME/LCMEBatchLanes.h"
 // SSE2 is part of every x86-64: its entries are built with this unit.
-MIRELTA_BATCH_ENTRIES(sse2, sse2)
+#define MIRELTA_BATCH_ARCH sse2
+MIRELTA_BATCH_ENTRIES(sse2)
 
 namespace lcme {
 namespace batch {
 // The entries of the units built for AVX2 and AVX-512.
-#define MIRELTA_DECLARE_BATCH_ENTRIES(set)                                                                       \
-   namespace set {                                                                                               \
-   void ZH(const LCMEZH &, Long64_t, const Double_t *, Double_t *);                                              \
-   void ZHH(const LCMEZHH &, Long64_t, const Double_t *, Double_t *);                                            \
-   void NNH(const LCMENNH &, Long64_t, const Double_t *, Double_t *);                                            \
-   void FF(const LCMEFF &, Long64_t, const Double_t *, Double_t *);                                              \
-   void NNHH(const LCMENNHH &, Long64_t, const Double_t *, Double_t *);                                          \
-   void TT(const LCMETT &, Long64_t, const Double_t *, Double_t *);                                              \
-   void WW(const LCMEWW &, Long64_t, const Double_t *, Double_t *);                                              \
-   void ZZ(const LCMEZZ &, Long64_t, const Double_t *, Double_t *);                                              \
-   void ZZH(const LCMEZZH &, Long64_t, const Double_t *, Double_t *);                                            \
-   void ZZZ(const LCMEZZZ &, Long64_t, const Double_t *, Double_t *);                                            \
+#define MIRELTA_DECLARE_ENTRY(Name, Class, NFinal) void Name(const Class &, Long64_t, const Double_t *, Double_t *);
+#define MIRELTA_DECLARE_BATCH_ENTRIES(set)       \
+   namespace set {                               \
+   MIRELTA_PACK_PROCESSES(MIRELTA_DECLARE_ENTRY) \
    }
 MIRELTA_DECLARE_BATCH_ENTRIES(avx2)
 MIRELTA_DECLARE_BATCH_ENTRIES(avx512)
@@ -111,55 +104,12 @@ Bool_t Dispatch(const Process &process, Long64_t n, const Double_t *momenta, Dou
 #define MIRELTA_DISPATCH(Process) ((void)process, (void)n, (void)momenta, (void)out, kFALSE)
 #endif
 
-Bool_t OnLanes(const LCMEZH &process, Long64_t n, const Double_t *momenta, Double_t *out)
-{
-   return MIRELTA_DISPATCH(ZH);
-}
-
-Bool_t OnLanes(const LCMEZHH &process, Long64_t n, const Double_t *momenta, Double_t *out)
-{
-   return MIRELTA_DISPATCH(ZHH);
-}
-
-Bool_t OnLanes(const LCMENNH &process, Long64_t n, const Double_t *momenta, Double_t *out)
-{
-   return MIRELTA_DISPATCH(NNH);
-}
-
-Bool_t OnLanes(const LCMENNHH &process, Long64_t n, const Double_t *momenta, Double_t *out)
-{
-   return MIRELTA_DISPATCH(NNHH);
-}
-
-Bool_t OnLanes(const LCMEFF &process, Long64_t n, const Double_t *momenta, Double_t *out)
-{
-   return MIRELTA_DISPATCH(FF);
-}
-
-Bool_t OnLanes(const LCMETT &process, Long64_t n, const Double_t *momenta, Double_t *out)
-{
-   return MIRELTA_DISPATCH(TT);
-}
-
-Bool_t OnLanes(const LCMEWW &process, Long64_t n, const Double_t *momenta, Double_t *out)
-{
-   return MIRELTA_DISPATCH(WW);
-}
-
-Bool_t OnLanes(const LCMEZZ &process, Long64_t n, const Double_t *momenta, Double_t *out)
-{
-   return MIRELTA_DISPATCH(ZZ);
-}
-
-Bool_t OnLanes(const LCMEZZH &process, Long64_t n, const Double_t *momenta, Double_t *out)
-{
-   return MIRELTA_DISPATCH(ZZH);
-}
-
-Bool_t OnLanes(const LCMEZZZ &process, Long64_t n, const Double_t *momenta, Double_t *out)
-{
-   return MIRELTA_DISPATCH(ZZZ);
-}
+#define MIRELTA_DEFINE_ON_LANES(Name, Class, NFinal)                                        \
+   Bool_t OnLanes(const Class &process, Long64_t n, const Double_t *momenta, Double_t *out) \
+   {                                                                                        \
+      return MIRELTA_DISPATCH(Name);                                                        \
+   }
+MIRELTA_PACK_PROCESSES(MIRELTA_DEFINE_ON_LANES)
 
 } // namespace batch
 } // namespace lcme

@@ -15,18 +15,25 @@
 
 #include "RtypesCore.h"
 
+// The processes with an evaluation on packs: X(entry name, class, number
+// of final-state momenta) for each.
+#define MIRELTA_PACK_PROCESSES(X)                                                                          \
+   X(FF, LCMEFF, 2)                                                                                        \
+   X(NNH, LCMENNH, 3)                                                                                      \
+   X(NNHH, LCMENNHH, 4)                                                                                    \
+   X(TT, LCMETT, 6)                                                                                        \
+   X(WW, LCMEWW, 4)                                                                                        \
+   X(ZH, LCMEZH, 3)                                                                                        \
+   X(ZHH, LCMEZHH, 4)                                                                                      \
+   X(ZZ, LCMEZZ, 4)                                                                                        \
+   X(ZZH, LCMEZZH, 5)                                                                                      \
+   X(ZZZ, LCMEZZZ, 6)
+
 namespace lcme {
 
-class LCMEFF;
-class LCMENNH;
-class LCMENNHH;
-class LCMETT;
-class LCMEWW;
-class LCMEZH;
-class LCMEZHH;
-class LCMEZZ;
-class LCMEZZH;
-class LCMEZZZ;
+#define MIRELTA_DECLARE_CLASS(Name, Class, NFinal) class Class;
+MIRELTA_PACK_PROCESSES(MIRELTA_DECLARE_CLASS)
+#undef MIRELTA_DECLARE_CLASS
 
 namespace batch {
 
@@ -40,16 +47,10 @@ Int_t       Width(EInstructionSet set);
 
 // Evaluates the batch on packs of the chosen set and returns true, or
 // returns false (no pack evaluation: scalar) and leaves `out` alone.
-Bool_t OnLanes(const LCMEFF &process, Long64_t n, const Double_t *momenta, Double_t *out);
-Bool_t OnLanes(const LCMENNH &process, Long64_t n, const Double_t *momenta, Double_t *out);
-Bool_t OnLanes(const LCMENNHH &process, Long64_t n, const Double_t *momenta, Double_t *out);
-Bool_t OnLanes(const LCMETT &process, Long64_t n, const Double_t *momenta, Double_t *out);
-Bool_t OnLanes(const LCMEWW &process, Long64_t n, const Double_t *momenta, Double_t *out);
-Bool_t OnLanes(const LCMEZH &process, Long64_t n, const Double_t *momenta, Double_t *out);
-Bool_t OnLanes(const LCMEZHH &process, Long64_t n, const Double_t *momenta, Double_t *out);
-Bool_t OnLanes(const LCMEZZ &process, Long64_t n, const Double_t *momenta, Double_t *out);
-Bool_t OnLanes(const LCMEZZH &process, Long64_t n, const Double_t *momenta, Double_t *out);
-Bool_t OnLanes(const LCMEZZZ &process, Long64_t n, const Double_t *momenta, Double_t *out);
+#define MIRELTA_DECLARE_ON_LANES(Name, Class, NFinal) \
+   Bool_t OnLanes(const Class &process, Long64_t n, const Double_t *momenta, Double_t *out);
+MIRELTA_PACK_PROCESSES(MIRELTA_DECLARE_ON_LANES)
+#undef MIRELTA_DECLARE_ON_LANES
 
 } // namespace batch
 } // namespace lcme

@@ -1,4 +1,5 @@
 // The batch entries on AVX2 packs (4 events), compiled for AVX2 alone.
 #include "LCME/LCMEBatchLanes.h"
 
-MIRELTA_BATCH_ENTRIES(avx2, avx2)
+#define MIRELTA_BATCH_ARCH avx2
+MIRELTA_BATCH_ENTRIES(avx2)

@@ -7,11 +7,12 @@
 //*
 //* Included only by the translation units of one instruction set each
 //* (LCMEBatch*.cxx), which define that set's entries with
-//* MIRELTA_BATCH_ENTRIES.
+//* MIRELTA_BATCH_ENTRIES, MIRELTA_BATCH_ARCH naming its xsimd architecture.
 //*************************************************************************
 
 #include <algorithm>
 
+#include "LCME/LCMEBatch.h"
 #include "LCME/LCMEFF.h"
 #include "LCME/LCMENNH.h"
 #include "LCME/LCMENNHH.h"
@@ -51,28 +52,20 @@ void RunOnLanes(const Process &process, Long64_t n, const Double_t *momenta, Dou
 } // namespace batch
 } // namespace lcme
 
-// The entry of one process on the packs of one instruction set.
-#define MIRELTA_BATCH_ENTRY(arch, Name, Class, NFinal)                                                     \
+// The entry of one process on the packs of the instruction set
+// MIRELTA_BATCH_ARCH (an xsimd architecture), which the unit defines.
+#define MIRELTA_BATCH_ENTRY(Name, Class, NFinal)                                                           \
    void Name(const Class &process, Long64_t n, const Double_t *momenta, Double_t *out)                    \
    {                                                                                                       \
-      RunOnLanes<xsimd::batch<Double_t, xsimd::arch>, Class, NFinal>(process, n, momenta, out);           \
+      RunOnLanes<xsimd::batch<Double_t, xsimd::MIRELTA_BATCH_ARCH>, Class, NFinal>(process, n, momenta, out); \
    }
 
-// The entries of one instruction set, in namespace lcme::batch::<set>.
-#define MIRELTA_BATCH_ENTRIES(set, arch)                                                                   \
+// The entries of every process with packs, in namespace lcme::batch::<set>.
+#define MIRELTA_BATCH_ENTRIES(set)                                                                         \
    namespace lcme {                                                                                        \
    namespace batch {                                                                                       \
    namespace set {                                                                                         \
-   MIRELTA_BATCH_ENTRY(arch, FF, LCMEFF, 2)                                                                \
-   MIRELTA_BATCH_ENTRY(arch, NNH, LCMENNH, 3)                                                              \
-   MIRELTA_BATCH_ENTRY(arch, NNHH, LCMENNHH, 4)                                                            \
-   MIRELTA_BATCH_ENTRY(arch, TT, LCMETT, 6)                                                                \
-   MIRELTA_BATCH_ENTRY(arch, WW, LCMEWW, 4)                                                                \
-   MIRELTA_BATCH_ENTRY(arch, ZH, LCMEZH, 3)                                                                \
-   MIRELTA_BATCH_ENTRY(arch, ZHH, LCMEZHH, 4)                                                              \
-   MIRELTA_BATCH_ENTRY(arch, ZZ, LCMEZZ, 4)                                                                \
-   MIRELTA_BATCH_ENTRY(arch, ZZH, LCMEZZH, 5)                                                              \
-   MIRELTA_BATCH_ENTRY(arch, ZZZ, LCMEZZZ, 6)                                                              \
+   MIRELTA_PACK_PROCESSES(MIRELTA_BATCH_ENTRY)                                                             \
    }                                                                                                       \
    }                                                                                                       \
    }
