@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -206,6 +207,35 @@ TEST(EEH, ThresholdsAndPropagatorType)
    me->SetPropagator(kTRUE);
    me->SetPropagatorType(0);
    EXPECT_EQ(Single(*me, {-1, -1}), 0.);
+}
+
+// The class's own sum (one event, and the packs of the batch) has the bits
+// of the term-by-term sum that a subclass takes, for each diagram set, the
+// general vertex and polarisations, at random and hostile events.
+TEST(EEH, OwnSumHasTheBitsOfTheTermByTermSum)
+{
+   const struct {
+      int diagrams;
+      bool anomalous;
+      double pe, pp;
+   } cases[] = {{lcme::LCMEEEH::kZFusion, false, -0.8, 0.3},
+                {lcme::LCMEEEH::kHiggsStrahlung, false, 0., 0.},
+                {lcme::LCMEEEH::kComplete, false, 1., -1.},
+                {lcme::LCMEEEH::kComplete, true, 0.3, 0.6},
+                {lcme::LCMEEEH::kZFusion, true, -1., -1.}};
+   std::vector<Event> events = Events("EEH", 300, 17);
+   for (const Event &h : HostileEvents(3, 5)) events.push_back(h);
+   for (const auto &c : cases) {
+      SCOPED_TRACE(c.diagrams);
+      auto own = Quiet<lcme::LCMEEEH>([&] { return new lcme::LCMEEEH("e", "EEH", 125., c.pe, c.pp); });
+      auto terms = Quiet<Counting<lcme::LCMEEEH>>([&] { return new Counting<lcme::LCMEEEH>("e", "EEH", 125., c.pe, c.pp); });
+      for (lcme::LCMEEEH *me : {own.get(), static_cast<lcme::LCMEEEH *>(terms.get())}) {
+         me->SetDiagrams(c.diagrams);
+         if (c.anomalous) me->SetAnomalous(1.2, 0.4, -0.3);
+      }
+      EXPECT_EQ(OwnSumDifferences(*own, *terms, events), 0);
+      EXPECT_GT(terms->calls, 0);
+   }
 }
 
 //_________________________________________________________________________

@@ -18,6 +18,7 @@
 // The processes with an evaluation on packs: X(entry name, class, number
 // of final-state momenta) for each.
 #define MIRELTA_PACK_PROCESSES(X)                                                                          \
+   X(EEH, LCMEEEH, 3)                                                                                      \
    X(FF, LCMEFF, 2)                                                                                        \
    X(NNH, LCMENNH, 3)                                                                                      \
    X(NNHH, LCMENNHH, 4)                                                                                    \

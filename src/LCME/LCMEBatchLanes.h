@@ -13,6 +13,7 @@
 #include <algorithm>
 
 #include "LCME/LCMEBatch.h"
+#include "LCME/LCMEEEH.h"
 #include "LCME/LCMEFF.h"
 #include "LCME/LCMENNH.h"
 #include "LCME/LCMENNHH.h"

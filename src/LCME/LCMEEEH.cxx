@@ -1,5 +1,7 @@
 #include "LCME/LCMEEEH.h"
 
+#include "LCME/LCMEBatch.h"
+
 #include <iostream>
 
 ClassImp(lcme::LCMEEEH)
@@ -97,7 +99,27 @@ void LCMEEEH::SetHelicities(Int_t *vHel)
 
 Double_t LCMEEEH::GetMatrixElement2()
 {
+   if (HasOwnSum()) {
+      const hel::Momentum p[3] = {Plain(fLortzE1), Plain(fLortzE2), Plain(fLortzH)};
+      Double_t sigma;
+      if (ExactUnchecked(p, {fA1, fA2, fA3}, [&] { return UncheckedSum(p); }, sigma)) return sigma;
+   }
    return SumOverHelicities(kAllBeamPairs, kPerCombination, {kLeptonPairAxis});
+}
+
+// The whole polarised sum in one function (SumOnLanes), for one event or a
+// pack of them, where it is this class's own sum: a subclass that replaces
+// the amplitude, the Higgs line shape (which reports every call) or a
+// caller collecting the helicity terms take the sum term by term through
+// GetMatrixElement2(vHel).
+Bool_t LCMEEEH::HasOwnSum() const
+{
+   return IsExactly(*this) && !fPropagator && !IsRecordingTerms();
+}
+
+Bool_t LCMEEEH::BatchOnLanes(Long64_t n, const Double_t *momenta, Double_t *out)
+{
+   return HasOwnSum() && batch::OnLanes(*this, n, momenta, out);
 }
 
 Double_t LCMEEEH::GetMatrixElement2(Int_t *vHel)
@@ -129,46 +151,31 @@ Complex_t LCMEEEH::FullAmplitude()
 {
    UpdateKinematics();
    const hel::Scalar hs = OutgoingScalar(Plain(fP[0]));
-   if (fDiagrams == kHiggsStrahlung) return -HiggsStrahlung(hs);
    const Double_t mz = fZBosonPtr->GetMass();
    const Double_t gamz = fZBosonPtr->GetWidth();
    const ChiralCouplings gze = ElectronZCouplings();
    const Int_t he = fHelInitial[0], hp = fHelInitial[1], hf = fHelFinal[1], hfb = fHelFinal[2];
-   const hel::Vector &z1 = Reuse(fZ1, PairSlot(he, hf), [&] {
-      return PairCurrent(IncomingElectron(Plain(fK[0]), he), OutgoingFermion(Plain(fP[1]), fM[1], hf), gze, mz, gamz);
-   });
-   const hel::Vector &z2 = Reuse(fZ2, PairSlot(hfb, hp), [&] {
-      return PairCurrent(OutgoingAntiFermion(Plain(fP[2]), fM[2], hfb), IncomingPositron(Plain(fK[1]), hp), gze, mz,
-                         gamz);
-   });
-   if (fDiagrams == kZFusion) return AmpEEtoEEH(z1, z2, hs);
-   // The two diagrams pair the four leptons differently (each beam lepton
-   // with its scattered one, or the beams with each other): an odd
-   // permutation, hence the relative minus sign.
-   return AmpEEtoEEH(z1, z2, hs) - HiggsStrahlung(hs);
-}
-
-// Z fusion: the Z of the electron line and the Z of the positron line.
-Complex_t LCMEEEH::AmpEEtoEEH(const hel::Vector &z1, const hel::Vector &z2, const hel::Scalar &hs)
-{
-   return ZZHVertex(z1, z2, hs, fZBosonPtr->GetMass(), iAnomalous, fA1, fA2, fA3);
-}
-
-// Higgs-strahlung: the s-channel Z radiates the Higgs (through the same
-// Z-Z-H vertex) and goes into the final e+e- pair.
-Complex_t LCMEEEH::HiggsStrahlung(const hel::Scalar &hs)
-{
-   const Double_t mz = fZBosonPtr->GetMass(), gamz = fZBosonPtr->GetWidth();
-   const ChiralCouplings gze = ElectronZCouplings();
-   const Int_t he = fHelInitial[0], hp = fHelInitial[1], hf = fHelFinal[1], hfb = fHelFinal[2];
-   const hel::Vector &zs = Reuse(fZs, PairSlot(he, hp), [&] {
-      return PairCurrent(IncomingElectron(Plain(fK[0]), he), IncomingPositron(Plain(fK[1]), hp), gze, mz, gamz);
-   });
-   const hel::Vector &zf = Reuse(fZf, PairSlot(hf, hfb), [&] {
-      return PairCurrent(OutgoingAntiFermion(Plain(fP[2]), fM[2], hfb), OutgoingFermion(Plain(fP[1]), fM[1], hf), gze,
-                         mz, gamz);
-   });
-   return ZZHVertex(zs, zf, hs, mz, iAnomalous, fA1, fA2, fA3);
+   hel::Vector z1, z2, zs, zf;
+   if (fDiagrams & kZFusion) {
+      z1 = Reuse(fZ1, PairSlot(he, hf), [&] {
+         return PairCurrent(IncomingElectron(Plain(fK[0]), he), OutgoingFermion(Plain(fP[1]), fM[1], hf), gze, mz,
+                            gamz);
+      });
+      z2 = Reuse(fZ2, PairSlot(hfb, hp), [&] {
+         return PairCurrent(OutgoingAntiFermion(Plain(fP[2]), fM[2], hfb), IncomingPositron(Plain(fK[1]), hp), gze,
+                            mz, gamz);
+      });
+   }
+   if (fDiagrams & kHiggsStrahlung) {
+      zs = Reuse(fZs, PairSlot(he, hp), [&] {
+         return PairCurrent(IncomingElectron(Plain(fK[0]), he), IncomingPositron(Plain(fK[1]), hp), gze, mz, gamz);
+      });
+      zf = Reuse(fZf, PairSlot(hf, hfb), [&] {
+         return PairCurrent(OutgoingAntiFermion(Plain(fP[2]), fM[2], hfb), OutgoingFermion(Plain(fP[1]), fM[1], hf),
+                            gze, mz, gamz);
+      });
+   }
+   return Diagrams(z1, z2, zs, zf, hs);
 }
 
 } // namespace lcme

@@ -55,6 +55,13 @@ public:
    void  SetDiagrams(Int_t diagrams);
    Int_t GetDiagrams() const { return fDiagrams; }
 
+   // The whole polarised sum of the event of final-state momenta p (slot
+   // order; one event, or a pack of them), every wave function computed
+   // once: for the batch evaluation, with the Higgs line shape off and no
+   // helicity terms recorded.
+   template <typename R>
+   R SumOnLanes(const hel::MomentumT<R> *p) const;
+
    Double_t GetQ2EEH() const { return Derived(fQ2EEH); }
    Double_t GetQ2EE() const { return Derived(fQ2EE); }
    Double_t GetCosTheta() const { return Derived(fCosTheta); }
@@ -70,8 +77,21 @@ protected: // the evaluation and its state, for subclasses that replace the ampl
    Complex_t FullAmplitude() override;
    void      SetHelicities(Int_t *vHel) override;
    void      DeriveKinematics(Int_t setter) override;
-   Complex_t AmpEEtoEEH(const hel::Vector &z1, const hel::Vector &z2, const hel::Scalar &hs);
-   Complex_t HiggsStrahlung(const hel::Scalar &hs);
+   // The diagrams chosen, from the Z currents of the electron line (z1), the
+   // positron line (z2), the beams (zs) and the final pair (zf): Z fusion,
+   // and Higgs-strahlung with the relative minus sign of the odd
+   // permutation of the four leptons.
+   template <typename R>
+   hel::ComplexOf<R> Diagrams(const hel::VectorT<R> &z1, const hel::VectorT<R> &z2, const hel::VectorT<R> &zs,
+                              const hel::VectorT<R> &zf, const hel::ScalarT<R> &hs) const;
+   template <typename R>
+   hel::ComplexOf<R> ZZH(const hel::VectorT<R> &a, const hel::VectorT<R> &b, const hel::ScalarT<R> &hs) const
+   {
+      return ZZHVertex(a, b, hs, fZBosonPtr->GetMass(), iAnomalous, fA1, fA2, fA3);
+   }
+   Bool_t    BatchOnLanes(Long64_t n, const Double_t *momenta, Double_t *out) override;
+   Bool_t    HasOwnSum() const; // GetMatrixElement2() is SumOnLanes
+   Double_t  UncheckedSum(const hel::Momentum *p) const; // SumOnLanes(p), with plain complex products
 
    TLorentzVector fLortzE1;       // final electron
    TLorentzVector fLortzE2;       // final positron
@@ -105,6 +125,73 @@ protected: // the evaluation and its state, for subclasses that replace the ampl
 
    ClassDefOverride(LCMEEEH, 3) // Matrix Element for e+e- -> EEH process
 };
+
+template <typename R>
+hel::ComplexOf<R> LCMEEEH::Diagrams(const hel::VectorT<R> &z1, const hel::VectorT<R> &z2, const hel::VectorT<R> &zs,
+                                    const hel::VectorT<R> &zf, const hel::ScalarT<R> &hs) const
+{
+   if (fDiagrams == kHiggsStrahlung) return -ZZH(zs, zf, hs);
+   if (fDiagrams == kZFusion) return ZZH(z1, z2, hs);
+   return ZZH(z1, z2, hs) - ZZH(zs, zf, hs);
+}
+
+// SumOverHelicities(kAllBeamPairs, kPerCombination, {kLeptonPairAxis}):
+// every beam pair with every final pair.
+template <typename R>
+R LCMEEEH::SumOnLanes(const hel::MomentumT<R> *p) const
+{
+   const hel::MomentumT<R> ee = p[0] + p[1];
+   const R q2ee = ee.Mag2(), s = (ee + p[2]).Mag2(), mh = SignedMass(p[2]);
+   hel::MomentumT<R> k[2];
+   BeamMomenta(s, k);
+
+   // DSigmaDX's factors of the event: zero outside phase space.
+   const R betaf = VelocityFactor(kM_e * kM_e / q2ee, kM_e * kM_e / q2ee);
+   const R betax = VelocityFactor(mh * mh / s, q2ee / s);
+   const auto inside = (betaf > R(0.)) & (betax > R(0.));
+   static const Double_t kFact = PhaseSpaceFactor(2);
+   const R dphase = kFact * betax * betaf, fx = FluxFactor(1., s, BeamVelocity(s));
+
+   // The leptons by helicity slot; the Z currents of every pair of them.
+   const Double_t mz = fZBosonPtr->GetMass(), gamz = fZBosonPtr->GetWidth();
+   const ChiralCouplings gze = ElectronZCouplings();
+   const hel::ScalarT<R> hs = OutgoingScalar(p[2]);
+   hel::FermionT<R> em[2], ep[2], e[2], eb[2];
+   BeamSpinors(k, em, ep);
+   OutgoingFermions(p[0], R(kM_e), e);
+   OutgoingAntiFermions(p[1], R(kM_e), eb);
+   hel::VectorT<R> z1[2][2], z2[2][2], zs[2][2], zf[2][2];
+   for (Int_t a = 0; a < 2; ++a)
+      for (Int_t b = 0; b < 2; ++b) {
+         z1[a][b] = PairCurrent(em[a], e[b], gze, mz, gamz);  // (e- in, e- out)
+         z2[a][b] = PairCurrent(eb[a], ep[b], gze, mz, gamz); // (e+ out, e+ in)
+         if (fDiagrams & kHiggsStrahlung) {
+            zs[a][b] = PairCurrent(em[a], ep[b], gze, mz, gamz); // (e-, e+) beams
+            zf[a][b] = PairCurrent(eb[b], e[a], gze, mz, gamz);  // (e-, e+) final
+         }
+      }
+   R sigma(0.);
+   for (Int_t beams : kLeptonPairAxis.fValue) {
+      Int_t hb[2];
+      LeptonPairHelicities(beams, hb);
+      const Int_t be = FermionSlot(hb[0]), bp = FermionSlot(hb[1]);
+      const Double_t weight = ElectronWeight(hb[0]) * PositronWeight(hb[1]);
+      for (Int_t pair : kLeptonPairAxis.fValue) {
+         Int_t hf[2];
+         LeptonPairHelicities(pair, hf);
+         const Int_t fe = FermionSlot(hf[0]), fp = FermionSlot(hf[1]);
+         const R value = hel::Lanes<R>::Branch(
+            inside,
+            [&] {
+               const R amp2 = Modulus2(Diagrams(z1[be][fe], z2[fp][bp], zs[be][bp], zf[fe][fp], hs));
+               return CrossSection(fx, amp2, dphase);
+            },
+            [] { return R(0.); });
+         sigma = sigma + value * weight;
+      }
+   }
+   return sigma;
+}
 
 } // namespace lcme
 

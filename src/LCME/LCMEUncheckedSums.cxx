@@ -18,6 +18,7 @@
 //* recovering one.
 //*************************************************************************
 
+#include "LCME/LCMEEEH.h"
 #include "LCME/LCMEFF.h"
 #include "LCME/LCMENNH.h"
 #include "LCME/LCMENNHH.h"
@@ -46,6 +47,7 @@ MIRELTA_WHOLE_SUM Double_t LCMEZZ::UncheckedSum(const hel::Momentum *p) const { 
 MIRELTA_WHOLE_SUM Double_t LCMEZZZ::UncheckedSum(const hel::Momentum *p) const { return SumOnLanes(p); }
 MIRELTA_WHOLE_SUM Double_t LCMENNH::UncheckedSum(const hel::Momentum *p) const { return SumOnLanes(p); }
 MIRELTA_WHOLE_SUM Double_t LCMENNHH::UncheckedSum(const hel::Momentum *p) const { return SumOnLanes(p); }
+MIRELTA_WHOLE_SUM Double_t LCMEEEH::UncheckedSum(const hel::Momentum *p) const { return SumOnLanes(p); }
 MIRELTA_WHOLE_SUM Double_t LCMEFF::UncheckedSum(const hel::Momentum *p) const { return SumOnLanes(p); }
 MIRELTA_WHOLE_SUM Double_t LCMETT::UncheckedSum(const hel::Momentum *p) const { return SumOnLanes(p); }
 MIRELTA_WHOLE_SUM Double_t LCMEWW::UncheckedSum(const hel::Momentum *p) const { return SumOnLanes(p); }
