@@ -1,6 +1,7 @@
 // e+e- -> nu nubar H, e+e- H and e+e- Z.
 
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -361,6 +362,43 @@ TEST(EEZ, ObjectsWithAndWithoutDecayAreIndependent)
       d->SetMomentumFinal(ev.data());
       EXPECT_EQ(d->GetMatrixElement2(), alone[i]);
       EXPECT_EQ(vn, alone[events.size() + i]);
+   }
+}
+
+// The class's own sum (one event, and the packs of the batch) has the bits
+// of the term-by-term sum: lepton and quark channels and polarisations
+// against a subclass, at random and hostile events; the undecayed Z against
+// the sum of the recorded helicity terms.
+TEST(EEZ, OwnSumHasTheBitsOfTheTermByTermSum)
+{
+   const struct {
+      int mode;
+      double pe, pp;
+   } cases[] = {{5, -0.8, 0.3}, {11, 0., 0.}, {1, 1., -1.}, {8, 0.3, 0.6}};
+   for (const auto &c : cases) {
+      SCOPED_TRACE(c.mode);
+      auto own = Quiet<lcme::LCMEEEZ>([&] {
+         auto *me = new lcme::LCMEEEZ("z", "EEZ", c.pe, c.pp, kFALSE);
+         me->SetZDecayMode(c.mode);
+         return me;
+      });
+      auto terms = Quiet<Counting<lcme::LCMEEEZ>>([&] {
+         auto *me = new Counting<lcme::LCMEEEZ>("z", "EEZ", c.pe, c.pp, kFALSE);
+         me->SetZDecayMode(c.mode);
+         return me;
+      });
+      std::vector<Event> events = Events("EEZ", 200, 19, {c.mode});
+      for (const Event &h : HostileEvents(4, 5)) events.push_back(h);
+      EXPECT_EQ(OwnSumDifferences(*own, *terms, events), 0);
+      EXPECT_GT(terms->calls, 0);
+   }
+   auto undecayed = Quiet<lcme::LCMEEEZ>([] { return new lcme::LCMEEEZ("z", "EEZ", -0.8, 0.3, kTRUE); });
+   std::vector<lcme::LCMEBase::HelicityTerm> recorded;
+   for (Event ev : Events("EEZ", 50, 29)) {
+      Event z = {ev[0], ev[1], ev[2] + ev[3]};
+      undecayed->SetMomentumFinalNoDecay(z.data());
+      const double own = undecayed->GetMatrixElement2(), sum = undecayed->GetHelicityTerms(recorded);
+      EXPECT_EQ(std::memcmp(&own, &sum, sizeof own), 0) << own << " vs " << sum;
    }
 }
 

@@ -19,6 +19,7 @@
 // of final-state momenta) for each.
 #define MIRELTA_PACK_PROCESSES(X)                                                                          \
    X(EEH, LCMEEEH, 3)                                                                                      \
+   X(EEZ, LCMEEEZ, 4)                                                                                      \
    X(FF, LCMEFF, 2)                                                                                        \
    X(NNH, LCMENNH, 3)                                                                                      \
    X(NNHH, LCMENNHH, 4)                                                                                    \

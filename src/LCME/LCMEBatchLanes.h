@@ -14,6 +14,7 @@
 
 #include "LCME/LCMEBatch.h"
 #include "LCME/LCMEEEH.h"
+#include "LCME/LCMEEEZ.h"
 #include "LCME/LCMEFF.h"
 #include "LCME/LCMENNH.h"
 #include "LCME/LCMENNHH.h"

@@ -1,5 +1,7 @@
 #include "LCME/LCMEEEZ.h"
 
+#include "LCME/LCMEBatch.h"
+
 #include <iostream>
 
 ClassImp(lcme::LCMEEEZ)
@@ -170,94 +172,24 @@ Bool_t LCMEEEZ::HasOwnSum() const
    return IsExactly(*this) && (fNoDecay || f3Ptr) && !IsRecordingTerms();
 }
 
-// SumOverHelicities(kAllBeamPairs, kPerCombination, {kLeptonPairAxis, the
-// Z's axis}) with DSigmaDX's terms. Each lepton line is closed by the photon
-// and the Z of the other line: its spinor products serve every helicity of
-// that other line.
-Double_t LCMEEEZ::OwnSum()
+Double_t LCMEEEZ::OwnSum() const
 {
-   UpdateKinematics();
-   // DSigmaDX's factors of the event: zero outside phase space.
-   Double_t betaf = 1.;
-   if (!fNoDecay) betaf = Beta(fM[2] * fM[2] / fQ2Z, fM[3] * fM[3] / fQ2Z);
-   const Double_t betaE = Beta(fM[0] * fM[0] / fQ2EE, fM[1] * fM[1] / fQ2EE);
-   const Double_t betax = fNoDecay ? Beta(fM[2] * fM[2] / fQ2EEZ, fQ2EE / fQ2EEZ) : Beta(fQ2Z / fQ2EEZ, fQ2EE / fQ2EEZ);
-   const Bool_t inside = (fNoDecay || betaf > 0.) && betaE > 0. && betax > 0.;
-   static const Double_t kFactNoDecay = PhaseSpaceFactor(2), kFactDecay = PhaseSpaceFactor(3);
-   const Double_t dphase = (fNoDecay ? kFactNoDecay : kFactDecay) * betax * betaf * betaE;
-   const Double_t fx = FluxFactor(1., fQ2EEZ, BeamVelocity(fQ2EEZ)), color = fNoDecay ? 1. : f3Ptr->GetColor();
-
-   const Double_t me = kM_e, game = 0., mz = fZBosonPtr->GetMass(), gamz = fZBosonPtr->GetWidth();
-   const Double_t qe = -1.;
-   const ChiralCouplings gz = ElectronZCouplings();
-   const Double_t gae = (-Ge()) * qe;
-
-   // The leptons by helicity slot, and the Z by its fermion's helicity or its own.
-   hel::Fermion em[2], ep[2], e[2], eb[2];
-   const hel::Momentum k[2] = {Plain(fK[0]), Plain(fK[1])};
-   BeamSpinors(k, em, ep);
-   OutgoingFermions(Plain(fP[0]), fM[0], e);
-   OutgoingAntiFermions(Plain(fP[1]), fM[1], eb);
-   const HelicityAxis &zaxis = fNoDecay ? kVectorAxis : kFermionAxis;
+   if (!fNoDecay) {
+      const hel::Momentum p[4] = {Plain(fLortzE1), Plain(fLortzE2), Plain(fLortzZf1), Plain(fLortzZf2)};
+      return SumOnLanes(p);
+   }
+   // The Z external, with its three polarisations.
+   const hel::Momentum p[3] = {Plain(fLortzE1), Plain(fLortzE2), Plain(fLortzZ)};
+   const Double_t m[3] = {kM_e, kM_e, SignedMass(p[2])};
    hel::Vector zf[3];
-   if (fNoDecay) {
-      for (Int_t n = 0; n < zaxis.fN; ++n) zf[n] = hel::ExternalVector(Plain(fP[2]), fM[2], zaxis.fValue[n], +1);
-   } else {
-      const hel::Momentum pz[2] = {Plain(fP[2]), Plain(fP[3])};
-      DecayCurrents(pz, fM + 2, f3Ptr, mz, gamz, zf);
-   }
+   for (Int_t n = 0; n < kVectorAxis.fN; ++n) zf[n] = hel::ExternalVector(p[2], m[2], kVectorAxis.fValue[n], +1);
+   return SumOverLines(p, p[2], m, zf);
+}
 
-   // The photon and Z of each line, by (beam, scattered) helicity slots.
-   const Double_t ebm = TMath::Abs(em[0].p(0)), e1 = TMath::Abs(e[0].p(0)), e2 = TMath::Abs(eb[0].p(0));
-   hel::Vector a1[2][2], z1[2][2], a2[2][2], z2[2][2];
-   for (Int_t b = 0; b < 2; ++b)
-      for (Int_t f = 0; f < 2; ++f) {
-         const Int_t hb = kFermionAxis.fValue[b], h = kFermionAxis.fValue[f];
-         a1[b][f] = hel::BeamPhotonCurrent(ebm, e1, fSh1, fCh1, fPhi1, hb, h, +1, Ge(), me);
-         z1[b][f] = PairCurrent(em[b], e[f], gz, mz, gamz);
-         a2[b][f] = hel::BeamPhotonCurrent(ebm, e2, fSh2, fCh2, fPhi2, hb, h, -1, Ge(), me);
-         z2[b][f] = PairCurrent(eb[f], ep[b], gz, mz, gamz);
-      }
-
-   // Each lepton after emitting the Z, and the spinor products of the four
-   // lines, by (beam, scattered, Z) slots.
-   typedef hel::FermionBilinears<Double_t> Line;
-   const Bool_t right = gae != 0. || gz.fR != 0.;
-   auto after = [&](const hel::Fermion &f, const hel::Vector &z) {
-      return hel::OffShellFermion(f, z, gz.fL, gz.fR, me, game);
-   };
-   Line lines[4][2][2][3];
-   for (Int_t b = 0; b < 2; ++b)
-      for (Int_t f = 0; f < 2; ++f)
-         for (Int_t n = 0; n < zaxis.fN; ++n) {
-            lines[0][b][f][n] = Line(after(eb[f], zf[n]), ep[b], right);
-            lines[1][b][f][n] = Line(eb[f], after(ep[b], zf[n]), right);
-            lines[2][b][f][n] = Line(em[b], after(e[f], zf[n]), right);
-            lines[3][b][f][n] = Line(after(em[b], zf[n]), e[f], right);
-         }
-
-   Double_t sigma = 0.;
-   for (Int_t ib = 0; ib < kLeptonPairAxis.fN; ++ib) {
-      Int_t hb[2], hl[2];
-      LeptonPairHelicities(kLeptonPairAxis.fValue[ib], hb);
-      const Double_t weight = ElectronWeight(hb[0]) * PositronWeight(hb[1]);
-      const Int_t b1 = FermionSlot(hb[0]), b2 = FermionSlot(hb[1]);
-      for (Int_t il = 0; il < kLeptonPairAxis.fN; ++il) {
-         LeptonPairHelicities(kLeptonPairAxis.fValue[il], hl);
-         const Int_t f1 = FermionSlot(hl[0]), f2 = FermionSlot(hl[1]);
-         for (Int_t n = 0; n < zaxis.fN; ++n) {
-            Double_t value = 0.;
-            if (inside) {
-               const Complex_t amp = Diagrams(lines[0][b2][f2][n], lines[1][b2][f2][n], lines[2][b1][f1][n],
-                                              lines[3][b1][f1][n], a1[b1][f1], z1[b1][f1], a2[b2][f2], z2[b2][f2],
-                                              gae, gz);
-               value = CrossSection(fx, Modulus2(amp) * color, dphase);
-            }
-            sigma = sigma + value * weight;
-         }
-      }
-   }
-   return sigma;
+// The batch of SetMomentumFinal's events (the Z decaying) on packs.
+Bool_t LCMEEEZ::BatchOnLanes(Long64_t n, const Double_t *momenta, Double_t *out)
+{
+   return HasOwnSum() && !fNoDecay && batch::OnLanes(*this, n, momenta, out);
 }
 
 Double_t LCMEEEZ::GetMatrixElement2(Int_t *vHel)
@@ -381,27 +313,6 @@ Complex_t LCMEEEZ::AmpEEtoEEZ(const hel::Vector &zf, Int_t slotz)
    const Bool_t right = gae != 0. || gz.fR != 0.;
    return Diagrams(Line(ebv, ep, right), Line(eb, epv, right), Line(em, ev, right), Line(emv, e, right), a1, z1, a2,
                    z2, gae, gz);
-}
-
-// The eight diagrams from the spinor products of the four lines: the
-// scattered positron after emitting the Z with the positron beam (ebvep),
-// the scattered positron with the beam after emitting it (ebepv), the same
-// two for the electron line (emev, emve); each closed by the photon and
-// the Z of the other line.
-Complex_t LCMEEEZ::Diagrams(const hel::FermionBilinears<Double_t> &ebvep, const hel::FermionBilinears<Double_t> &ebepv,
-                            const hel::FermionBilinears<Double_t> &emev, const hel::FermionBilinears<Double_t> &emve,
-                            const hel::Vector &a1, const hel::Vector &z1, const hel::Vector &a2,
-                            const hel::Vector &z2, Double_t gae, const ChiralCouplings &gz)
-{
-   Complex_t amp1 = hel::VertexFFV(ebvep, a1, gae, gae);
-   Complex_t amp2 = hel::VertexFFV(ebvep, z1, gz.fL, gz.fR);
-   Complex_t amp3 = hel::VertexFFV(ebepv, a1, gae, gae);
-   Complex_t amp4 = hel::VertexFFV(ebepv, z1, gz.fL, gz.fR);
-   Complex_t amp5 = hel::VertexFFV(emev, a2, gae, gae);
-   Complex_t amp6 = hel::VertexFFV(emev, z2, gz.fL, gz.fR);
-   Complex_t amp7 = hel::VertexFFV(emve, a2, gae, gae);
-   Complex_t amp8 = hel::VertexFFV(emve, z2, gz.fL, gz.fR);
-   return ((((((amp1 + amp2) + amp3) + amp4) + amp5) + amp6) + amp7) + amp8;
 }
 
 } // namespace lcme

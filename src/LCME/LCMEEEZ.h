@@ -15,6 +15,7 @@
 //*************************************************************************
 
 #include "LCME/LCMEBase.h"
+#include "TVector3.h"
 
 namespace lcme {
 
@@ -35,6 +36,18 @@ public:
    Double_t GetMatrixElement2(Int_t *vHel) override;
    void     SetMomentumFinal(TLorentzVector *vLortz) override;
    void     SetMomentumFinalNoDecay(TLorentzVector *vLortz);
+   // The whole polarised sum of the event of final-state momenta p (slot
+   // order of SetMomentumFinal, or of SetMomentumFinalNoDecay when the Z is
+   // undecayed; one event, or a pack of them), every wave function and
+   // every line's spinor products computed once: for the batch evaluation,
+   // with the channel chosen and no helicity terms recorded.
+   template <typename R>
+   R SumOnLanes(const hel::MomentumT<R> *p) const;
+   // The same from the leptons p[0], p[1], the Z's momentum z, the masses m
+   // of the slots (the Z's in m[2] when undecayed) and the Z's wave
+   // functions zf by its fermion's helicity or its own.
+   template <typename R>
+   R SumOverLines(const hel::MomentumT<R> *p, const hel::MomentumT<R> &z, const R *m, const hel::VectorT<R> *zf) const;
 
    // Decay channel of the Z, 1 to 11 in the order of the Z decay table.
    void SetZDecayMode(Int_t iDecayMode);
@@ -60,14 +73,15 @@ protected: // the evaluation and its state, for subclasses that replace the ampl
    void      SetHelicitiesNoDecay(Int_t *vHel);
    void      SetLeptonAngles();
    Complex_t AmpEEtoEEZ(const hel::Vector &zf, Int_t slotz);
-   static Complex_t Diagrams(const hel::FermionBilinears<Double_t> &ebvep, const hel::FermionBilinears<Double_t> &ebepv,
-                             const hel::FermionBilinears<Double_t> &emev, const hel::FermionBilinears<Double_t> &emve,
-                             const hel::Vector &a1, const hel::Vector &z1, const hel::Vector &a2,
-                             const hel::Vector &z2, Double_t gae, const ChiralCouplings &gz);
+   template <typename R>
+   static hel::ComplexOf<R> Diagrams(const hel::FermionBilinears<R> &ebvep, const hel::FermionBilinears<R> &ebepv,
+                                     const hel::FermionBilinears<R> &emev, const hel::FermionBilinears<R> &emve,
+                                     const hel::VectorT<R> &a1, const hel::VectorT<R> &z1, const hel::VectorT<R> &a2,
+                                     const hel::VectorT<R> &z2, Double_t gae, const ChiralCouplings &gz);
+   Bool_t    BatchOnLanes(Long64_t n, const Double_t *momenta, Double_t *out) override;
    Bool_t    HasOwnSum() const; // GetMatrixElement2() is OwnSum
-   // The whole polarised sum of the event, every wave function and every
-   // line's spinor products computed once.
-   Double_t  OwnSum();
+   // The whole polarised sum of the event, from the kept momenta (SumOnLanes).
+   Double_t  OwnSum() const;
    // The final-state momenta and masses the amplitude uses, and the beams.
    void SetFinalMomenta();
 
@@ -121,6 +135,139 @@ protected: // the evaluation and its state, for subclasses that replace the ampl
 
    ClassDefOverride(LCMEEEZ, 2) // Matrix Element for e+e- -> EEZ process
 };
+
+// The eight diagrams from the spinor products of the four lines: the
+// scattered positron after emitting the Z with the positron beam (ebvep),
+// the scattered positron with the beam after emitting it (ebepv), the same
+// two for the electron line (emev, emve); each closed by the photon and
+// the Z of the other line.
+template <typename R>
+hel::ComplexOf<R> LCMEEEZ::Diagrams(const hel::FermionBilinears<R> &ebvep, const hel::FermionBilinears<R> &ebepv,
+                                    const hel::FermionBilinears<R> &emev, const hel::FermionBilinears<R> &emve,
+                                    const hel::VectorT<R> &a1, const hel::VectorT<R> &z1, const hel::VectorT<R> &a2,
+                                    const hel::VectorT<R> &z2, Double_t gae, const ChiralCouplings &gz)
+{
+   typedef hel::ComplexOf<R> C;
+   C amp1 = hel::VertexFFV(ebvep, a1, gae, gae);
+   C amp2 = hel::VertexFFV(ebvep, z1, gz.fL, gz.fR);
+   C amp3 = hel::VertexFFV(ebepv, a1, gae, gae);
+   C amp4 = hel::VertexFFV(ebepv, z1, gz.fL, gz.fR);
+   C amp5 = hel::VertexFFV(emev, a2, gae, gae);
+   C amp6 = hel::VertexFFV(emev, z2, gz.fL, gz.fR);
+   C amp7 = hel::VertexFFV(emve, a2, gae, gae);
+   C amp8 = hel::VertexFFV(emve, z2, gz.fL, gz.fR);
+   return ((((((amp1 + amp2) + amp3) + amp4) + amp5) + amp6) + amp7) + amp8;
+}
+
+// SumOverHelicities(kAllBeamPairs, kPerCombination, {kLeptonPairAxis, the
+// Z's axis}) with DSigmaDX's terms. Each lepton line is closed by the photon
+// and the Z of the other line: its spinor products serve every helicity of
+// that other line.
+template <typename R>
+R LCMEEEZ::SumOnLanes(const hel::MomentumT<R> *p) const
+{
+   const R m[4] = {R(kM_e), R(kM_e), SignedMass(p[2]), SignedMass(p[3])};
+   hel::VectorT<R> zf[2];
+   DecayCurrents(p + 2, m + 2, f3Ptr, fZBosonPtr->GetMass(), fZBosonPtr->GetWidth(), zf);
+   return SumOverLines(p, p[2] + p[3], m, zf);
+}
+
+template <typename R>
+R LCMEEEZ::SumOverLines(const hel::MomentumT<R> *p, const hel::MomentumT<R> &z, const R *m,
+                        const hel::VectorT<R> *zf) const
+{
+   typedef hel::Lanes<R> L;
+   const hel::MomentumT<R> ee = p[0] + p[1];
+   const R q2ee = ee.Mag2(), s = (ee + z).Mag2();
+   hel::MomentumT<R> k[2];
+   BeamMomenta(s, k);
+
+   // DSigmaDX's factors of the event: zero outside phase space.
+   const R q2z = z.Mag2();
+   const R betaf = fNoDecay ? R(1.) : PairVelocity(m + 2, q2z);
+   const R betaE = PairVelocity(m, q2ee);
+   const R betax = fNoDecay ? VelocityFactor(m[2] * m[2] / s, q2ee / s) : VelocityFactor(q2z / s, q2ee / s);
+   const auto inside = ((betaf > R(0.)) & (betaE > R(0.))) & (betax > R(0.));
+   static const Double_t kFactNoDecay = PhaseSpaceFactor(2), kFactDecay = PhaseSpaceFactor(3);
+   const R dphase = (fNoDecay ? kFactNoDecay : kFactDecay) * betax * betaf * betaE;
+   const R fx = FluxFactor(1., s, BeamVelocity(s));
+   const Double_t color = fNoDecay ? 1. : f3Ptr->GetColor();
+
+   const Double_t me = kM_e, game = 0., mz = fZBosonPtr->GetMass(), gamz = fZBosonPtr->GetWidth();
+   const Double_t qe = -1.;
+   const ChiralCouplings gz = ElectronZCouplings();
+   const Double_t gae = (-Ge()) * qe;
+
+   // The scattered leptons' half polar angles and azimuths in the
+   // laboratory, as TLorentzVector gives them.
+   auto cosTheta = [](Double_t x, Double_t y, Double_t w) { return TVector3(x, y, w).CosTheta(); };
+   auto azimuth = [](Double_t x, Double_t y, Double_t w) { return TVector3(x, y, w).Phi(); };
+   const R c1 = L::Map(cosTheta, p[0](1), p[0](2), p[0](3)), c2 = L::Map(cosTheta, p[1](1), p[1](2), p[1](3));
+   const R sh1 = L::Sqrt((1. - c1) / 2.), ch1 = L::Sqrt((1. + c1) / 2.);
+   const R sh2 = L::Sqrt((1. - c2) / 2.), ch2 = L::Sqrt((1. + c2) / 2.);
+   const R phi1 = L::Map(azimuth, p[0](1), p[0](2), p[0](3)), phi2 = L::Map(azimuth, p[1](1), p[1](2), p[1](3));
+
+   // The leptons by helicity slot, and the Z by its fermion's helicity or its own.
+   hel::FermionT<R> em[2], ep[2], e[2], eb[2];
+   BeamSpinors(k, em, ep);
+   OutgoingFermions(p[0], m[0], e);
+   OutgoingAntiFermions(p[1], m[1], eb);
+   const HelicityAxis &zaxis = fNoDecay ? kVectorAxis : kFermionAxis;
+
+   // The photon and Z of each line, by (beam, scattered) helicity slots.
+   const R ebm = L::Abs(em[0].p(0)), e1 = L::Abs(e[0].p(0)), e2 = L::Abs(eb[0].p(0));
+   hel::VectorT<R> a1[2][2], z1[2][2], a2[2][2], z2[2][2];
+   for (Int_t b = 0; b < 2; ++b)
+      for (Int_t f = 0; f < 2; ++f) {
+         const Int_t hb = kFermionAxis.fValue[b], h = kFermionAxis.fValue[f];
+         a1[b][f] = hel::BeamPhotonCurrent(ebm, e1, sh1, ch1, phi1, hb, h, +1, Ge(), me);
+         z1[b][f] = PairCurrent(em[b], e[f], gz, mz, gamz);
+         a2[b][f] = hel::BeamPhotonCurrent(ebm, e2, sh2, ch2, phi2, hb, h, -1, Ge(), me);
+         z2[b][f] = PairCurrent(eb[f], ep[b], gz, mz, gamz);
+      }
+
+   // Each lepton after emitting the Z, and the spinor products of the four
+   // lines, by (beam, scattered, Z) slots.
+   typedef hel::FermionBilinears<R> Line;
+   const Bool_t right = gae != 0. || gz.fR != 0.;
+   auto after = [&](const hel::FermionT<R> &f, const hel::VectorT<R> &zv) {
+      return hel::OffShellFermion(f, zv, gz.fL, gz.fR, me, game);
+   };
+   Line lines[4][2][2][3];
+   for (Int_t b = 0; b < 2; ++b)
+      for (Int_t f = 0; f < 2; ++f)
+         for (Int_t n = 0; n < zaxis.fN; ++n) {
+            lines[0][b][f][n] = Line(after(eb[f], zf[n]), ep[b], right);
+            lines[1][b][f][n] = Line(eb[f], after(ep[b], zf[n]), right);
+            lines[2][b][f][n] = Line(em[b], after(e[f], zf[n]), right);
+            lines[3][b][f][n] = Line(after(em[b], zf[n]), e[f], right);
+         }
+
+   R sigma(0.);
+   for (Int_t ib = 0; ib < kLeptonPairAxis.fN; ++ib) {
+      Int_t hb[2], hl[2];
+      LeptonPairHelicities(kLeptonPairAxis.fValue[ib], hb);
+      const Double_t weight = ElectronWeight(hb[0]) * PositronWeight(hb[1]);
+      const Int_t b1 = FermionSlot(hb[0]), b2 = FermionSlot(hb[1]);
+      for (Int_t il = 0; il < kLeptonPairAxis.fN; ++il) {
+         LeptonPairHelicities(kLeptonPairAxis.fValue[il], hl);
+         const Int_t f1 = FermionSlot(hl[0]), f2 = FermionSlot(hl[1]);
+         for (Int_t n = 0; n < zaxis.fN; ++n) {
+            const R value = L::Branch(
+               inside,
+               [&] {
+                  const hel::ComplexOf<R> amp =
+                     Diagrams(lines[0][b2][f2][n], lines[1][b2][f2][n], lines[2][b1][f1][n], lines[3][b1][f1][n],
+                              a1[b1][f1], z1[b1][f1], a2[b2][f2], z2[b2][f2], gae, gz);
+                  return CrossSection(fx, Modulus2(amp) * color, dphase);
+               },
+               [] { return R(0.); });
+            sigma = sigma + value * weight;
+         }
+      }
+   }
+   return sigma;
+}
 
 } // namespace lcme
 

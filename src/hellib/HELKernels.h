@@ -52,6 +52,12 @@ struct Lanes<Double_t> {
    static Complex  Select(Bool_t mask, const Complex &a, const Complex &b) { return mask ? a : b; }
    static Bool_t   All(Bool_t mask) { return mask; }
    static Bool_t   Any(Bool_t mask) { return mask; }
+   // f, a function of one event's values, applied to each lane's.
+   template <typename F, typename... A>
+   static Double_t Map(F &&f, A... a)
+   {
+      return f(a...);
+   }
    // then() where the mask holds, otherwise() elsewhere.
    template <typename Then, typename Otherwise>
    static __attribute__((always_inline)) auto Branch(Bool_t mask, Then &&then, Otherwise &&otherwise)
@@ -797,48 +803,52 @@ inline Vector PhotonZCurrent(const Fermion &fin, const Fermion &fout, Double_t g
 // Photon current of a scattered beam electron (nsf = +1) or positron
 // (nsf = -1), written to keep full precision at small angles: beam energy
 // ebm, lepton energy eef, sin and cos of half its polar angle, azimuth fi.
-inline Vector BeamPhotonCurrent(Double_t ebm, Double_t eef, Double_t sh, Double_t ch, Double_t fi, Int_t helbm,
-                                Int_t helef, Int_t nsf, Double_t ge, Double_t me)
+// (A negation of a lane value is a product with -1, exact for zeros on
+// every instruction set.)
+template <typename R>
+inline VectorT<R> BeamPhotonCurrent(R ebm, R eef, R sh, R ch, R fi, Int_t helbm, Int_t helef, Int_t nsf, Double_t ge,
+                                    Double_t me)
 {
-   Vector j;
+   typedef ComplexOf<R> C;
+   typedef Lanes<R> L;
+   VectorT<R> j;
    Double_t hi = helbm;
    Double_t sf = nsf;
    Double_t sfh = helbm * nsf;
    // cs[1] is the sine of half the angle between the lepton and its own beam.
-   Double_t cs[2];
+   R cs[2];
    cs[nsf > 0 ? 1 : 0] = sh;
    cs[nsf > 0 ? 0 : 1] = ch;
-   Double_t x = eef / ebm;
+   R x = eef / ebm;
    Double_t me2 = me * me;
-   Double_t q2 = (-4. * cs[1]) * cs[1] * (eef * ebm - me2) + sf * (1. - x) * (1. - x) / x * (sh + ch) * (sh - ch) * me2;
+   R q2 = (-4. * cs[1]) * cs[1] * (eef * ebm - me2) + sf * (1. - x) * (1. - x) / x * (sh + ch) * (sh - ch) * me2;
    Double_t rfp = 1 + nsf;
    Double_t rfm = 1 - nsf;
-   Double_t cfi = TMath::Cos(fi);
-   Double_t sfi = TMath::Sin(fi);
+   R cfi = L::Map([](Double_t a) { return TMath::Cos(a); }, fi);
+   R sfi = L::Map([](Double_t a) { return TMath::Sin(a); }, fi);
 
    if (helbm == helef) {
-      Double_t rxc = 2. * x / (1. - x) * cs[0] * cs[0];
-      Complex_t coeff =
-         TMath::Sqrt(x) * ((ge + ge) * ebm) * cs[1] / q2 * (Complex_t(rfp, 0.) - rfm * Complex_t(cfi, -sfi * hi)) * 0.5;
+      R rxc = 2. * x / (1. - x) * cs[0] * cs[0];
+      C coeff = L::Sqrt(x) * ((ge + ge) * ebm) * cs[1] / q2 * (C(rfp, 0.) - rfm * C(cfi, sfi * (-hi))) * 0.5;
       j[0] = 0.;
-      j[1] = coeff * Complex_t((1. + rxc) * cfi, -sfh * sfi);
-      j[2] = coeff * Complex_t((1. + rxc) * sfi, sfh * cfi);
+      j[1] = coeff * C((1. + rxc) * cfi, -sfh * sfi);
+      j[2] = coeff * C((1. + rxc) * sfi, sfh * cfi);
       j[3] = coeff * (-sf * rxc / cs[0] * cs[1]);
    } else {
-      Complex_t coeff = ge * me / q2 / TMath::Sqrt(x) * (Complex_t(rfp, 0.) + rfm * Complex_t(cfi, hi * sfi)) * 0.5 * hi;
-      j[0] = -coeff * (1. + x) * cs[1] * Complex_t(cfi, sfh * sfi);
+      C coeff = ge * me / q2 / L::Sqrt(x) * (C(rfp, 0.) + rfm * C(cfi, hi * sfi)) * 0.5 * hi;
+      j[0] = -coeff * (1. + x) * cs[1] * C(cfi, sfh * sfi);
       j[1] = coeff * (1. - x) * cs[0];
       j[2] = j[1] * Complex_t(0., sfh);
       j[3] = j[0] * sf * (1. - x) / (1. + x);
    }
 
    // The scattered lepton (massless, energy eef) minus its beam.
-   Double_t cth = (ch - sh) * (ch + sh);
-   Double_t sth = (sh + sh) * ch;
-   j.p(0) = (1. - x) * (-ebm);
+   R cth = (ch - sh) * (ch + sh);
+   R sth = (sh + sh) * ch;
+   j.p(0) = (1. - x) * (ebm * -1.);
    j.p(1) = ebm * x * sth * cfi;
    j.p(2) = ebm * x * sth * sfi;
-   j.p(3) = (sf - x * cth) * (-ebm);
+   j.p(3) = (sf - x * cth) * (ebm * -1.);
    return j;
 }
 

@@ -22,6 +22,8 @@
 //*************************************************************************
 
 
+#include <utility>
+
 #include <xsimd/xsimd.hpp>
 
 #include "hellib/HELKernels.h"
@@ -227,6 +229,22 @@ struct Lanes<xsimd::batch<Double_t, A>> {
    static Complex Select(const Mask &mask, const Complex &a, const Complex &b) { return lanes::Select(mask, a, b); }
    static Bool_t All(const Mask &mask) { return xsimd::all(mask); }
    static Bool_t Any(const Mask &mask) { return xsimd::any(mask); }
+   // f, a function of one event's values, applied to each lane's.
+   template <typename F, typename... Args>
+   static R Map(F &&f, const Args &...a)
+   {
+      constexpr std::size_t n = R::size;
+      alignas(64) Double_t in[sizeof...(Args)][n], out[n];
+      std::size_t k = 0;
+      ((a.store_aligned(in[k++])), ...);
+      for (std::size_t l = 0; l < n; ++l) out[l] = Apply(f, in, l, std::make_index_sequence<sizeof...(Args)>());
+      return R::load_aligned(out);
+   }
+   template <typename F, std::size_t M, std::size_t... I>
+   static Double_t Apply(F &f, const Double_t (&in)[M][R::size], std::size_t l, std::index_sequence<I...>)
+   {
+      return f(in[I][l]...);
+   }
    // Each side only where some lane needs it.
    template <typename Then, typename Otherwise>
    static auto Branch(const Mask &mask, Then &&then, Otherwise &&otherwise) -> decltype(then())
