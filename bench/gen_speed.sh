@@ -11,7 +11,7 @@ build=${1:-build}
 events=${2:-1000000}
 shift $(( $# > 2 ? 2 : $# ))
 processes=("$@")
-[ ${#processes[@]} -gt 0 ] || processes=(ZH ZZ WW NNH EEH EEZ ZHH ZZH ZZZ NNHH beams)
+[ ${#processes[@]} -gt 0 ] || processes=(ZH ZZ WW NNH EEH EEZ ZHH ZZH ZZZ NNHH FF TT beams)
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
 pin=""
