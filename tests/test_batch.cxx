@@ -84,7 +84,7 @@ TEST(Batch, SameBitsAsOneEventAtATimeForEveryProcessAndBatchSize)
 
 // ZH, ZZ, ZZZ, NNH and NNHH evaluate their batches on SIMD packs: every setting the pack
 // evaluation reads keeps the one-event bits (polarisations, what a single
-// helicity returns, the general vertex, the diagrams, neutrino, lepton and
+// helicity returns, the general vertices, the diagrams, neutrino, lepton and
 // quark channels).
 TEST(Batch, PacksKeepTheOneEventBitsForEverySetting)
 {
@@ -112,6 +112,7 @@ TEST(Batch, PacksKeepTheOneEventBitsForEverySetting)
       {"NNH", "(+1, -1)", [](lcme::LCMEBase &m) { m.SetBeamPol(1., -1.); }},
       {"NNH", "Higgs-strahlung", nnh([](lcme::LCMENNH &m) { m.SetDiagrams(lcme::LCMENNH::kHiggsStrahlung); })},
       {"NNH", "both diagrams", nnh([](lcme::LCMENNH &m) { m.SetDiagrams(lcme::LCMENNH::kComplete); })},
+      {"NNH", "general vertex", nnh([](lcme::LCMENNH &m) { m.SetAnomalous(1.2, 0.4, -0.3); })},
       {"NNHH", "unpolarised", [](lcme::LCMEBase &m) { m.SetBeamPol(0., 0.); }},
       {"NNHH", "double Higgs-strahlung", nnhh([](lcme::LCMENNHH &m) { m.SetDiagrams(lcme::LCMENNHH::kDoubleHiggsStrahlung); })},
       {"NNHH", "both diagrams", nnhh([](lcme::LCMENNHH &m) { m.SetDiagrams(lcme::LCMENNHH::kComplete); })},

@@ -44,7 +44,7 @@ const ClassEntry kClasses[] = {
    {"lcme::LCMEEEH", "Matrix Element for e+e- -> EEH process", true, 3},
    {"lcme::LCMEEEZ", "Matrix Element for e+e- -> EEZ process", true, 2},
    {"lcme::LCMEFF", "Matrix Element for e+e- -> f fbar process", true},
-   {"lcme::LCMENNH", "Matrix Element for e+e- -> NNH process", true, 4},
+   {"lcme::LCMENNH", "Matrix Element for e+e- -> NNH process", true, 5},
    {"lcme::LCMENNHH", "Matrix Element for e+e- -> NNHH process", true, 3},
    {"lcme::LCMETT", "Matrix Element for e+e- -> t tbar process", true},
    {"lcme::LCMEWW", "Matrix Element for e+e- -> WW process", true, 3},

@@ -147,6 +147,31 @@ TEST(NNH, ThreeFlavoursAddTheHiggsStrahlungOfNuMuAndNuTau)
    EXPECT_EQ(copy.GetNeutrinoFlavours(), 3);
 }
 
+// The general W-W-H vertex of the W fusion: the Standard Model couplings
+// (1, 0, 0) keep its bits; the metric coupling a1 scales |M|^2 by a1^2; the
+// momentum-dependent and parity-odd couplings change it; copies keep them.
+TEST(NNH, GeneralWWHVertex)
+{
+   auto make = [](double a1, double a2, double a3) {
+      auto me = Quiet<lcme::LCMENNH>([] { return new lcme::LCMENNH("n", "NNH", 125., -0.8, 0.3); });
+      me->SetAnomalous(a1, a2, a3);
+      return me;
+   };
+   auto sm = Quiet<lcme::LCMENNH>([] { return new lcme::LCMENNH("n", "NNH", 125., -0.8, 0.3); });
+   auto one = make(1., 0., 0.), scaled = make(1.3, 0., 0.), a2 = make(1., 0.5, 0.), a3 = make(1., 0., 0.5);
+   lcme::LCMENNH copy(*a3);
+   for (Event ev : Events("NNH", 20, 43)) {
+      for (lcme::LCMENNH *m : {sm.get(), one.get(), scaled.get(), a2.get(), a3.get(), &copy}) m->SetMomentumFinal(ev.data());
+      const double s = sm->GetMatrixElement2();
+      EXPECT_EQ(one->GetMatrixElement2(), s);
+      for (int h : {-1, 1}) EXPECT_EQ(Single(*one, {h, -1}), Single(*sm, {h, -1}));
+      EXPECT_TRUE(RelativelyClose(scaled->GetMatrixElement2(), 1.3 * 1.3 * s, 1e-13));
+      EXPECT_FALSE(RelativelyClose(a2->GetMatrixElement2(), s, 1e-3));
+      EXPECT_FALSE(RelativelyClose(a3->GetMatrixElement2(), s, 1e-3));
+      EXPECT_EQ(copy.GetMatrixElement2(), a3->GetMatrixElement2());
+   }
+}
+
 //_________________________________________________________________________
 TEST(EEH, ConstructionCountsAndWeights)
 {

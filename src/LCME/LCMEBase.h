@@ -443,16 +443,30 @@ protected:
    {
       return CloseLine(ElectronAfter(em, x, g, me), ep, y, g);
    }
-   // The Z-Z-H vertex: the Standard Model one, g = gZ mZ, or the general one
-   // with couplings (a1 gZ mZ, a2/v, a3/v), v = 2 mZ/gZ.
+   // The vertex of two vector bosons of coupling g and mass m with the
+   // Higgs: the Standard Model one, g m, or the general one with couplings
+   // (a1 g m, a2/v, a3/v), v = 2 m/g.
+   template <typename R>
+   static hel::ComplexOf<R> VVHVertex(const hel::VectorT<R> &v1, const hel::VectorT<R> &v2, const hel::ScalarT<R> &h,
+                                      Double_t g, Double_t m, Bool_t anomalous, Double_t a1, Double_t a2, Double_t a3)
+   {
+      Double_t gvvh = g * m;
+      Double_t vev = 2. * m / g;
+      if (anomalous) return hel::VertexVVS(v1, v2, h, a1 * gvvh, a2 / vev, a3 / vev);
+      return hel::VertexVVS(v1, v2, h, gvvh);
+   }
+   // The Z-Z-H vertex (g = gZ) and the W-W-H vertex (g = gW).
    template <typename R>
    hel::ComplexOf<R> ZZHVertex(const hel::VectorT<R> &z1, const hel::VectorT<R> &z2, const hel::ScalarT<R> &h,
                                Double_t mz, Bool_t anomalous, Double_t a1, Double_t a2, Double_t a3) const
    {
-      Double_t gzzh = Gz() * mz;
-      Double_t vev = 2. * mz / Gz();
-      if (anomalous) return hel::VertexVVS(z1, z2, h, a1 * gzzh, a2 / vev, a3 / vev);
-      return hel::VertexVVS(z1, z2, h, gzzh);
+      return VVHVertex(z1, z2, h, Gz(), mz, anomalous, a1, a2, a3);
+   }
+   template <typename R>
+   hel::ComplexOf<R> WWHVertex(const hel::VectorT<R> &w1, const hel::VectorT<R> &w2, const hel::ScalarT<R> &h,
+                               Double_t mw, Bool_t anomalous, Double_t a1, Double_t a2, Double_t a3) const
+   {
+      return VVHVertex(w1, w2, h, Gw(), mw, anomalous, a1, a2, a3);
    }
 
    // Double Higgs-strahlung off the s-channel Z current zs and the decaying

@@ -13,7 +13,8 @@ namespace lcme {
 LCMENNH::LCMENNH()
    : LCMEBase(), fWBosonPtr(NewBoson<GENPDTWBoson>()), fHelInitial{0, 0}, fHelFinal{0, 0, 0},
      fM{0., 0., 0.}, fMass(0.), fQ2NNH(0.), fQ2NN(0.), fCosTheta(0.), fPhi(0.), fCosThetaF(0.), fPhiF(0.),
-     fPropagator(kFALSE), fDiagrams(kWFusion), fZBosonPtr(NewBoson<GENPDTZBoson>()), fFlavours(1), fGeneration(1)
+     fPropagator(kFALSE), fDiagrams(kWFusion), fZBosonPtr(NewBoson<GENPDTZBoson>()), fFlavours(1), fGeneration(1),
+     iAnomalous(kFALSE), fA1(1.), fA2(0.), fA3(0.)
 {
 }
 
@@ -124,7 +125,7 @@ Double_t LCMENNH::GetMatrixElement2()
    if (HasOwnSum()) {
       const hel::Momentum p[3] = {Plain(fLortzN1), Plain(fLortzN2), Plain(fLortzH)};
       Double_t sigma;
-      if (ExactUnchecked(p, {}, [&] { return UncheckedSum(p); }, sigma)) return sigma;
+      if (ExactUnchecked(p, {fA1, fA2, fA3}, [&] { return UncheckedSum(p); }, sigma)) return sigma;
    }
    static const HelicityAxis kGenerationAxis = {3, {1, 2, 3}};
    if (fFlavours == 3) return SumOverHelicities(kAnnihilation, kGroupedByBeams, {kFermionAxis, kGenerationAxis});

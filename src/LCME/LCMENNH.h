@@ -40,6 +40,16 @@ public:
    Double_t GetMass() const { return fMass; }
    void     SetPropagator(Bool_t b) { fPropagator = b; }
    Bool_t   GetPropagator() const { return fPropagator; }
+   // The general W-W-H vertex of the W fusion, in the form of the general
+   // Z-Z-H vertex of ZH and EEH: couplings (a1 gW mW, a2/v, a3/v); (1, 0, 0)
+   // is the Standard Model, to the bit.
+   void     SetAnomalous(Double_t a1, Double_t a2, Double_t a3)
+   {
+      iAnomalous = !(a1 == 1. && a2 == 0. && a3 == 0.);
+      fA1 = a1;
+      fA2 = a2;
+      fA3 = a3;
+   }
 
    // The diagrams evaluated, an or of these (default kWFusion).
    enum EDiagrams {
@@ -87,7 +97,7 @@ protected: // the evaluation and its state, for subclasses that replace the ampl
    template <typename R>
    hel::ComplexOf<R> WFusion(const hel::VectorT<R> &w1, const hel::VectorT<R> &w2, const hel::ScalarT<R> &hs) const
    {
-      return hel::VertexVVS(w1, w2, hs, Gw() * fWBosonPtr->GetMass());
+      return WWHVertex(w1, w2, hs, fWBosonPtr->GetMass(), iAnomalous, fA1, fA2, fA3);
    }
    // Higgs-strahlung from the s-channel Z zs, the Z zf going into the
    // neutrino pair.
@@ -137,6 +147,10 @@ protected: // the evaluation and its state, for subclasses that replace the ampl
    GENPDTZBoson  *fZBosonPtr;     // Z entry, for the Higgs-strahlung diagram (owned)
    Int_t          fFlavours;      // neutrino flavours summed over: 1 or 3
    Int_t          fGeneration;    //! the neutrino generation of the helicity term being evaluated
+   Bool_t         iAnomalous;     // general W-W-H vertex
+   Double_t       fA1;            // metric coupling of the general vertex, in units of gW mW
+   Double_t       fA2;            // momentum-dependent coupling, in units of 1/v
+   Double_t       fA3;            // parity-odd coupling, in units of 1/v
 
    // Wave functions reused across the helicity sum of one event.
    EventCache<EventFactors, 1> fFactors; //! velocity, flux and colour factors of the event
@@ -147,7 +161,7 @@ protected: // the evaluation and its state, for subclasses that replace the ampl
    EventCache<hel::Vector, 4>  fZs; //! s-channel Z by (e-, e+) helicities
    EventCache<hel::Vector, 4>  fZf; //! Z of the neutrino pair by (nu, nubar) helicities
 
-   ClassDefOverride(LCMENNH, 4) // Matrix Element for e+e- -> NNH process
+   ClassDefOverride(LCMENNH, 5) // Matrix Element for e+e- -> NNH process
 };
 
 template <typename R>
