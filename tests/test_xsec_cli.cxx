@@ -74,6 +74,16 @@ const BadCase kBadCases[] = {
    {"-p XX", "--process: XX not in {ZH,ZZ,WW,NNH,EEH,EEZ,ZHH,ZZH,ZZZ,NNHH,FF,TT,all}"},
    {"-p FF -c 12", "--channels 12: f channel 12 of process FF is not in 1 to 11"},
    {"-p FF --inclusive", "--inclusive: process FF has no boson decays to pick"},
+   // Couplings: NAME=VALUE, a known name once, a finite value, a process that has it.
+   {"--coupling a1", "--coupling a1: not NAME=VALUE"},
+   {"--coupling g1z=0.1", "--coupling g1z=0.1: unknown coupling g1z (the couplings are a1, a2 and a3"},
+   {"--coupling a1=", "--coupling a1=: no value"},
+   {"--coupling a2=0.1x", "--coupling a2=0.1x: value 0.1x is not a finite number"},
+   {"--coupling a3=nan", "--coupling a3=nan: value nan is not a finite number"},
+   {"--coupling a1=1e999", "--coupling a1=1e999: value 1e999 is not a finite number"},
+   {"--coupling a1=0.1 --coupling a1=0.2", "--coupling a1=0.2: coupling a1 given twice"},
+   {"-p WW --coupling a1=0.1", "--coupling a1=0.1: process WW has no Higgs-vector vertex couplings (only ZH, EEH "
+                               "and NNH have)"},
    {"--format xml", "--format: xml not in {table,csv,json}"},
    {"--max-points 0", "--max-points: value 0 is not a point count of 1 or more"},
    {"--bogus", "The following argument was not expected: --bogus"},
@@ -312,6 +322,26 @@ TEST(GoodInvocation, CsvAndJsonCarryTheSameNumbers)
    EXPECT_EQ(field("alpha"), "0.0078125");
    EXPECT_NE(json.out.find("\"sigma_fb\": " + field("sigma_fb") + ","), std::string::npos) << json.out;
    EXPECT_NE(json.out.find("\"beams\": \"none\""), std::string::npos) << json.out;
+}
+
+// --coupling a1=0.1 gives ZH's Z-Z-H vertex the metric coupling 1.1: with
+// the same seed and points sigma is 1.21 times the Standard Model's, and
+// the channel names the vertex in every output.
+TEST(GoodInvocation, CouplingScalesTheVertexAndIsRecorded)
+{
+   RunResult sm = Calculator("-p ZH -n 20000 --format csv --no-time -s 5");
+   RunResult a1 = Calculator("-p ZH -n 20000 --format csv --no-time -s 5 --coupling a1=0.1");
+   ASSERT_EQ(sm.status, 0) << sm.err;
+   ASSERT_EQ(a1.status, 0) << a1.err;
+   auto sigma = [](const std::string &out, const std::string &channel) {
+      const size_t row = out.find("\nZH,500,\"" + channel + "\",\"none\",-0.8,0.3,");
+      if (row == std::string::npos) return -1.;
+      return std::stod(out.substr(out.find(",-0.8,0.3,", row) + 10));
+   };
+   const double s0 = sigma(sm.out, "Z -> mu- mu+"), s1 = sigma(a1.out, "Z -> mu- mu+ [a1=1.1 a2=0 a3=0]");
+   ASSERT_GT(s0, 0.) << sm.out;
+   ASSERT_GT(s1, 0.) << a1.out;
+   EXPECT_NEAR(s1 / s0, 1.21, 1e-12);
 }
 
 // A cap below the first estimating batch is honoured, in whole chunks.

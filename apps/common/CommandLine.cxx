@@ -1,6 +1,7 @@
 #include "CommandLine.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <iostream>
@@ -29,6 +30,7 @@ Setup ProcessOptions::SetupFor(const std::string &process) const
    s.beams.beamstrahlung = !beamstrahlung.empty();
    s.beams.spectrum = spectrum;
    s.parameters = parameters;
+   s.higgsVertex = higgsVertex;
    return s;
 }
 
@@ -121,6 +123,7 @@ std::string CommandLine::ProcessHelp()
              : bosons.empty() ? "no channels"
                               : "channels of " + bosons)
          << (t->hasAngularCut ? "; --cos-cut applies" : "") << (t->hasComplete ? "; --complete applies" : "")
+         << (t->hasHiggsVertex ? "; --coupling a1, a2, a3 applies" : "")
          << (t->channels ? "" : Undecayed(*t)) << "\n";
    }
    for (char b : {'Z', 'W'}) {
@@ -178,6 +181,38 @@ void CommandLine::AddProcessOptions(ProcessOptions &o)
                    "Standard Model inputs: a file of key = value lines (keys scheme, alpha, sin2w, gf, mz, mw, mh, "
                    "mt, mb, mc, mtau, wz, ww, wh, wt) or one of the shipped sets " +
                       ShippedParameterSets() + " (default: default)");
+   fApp.add_option("--coupling", o.couplings,
+                   "NAME=VALUE, repeatable: a coupling as its deviation from the Standard Model value; a1, a2, a3 "
+                   "of the general Higgs-vector vertex (Z-Z-H in ZH and EEH, W-W-H in NNH), coupling a1 gV mV, "
+                   "a2/v, a3/v: a1 = 1 + VALUE, a2 = VALUE, a3 = VALUE")
+      ->expected(1)
+      ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
+}
+
+// --coupling NAME=VALUE: a known name, given once, and a finite deviation.
+void CommandLine::ReadCouplings(ProcessOptions &o) const
+{
+   bool given[3] = {false, false, false};
+   for (const std::string &c : o.couplings) {
+      const std::size_t eq = c.find('=');
+      const std::string name = c.substr(0, eq), text = eq == std::string::npos ? "" : c.substr(eq + 1);
+      static const char *const kNames[3] = {"a1", "a2", "a3"};
+      const int k = int(std::find(kNames, kNames + 3, name) - kNames);
+      if (eq == std::string::npos) Refuse("--coupling " + c + ": not NAME=VALUE");
+      if (k == 3)
+         Refuse("--coupling " + c + ": unknown coupling " + name +
+                " (the couplings are a1, a2 and a3 of the Higgs-vector vertex)");
+      if (given[k]) Refuse("--coupling " + c + ": coupling " + name + " given twice");
+      double value = 0.;
+      const auto r = std::from_chars(text.data(), text.data() + text.size(), value);
+      if (text.empty()) Refuse("--coupling " + c + ": no value");
+      if (r.ec != std::errc() || r.ptr != text.data() + text.size() || !std::isfinite(value))
+         Refuse("--coupling " + c + ": value " + text + " is not a finite number");
+      given[k] = true;
+      double *target[3] = {&o.higgsVertex.a1, &o.higgsVertex.a2, &o.higgsVertex.a3};
+      *target[k] = (k == 0 ? 1. : 0.) + value;
+      o.higgsVertex.general = true;
+   }
 }
 
 void CommandLine::AddPrecisionOptions(double &precision, long long &maxPoints)
@@ -204,6 +239,7 @@ void CommandLine::Parse(int argc, char **argv, ProcessOptions &o)
       Refuse("--beamstrahlung " + o.beamstrahlung + ": " + error);
    if (!o.parametersFile.empty() && !ReadParameters(o.parametersFile, o.parameters, error))
       Refuse("--parameters " + error);
+   ReadCouplings(o);
    o.allProcesses = fManyProcesses && (o.processes.empty() ||
                                        std::find(o.processes.begin(), o.processes.end(), "all") != o.processes.end());
    if (o.allProcesses)
@@ -260,6 +296,9 @@ void CommandLine::CheckAgainstProcesses(const ProcessOptions &o) const
          Refuse("--complete: process " + name + " has no diagrams to add (only NNH, EEH, ZZZ and NNHH have)");
       if (o.inclusive && bosons.find_first_of("ZW") == std::string::npos && !o.allProcesses)
          Refuse("--inclusive: process " + name + " has no boson decays to pick");
+      if (o.higgsVertex.general && !t->hasHiggsVertex && !o.allProcesses)
+         Refuse("--coupling " + o.couplings.front() + ": process " + name +
+                " has no Higgs-vector vertex couplings (only ZH, EEH and NNH have)");
       if (o.maxCos > 0. && !t->hasAngularCut)
          Refuse("--cos-cut " + CLI::detail::to_string(o.maxCos) + ": process " + name +
                 " has no angular cut (only EEZ and FF have one)");

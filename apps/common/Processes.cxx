@@ -1,6 +1,7 @@
 #include "Processes.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <sstream>
 
@@ -84,6 +85,15 @@ std::string Process::Channel() const
    for (const Resonance &r : fResonances)
       c += std::string(c.empty() ? "" : ", ") + (r.pdg == 23 ? "Z" : r.pdg > 0 ? "W+" : "W-") + " -> all";
    return c + " (inclusive)";
+}
+
+std::string Process::HiggsVertexText(const HiggsVertex &v)
+{
+   auto shortest = [](double x) {
+      char text[32];
+      return std::string(text, std::to_chars(text, text + sizeof text, x).ptr);
+   };
+   return "a1=" + shortest(v.a1) + " a2=" + shortest(v.a2) + " a3=" + shortest(v.a3);
 }
 
 void Process::SetChannel(size_t boson, int mode)
@@ -470,6 +480,7 @@ public:
       const int z = AddZ("Z", mode, slot);
       fTree.SetRoot(fTree.AddContinuum("ZH", z, AddFinal(slot, MH(), kHiggs)));
       fChannel = ZChannel("Z", mode);
+      UseHiggsVertex(me, s.higgsVertex);
    }
 };
 
@@ -541,6 +552,7 @@ public:
          fChannel = "nu nubar H, all flavours [+ Higgs-strahlung]";
          AddHelicityEntry(HelicityEntry::kNeutrinoGeneration, 0);
       }
+      UseHiggsVertex(me, s.higgsVertex);
       AddFusionChannels(fParameters.MW(), [this](DecayTree &t) { return Final(t, 2); });
       if (s.complete) AddStrahlungChannel();
    }
@@ -555,6 +567,7 @@ public:
       int ee = fTree.AddContinuum("ee", AddFinal(0, kM_e, kElectron), AddFinal(1, kM_e, -kElectron));
       fTree.SetRoot(fTree.AddContinuum("eeH", ee, AddFinal(2, MH(), kHiggs)));
       fChannel = std::string("e- e+ H") + (s.complete ? " [+ Higgs-strahlung]" : "");
+      UseHiggsVertex(me, s.higgsVertex);
       AddHelicityEntry(HelicityEntry::kLeptonPairIndex, 0);
       fEqualBeamHelicities = true;
       AddFusionChannels(fParameters.MZ(), [this](DecayTree &t) { return Final(t, 2); });
@@ -799,9 +812,9 @@ std::unique_ptr<Process> Make(const Setup &s)
 namespace {
 using U = ProcessTraits;
 const ProcessTraits kTraits[] = {
-   {"ZH", "Z", false, false, U::kTrailing},  {"ZZ", "ZZ", false, false, U::kTrailing},
-   {"WW", "WW", false, false, U::kAll},      {"NNH", "", false, true, U::kNone},
-   {"EEH", "", false, true, U::kNone},       {"EEZ", "Z", true, false, U::kNone},
+   {"ZH", "Z", false, false, U::kTrailing, nullptr, true}, {"ZZ", "ZZ", false, false, U::kTrailing},
+   {"WW", "WW", false, false, U::kAll},      {"NNH", "", false, true, U::kNone, nullptr, true},
+   {"EEH", "", false, true, U::kNone, nullptr, true},       {"EEZ", "Z", true, false, U::kNone},
    {"ZHH", "Z", false, false, U::kTrailing},     {"ZZH", "ZZ", false, false, U::kTrailing},
    {"ZZZ", "ZZZ", false, true, U::kTrailing},    {"NNHH", "", false, true, U::kNone},
    {"FF", "f", true, false, U::kNone},

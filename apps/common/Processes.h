@@ -26,6 +26,14 @@ class GENPDTEntry;
 
 namespace xsec {
 
+// The couplings (a1, a2, a3) of the general vertex of two vector bosons and
+// the Higgs (Z-Z-H of ZH and EEH, W-W-H of NNH); (1, 0, 0) is the Standard
+// Model.
+struct HiggsVertex {
+   double a1 = 1., a2 = 0., a3 = 0.;
+   bool   general = false; // the general vertex, with these couplings
+};
+
 struct Setup {
    std::string process = "ZH"; // ZH, ZZ, WW, NNH, EEH, EEZ, ZHH, ZZH, ZZZ, NNHH, FF, TT
    double sqrts = 500.;        // centre-of-mass energy [GeV]
@@ -37,6 +45,7 @@ struct Setup {
    bool inclusive = false;     // every boson's channel picked event by event from its decay table
    BeamOptions beams;          // ISR, energy spread, beamstrahlung
    GENSMParameters parameters; // the Standard Model inputs
+   HiggsVertex higgsVertex;    // the Higgs-vector vertex of ZH, EEH and NNH
 };
 
 class Process {
@@ -139,6 +148,15 @@ protected:
       me->SetParameters(fParameters);
       return me;
    }
+   // The general Higgs-vector vertex, where it is given; the channel says so.
+   template <typename ME>
+   void UseHiggsVertex(ME *me, const HiggsVertex &v)
+   {
+      if (!v.general) return;
+      me->SetAnomalous(v.a1, v.a2, v.a3);
+      fChannel += " [" + HiggsVertexText(v) + "]";
+   }
+   static std::string HiggsVertexText(const HiggsVertex &v);
    double MH() const { return fParameters.MH(); }
    // Hands the momenta to the matrix element in the setter the process uses.
    virtual void SetMomenta(TLorentzVector *p);
@@ -307,6 +325,7 @@ struct ProcessTraits {
    // What -c gives and what 0 means, for --help, where "channels of" the
    // bosons does not say it.
    const char *channels = nullptr;
+   bool hasHiggsVertex = false; // --coupling a1, a2, a3 applies
 };
 // The traits of a process; null for an unknown name.
 const ProcessTraits *FindTraits(const std::string &name);
