@@ -116,6 +116,7 @@ TEST(Batch, PacksKeepTheOneEventBitsForEverySetting)
       {"NNHH", "unpolarised", [](lcme::LCMEBase &m) { m.SetBeamPol(0., 0.); }},
       {"NNHH", "double Higgs-strahlung", nnhh([](lcme::LCMENNHH &m) { m.SetDiagrams(lcme::LCMENNHH::kDoubleHiggsStrahlung); })},
       {"NNHH", "both diagrams", nnhh([](lcme::LCMENNHH &m) { m.SetDiagrams(lcme::LCMENNHH::kComplete); })},
+      {"NNHH", "general vertex", nnhh([](lcme::LCMENNHH &m) { m.SetAnomalous(1.2, 0.4, -0.3); })},
       {"ZZ", "unpolarised", [](lcme::LCMEBase &m) { m.SetBeamPol(0., 0.); }},
       {"ZZ", "(-1, +1)", [](lcme::LCMEBase &m) { m.SetBeamPol(-1., 1.); }},
       {"ZZ", "|amplitude|^2", [](lcme::LCMEBase &m) { m.SetMEType(2); }},

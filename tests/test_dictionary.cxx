@@ -45,7 +45,7 @@ const ClassEntry kClasses[] = {
    {"lcme::LCMEEEZ", "Matrix Element for e+e- -> EEZ process", true, 2},
    {"lcme::LCMEFF", "Matrix Element for e+e- -> f fbar process", true},
    {"lcme::LCMENNH", "Matrix Element for e+e- -> NNH process", true, 5},
-   {"lcme::LCMENNHH", "Matrix Element for e+e- -> NNHH process", true, 3},
+   {"lcme::LCMENNHH", "Matrix Element for e+e- -> NNHH process", true, 4},
    {"lcme::LCMETT", "Matrix Element for e+e- -> t tbar process", true},
    {"lcme::LCMEWW", "Matrix Element for e+e- -> WW process", true, 3},
    {"lcme::LCMEZH", "Matrix Element for e+e- -> ZH process", true, 3},

@@ -828,6 +828,44 @@ TEST(Vertices, VectorVectorScalarForms)
    EXPECT_LT(std::abs(C(HELVertex(para, other, one, 0., 0., 1.))), 1e-9);
 }
 
+// The off-shell vector after the general vector-vector-scalar vertex is that
+// vertex's third leg through the propagator: contracted with any vector w
+// of the leg's momentum -q that is transverse to q, D (J.w) is the vertex
+// with w, D = q^2 - m^2 + i m Gamma; the metric structure alone is the
+// Standard Model current.
+TEST(Vertices, GeneralVectorScalarCurrentIsTheVertexThroughThePropagator)
+{
+   Kinematics kin(83);
+   const double mv = 80.4, gmv = 2.1;
+   for (int n = 0; n < 100; ++n) {
+      hel::Vector vc;
+      for (int mu = 0; mu < 4; ++mu) vc[mu] = kin.Cx();
+      const ANL4DVector p1 = kin.Momentum(91.), ps = kin.Momentum(125.);
+      for (int mu = 0; mu < 4; ++mu) vc.p(mu) = p1(mu);
+      hel::Scalar sc{kin.Cx(), {{ps(0), ps(1), ps(2), ps(3)}}};
+      const double g1 = kin.Uniform(-1, 1), g2 = kin.Uniform(-1, 1), g3 = kin.Uniform(-1, 1);
+      const hel::Vector j = hel::VectorScalarCurrent(vc, sc, g1, g2, g3, mv, gmv);
+      const hel::Momentum q = vc.p + sc.p;
+      const double q2 = q.Mag2();
+      ASSERT_GT(q2, 0.);
+      // w = u - q (q.u)/q^2, transverse to q, with the leg's momentum -q.
+      hel::Vector w;
+      V4 u{kin.Cx(), kin.Cx(), kin.Cx(), kin.Cx()};
+      const C qu = Mink(std::array<double, 4>{q(0), q(1), q(2), q(3)}, u);
+      for (int mu = 0; mu < 4; ++mu) {
+         w[mu] = u[mu] - q(mu) * qu / q2;
+         w.p(mu) = -q(mu);
+      }
+      const C d(q2 - mv * mv, mv * gmv);
+      const C jw = j[0] * w[0] - j[1] * w[1] - j[2] * w[2] - j[3] * w[3];
+      const C vertex = hel::VertexVVS(vc, w, sc, g1, g2, g3);
+      EXPECT_TRUE(Close(d * jw, vertex, 1e-12, std::abs(sc.c) * dirac::Norm(V4{vc[0], vc[1], vc[2], vc[3]}) * q2)) << n;
+      const hel::Vector sm = hel::VectorScalarCurrent(vc, sc, g1, mv, gmv);
+      const hel::Vector metric = hel::VectorScalarCurrent(vc, sc, g1, 0., 0., mv, gmv);
+      for (int mu = 0; mu < 4; ++mu) EXPECT_TRUE(Close(metric[mu], sm[mu], 1e-14, std::abs(sm[mu]) + 1e-300)) << mu;
+   }
+}
+
 TEST(Vertices, TripleGaugeBoson)
 {
    Kinematics kin(83);

@@ -347,6 +347,31 @@ TEST(NNHH, TripleHiggsCouplingMatters)
    EXPECT_GT(b->GetMatrixElement2(), 0.);
 }
 
+// The general W-W-H vertex at the triple-Higgs vertex and at both
+// vertices of the W exchange: the Standard Model couplings (1, 0, 0) keep
+// its bits; other couplings change |M|^2, with the contact term left as it
+// is even a1 = 0 leaves it; copies keep the couplings.
+TEST(NNHH, GeneralWWHVertex)
+{
+   auto make = [](double a1, double a2, double a3) {
+      auto me = Quiet<lcme::LCMENNHH>([] { return new lcme::LCMENNHH("d", "NNHH", 125., -0.8, 0.3); });
+      me->SetAnomalous(a1, a2, a3);
+      return me;
+   };
+   auto sm = Quiet<lcme::LCMENNHH>([] { return new lcme::LCMENNHH("d", "NNHH", 125., -0.8, 0.3); });
+   auto one = make(1., 0., 0.), a2 = make(1., 0.5, 0.), a3 = make(1., 0., 0.5), none = make(0., 0., 0.);
+   lcme::LCMENNHH copy(*a2);
+   for (Event ev : Events("NNHH", 10, 47, {}, 1000.)) {
+      for (lcme::LCMENNHH *m : {sm.get(), one.get(), a2.get(), a3.get(), none.get(), &copy}) m->SetMomentumFinal(ev.data());
+      const double s = sm->GetMatrixElement2();
+      EXPECT_EQ(one->GetMatrixElement2(), s);
+      EXPECT_FALSE(RelativelyClose(a2->GetMatrixElement2(), s, 1e-3));
+      EXPECT_FALSE(RelativelyClose(a3->GetMatrixElement2(), s, 1e-3));
+      EXPECT_GT(none->GetMatrixElement2(), 0.) << "the W W H H contact term";
+      EXPECT_EQ(copy.GetMatrixElement2(), a2->GetMatrixElement2());
+   }
+}
+
 //_________________________________________________________________________
 TEST(MultiBoson, RotationAboutTheBeamAxis)
 {

@@ -183,7 +183,7 @@ void CommandLine::AddProcessOptions(ProcessOptions &o)
                       ShippedParameterSets() + " (default: default)");
    fApp.add_option("--coupling", o.couplings,
                    "NAME=VALUE, repeatable: a coupling as its deviation from the Standard Model value; a1, a2, a3 "
-                   "of the general Higgs-vector vertex (Z-Z-H in ZH and EEH, W-W-H in NNH), coupling a1 gV mV, "
+                   "of the general Higgs-vector vertex (Z-Z-H in ZH and EEH, W-W-H in NNH and NNHH), coupling a1 gV mV, "
                    "a2/v, a3/v: a1 = 1 + VALUE, a2 = VALUE, a3 = VALUE")
       ->expected(1)
       ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
@@ -298,7 +298,7 @@ void CommandLine::CheckAgainstProcesses(const ProcessOptions &o) const
          Refuse("--inclusive: process " + name + " has no boson decays to pick");
       if (o.higgsVertex.general && !t->hasHiggsVertex && !o.allProcesses)
          Refuse("--coupling " + o.couplings.front() + ": process " + name +
-                " has no Higgs-vector vertex couplings (only ZH, EEH and NNH have)");
+                " has no Higgs-vector vertex couplings (only ZH, EEH, NNH and NNHH have)");
       if (o.maxCos > 0. && !t->hasAngularCut)
          Refuse("--cos-cut " + CLI::detail::to_string(o.maxCos) + ": process " + name +
                 " has no angular cut (only EEZ and FF have one)");

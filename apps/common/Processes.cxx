@@ -783,6 +783,7 @@ public:
       int hh = fTree.AddContinuum("HH", AddFinal(2, MH(), kHiggs), AddFinal(3, MH(), kHiggs));
       fTree.SetRoot(fTree.AddContinuum("nnHH", nn, hh));
       fChannel = std::string("nu_e nu_ebar H H") + (s.complete ? " [+ Z H H]" : "");
+      UseHiggsVertex(me, s.higgsVertex);
       AddHelicityEntry(HelicityEntry::kFermionPair, 0);
       AddFusionChannels(fParameters.MW(),
                         [this](DecayTree &t) { return t.AddContinuum("HH", Final(t, 2), Final(t, 3)); });
@@ -816,7 +817,7 @@ const ProcessTraits kTraits[] = {
    {"WW", "WW", false, false, U::kAll},      {"NNH", "", false, true, U::kNone, nullptr, true},
    {"EEH", "", false, true, U::kNone, nullptr, true},       {"EEZ", "Z", true, false, U::kNone},
    {"ZHH", "Z", false, false, U::kTrailing},     {"ZZH", "ZZ", false, false, U::kTrailing},
-   {"ZZZ", "ZZZ", false, true, U::kTrailing},    {"NNHH", "", false, true, U::kNone},
+   {"ZZZ", "ZZZ", false, true, U::kTrailing},    {"NNHH", "", false, true, U::kNone, nullptr, true},
    {"FF", "f", true, false, U::kNone},
    {"TT", "WW", false, false, U::kAll, "channels of the W+ (t -> b W+) and the W- (tbar -> bbar W-); 0,0 leaves the tops undecayed"}};
 } // namespace

@@ -27,7 +27,7 @@ class GENPDTEntry;
 namespace xsec {
 
 // The couplings (a1, a2, a3) of the general vertex of two vector bosons and
-// the Higgs (Z-Z-H of ZH and EEH, W-W-H of NNH); (1, 0, 0) is the Standard
+// the Higgs (Z-Z-H of ZH and EEH, W-W-H of NNH and NNHH); (1, 0, 0) is the Standard
 // Model.
 struct HiggsVertex {
    double a1 = 1., a2 = 0., a3 = 0.;
@@ -45,7 +45,7 @@ struct Setup {
    bool inclusive = false;     // every boson's channel picked event by event from its decay table
    BeamOptions beams;          // ISR, energy spread, beamstrahlung
    GENSMParameters parameters; // the Standard Model inputs
-   HiggsVertex higgsVertex;    // the Higgs-vector vertex of ZH, EEH and NNH
+   HiggsVertex higgsVertex;    // the Higgs-vector vertex of ZH, EEH, NNH and NNHH
 };
 
 class Process {

@@ -455,6 +455,17 @@ protected:
       if (anomalous) return hel::VertexVVS(v1, v2, h, a1 * gvvh, a2 / vev, a3 / vev);
       return hel::VertexVVS(v1, v2, h, gvvh);
    }
+   // The same vector boson (mass m, width gam) after it meets the Higgs h
+   // at that vertex, off shell.
+   template <typename R>
+   static hel::VectorT<R> VVHCurrent(const hel::VectorT<R> &v, const hel::ScalarT<R> &h, Double_t g, Double_t m,
+                                     Double_t gam, Bool_t anomalous, Double_t a1, Double_t a2, Double_t a3)
+   {
+      Double_t gvvh = g * m;
+      Double_t vev = 2. * m / g;
+      if (anomalous) return hel::VectorScalarCurrent(v, h, a1 * gvvh, a2 / vev, a3 / vev, m, gam);
+      return hel::VectorScalarCurrent(v, h, gvvh, m, gam);
+   }
    // The Z-Z-H vertex (g = gZ) and the W-W-H vertex (g = gW).
    template <typename R>
    hel::ComplexOf<R> ZZHVertex(const hel::VectorT<R> &z1, const hel::VectorT<R> &z2, const hel::ScalarT<R> &h,

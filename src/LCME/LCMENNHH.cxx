@@ -14,7 +14,7 @@ LCMENNHH::LCMENNHH()
    : LCMEBase(), fWBosonPtr(NewBoson<GENPDTWBoson>()), fHelInitial{0, 0}, fHelFinal{0, 0, 0, 0},
      fM{0., 0., 0., 0.}, fMass(0.), fQ2NNHH(0.), fQ2NN(0.), fQ2HH(0.), fCosTheta(0.), fPhi(0.), fCosThetaF(0.),
      fPhiF(0.), fCosThetaH(0.), fPhiH(0.), fPropagator(kFALSE),
-     fDiagrams(kWFusion), fZBosonPtr(NewBoson<GENPDTZBoson>())
+     fDiagrams(kWFusion), fZBosonPtr(NewBoson<GENPDTZBoson>()), iAnomalous(kFALSE), fA1(1.), fA2(0.), fA3(0.)
 {
 }
 
@@ -116,7 +116,7 @@ Double_t LCMENNHH::GetMatrixElement2()
    if (HasOwnSum()) {
       const hel::Momentum p[4] = {Plain(fLortzN1), Plain(fLortzN2), Plain(fLortzH1), Plain(fLortzH2)};
       Double_t sigma;
-      if (ExactUnchecked(p, {fMass}, [&] { return UncheckedSum(p); }, sigma)) return sigma;
+      if (ExactUnchecked(p, {fMass, fA1, fA2, fA3}, [&] { return UncheckedSum(p); }, sigma)) return sigma;
    }
    return SumOverHelicities(kAnnihilation, kGroupedByBeams, {kFermionAxis});
 }

@@ -43,6 +43,17 @@ public:
    Double_t GetMass() const { return fMass; }
    void     SetPropagator(Bool_t b) { fPropagator = b; }
    Bool_t   GetPropagator() const { return fPropagator; }
+   // The general W-W-H vertex at every W-W-H vertex of the W fusion (the
+   // triple-Higgs diagram and both vertices of the W exchange), as in
+   // LCMENNH: couplings (a1 gW mW, a2/v, a3/v); (1, 0, 0) is the Standard
+   // Model, to the bit. The W W H H contact term is the Standard Model's.
+   void     SetAnomalous(Double_t a1, Double_t a2, Double_t a3)
+   {
+      iAnomalous = !(a1 == 1. && a2 == 0. && a3 == 0.);
+      fA1 = a1;
+      fA2 = a2;
+      fA3 = a3;
+   }
 
    // The diagrams evaluated, an or of these (default kWFusion).
    enum EDiagrams {
@@ -87,23 +98,24 @@ protected: // the evaluation and its state, for subclasses that replace the ampl
       const Double_t mw = fWBosonPtr->GetMass();
       const Double_t mh = fMass;
       const Double_t gamh = 0.;
-      const Double_t gwwh = Gw() * mw;
       const Double_t gwwhh = Gw() * Gw() / 2.;
       const Double_t v = 2. * mw / Gw();
       const Double_t ghhh = ((-3. * mh) * mh) / v;
       const hel::ScalarT<R> hh = hel::ScalarScalarToScalar(h1, h2, ghhh, mh, gamh); // triple Higgs
-      const hel::ComplexOf<R> amp1 = hel::VertexVVS(w1, w2, hh, gwwh);
+      auto wwh = [&](const hel::VectorT<R> &a, const hel::VectorT<R> &b, const hel::ScalarT<R> &h) {
+         return WWHVertex(a, b, h, mw, iAnomalous, fA1, fA2, fA3);
+      };
+      const hel::ComplexOf<R> amp1 = wwh(w1, w2, hh);
       const hel::ComplexOf<R> amp2 = hel::VertexVVSS(w1, w2, h1, h2, gwwhh); // contact term
-      hel::ComplexOf<R> amp3 = hel::VertexVVS(w1h1, w2, h2, gwwh);          // W exchange
-      amp3 = amp3 + hel::VertexVVS(w1h2, w2, h1, gwwh);
+      hel::ComplexOf<R> amp3 = wwh(w1h1, w2, h2);                            // W exchange
+      amp3 = amp3 + wwh(w1h2, w2, h1);
       return (amp1 + amp2) + amp3;
    }
    // The electron line's W after emitting the Higgs h.
    template <typename R>
    hel::VectorT<R> WAfterHiggs(const hel::VectorT<R> &w1, const hel::ScalarT<R> &h) const
    {
-      const Double_t mw = fWBosonPtr->GetMass();
-      return hel::VectorScalarCurrent(w1, h, Gw() * mw, mw, fWBosonPtr->GetWidth());
+      return VVHCurrent(w1, h, Gw(), fWBosonPtr->GetMass(), fWBosonPtr->GetWidth(), iAnomalous, fA1, fA2, fA3);
    }
    // The amplitude of the chosen diagrams: W fusion pairs e- with nu_e and
    // e+ with nubar_e, Higgs-strahlung the beams with each other, an odd
@@ -140,6 +152,10 @@ protected: // the evaluation and its state, for subclasses that replace the ampl
    Bool_t         fPropagator;    // multiply by the line shapes of both Higgs bosons
    Int_t          fDiagrams;      // the diagrams evaluated (EDiagrams)
    GENPDTZBoson  *fZBosonPtr;     // Z entry, for double Higgs-strahlung (owned)
+   Bool_t         iAnomalous;     // general W-W-H vertex
+   Double_t       fA1;            // metric coupling of the general vertex, in units of gW mW
+   Double_t       fA2;            // momentum-dependent coupling, in units of 1/v
+   Double_t       fA3;            // parity-odd coupling, in units of 1/v
 
    // Wave functions reused across the helicity sum of one event.
    EventCache<EventFactors, 1> fFactors; //! velocity, flux and colour factors of the event
@@ -154,7 +170,7 @@ protected: // the evaluation and its state, for subclasses that replace the ampl
    EventCache<hel::Vector, 4>  fZf1;  //! that Z before it radiates the first Higgs
    EventCache<hel::Vector, 4>  fZf2;  //! that Z before it radiates the second Higgs
 
-   ClassDefOverride(LCMENNHH, 3) // Matrix Element for e+e- -> NNHH process
+   ClassDefOverride(LCMENNHH, 4) // Matrix Element for e+e- -> NNHH process
 };
 
 template <typename R>

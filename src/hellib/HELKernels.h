@@ -878,6 +878,38 @@ inline VectorT<R> VectorScalarCurrent(const VectorT<R> &vc, const ScalarT<R> &sc
    return j;
 }
 
+// Off-shell vector of mass mv and width gmv after a vector vc meets a scalar
+// sc through the general vertex of VertexVVS (metric g1, momentum g2,
+// parity-odd g3 structures): the vertex's coefficients of its third leg,
+// whose momentum at this vertex is -(vc.p + sc.p), through the propagator.
+template <typename R>
+inline VectorT<R> VectorScalarCurrent(const VectorT<R> &vc, const ScalarT<R> &sc, Double_t g1, Double_t g2,
+                                      Double_t g3, Double_t mv, Double_t gmv)
+{
+   typedef ComplexOf<R> C;
+   VectorT<R> j;
+   j.p = vc.p + sc.p;
+   const MomentumT<R> &q = j.p, &p1 = vc.p;
+   const MomentumT<R> p2 = FlowMomentum(q, -1);
+   const R p1p2 = Dot(p1, p2);
+   const C p2v1 = detail::DotPC(p2, vc);
+   C t[4]; // contravariant: g1 vc + g2 ((p1.p2) vc - p1 (p2.vc)) + g3 eps(p1, vc, p2, .)
+   for (Int_t mu = 0; mu < 4; ++mu) {
+      VectorT<R> e;
+      for (Int_t nu = 0; nu < 4; ++nu) e[nu] = C(nu == mu ? 1. : 0.);
+      e.p = p2;
+      const Double_t metric = mu == 0 ? 1. : -1.;
+      t[mu] = g1 * vc[mu] + g2 * (p1p2 * vc[mu] - p1(mu) * p2v1) + (g3 * metric) * detail::LeviCivita(p1, vc, p2, e);
+   }
+   R q2 = q.Mag2();
+   Double_t vm2 = mv * mv;
+   R mg = detail::WidthTerm(mv * gmv, q2);
+   C dg = detail::Quotient(sc.c, C(q2 - vm2, mg));
+   C tk = (-q(0) * t[0] + q(1) * t[1] + q(2) * t[2] + q(3) * t[3]) / vm2;
+   for (Int_t k = 0; k < 4; ++k) j[k] = dg * (q(k) * tk + t[k]);
+   return j;
+}
+
 // Off-shell vector from the triple gauge-boson vertex of v1 and v2.
 inline Vector TripleGaugeCurrent(const Vector &v1, const Vector &v2, Double_t g, Double_t mv, Double_t gmv)
 {
