@@ -82,8 +82,8 @@ const BadCase kBadCases[] = {
    {"--coupling a3=nan", "--coupling a3=nan: value nan is not a finite number"},
    {"--coupling a1=1e999", "--coupling a1=1e999: value 1e999 is not a finite number"},
    {"--coupling a1=0.1 --coupling a1=0.2", "--coupling a1=0.2: coupling a1 given twice"},
-   {"-p WW --coupling a1=0.1", "--coupling a1=0.1: process WW has no Higgs-vector vertex couplings (only ZH, EEH "
-                               "and NNH have)"},
+   {"-p WW --coupling a1=0.1",
+    "--coupling a1=0.1: process WW has no Higgs-vector vertex couplings (only ZH, EEH, NNH and NNHH have)"},
    {"--format xml", "--format: xml not in {table,csv,json}"},
    {"--max-points 0", "--max-points: value 0 is not a point count of 1 or more"},
    {"--bogus", "The following argument was not expected: --bogus"},
