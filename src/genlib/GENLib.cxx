@@ -223,7 +223,9 @@ Bool_t IsSoundMode(const TObject *o, std::set<const TObject *> &seen, TString &w
 {
    auto *mp = dynamic_cast<const GENDecayMode *>(o);
    if (!mp) {
-      why = o ? TString::Format("an object of class %s", o->ClassName()) : TString("an empty slot");
+      // A damaged record can put any object in the slot, not only a TObject:
+      // nothing is asked of it.
+      why = o ? TString("an object of another class") : TString("an empty slot");
       return kFALSE;
    }
    if (!IsPhysicalWidth(mp->GetGamma())) {
