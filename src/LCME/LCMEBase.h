@@ -688,11 +688,17 @@ protected:
    template <typename R, typename Mask>
    R TermValue(const Mask &inside, R fx, R amp2, Double_t color, R dphase) const
    {
-      if (fMEType == 1)
-         return hel::Lanes<R>::Branch(inside, [&] { return CrossSection(fx, amp2 * color, dphase); },
-                                      [] { return R(0.); });
+      if (fMEType == 1) return InsideCrossSection(inside, fx, [&] { return amp2 * color; }, dphase);
       if (fMEType == 2) return amp2;
       return R(0.);
+   }
+   // dsigma = flux x amp2() x phase space where the event lies inside phase
+   // space (`inside`), 0 elsewhere; amp2() (|amplitude|^2 with its colour)
+   // is evaluated only for events inside, or for a pack with some inside.
+   template <typename R, typename Mask, typename Amp2>
+   static R InsideCrossSection(const Mask &inside, R fx, Amp2 &&amp2, R dphase)
+   {
+      return hel::Lanes<R>::Branch(inside, [&] { return CrossSection(fx, amp2(), dphase); }, [] { return R(0.); });
    }
 
    //--- helicity tables

@@ -180,13 +180,9 @@ R LCMEEEH::SumOnLanes(const hel::MomentumT<R> *p) const
          Int_t hf[2];
          LeptonPairHelicities(pair, hf);
          const Int_t fe = FermionSlot(hf[0]), fp = FermionSlot(hf[1]);
-         const R value = hel::Lanes<R>::Branch(
-            inside,
-            [&] {
-               const R amp2 = Modulus2(Diagrams(z1[be][fe], z2[fp][bp], zs[be][bp], zf[fe][fp], hs));
-               return CrossSection(fx, amp2, dphase);
-            },
-            [] { return R(0.); });
+         const R value = InsideCrossSection(
+            inside, fx, [&] { return Modulus2(Diagrams(z1[be][fe], z2[fp][bp], zs[be][bp], zf[fe][fp], hs)); },
+            dphase);
          sigma = sigma + value * weight;
       }
    }

@@ -253,15 +253,15 @@ R LCMEEEZ::SumOverLines(const hel::MomentumT<R> *p, const hel::MomentumT<R> &z, 
          LeptonPairHelicities(kLeptonPairAxis.fValue[il], hl);
          const Int_t f1 = FermionSlot(hl[0]), f2 = FermionSlot(hl[1]);
          for (Int_t n = 0; n < zaxis.fN; ++n) {
-            const R value = L::Branch(
-               inside,
+            const R value = InsideCrossSection(
+               inside, fx,
                [&] {
-                  const hel::ComplexOf<R> amp =
-                     Diagrams(lines[0][b2][f2][n], lines[1][b2][f2][n], lines[2][b1][f1][n], lines[3][b1][f1][n],
-                              a1[b1][f1], z1[b1][f1], a2[b2][f2], z2[b2][f2], gae, gz);
-                  return CrossSection(fx, Modulus2(amp) * color, dphase);
+                  return Modulus2(Diagrams(lines[0][b2][f2][n], lines[1][b2][f2][n], lines[2][b1][f1][n],
+                                           lines[3][b1][f1][n], a1[b1][f1], z1[b1][f1], a2[b2][f2], z2[b2][f2], gae,
+                                           gz)) *
+                         color;
                },
-               [] { return R(0.); });
+               dphase);
             sigma = sigma + value * weight;
          }
       }

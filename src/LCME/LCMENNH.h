@@ -191,8 +191,7 @@ R LCMENNH::SumOnLanes(const hel::MomentumT<R> *p) const
                        PairCurrent(nub, nu, ZCouplings(0., 0.5), mz, gamz), hs);
    };
    auto sigma = [&](const hel::ComplexOf<R> &amp) {
-      return hel::Lanes<R>::Branch(
-         inside, [&] { return CrossSection(fx, Modulus2(amp), dphase); }, [] { return R(0.); });
+      return InsideCrossSection(inside, fx, [&] { return Modulus2(amp); }, dphase);
    };
    auto term = [&](const hel::FermionT<R> &e, const hel::FermionT<R> &eb, const hel::FermionT<R> &nu,
                    const hel::FermionT<R> &nub) {

@@ -207,8 +207,7 @@ R LCMENNHH::SumOnLanes(const hel::MomentumT<R> *p) const
                                                fMass);
       };
       const hel::ComplexOf<R> amp = Diagrams<R>(wfusion, strahlung);
-      return hel::Lanes<R>::Branch(
-         inside, [&] { return CrossSection(fx, Modulus2(amp), dphase); }, [] { return R(0.); });
+      return InsideCrossSection(inside, fx, [&] { return Modulus2(amp); }, dphase);
    };
    return SumWithNeutrinoPair(k, p[0], p[1], term);
 }

@@ -202,8 +202,7 @@ R LCMEWW::SumOnLanes(const hel::MomentumT<R> *p) const
       };
       R value(0.);
       if (fMEType == 1)
-         value = hel::Lanes<R>::Branch(inside, [&] { return CrossSection(fx, amp2() * color * mix, dphase); },
-                                       [] { return R(0.); });
+         value = InsideCrossSection(inside, fx, [&] { return amp2() * color * mix; }, dphase);
       else if (fMEType == 2)
          value = amp2();
       sigma = sigma + value * (ElectronWeight(hel[0]) * PositronWeight(hel[1]));

@@ -145,13 +145,9 @@ R LCMEZHH::SumOnLanes(const hel::MomentumT<R> *p) const
       const hel::VectorT<R> zs = PairCurrent(em, ep, ElectronZCouplings(), MassZ(), gamz);
       R group(0.);
       for (Int_t i = 0; i < 2; ++i) {
-         const R value = hel::Lanes<R>::Branch(
-            inside,
-            [&] {
-               const hel::ComplexOf<R> amp = DoubleHiggsStrahlung(zs, zf[i], zf1[i], zf2[i], h1, h2, fMass);
-               return CrossSection(fx, Modulus2(amp) * color, dphase);
-            },
-            [] { return R(0.); });
+         const R value = InsideCrossSection(
+            inside, fx,
+            [&] { return Modulus2(DoubleHiggsStrahlung(zs, zf[i], zf1[i], zf2[i], h1, h2, fMass)) * color; }, dphase);
          group = group + value;
       }
       return group;

@@ -212,8 +212,7 @@ R LCMEZZ::SumOnLanes(const hel::MomentumT<R> *p) const
             const R amp2 = Modulus2(ElectronExchange(lines[0][i], lines[1][j], zc[0][i], zc[1][j]));
             R value(0.);
             if (fMEType == 1)
-               value = hel::Lanes<R>::Branch(
-                  inside, [&] { return CrossSection(fx, amp2 * color, dphase); }, [] { return R(0.); });
+               value = InsideCrossSection(inside, fx, [&] { return amp2 * color; }, dphase);
             else if (fMEType == 2)
                value = amp2;
             sigma = sigma + value * weight;

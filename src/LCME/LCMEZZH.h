@@ -207,13 +207,10 @@ R LCMEZZH::SumOnLanes(const hel::MomentumT<R> *p) const
       R group(0.);
       for (Int_t i = 0; i < 2; ++i)
          for (Int_t j = 0; j < 2; ++j) {
-            const R value = hel::Lanes<R>::Branch(
-               inside,
-               [&] {
-                  const hel::ComplexOf<R> amp = Diagrams(l1[i], l2[j], l1s[i], l2s[j], z1[i], z2[j], z1s[i], z2s[j]);
-                  return CrossSection(fx, Modulus2(amp) * color, dphase);
-               },
-               [] { return R(0.); });
+            const R value = InsideCrossSection(
+               inside, fx,
+               [&] { return Modulus2(Diagrams(l1[i], l2[j], l1s[i], l2s[j], z1[i], z2[j], z1s[i], z2s[j])) * color; },
+               dphase);
             group = group + value;
          }
       return group;

@@ -295,8 +295,7 @@ R LCMEZZZ::SumOnLanes(const hel::MomentumT<R> *p) const
                                        : !higgs  ? six()
                                                  : six() + HiggsDiagrams(zs, z, higgsLine);
          const R amp2 = Modulus2(amp) * color;
-         const R value = hel::Lanes<R>::Branch(
-            inside, [&] { return CrossSection(fx, amp2, dphase); }, [] { return R(0.); });
+         const R value = InsideCrossSection(inside, fx, [&] { return amp2; }, dphase);
          sigma = sigma + value * weight;
       }
    }
