@@ -16,14 +16,6 @@ const char *const kKeys[] = {"scheme", "alpha", "sin2w", "gf", "mz", "mw", "mh",
                              "mb",     "mc",    "mtau",  "wz", "ww", "wh", "wt"};
 const char *const kShippedSets[] = {"default", "pdg"};
 
-// The shortest decimal that reads back as v.
-std::string ShortestDigits(double v)
-{
-   char b[32];
-   const auto r = std::to_chars(b, b + sizeof b, v);
-   return std::string(b, r.ptr);
-}
-
 std::string Trim(const std::string &s)
 {
    const std::size_t a = s.find_first_not_of(" \t\r"), b = s.find_last_not_of(" \t\r");
@@ -223,6 +215,13 @@ std::string ParameterLine(const GENSMParameters &parameters)
    std::string line;
    for (const auto &[key, value] : ParameterRecord(parameters)) line += (line.empty() ? "" : " ") + key + "=" + value;
    return line;
+}
+
+std::string ShortestDigits(double v)
+{
+   char b[32];
+   const auto r = std::to_chars(b, b + sizeof b, v);
+   return std::string(b, r.ptr);
 }
 
 } // namespace xsec

@@ -41,6 +41,8 @@ std::string ShippedParameterSets();
 std::vector<std::pair<std::string, std::string>> ParameterRecord(const GENSMParameters &parameters);
 // The record as one line, "scheme=fixed alpha=0.0078125 ...".
 std::string ParameterLine(const GENSMParameters &parameters);
+// The shortest decimal that reads back as v.
+std::string ShortestDigits(double v);
 
 } // namespace xsec
 

@@ -1,7 +1,6 @@
 #include "Processes.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <sstream>
 
@@ -17,6 +16,7 @@
 #include "LCME/LCMEZZ.h"
 #include "LCME/LCMEZZH.h"
 #include "LCME/LCMEZZZ.h"
+#include "ParameterFiles.h"
 #include "genlib/GENLib.h"
 
 namespace xsec {
@@ -89,11 +89,7 @@ std::string Process::Channel() const
 
 std::string Process::HiggsVertexText(const HiggsVertex &v)
 {
-   auto shortest = [](double x) {
-      char text[32];
-      return std::string(text, std::to_chars(text, text + sizeof text, x).ptr);
-   };
-   return "a1=" + shortest(v.a1) + " a2=" + shortest(v.a2) + " a3=" + shortest(v.a3);
+   return "a1=" + ShortestDigits(v.a1) + " a2=" + ShortestDigits(v.a2) + " a3=" + ShortestDigits(v.a3);
 }
 
 void Process::SetChannel(size_t boson, int mode)
