@@ -920,6 +920,124 @@ TEST(Vertices, TripleGaugeReducedMomentumOfALongitudinalLeg)
    EXPECT_TRUE(Close(full, expected, 1e-12));
 }
 
+namespace {
+// The anomalous W-W-V vertex function of Hagiwara, Peccei, Zeppenfeld and
+// Hikasa, Nucl. Phys. B282 (1987) 253, eqs. (2.4) and (2.7), for
+// V(P) -> W-(q) W+(qbar) with on-shell W bosons, contracted with the W-
+// leg a (index alpha), the W+ leg b (beta) and the V leg v (mu), written
+// with the explicit symbol eps_0123 = +1:
+//   f1 (q - qbar)^mu g^ab - f2/mW^2 (q - qbar)^mu P^a P^b
+//   + f3 (P^a g^mb - P^b g^ma) + i f4 (P^a g^mb + P^b g^ma)
+//   + i f5 eps^mabr (q - qbar)_r - f6 eps^mabr P_r
+//   - f7/mW^2 (q - qbar)^mu eps^abrs P_r (q - qbar)_s,
+// f1 = g1 + s lambda/(2 mW^2), f2 = lambda, f3 = g1 + kappa + lambda,
+// f4 = g4, f5 = g5, f6 = kappaTilde - lambdaTilde, f7 = -lambdaTilde/2.
+C HPZHVertex(const V4 &a, const V4 &b, const V4 &v, const std::array<double, 4> &q, const std::array<double, 4> &qbar,
+             const hel::TripleGaugeCouplings &c, double mw)
+{
+   std::array<double, 4> P, D;
+   for (int m = 0; m < 4; ++m) {
+      P[m] = q[m] + qbar[m];
+      D[m] = q[m] - qbar[m];
+   }
+   const V4 Pc{P[0], P[1], P[2], P[3]}, Dc{D[0], D[1], D[2], D[3]};
+   auto eps = [](const V4 &w, const V4 &x, const V4 &y, const V4 &z) {
+      C e = 0.;
+      for (int i = 0; i < 4; ++i)
+         for (int j = 0; j < 4; ++j)
+            for (int k = 0; k < 4; ++k)
+               for (int l = 0; l < 4; ++l)
+                  if (int sg = dirac::Epsilon(i, j, k, l)) e += double(sg) * w[i] * x[j] * y[k] * z[l];
+      return e;
+   };
+   const double s = P[0] * P[0] - P[1] * P[1] - P[2] * P[2] - P[3] * P[3], mw2 = mw * mw;
+   const double f1 = c.g1 + s * c.lambda / (2 * mw2), f2 = c.lambda, f3 = c.g1 + c.kappa + c.lambda, f4 = c.g4,
+                f5 = c.g5, f6 = c.kappaTilde - c.lambdaTilde, f7 = -c.lambdaTilde / 2;
+   const C i(0., 1.), Pa = Mink(Pc, a), Pb = Mink(Pc, b), Dv = Mink(Dc, v);
+   return f1 * Dv * Mink(a, b) - f2 / mw2 * Dv * Pa * Pb + f3 * (Pa * Mink(v, b) - Pb * Mink(v, a)) +
+          i * f4 * (Pa * Mink(v, b) + Pb * Mink(v, a)) + i * f5 * eps(v, a, b, Dc) - f6 * eps(v, a, b, Pc) -
+          f7 / mw2 * Dv * eps(a, b, Pc, Dc);
+}
+
+hel::Vector Leg(const V4 &components, const std::array<double, 4> &p)
+{
+   hel::Vector v;
+   for (int m = 0; m < 4; ++m) {
+      v[m] = components[m];
+      v.p(m) = p[m];
+   }
+   return v;
+}
+// A random complex vector transverse to the momentum p.
+V4 Transverse(Kinematics &kin, const std::array<double, 4> &p)
+{
+   V4 u{kin.Cx(), kin.Cx(), kin.Cx(), kin.Cx()};
+   const double p2 = p[0] * p[0] - p[1] * p[1] - p[2] * p[2] - p[3] * p[3];
+   const C pu = Mink(p, u);
+   for (int m = 0; m < 4; ++m) u[m] = u[m] - p[m] * pu / p2;
+   return u;
+}
+} // namespace
+
+// At the Standard Model point the general vertex is the Yang-Mills vertex,
+// for any legs, on or off shell and without momentum conservation.
+TEST(Vertices, GeneralTripleGaugeVertexAtTheStandardModelPoint)
+{
+   Kinematics kin(97);
+   const hel::TripleGaugeCouplings sm;
+   for (int n = 0; n < 200; ++n) {
+      auto leg = [&](double m) {
+         hel::Vector v;
+         const ANL4DVector p = kin.Momentum(m, 300.);
+         for (int mu = 0; mu < 4; ++mu) {
+            v[mu] = kin.Cx();
+            v.p(mu) = p(mu);
+         }
+         return v;
+      };
+      const hel::Vector wm = leg(kin.Uniform(1, 150)), wp = leg(kin.Uniform(1, 150)), w3 = leg(kin.Uniform(1, 500));
+      const double g = kin.Uniform(-1, 1);
+      const C yangMills = hel::VertexVVV(wm, wp, w3, g);
+      EXPECT_TRUE(Close(hel::VertexWWV(wm, wp, w3, sm, 80.4, g), yangMills, 1e-12, 300. * std::abs(g))) << n;
+   }
+}
+
+// On shell, with transverse legs, every coupling of the general vertex
+// enters as in the published vertex function; the Standard Model point fixes
+// the common normalisation, g (the W- leg is the vertex function's alpha).
+TEST(Vertices, GeneralTripleGaugeVertexAgainstThePublishedVertexFunction)
+{
+   Kinematics kin(101);
+   const double mw = 80.4;
+   for (int n = 0; n < 200; ++n) {
+      const ANL4DVector pq = kin.Momentum(mw, 400.), pqbar = kin.Momentum(mw, 400.);
+      const std::array<double, 4> q = ToArray(pq), qbar = ToArray(pqbar);
+      std::array<double, 4> P, minusP;
+      for (int m = 0; m < 4; ++m) {
+         P[m] = q[m] + qbar[m];
+         minusP[m] = -P[m];
+      }
+      const V4 a = Transverse(kin, q), b = Transverse(kin, qbar), v = Transverse(kin, P);
+      // The legs' momenta all leave the vertex: W- q, W+ qbar, V -P.
+      const hel::Vector wm = Leg(a, q), wp = Leg(b, qbar), w3 = Leg(v, minusP);
+      const double g = kin.Uniform(0.3, 1);
+      const C norm = hel::VertexVVV(wm, wp, w3, g) / HPZHVertex(a, b, v, q, qbar, hel::TripleGaugeCouplings(), mw);
+      EXPECT_NEAR(std::abs(norm), g, 1e-9 * g) << n;
+      hel::TripleGaugeCouplings c;
+      c.g1 = kin.Uniform(0, 2);
+      c.kappa = kin.Uniform(0, 2);
+      c.lambda = kin.Uniform(-1, 1);
+      c.g4 = kin.Uniform(-1, 1);
+      c.g5 = kin.Uniform(-1, 1);
+      c.kappaTilde = kin.Uniform(-1, 1);
+      c.lambdaTilde = kin.Uniform(-1, 1);
+      const C expected = norm * HPZHVertex(a, b, v, q, qbar, c, mw);
+      const double scale = std::abs(norm) * dirac::Norm(a) * dirac::Norm(b) * dirac::Norm(v) * 1e3 *
+                           (1 + P[0] * P[0] / (mw * mw));
+      EXPECT_TRUE(Close(hel::VertexWWV(wm, wp, w3, c, mw, g), expected, 1e-11, scale)) << n;
+   }
+}
+
 TEST(Vertices, ScalarVertices)
 {
    Kinematics kin(97);

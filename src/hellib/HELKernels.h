@@ -23,6 +23,7 @@
 //* one-event operations in the same order.
 //*************************************************************************
 
+#include <array>
 #include <cfloat>
 #include <cmath>
 #include <complex>
@@ -1157,6 +1158,95 @@ inline ComplexOf<R> VertexVVV(const detail::TripleGaugeLegs<R> &legs, const Vect
 inline Complex_t VertexVVV(const Vector &wm, const Vector &wp, const Vector &w3, Double_t g)
 {
    return VertexVVV(detail::TripleGaugeLegs<Double_t>(wm, wp), w3, g);
+}
+
+// The couplings of the general W-W-V vertex, V a photon or a Z, in the
+// parametrisation of Hagiwara, Peccei, Zeppenfeld and Hikasa (Nucl. Phys.
+// B282 (1987) 253), whose Lagrangian over g_WWV is
+//    i g1 (W+_mn W-^m V^n - W+_m V_n W-^mn) + i kappa W+_m W-_n V^mn
+//  + i lambda/mW^2 W+_lm W-^m_n V^nl - g4 W+_m W-_n (d^m V^n + d^n V^m)
+//  + g5 eps^mnrs (W+_m d_r W-_n - d_r W+_m W-_n) V_s
+//  + i kappaTilde W+_m W-_n V~^mn + i lambdaTilde/mW^2 W+_lm W-^m_n V~^nl,
+// W+ the field that creates the W-, V~_mn = eps_mnrs V^rs / 2 and
+// eps_0123 = +1. (With eps^0123 = +1 instead, g5, kappaTilde and
+// lambdaTilde change sign.) The Standard Model is g1 = kappa = 1 and the
+// others 0; g4 violates C and CP, g5 C and P, the tilded ones P and CP.
+struct TripleGaugeCouplings {
+   Double_t g1 = 1.;          // g1^V
+   Double_t kappa = 1.;       // kappa_V
+   Double_t lambda = 0.;      // lambda_V
+   Double_t g4 = 0.;          // g4^V
+   Double_t g5 = 0.;          // g5^V
+   Double_t kappaTilde = 0.;  // kappa~_V
+   Double_t lambdaTilde = 0.; // lambda~_V
+
+   Bool_t IsStandardModel() const
+   {
+      return g1 == 1. && kappa == 1. && lambda == 0. && g4 == 0. && g5 == 0. && kappaTilde == 0. &&
+             lambdaTilde == 0.;
+   }
+   Bool_t IsFinite() const
+   {
+      return std::isfinite(g1) && std::isfinite(kappa) && std::isfinite(lambda) && std::isfinite(g4) &&
+             std::isfinite(g5) && std::isfinite(kappaTilde) && std::isfinite(lambdaTilde);
+   }
+};
+
+namespace detail {
+typedef std::array<Complex_t, 4> ComplexFour;
+inline ComplexFour ToComplex(const Momentum &p) { return {p(0), p(1), p(2), p(3)}; }
+inline ComplexFour ToComplex(const Vector &v) { return {v[0], v[1], v[2], v[3]}; }
+// eps_abcd x^a y^b z^c w^d, eps_0123 = +1, expanded in the 2x2 minors of
+// (x, y) and (z, w).
+inline Complex_t Epsilon(const ComplexFour &x, const ComplexFour &y, const ComplexFour &z, const ComplexFour &w)
+{
+   auto minor = [](const ComplexFour &u, const ComplexFour &v, Int_t a, Int_t b) { return u[a] * v[b] - u[b] * v[a]; };
+   return minor(x, y, 0, 1) * minor(z, w, 2, 3) - minor(x, y, 0, 2) * minor(z, w, 1, 3) +
+          minor(x, y, 0, 3) * minor(z, w, 1, 2) + minor(x, y, 1, 2) * minor(z, w, 0, 3) -
+          minor(x, y, 1, 3) * minor(z, w, 0, 2) + minor(x, y, 2, 3) * minor(z, w, 0, 1);
+}
+} // namespace detail
+
+// The general W-W-V vertex of the couplings c, for the W- leg wm (the field
+// W+ of the Lagrangian above), the W+ leg wp and the photon or Z leg w3,
+// every leg on or off shell: the Lagrangian's terms with each field's
+// derivative taken as i times its leg's momentum, in the normalisation and
+// sign of VertexVVV(wm, wp, w3, g), which it equals (up to rounding) at the
+// Standard Model point.
+inline Complex_t VertexWWV(const Vector &wm, const Vector &wp, const Vector &w3, const TripleGaugeCouplings &c,
+                           Double_t mw, Double_t g)
+{
+   using detail::DotC;
+   using detail::Epsilon;
+   using detail::kI;
+   const detail::ComplexFour a = detail::ToComplex(wm), b = detail::ToComplex(wp), v = detail::ToComplex(w3);
+   const detail::ComplexFour ka = detail::ToComplex(wm.p), kb = detail::ToComplex(wp.p), kv = detail::ToComplex(w3.p);
+   const Complex_t ab = DotC(a, b), av = DotC(a, v), bv = DotC(b, v);
+   const Complex_t kab = DotC(ka, b), kav = DotC(ka, v), kba = DotC(kb, a), kbv = DotC(kb, v);
+   const Complex_t kva = DotC(kv, a), kvb = DotC(kv, b), kakb = DotC(ka, kb), kbkv = DotC(kb, kv),
+                   kvka = DotC(kv, ka);
+   const Double_t mw2 = mw * mw;
+   detail::ComplexFour kbMinusKa;
+   for (Int_t mu = 0; mu < 4; ++mu) kbMinusKa[mu] = kb[mu] - ka[mu];
+
+   // i^2 from the two derivatives of each field strength times i: the
+   // one-derivative terms.
+   const Complex_t g1 = -(kab * av - kav * ab - kba * bv + kbv * ab);
+   const Complex_t kappa = -(kva * bv - kvb * av);
+   // The product of three field strengths, W+_lm W-^m_n V^nl, is i^3 times
+   // the products of (k x - x k) over the legs; with the Lagrangian's i, +1.
+   const Complex_t lambda = (kba * kvb * kav - kba * bv * kvka - ab * kbkv * kav + ab * kbv * kvka -
+                             kakb * kvb * av + kakb * bv * kva + kab * kbkv * av - kab * kbv * kva) /
+                            mw2;
+   const Complex_t g4 = -kI * (kva * bv + kvb * av);
+   const Complex_t g5 = kI * Epsilon(a, b, kbMinusKa, v);
+   const Complex_t kappaTilde = -Epsilon(a, b, kv, v);
+   const Complex_t lambdaTilde = (kba * Epsilon(b, ka, kv, v) - ab * Epsilon(kb, ka, kv, v) -
+                                  kakb * Epsilon(b, a, kv, v) + kab * Epsilon(kb, a, kv, v)) /
+                                 mw2;
+   const Complex_t lagrangian = c.g1 * g1 + c.kappa * kappa + c.lambda * lambda + c.g4 * g4 + c.g5 * g5 +
+                                c.kappaTilde * kappaTilde + c.lambdaTilde * lambdaTilde;
+   return -g * lagrangian;
 }
 
 // vector-scalar-scalar: g S1 S2 vc.(p1 - p2)
