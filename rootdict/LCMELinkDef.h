@@ -11,6 +11,7 @@
 #pragma link C++ class lcme::LCMENNH-;
 #pragma link C++ class lcme::LCMENNHH-;
 #pragma link C++ class lcme::LCMETT-;
+#pragma link C++ struct hel::TripleGaugeCouplings+;
 #pragma link C++ class lcme::LCMEWW-;
 #pragma link C++ class lcme::LCMEZH-;
 #pragma link C++ class lcme::LCMEZHH-;

@@ -178,24 +178,38 @@ double ZZClosedForm(double sqrts, double g, double mz = kM_z)
 //_________________________________________________________________________
 // e+e- -> W- W+ for W bosons of masses m1, m2, from the textbook Feynman
 // rules with explicit gamma matrices: t-channel neutrino exchange and
-// s-channel photon and Z into the triple gauge vertex, summed over the W
-// polarisations with -g + p p/m^2 (which, for massless decay products, is
-// what integrating over the W decay angles gives).
+// s-channel photon and Z into the triple gauge vertex. The vertex is the
+// anomalous vertex function of Hagiwara, Peccei, Zeppenfeld and Hikasa,
+// Nucl. Phys. B282 (1987) 253, eqs. (2.4) and (2.7), which for the Standard
+// Model couplings and transverse W polarisations is the Yang-Mills vertex.
+// The cross section sums over the W polarisations with -g + p p/m^2 (which,
+// for massless decay products, is what integrating over the W decay angles
+// gives).
 class OnShellWW {
 public:
-   OnShellWW(double sqrts, int beamHel, const Electroweak &ew = Electroweak::Default())
-      : fSqrts(sqrts), fHel(beamHel), fEw(ew)
+   typedef std::array<double, 4> P4;
+   OnShellWW(double sqrts, int beamHel, const Electroweak &ew = Electroweak::Default(),
+             const hel::TripleGaugeCouplings &photon = {}, const hel::TripleGaugeCouplings &z = {})
+      : fSqrts(sqrts), fHel(beamHel), fEw(ew), fPhoton(photon), fZ(z)
    {
    }
 
-   // dsigma/dcos(theta) of the W- in GeV^-2, for W masses m1, m2.
-   double DSigmaDCos(double c, double m1, double m2) const
+   // The W- (p1) and W+ (p2) of masses m1, m2, the W- at cos(theta) = c and
+   // azimuth 0 to the e- beam along +z.
+   void Momenta(double c, double m1, double m2, P4 &p1, P4 &p2) const
+   {
+      const double s = fSqrts * fSqrts, p = Momentum(m1, m2);
+      const double e1 = (s + m1 * m1 - m2 * m2) / (2 * fSqrts), sn = std::sqrt(1 - c * c);
+      p1 = {e1, p * sn, 0, p * c};
+      p2 = {fSqrts - e1, -p * sn, 0, -p * c};
+   }
+
+   // The amplitude with open W indices, T^{mu nu} (W- mu, W+ nu).
+   void Tensor(const P4 &p1, const P4 &p2, C T[4][4]) const
    {
       using namespace dirac;
       const double s = fSqrts * fSqrts, e = fSqrts / 2;
-      const double p = std::sqrt(Lambda(s, m1 * m1, m2 * m2)) / (2 * fSqrts);
-      const double e1 = (s + m1 * m1 - m2 * m2) / (2 * fSqrts), sn = std::sqrt(1 - c * c);
-      std::array<double, 4> k1{e, 0, 0, e}, k2{e, 0, 0, -e}, p1{e1, p * sn, 0, p * c}, p2{fSqrts - e1, -p * sn, 0, -p * c};
+      const P4 k1{e, 0, 0, e}, k2{e, 0, 0, -e};
       // Massless beams: e-_L e+_R or e-_R e+_L.
       const double r = std::sqrt(2 * e);
       V4 u = fHel < 0 ? V4{0., r, 0., 0.} : V4{0., 0., r, 0.};
@@ -204,7 +218,7 @@ public:
       // Standard vertices -i gamma (gZ (T3 - Q s^2) PL - gZ Q s^2 PR); the
       // library writes the same couplings with the opposite sign.
       const double cl = -fEw.GL(), cr = -fEw.GR();
-      std::array<double, 4> q, kt;
+      P4 q, kt;
       for (int i = 0; i < 4; ++i) {
          q[i] = k1[i] + k2[i];
          kt[i] = k1[i] - p1[i];
@@ -217,21 +231,28 @@ public:
       }
       const C dz(s - mz * mz, mz * gamz);
       const M4 pl = PL(), kts = Slash(kt);
-      C T[4][4];
       for (int mu = 0; mu < 4; ++mu)
          for (int nu = 0; nu < 4; ++nu) {
             // t channel: -i g^2/2 vbar gamma^nu (k1 - p1)/t gamma^mu PL u
             C tt = C(0, -g * g / 2) * RowCol(vbar * Gamma(nu) * kts * Gamma(mu) * pl, u) / t;
-            // s channel: V^{sigma mu nu} with incoming momenta a = -p1, b = -p2, q.
+            // s channel: V(q) -> W-(p1) W+(p2), the V index sigma.
             C sg = 0., sz = 0.;
             for (int sg_ = 0; sg_ < 4; ++sg_) {
-               double v = Vertex(sg_, mu, nu, p1, p2, q);
-               sg += jg[sg_] * Metric(sg_) * v;
-               sz += jz[sg_] * Metric(sg_) * v;
+               sg += jg[sg_] * Metric(sg_) * Vertex(mu, nu, sg_, p1, p2, fPhoton);
+               sz += jz[sg_] * Metric(sg_) * Vertex(mu, nu, sg_, p1, p2, fZ);
             }
             // q . J_Z vanishes for massless beams: only g_rho_sigma survives.
             T[mu][nu] = tt + kSign * (C(0, -ee * ee) * sg / s + C(0, g * cw) * sz / dz);
          }
+   }
+
+   // dsigma/dcos(theta) of the W- in GeV^-2, for W masses m1, m2.
+   double DSigmaDCos(double c, double m1, double m2) const
+   {
+      P4 p1, p2;
+      Momenta(c, m1, m2, p1, p2);
+      C T[4][4];
+      Tensor(p1, p2, T);
       double sum = 0;
       for (int mu = 0; mu < 4; ++mu)
          for (int nu = 0; nu < 4; ++nu)
@@ -240,15 +261,33 @@ public:
                   double a = Pol(mu, mp, p1, m1), b = Pol(nu, np, p2, m2);
                   if (a != 0 && b != 0) sum += (T[mu][nu] * std::conj(T[mp][np])).real() * a * b;
                }
-      return sum / (2 * s) * p / (16 * M_PI * M_PI * fSqrts) * 2 * M_PI;
+      const double s = fSqrts * fSqrts;
+      return sum / (2 * s) * Momentum(m1, m2) / (16 * M_PI * M_PI * fSqrts) * 2 * M_PI;
+   }
+
+   // The amplitude of on-shell W bosons of helicities l1 (W-) and l2 (W+),
+   // the W- at cos(theta) = c: T contracted with the conjugate helicity
+   // vectors eps_l(p) = (-l e_theta - i e_phi)/sqrt(2), eps_0 = (|p|, E p/|p|)/m.
+   C HelicityAmplitude(double c, int l1, int l2) const
+   {
+      const double m = fEw.mw;
+      P4 p1, p2;
+      Momenta(c, m, m, p1, p2);
+      C T[4][4];
+      Tensor(p1, p2, T);
+      const dirac::V4 e1 = Helicity(p1, m, l1), e2 = Helicity(p2, m, l2);
+      C a = 0.;
+      for (int mu = 0; mu < 4; ++mu)
+         for (int nu = 0; nu < 4; ++nu)
+            a += T[mu][nu] * dirac::Metric(mu) * std::conj(e1[mu]) * dirac::Metric(nu) * std::conj(e2[nu]);
+      return a;
    }
 
    // The t-channel neutrino makes a forward peak of width eps = -t(c=1)/(2 E p)
    // in 1 - cos(theta): integrated in u = ln(1 - cos + eps).
    double Sigma(double m1, double m2, const Gauss &g) const
    {
-      const double s = fSqrts * fSqrts, e = fSqrts / 2;
-      const double p = std::sqrt(Lambda(s, m1 * m1, m2 * m2)) / (2 * fSqrts);
+      const double e = fSqrts / 2, s = fSqrts * fSqrts, p = Momentum(m1, m2);
       const double e1 = (s + m1 * m1 - m2 * m2) / (2 * fSqrts);
       const double eps = -(m1 * m1 - 2 * e * (e1 - p)) / (2 * e * p);
       return g.Integrate(std::log(eps), std::log(2 + eps), [&](double u) {
@@ -259,17 +298,57 @@ public:
 
    // The sign of the s-channel relative to the t-channel, fixed once by the
    // cancellation of the longitudinal growth (see the test below).
-   static constexpr double kSign = -1.;
+   static constexpr double kSign = +1.;
 
 private:
-   static double Vertex(int sg, int mu, int nu, const std::array<double, 4> &p1, const std::array<double, 4> &p2,
-                        const std::array<double, 4> &q)
+   double Momentum(double m1, double m2) const
    {
-      // g^{mu nu} (a - b)^sigma + g^{nu sigma} (b - q)^mu + g^{sigma mu} (q - a)^nu, a = -p1, b = -p2
-      auto g = [](int i, int j) { return i == j ? dirac::Metric(i) : 0.; };
-      return g(mu, nu) * (-p1[sg] + p2[sg]) + g(nu, sg) * (-p2[mu] - q[mu]) + g(sg, mu) * (q[nu] + p1[nu]);
+      return std::sqrt(Lambda(fSqrts * fSqrts, m1 * m1, m2 * m2)) / (2 * fSqrts);
    }
-   static double Pol(int mu, int nu, const std::array<double, 4> &p, double m)
+   // Gamma^{alpha beta mu}(q, qbar, P) of V(P) -> W-(q) W+(qbar), alpha = a
+   // the W- index, beta = b the W+ index, mu = v the V index, all upper:
+   //   f1 (q - qbar)^mu g^ab - f2/mW^2 (q - qbar)^mu P^a P^b
+   //   + f3 (P^a g^mb - P^b g^ma) + i f4 (P^a g^mb + P^b g^ma)
+   //   + i f5 eps^mabr (q - qbar)_r - f6 eps^mabr P_r
+   //   - f7/mW^2 (q - qbar)^mu eps^abrs P_r (q - qbar)_s,
+   // f1 = g1 + s lambda/(2 mW^2), f2 = lambda, f3 = g1 + kappa + lambda,
+   // f4 = g4, f5 = g5, f6 = kappaTilde - lambdaTilde, f7 = -lambdaTilde/2,
+   // with eps_0123 = +1, so eps^0123 = -1.
+   C Vertex(int a, int b, int v, const P4 &q, const P4 &qbar, const hel::TripleGaugeCouplings &c) const
+   {
+      using dirac::Metric;
+      P4 P, D;
+      for (int m = 0; m < 4; ++m) {
+         P[m] = q[m] + qbar[m];
+         D[m] = q[m] - qbar[m];
+      }
+      auto g = [](int i, int j) { return i == j ? Metric(i) : 0.; };
+      auto epsUp = [](int i, int j, int k, int l) { return -double(dirac::Epsilon(i, j, k, l)); };
+      const double mw2 = fEw.mw * fEw.mw, s = P[0] * P[0] - P[1] * P[1] - P[2] * P[2] - P[3] * P[3];
+      const double f1 = c.g1 + s * c.lambda / (2 * mw2), f2 = c.lambda, f3 = c.g1 + c.kappa + c.lambda, f4 = c.g4,
+                   f5 = c.g5, f6 = c.kappaTilde - c.lambdaTilde, f7 = -c.lambdaTilde / 2;
+      C epsD = 0., epsP = 0., epsPD = 0.;
+      for (int r = 0; r < 4; ++r) {
+         epsD += epsUp(v, a, b, r) * Metric(r) * D[r];
+         epsP += epsUp(v, a, b, r) * Metric(r) * P[r];
+         for (int t = 0; t < 4; ++t) epsPD += epsUp(a, b, r, t) * Metric(r) * P[r] * Metric(t) * D[t];
+      }
+      const C i(0., 1.);
+      return f1 * D[v] * g(a, b) - f2 / mw2 * D[v] * P[a] * P[b] + f3 * (P[a] * g(v, b) - P[b] * g(v, a)) +
+             i * f4 * (P[a] * g(v, b) + P[b] * g(v, a)) + i * f5 * epsD - f6 * epsP - f7 / mw2 * D[v] * epsPD;
+   }
+   static dirac::V4 Helicity(const P4 &p, double m, int l)
+   {
+      const double pp = std::sqrt(p[1] * p[1] + p[2] * p[2] + p[3] * p[3]);
+      const double ct = p[3] / pp, st = std::sqrt(p[1] * p[1] + p[2] * p[2]) / pp;
+      const double phi = std::atan2(p[2], p[1]);
+      if (l == 0) return {pp / m, p[0] / m * p[1] / pp, p[0] / m * p[2] / pp, p[0] / m * p[3] / pp};
+      const std::array<double, 3> eth{ct * std::cos(phi), ct * std::sin(phi), -st}, eph{-std::sin(phi), std::cos(phi), 0};
+      dirac::V4 e{0.};
+      for (int k = 0; k < 3; ++k) e[k + 1] = (-double(l) * eth[k] - C(0, 1) * eph[k]) / std::sqrt(2.);
+      return e;
+   }
+   static double Pol(int mu, int nu, const P4 &p, double m)
    {
       double gl = mu == nu ? dirac::Metric(mu) : 0.;
       return -gl + dirac::Metric(mu) * p[mu] * dirac::Metric(nu) * p[nu] / (m * m);
@@ -277,6 +356,7 @@ private:
    double fSqrts;
    int fHel;
    Electroweak fEw;
+   hel::TripleGaugeCouplings fPhoton, fZ;
 };
 
 } // namespace
@@ -598,6 +678,65 @@ TEST(PhysicsWW, IndependentAmplitudeHasTheGaugeCancellation)
    double s500 = OnShellWW(500., -1).Sigma(kM_w, kM_w, g), s5000 = OnShellWW(5000., -1).Sigma(kM_w, kM_w, g);
    EXPECT_LT(s5000, s500 / 10) << "sigma(5 TeV) must be far below sigma(500 GeV)";
    EXPECT_GT(s500 * kGeV2fb, 1000.) << "pb-level W pair production";
+}
+
+// On-shell W bosons with anomalous W-W-photon and W-W-Z couplings: every
+// helicity amplitude of the library, for each beam helicity and W helicity
+// pair, has the modulus of the textbook amplitude through the published
+// vertex function, point by point. Each coupling alone at the photon and at
+// the Z, then all of them together; the Standard Model first, which fixes
+// nothing: the normalisation is absolute. (For e-_R near the forward
+// direction the photon and Z parts of the longitudinal amplitude cancel to
+// a part in 10^5, and sin(theta_W) is formed differently on the two sides:
+// hence 10^-7 of the largest term.)
+TEST(PhysicsWW, AnomalousCouplingsAgainstThePublishedVertexFunction)
+{
+   typedef hel::TripleGaugeCouplings TGC;
+   const double sqrts = 500.;
+   std::vector<std::pair<TGC, TGC>> cases = {{TGC(), TGC()}};
+   double TGC::*members[] = {&TGC::g1, &TGC::kappa, &TGC::lambda, &TGC::g4, &TGC::g5, &TGC::kappaTilde, &TGC::lambdaTilde};
+   for (double TGC::*m : members) {
+      TGC photon, z;
+      photon.*m += 0.3;
+      cases.push_back({photon, TGC()});
+      z.*m -= 0.2;
+      cases.push_back({TGC(), z});
+   }
+   std::mt19937_64 rng(31);
+   std::uniform_real_distribution<double> u(-0.5, 0.5);
+   TGC photon, z;
+   for (double TGC::*m : members) {
+      photon.*m += u(rng);
+      z.*m += u(rng);
+   }
+   cases.push_back({photon, z});
+
+   auto ww = Quiet<lcme::LCMEWW>([] { return new lcme::LCMEWW("ww", "WW", 0., 0., 1); });
+   ww->SetNoDecay(kTRUE);
+   ww->SetMEType(2);
+   for (size_t k = 0; k < cases.size(); ++k) {
+      ww->SetTripleGaugeCouplings(cases[k].first, cases[k].second);
+      EXPECT_EQ(ww->HasStandardCouplings(), k == 0);
+      for (double c : {-0.95, -0.4, 0.1, 0.7, 0.98}) {
+         for (int beam : {-1, +1}) {
+            const OnShellWW expected(sqrts, beam, Electroweak::Default(), cases[k].first, cases[k].second);
+            OnShellWW::P4 p1, p2;
+            expected.Momenta(c, kM_w, kM_w, p1, p2);
+            TLorentzVector w[2] = {TLorentzVector(p1[1], p1[2], p1[3], p1[0]), TLorentzVector(p2[1], p2[2], p2[3], p2[0])};
+            ww->SetMomentumFinal(w);
+            double values[9], largest = 0;
+            for (int h = 0; h < 9; ++h) {
+               Int_t vHel[3] = {beam, h / 3 - 1, h % 3 - 1};
+               values[h] = ww->GetMatrixElement2(vHel);
+               largest = std::max(largest, values[h]);
+            }
+            for (int h = 0; h < 9; ++h)
+               EXPECT_NEAR(values[h], std::norm(expected.HelicityAmplitude(c, h / 3 - 1, h % 3 - 1)), 1e-7 * largest)
+                  << "case " << k << ", cos " << c << ", beam " << beam << ", W helicities " << h / 3 - 1 << " "
+                  << h % 3 - 1;
+         }
+      }
+   }
 }
 
 // Both W bosons decaying to leptons. The library's off-shell result equals

@@ -281,6 +281,8 @@ protected:
    Double_t Ge() const { return fParameters.Ge(); }
    Double_t Gw() const { return fParameters.Gw(); }
    Double_t Gz() const { return fParameters.Gz(); }
+   Double_t SinW() const { return fParameters.SinW(); }
+   Double_t CosW() const { return fParameters.CosW(); }
    Double_t MassZ() const { return fParameters.MZ(); }
    Double_t MassW() const { return fParameters.MW(); }
 

@@ -94,6 +94,12 @@ void LCMEWW::SetNoDecay(Bool_t noDecay)
    NewEvent(); // other external lines
 }
 
+void LCMEWW::SetTripleGaugeCouplings(const hel::TripleGaugeCouplings &photon, const hel::TripleGaugeCouplings &z)
+{
+   fPhotonCouplings = photon;
+   fZCouplings = z;
+}
+
 void LCMEWW::SetMomentumFinal(TLorentzVector *vLortz)
 {
    if (!IsGivenMomenta(vLortz)) return;
@@ -163,7 +169,7 @@ Double_t LCMEWW::GetMatrixElement2()
 // helicity terms take the sum term by term through GetMatrixElement2(vHel).
 Bool_t LCMEWW::HasOwnSum() const
 {
-   return IsExactly(*this) && !fNoDecay && f1Ptr && f3Ptr && !IsRecordingTerms();
+   return IsExactly(*this) && !fNoDecay && f1Ptr && f3Ptr && !IsRecordingTerms() && HasStandardCouplings();
 }
 
 Bool_t LCMEWW::BatchOnLanes(Long64_t n, const Double_t *momenta, Double_t *out)
@@ -241,7 +247,24 @@ Complex_t LCMEWW::FullAmplitude()
 Complex_t LCMEWW::AmpEEtoWW(const hel::Fermion &em, const hel::Fermion &ep, const hel::Vector &wm,
                             const hel::Vector &wp) const
 {
+   if (!HasStandardCouplings()) return GeneralDiagrams(em, ep, wm, wp);
    return Diagrams(em, ep, SChannel(em, ep), hel::detail::TripleGaugeLegs<Double_t>(wm, wp), TChannel(em, wm));
+}
+
+// The photon and the Z apart, each into its own W-W-V vertex: the current
+// through both that the Standard Model vertex takes is cos(theta_W) times
+// the Z current plus sin(theta_W) times the photon current, and gW times
+// those two factors are g_WWZ and g_WWgamma.
+Complex_t LCMEWW::GeneralDiagrams(const hel::Fermion &em, const hel::Fermion &ep, const hel::Vector &wm,
+                                  const hel::Vector &wp) const
+{
+   const Double_t gae = Ge();
+   const ChiralCouplings gze = ElectronZCouplings();
+   const hel::Vector ja = hel::FermionCurrent(em, ep, gae, gae, 0., 0.);
+   const hel::Vector jz = hel::FermionCurrent(em, ep, gze.fL, gze.fR, MassZ(), fZBosonPtr->GetWidth());
+   const Complex_t amps = hel::VertexWWV(wm, wp, ja, fPhotonCouplings, MassW(), Gw() * SinW()) +
+                          hel::VertexWWV(wm, wp, jz, fZCouplings, MassW(), Gw() * CosW());
+   return amps + NeutrinoExchange(em, ep, wm, wp, TChannel(em, wm));
 }
 
 } // namespace lcme

@@ -41,6 +41,13 @@ public:
    void   SetNoDecay(Bool_t noDecay);
    Bool_t GetNoDecay() const { return fNoDecay; }
 
+   // The couplings of the W-W-photon and W-W-Z vertices (hel::VertexWWV);
+   // the Standard Model couplings, the default, give its result to the bit.
+   void SetTripleGaugeCouplings(const hel::TripleGaugeCouplings &photon, const hel::TripleGaugeCouplings &z);
+   const hel::TripleGaugeCouplings &GetPhotonCouplings() const { return fPhotonCouplings; }
+   const hel::TripleGaugeCouplings &GetZCouplings() const { return fZCouplings; }
+   Bool_t HasStandardCouplings() const { return fPhotonCouplings.IsStandardModel() && fZCouplings.IsStandardModel(); }
+
    // The whole polarised sum of the event of final-state momenta p (one
    // event, or a pack of them), every wave function computed once: for the
    // batch evaluation, with both W decaying in their chosen channels and no
@@ -75,6 +82,13 @@ protected: // the evaluation and its state, for subclasses that replace the ampl
    hel::ComplexOf<R> Diagrams(const hel::FermionT<R> &em, const hel::FermionT<R> &ep,
                               const hel::detail::PhotonZPropagators<R> &a, const hel::detail::TripleGaugeLegs<R> &w,
                               const hel::detail::OffShellLine<R> &t) const;
+   template <typename R>
+   hel::ComplexOf<R> NeutrinoExchange(const hel::FermionT<R> &em, const hel::FermionT<R> &ep,
+                                      const hel::VectorT<R> &wm, const hel::VectorT<R> &wp,
+                                      const hel::detail::OffShellLine<R> &t) const;
+   // The same with the general W-W-photon and W-W-Z vertices.
+   Complex_t GeneralDiagrams(const hel::Fermion &em, const hel::Fermion &ep, const hel::Vector &wm,
+                             const hel::Vector &wp) const;
    template <typename R>
    hel::detail::PhotonZPropagators<R> SChannel(const hel::FermionT<R> &em, const hel::FermionT<R> &ep) const;
    template <typename R>
@@ -115,6 +129,8 @@ protected: // the evaluation and its state, for subclasses that replace the ampl
    Double_t       fCosThetaWpF;   // cos(theta) of slot 2 in the W+ frame
    Double_t       fPhiWpF;        // phi of slot 2 in the W+ frame
    Bool_t         fNoDecay;       // both W bosons external
+   hel::TripleGaugeCouplings fPhotonCouplings; // of the W-W-photon vertex
+   hel::TripleGaugeCouplings fZCouplings;      // of the W-W-Z vertex
 
    // Wave functions reused across the helicity sum of one event.
    EventCache<EventFactors, 1> fFactors; //! velocity, flux and colour factors of the event
@@ -123,7 +139,7 @@ protected: // the evaluation and its state, for subclasses that replace the ampl
    EventCache<hel::Vector, 4>  fWm; //! W- current by its daughters' helicities
    EventCache<hel::Vector, 4>  fWp; //! W+ current by its daughters' helicities
 
-   ClassDefOverride(LCMEWW, 3) // Matrix Element for e+e- -> WW process
+   ClassDefOverride(LCMEWW, 4) // Matrix Element for e+e- -> WW process
 };
 
 // The photon and Z propagators of the annihilating beams em, ep (of either
@@ -151,14 +167,22 @@ hel::ComplexOf<R> LCMEWW::Diagrams(const hel::FermionT<R> &em, const hel::Fermio
                                    const hel::detail::PhotonZPropagators<R> &a,
                                    const hel::detail::TripleGaugeLegs<R> &w, const hel::detail::OffShellLine<R> &t) const
 {
-   const hel::VectorT<R> &wm = w.wm, &wp = w.wp;
-   const ChiralCouplings gw = WCouplings();
    const Double_t gwwv = Gw();
    hel::VectorT<R> w3 = hel::PhotonZCurrent(a, em, ep);
    hel::ComplexOf<R> amps = hel::VertexVVV(w, w3, gwwv);
+   return amps + NeutrinoExchange(em, ep, w.wm, w.wp, t);
+}
+
+// The t-channel neutrino between the e- em and the W- wm, and the e+ ep and
+// the W+ wp (the neutrino's momentum factors t).
+template <typename R>
+hel::ComplexOf<R> LCMEWW::NeutrinoExchange(const hel::FermionT<R> &em, const hel::FermionT<R> &ep,
+                                           const hel::VectorT<R> &wm, const hel::VectorT<R> &wp,
+                                           const hel::detail::OffShellLine<R> &t) const
+{
+   const ChiralCouplings gw = WCouplings();
    hel::FermionT<R> ne = hel::OffShellFermion(t, em, wm, gw.fL, gw.fR, 0.);
-   hel::ComplexOf<R> ampt = hel::VertexFFV(ne, ep, wp, gw.fL, gw.fR);
-   return amps + ampt;
+   return hel::VertexFFV(ne, ep, wp, gw.fL, gw.fR);
 }
 
 // SumOverHelicities(kAnnihilation, kPerCombination, {}): the final
