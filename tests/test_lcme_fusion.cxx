@@ -1,6 +1,8 @@
 // e+e- -> nu nubar H, e+e- H and e+e- Z.
 
 #include <cmath>
+#include <functional>
+#include <memory>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -10,6 +12,8 @@
 #include "LCME/LCMEEEH.h"
 #include "LCME/LCMEEEZ.h"
 #include "LCME/LCMENNH.h"
+#include "LCME/LCMENNHH.h"
+#include "LCME/LCMEWW.h"
 #include "LCME/LCMEZH.h"
 #include "support/Capture.h"
 #include "support/ProcessTests.h"
@@ -169,6 +173,67 @@ TEST(NNH, GeneralWWHVertex)
       EXPECT_FALSE(RelativelyClose(a2->GetMatrixElement2(), s, 1e-3));
       EXPECT_FALSE(RelativelyClose(a3->GetMatrixElement2(), s, 1e-3));
       EXPECT_EQ(copy.GetMatrixElement2(), a3->GetMatrixElement2());
+   }
+}
+
+// Couplings changed between two evaluations of one event are those of the
+// second: no wave function kept from the first carries the old vertex (the
+// term-by-term sum, which keeps them, through GetHelicityTerms).
+TEST(AnomalousCouplings, ChangedWithinAnEventTakeEffect)
+{
+   hel::TripleGaugeCouplings photon, z;
+   photon.lambda = 0.2;
+   z.g4 = -0.3;
+   struct Case {
+      const char *process;
+      double sqrts;
+      std::function<lcme::LCMEBase *()> make; // with its decay channels chosen
+      std::function<void(lcme::LCMEBase &)> change;
+   };
+   auto higgsVertex = [](auto *me) {
+      return [](lcme::LCMEBase &m) { static_cast<decltype(*me) &>(m).SetAnomalous(1.2, 0.3, -0.4); };
+   };
+   const std::vector<Case> cases = {
+      {"NNH", 500., [] { return new lcme::LCMENNH("n", "NNH", 125., -0.8, 0.3); },
+       higgsVertex(static_cast<lcme::LCMENNH *>(nullptr))},
+      {"NNHH", 1000., [] { return new lcme::LCMENNHH("n", "NNHH", 125., -0.8, 0.3); },
+       higgsVertex(static_cast<lcme::LCMENNHH *>(nullptr))},
+      {"ZH", 500.,
+       [] {
+          auto *me = new lcme::LCMEZH("z", "ZH", 125., -0.8, 0.3);
+          me->SetZDecayMode(2);
+          return me;
+       },
+       higgsVertex(static_cast<lcme::LCMEZH *>(nullptr))},
+      {"EEH", 500., [] { return new lcme::LCMEEEH("e", "EEH", 125., -0.8, 0.3); },
+       higgsVertex(static_cast<lcme::LCMEEEH *>(nullptr))},
+      {"WW", 500.,
+       [] {
+          auto *me = new lcme::LCMEWW("w", "WW", -0.8, 0.3, 0);
+          me->SetWDecayMode(2, 1);
+          return me;
+       },
+       [&](lcme::LCMEBase &m) { static_cast<lcme::LCMEWW &>(m).SetTripleGaugeCouplings(photon, z); }},
+   };
+   auto make = [](const Case &c) {
+      std::unique_ptr<lcme::LCMEBase> me;
+      CaptureStdout([&] { CaptureStderr([&] { me.reset(c.make()); }); });
+      return me;
+   };
+   std::vector<lcme::LCMEBase::HelicityTerm> terms;
+   for (const Case &c : cases) {
+      std::unique_ptr<lcme::LCMEBase> fresh = make(c);
+      c.change(*fresh);
+      for (Event ev : Events(c.process, 5, 53, {}, c.sqrts)) {
+         std::unique_ptr<lcme::LCMEBase> changed = make(c);
+         changed->SetMomentumFinal(ev.data());
+         fresh->SetMomentumFinal(ev.data());
+         const double before = changed->GetHelicityTerms(terms);
+         c.change(*changed);
+         const double after = changed->GetHelicityTerms(terms);
+         EXPECT_EQ(after, fresh->GetHelicityTerms(terms)) << c.process;
+         EXPECT_NE(after, before) << c.process;
+      }
    }
 }
 

@@ -42,6 +42,7 @@ public:
       fA1 = a1;
       fA2 = a2;
       fA3 = a3;
+      NewEvent(); // the vertices of the event's wave functions change
    }
    void     SetPropagator(Bool_t b) { fPropagator = b; }
    Bool_t   GetPropagator() const { return fPropagator; }

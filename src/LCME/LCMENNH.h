@@ -49,6 +49,7 @@ public:
       fA1 = a1;
       fA2 = a2;
       fA3 = a3;
+      NewEvent(); // the vertices of the event's wave functions change
    }
 
    // The diagrams evaluated, an or of these (default kWFusion).

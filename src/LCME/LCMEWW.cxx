@@ -98,6 +98,7 @@ void LCMEWW::SetTripleGaugeCouplings(const hel::TripleGaugeCouplings &photon, co
 {
    fPhotonCouplings = photon;
    fZCouplings = z;
+   NewEvent();
 }
 
 void LCMEWW::SetMomentumFinal(TLorentzVector *vLortz)

@@ -51,6 +51,7 @@ public:
       fA1 = a1;
       fA2 = a2;
       fA3 = a3;
+      NewEvent(); // the vertices of the event's wave functions change
    }
    Bool_t   GetPropagator() const { return fPropagator; }
 
