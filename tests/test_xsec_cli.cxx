@@ -76,7 +76,11 @@ const BadCase kBadCases[] = {
    {"-p FF --inclusive", "--inclusive: process FF has no boson decays to pick"},
    // Couplings: NAME=VALUE, a known name once, a finite value, a process that has it.
    {"--coupling a1", "--coupling a1: not NAME=VALUE"},
-   {"--coupling g1z=0.1", "--coupling g1z=0.1: unknown coupling g1z (the couplings are a1, a2 and a3"},
+   {"--coupling g1=0.1", "--coupling g1=0.1: unknown coupling g1 (the couplings are a1, a2 and a3 of the "
+                         "Higgs-vector vertex and g1z, g1a, kz, ka, lz, la, g4z, g4a, g5z, g5a, ktz, kta, ltz, lta"},
+   {"-p ZH --coupling g1z=0.1", "--coupling g1z=0.1: process ZH has no W-W-V vertex couplings (only WW has)"},
+   {"-p WW --coupling la=0.1 --coupling la=0.1", "--coupling la=0.1: coupling la given twice"},
+   {"-p WW --coupling lta=inf", "--coupling lta=inf: value inf is not a finite number"},
    {"--coupling a1=", "--coupling a1=: no value"},
    {"--coupling a2=0.1x", "--coupling a2=0.1x: value 0.1x is not a finite number"},
    {"--coupling a3=nan", "--coupling a3=nan: value nan is not a finite number"},
@@ -342,6 +346,29 @@ TEST(GoodInvocation, CouplingScalesTheVertexAndIsRecorded)
    ASSERT_GT(s0, 0.) << sm.out;
    ASSERT_GT(s1, 0.) << a1.out;
    EXPECT_NEAR(s1 / s0, 1.21, 1e-12);
+}
+
+// W pairs take the W-W-V couplings: deviations of 0 are the Standard Model
+// to the bit, lambda_gamma = 0.1 changes sigma, and the channel records the
+// deviations as given.
+TEST(GoodInvocation, TripleGaugeCouplingsAreRecordedAndZeroIsTheStandardModel)
+{
+   const std::string run = "-p WW -n 20000 --format csv --no-time -s 5";
+   RunResult sm = Calculator(run), zero = Calculator(run + " --coupling la=0 --coupling kz=0"),
+             la = Calculator(run + " --coupling la=0.1");
+   for (const RunResult *r : {&sm, &zero, &la}) ASSERT_EQ(r->status, 0) << r->err;
+   auto sigma = [](const std::string &out, const std::string &channel) {
+      const size_t row = out.find("\nWW,500,\"" + channel + "\",\"none\",-0.8,0.3,");
+      if (row == std::string::npos) return -1.;
+      return std::stod(out.substr(out.find(",-0.8,0.3,", row) + 10));
+   };
+   const std::string channel = "W- -> mu- nu_mubar, W+ -> up downbar";
+   const double s0 = sigma(sm.out, channel);
+   ASSERT_GT(s0, 0.) << sm.out;
+   EXPECT_EQ(sigma(zero.out, channel + " [kz=0 la=0]"), s0) << zero.out;
+   const double s1 = sigma(la.out, channel + " [la=0.1]");
+   ASSERT_GT(s1, 0.) << la.out;
+   EXPECT_GT(std::fabs(s1 / s0 - 1), 0.01);
 }
 
 // A cap below the first estimating batch is honoured, in whole chunks.

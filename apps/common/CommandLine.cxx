@@ -30,7 +30,10 @@ Setup ProcessOptions::SetupFor(const std::string &process) const
    s.beams.beamstrahlung = !beamstrahlung.empty();
    s.beams.spectrum = spectrum;
    s.parameters = parameters;
-   s.higgsVertex = higgsVertex;
+   // In the whole table each process takes the couplings it has.
+   const ProcessTraits *t = FindTraits(process);
+   for (const auto &[name, value] : couplingPoint)
+      if (t && CouplingSetOf(name) == t->couplings) s.couplings[name] = value;
    return s;
 }
 
@@ -123,7 +126,9 @@ std::string CommandLine::ProcessHelp()
              : bosons.empty() ? "no channels"
                               : "channels of " + bosons)
          << (t->hasAngularCut ? "; --cos-cut applies" : "") << (t->hasComplete ? "; --complete applies" : "")
-         << (t->hasHiggsVertex ? "; --coupling a1, a2, a3 applies" : "")
+         << (t->couplings == CouplingSet::kHiggsVertex ? "; --coupling a1, a2, a3 applies"
+             : t->couplings == CouplingSet::kTripleGauge ? "; --coupling of the W-W-V vertices applies"
+                                                          : "")
          << (t->channels ? "" : Undecayed(*t)) << "\n";
    }
    for (char b : {'Z', 'W'}) {
@@ -184,7 +189,9 @@ void CommandLine::AddProcessOptions(ProcessOptions &o)
    fApp.add_option("--coupling", o.couplings,
                    "NAME=VALUE, repeatable: a coupling as its deviation from the Standard Model value; a1, a2, a3 "
                    "of the general Higgs-vector vertex (Z-Z-H in ZH and EEH, W-W-H in NNH and NNHH), coupling a1 gV mV, "
-                   "a2/v, a3/v: a1 = 1 + VALUE, a2 = VALUE, a3 = VALUE")
+                   "a2/v, a3/v: a1 = 1 + VALUE, a2 = VALUE, a3 = VALUE; in WW the W-W-Z and W-W-photon couplings "
+                   "(Hagiwara et al., Nucl. Phys. B282 (1987) 253, eps_0123 = +1) g1z, g1a (g1), kz, ka (kappa), lz, la "
+                   "(lambda), g4z, g4a, g5z, g5a, ktz, kta (kappa~), ltz, lta (lambda~), e.g. la=0.1 for lambda_gamma = 0.1")
       ->expected(1)
       ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
 }
@@ -192,26 +199,21 @@ void CommandLine::AddProcessOptions(ProcessOptions &o)
 // --coupling NAME=VALUE: a known name, given once, and a finite deviation.
 void CommandLine::ReadCouplings(ProcessOptions &o) const
 {
-   bool given[3] = {false, false, false};
    for (const std::string &c : o.couplings) {
       const std::size_t eq = c.find('=');
       const std::string name = c.substr(0, eq), text = eq == std::string::npos ? "" : c.substr(eq + 1);
-      static const char *const kNames[3] = {"a1", "a2", "a3"};
-      const int k = int(std::find(kNames, kNames + 3, name) - kNames);
       if (eq == std::string::npos) Refuse("--coupling " + c + ": not NAME=VALUE");
-      if (k == 3)
+      if (CouplingSetOf(name) == CouplingSet::kNone)
          Refuse("--coupling " + c + ": unknown coupling " + name +
-                " (the couplings are a1, a2 and a3 of the Higgs-vector vertex)");
-      if (given[k]) Refuse("--coupling " + c + ": coupling " + name + " given twice");
+                " (the couplings are a1, a2 and a3 of the Higgs-vector vertex and " +
+                CouplingNameList(CouplingSet::kTripleGauge) + " of the W-W-V vertices)");
+      if (o.couplingPoint.count(name)) Refuse("--coupling " + c + ": coupling " + name + " given twice");
       double value = 0.;
       const auto r = std::from_chars(text.data(), text.data() + text.size(), value);
       if (text.empty()) Refuse("--coupling " + c + ": no value");
       if (r.ec != std::errc() || r.ptr != text.data() + text.size() || !std::isfinite(value))
          Refuse("--coupling " + c + ": value " + text + " is not a finite number");
-      given[k] = true;
-      double *target[3] = {&o.higgsVertex.a1, &o.higgsVertex.a2, &o.higgsVertex.a3};
-      *target[k] = (k == 0 ? 1. : 0.) + value;
-      o.higgsVertex.general = true;
+      o.couplingPoint[name] = value;
    }
 }
 
@@ -296,9 +298,14 @@ void CommandLine::CheckAgainstProcesses(const ProcessOptions &o) const
          Refuse("--complete: process " + name + " has no diagrams to add (only NNH, EEH, ZZZ and NNHH have)");
       if (o.inclusive && bosons.find_first_of("ZW") == std::string::npos && !o.allProcesses)
          Refuse("--inclusive: process " + name + " has no boson decays to pick");
-      if (o.higgsVertex.general && !t->hasHiggsVertex && !o.allProcesses)
-         Refuse("--coupling " + o.couplings.front() + ": process " + name +
-                " has no Higgs-vector vertex couplings (only ZH, EEH, NNH and NNHH have)");
+      for (const std::string &c : o.couplings) {
+         const CouplingSet set = CouplingSetOf(c.substr(0, c.find('=')));
+         if (set == t->couplings || o.allProcesses) continue;
+         Refuse("--coupling " + c + ": process " + name +
+                (set == CouplingSet::kHiggsVertex
+                    ? " has no Higgs-vector vertex couplings (only ZH, EEH, NNH and NNHH have)"
+                    : " has no W-W-V vertex couplings (only WW has)"));
+      }
       if (o.maxCos > 0. && !t->hasAngularCut)
          Refuse("--cos-cut " + CLI::detail::to_string(o.maxCos) + ": process " + name +
                 " has no angular cut (only EEZ and FF have one)");

@@ -47,7 +47,7 @@ struct ProcessOptions {
    std::string parametersFile;         // --parameters: a file or a shipped set
    GENSMParameters parameters;         // what it holds (the default set without it)
    std::vector<std::string> couplings; // --coupling NAME=VALUE, as given
-   HiggsVertex higgsVertex;            // what they set
+   CouplingPoint couplingPoint;        // what they set
 
    // The set-up of one of the processes.
    Setup SetupFor(const std::string &process) const;
@@ -122,7 +122,7 @@ public:
 
    // A usage error found after parsing: the message, and the exit.
    [[noreturn]] void Refuse(const std::string &message) const;
-   void ReadCouplings(ProcessOptions &o) const; // --coupling into o.higgsVertex
+   void ReadCouplings(ProcessOptions &o) const; // --coupling into o.couplingPoint
    // Channels and cut against every chosen process.
    void CheckAgainstProcesses(const ProcessOptions &o) const;
    void CheckUndecayed(const std::vector<int> &channels, const ProcessTraits &t) const;

@@ -87,9 +87,28 @@ std::string Process::Channel() const
    return c + " (inclusive)";
 }
 
-std::string Process::HiggsVertexText(const HiggsVertex &v)
+void Process::UseCouplingPoint(const CouplingPoint &c)
 {
-   return "a1=" + ShortestDigits(v.a1) + " a2=" + ShortestDigits(v.a2) + " a3=" + ShortestDigits(v.a3);
+   if (c.empty()) return;
+   SetCouplings(c);
+   fChannel += " [" + CouplingText(fCouplingSet, c) + "]";
+}
+
+void Process::UseHiggsVertex(const CouplingPoint &c, std::function<void(const HiggsVertex &)> set)
+{
+   fCouplingSet = CouplingSet::kHiggsVertex;
+   fSetCouplings = [set](const CouplingPoint &p) { set(HiggsVertexAt(p)); };
+   UseCouplingPoint(c);
+}
+
+void Process::UseTripleGauge(lcme::LCMEWW *me, const CouplingPoint &c)
+{
+   fCouplingSet = CouplingSet::kTripleGauge;
+   fSetCouplings = [me](const CouplingPoint &p) {
+      const TripleGauge t = TripleGaugeAt(p);
+      me->SetTripleGaugeCouplings(t.photon, t.z);
+   };
+   UseCouplingPoint(c);
 }
 
 void Process::SetChannel(size_t boson, int mode)
@@ -476,7 +495,7 @@ public:
       const int z = AddZ("Z", mode, slot);
       fTree.SetRoot(fTree.AddContinuum("ZH", z, AddFinal(slot, MH(), kHiggs)));
       fChannel = ZChannel("Z", mode);
-      UseHiggsVertex(me, s.higgsVertex);
+      UseHiggsVertex(me, s.couplings);
    }
 };
 
@@ -521,6 +540,7 @@ public:
       const int wm = AddW("W-", mm, slot, -1), wp = AddW("W+", mp, slot, +1);
       fTree.SetRoot(fTree.AddContinuum("WW", wm, wp));
       fChannel = WChannel("W-", mm, true) + ", " + WChannel("W+", mp, false);
+      UseTripleGauge(me, s.couplings);
       // The t-channel neutrino: the W- follows the e-.
       DecayTree &t = AddChannel();
       int at = 0;
@@ -548,7 +568,7 @@ public:
          fChannel = "nu nubar H, all flavours [+ Higgs-strahlung]";
          AddHelicityEntry(HelicityEntry::kNeutrinoGeneration, 0);
       }
-      UseHiggsVertex(me, s.higgsVertex);
+      UseHiggsVertex(me, s.couplings);
       AddFusionChannels(fParameters.MW(), [this](DecayTree &t) { return Final(t, 2); });
       if (s.complete) AddStrahlungChannel();
    }
@@ -563,7 +583,14 @@ public:
       int ee = fTree.AddContinuum("ee", AddFinal(0, kM_e, kElectron), AddFinal(1, kM_e, -kElectron));
       fTree.SetRoot(fTree.AddContinuum("eeH", ee, AddFinal(2, MH(), kHiggs)));
       fChannel = std::string("e- e+ H") + (s.complete ? " [+ Higgs-strahlung]" : "");
-      UseHiggsVertex(me, s.higgsVertex);
+      // Its general vertex at (1, 0, 0) has the Standard Model's value to
+      // rounding; the Standard Model point keeps its bits.
+      UseHiggsVertex(s.couplings, [me](const HiggsVertex &v) {
+         if (v.a1 == 1. && v.a2 == 0. && v.a3 == 0.)
+            me->SetStandardVertex();
+         else
+            me->SetAnomalous(v.a1, v.a2, v.a3);
+      });
       AddHelicityEntry(HelicityEntry::kLeptonPairIndex, 0);
       fEqualBeamHelicities = true;
       AddFusionChannels(fParameters.MZ(), [this](DecayTree &t) { return Final(t, 2); });
@@ -779,7 +806,7 @@ public:
       int hh = fTree.AddContinuum("HH", AddFinal(2, MH(), kHiggs), AddFinal(3, MH(), kHiggs));
       fTree.SetRoot(fTree.AddContinuum("nnHH", nn, hh));
       fChannel = std::string("nu_e nu_ebar H H") + (s.complete ? " [+ Z H H]" : "");
-      UseHiggsVertex(me, s.higgsVertex);
+      UseHiggsVertex(me, s.couplings);
       AddHelicityEntry(HelicityEntry::kFermionPair, 0);
       AddFusionChannels(fParameters.MW(),
                         [this](DecayTree &t) { return t.AddContinuum("HH", Final(t, 2), Final(t, 3)); });
@@ -809,11 +836,16 @@ std::unique_ptr<Process> Make(const Setup &s)
 namespace {
 using U = ProcessTraits;
 const ProcessTraits kTraits[] = {
-   {"ZH", "Z", false, false, U::kTrailing, nullptr, true}, {"ZZ", "ZZ", false, false, U::kTrailing},
-   {"WW", "WW", false, false, U::kAll},      {"NNH", "", false, true, U::kNone, nullptr, true},
-   {"EEH", "", false, true, U::kNone, nullptr, true},       {"EEZ", "Z", true, false, U::kNone},
-   {"ZHH", "Z", false, false, U::kTrailing},     {"ZZH", "ZZ", false, false, U::kTrailing},
-   {"ZZZ", "ZZZ", false, true, U::kTrailing},    {"NNHH", "", false, true, U::kNone, nullptr, true},
+   {"ZH", "Z", false, false, U::kTrailing, nullptr, CouplingSet::kHiggsVertex},
+   {"ZZ", "ZZ", false, false, U::kTrailing},
+   {"WW", "WW", false, false, U::kAll, nullptr, CouplingSet::kTripleGauge},
+   {"NNH", "", false, true, U::kNone, nullptr, CouplingSet::kHiggsVertex},
+   {"EEH", "", false, true, U::kNone, nullptr, CouplingSet::kHiggsVertex},
+   {"EEZ", "Z", true, false, U::kNone},
+   {"ZHH", "Z", false, false, U::kTrailing},
+   {"ZZH", "ZZ", false, false, U::kTrailing},
+   {"ZZZ", "ZZZ", false, true, U::kTrailing},
+   {"NNHH", "", false, true, U::kNone, nullptr, CouplingSet::kHiggsVertex},
    {"FF", "f", true, false, U::kNone},
    {"TT", "WW", false, false, U::kAll, "channels of the W+ (t -> b W+) and the W- (tbar -> bbar W-); 0,0 leaves the tops undecayed"}};
 } // namespace

@@ -17,22 +17,18 @@
 #include <vector>
 
 #include "BeamEffects.h"
+#include "Couplings.h"
 #include "DecayTree.h"
 #include "Integrator.h"
 #include "LCME/LCMEBase.h"
 #include "TLorentzVector.h"
 
 class GENPDTEntry;
+namespace lcme {
+class LCMEWW;
+}
 
 namespace xsec {
-
-// The couplings (a1, a2, a3) of the general vertex of two vector bosons and
-// the Higgs (Z-Z-H of ZH and EEH, W-W-H of NNH and NNHH); (1, 0, 0) is the Standard
-// Model.
-struct HiggsVertex {
-   double a1 = 1., a2 = 0., a3 = 0.;
-   bool   general = false; // the general vertex, with these couplings
-};
 
 struct Setup {
    std::string process = "ZH"; // ZH, ZZ, WW, NNH, EEH, EEZ, ZHH, ZZH, ZZZ, NNHH, FF, TT
@@ -45,7 +41,7 @@ struct Setup {
    bool inclusive = false;     // every boson's channel picked event by event from its decay table
    BeamOptions beams;          // ISR, energy spread, beamstrahlung
    GENSMParameters parameters; // the Standard Model inputs
-   HiggsVertex higgsVertex;    // the Higgs-vector vertex of ZH, EEH, NNH and NNHH
+   CouplingPoint couplings;    // anomalous couplings of the process (--coupling); none: the Standard Model
 };
 
 class Process {
@@ -133,6 +129,15 @@ public:
    // (the t-channel processes; the annihilation processes have none).
    bool HasEqualBeamHelicities() const { return fEqualBeamHelicities; }
 
+   // The anomalous couplings the process takes, and a point of them for its
+   // matrix element: deviations from the Standard Model, the empty point the
+   // Standard Model itself, to the bit.
+   CouplingSet Couplings() const { return fCouplingSet; }
+   void SetCouplings(const CouplingPoint &point)
+   {
+      if (fSetCouplings) fSetCouplings(point);
+   }
+
    // The process's matrix-element object, for direct use.
    lcme::LCMEBase &MatrixElement() { return *fME; }
    // The Standard Model inputs of the matrix element and the phase space.
@@ -148,15 +153,17 @@ protected:
       me->SetParameters(fParameters);
       return me;
    }
-   // The general Higgs-vector vertex, where it is given; the channel says so.
+   // The general Higgs-vector vertex of the matrix element me, at the point
+   // c if one is given (the channel then says so).
    template <typename ME>
-   void UseHiggsVertex(ME *me, const HiggsVertex &v)
+   void UseHiggsVertex(ME *me, const CouplingPoint &c)
    {
-      if (!v.general) return;
-      me->SetAnomalous(v.a1, v.a2, v.a3);
-      fChannel += " [" + HiggsVertexText(v) + "]";
+      UseHiggsVertex(c, [me](const HiggsVertex &v) { me->SetAnomalous(v.a1, v.a2, v.a3); });
    }
-   static std::string HiggsVertexText(const HiggsVertex &v);
+   void UseHiggsVertex(const CouplingPoint &c, std::function<void(const HiggsVertex &)> set);
+   // The W-W-photon and W-W-Z couplings of W pairs.
+   void UseTripleGauge(lcme::LCMEWW *me, const CouplingPoint &c);
+   void UseCouplingPoint(const CouplingPoint &c);
    double MH() const { return fParameters.MH(); }
    // Hands the momenta to the matrix element in the setter the process uses.
    virtual void SetMomenta(TLorentzVector *p);
@@ -230,6 +237,8 @@ protected:
    std::vector<Resonance> fResonances;                  // the Z and W of the tree
    std::vector<Top> fTops;                              // the top quarks of the tree
    std::vector<std::pair<HelicityEntry, int>> fHelicityEntries;
+   CouplingSet fCouplingSet = CouplingSet::kNone;
+   std::function<void(const CouplingPoint &)> fSetCouplings; // of the matrix element
    std::vector<int> fFixedHelicity;                     // helicity of slots no entry sets
    bool fEqualBeamHelicities = false;
    // How the matrix element is given its channels (one mode number per
@@ -325,7 +334,7 @@ struct ProcessTraits {
    // What -c gives and what 0 means, for --help, where "channels of" the
    // bosons does not say it.
    const char *channels = nullptr;
-   bool hasHiggsVertex = false; // --coupling a1, a2, a3 applies
+   CouplingSet couplings = CouplingSet::kNone; // what --coupling sets
 };
 // The traits of a process; null for an unknown name.
 const ProcessTraits *FindTraits(const std::string &name);

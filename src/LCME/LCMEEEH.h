@@ -44,6 +44,16 @@ public:
       fA3 = a3;
       NewEvent(); // the vertices of the event's wave functions change
    }
+   // Back to the Standard Model vertex, to the bit (the general vertex of
+   // SetAnomalous(1, 0, 0) has the same value, to rounding).
+   void     SetStandardVertex()
+   {
+      iAnomalous = kFALSE;
+      fA1 = 1.;
+      fA2 = 0.;
+      fA3 = 0.;
+      NewEvent();
+   }
    void     SetPropagator(Bool_t b) { fPropagator = b; }
    Bool_t   GetPropagator() const { return fPropagator; }
 
