@@ -22,6 +22,7 @@
 //* signal, with its temporary file removed.
 //*************************************************************************
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -33,6 +34,7 @@
 #include <sys/statvfs.h>
 
 #include "CommandLine.h"
+#include "CouplingWeights.h"
 #include "EventGenerator.h"
 #include "EventWriters.h"
 #include "Integrator.h"
@@ -59,6 +61,7 @@ struct Options : xsec::ProcessOptions {
    long long maxPoints = 5000000; // estimating points at most
    xsec::Shard shard;             // --shard K/M
    bool check = false;            // --check: the options only, no work
+   std::vector<std::string> eftWeights; // --eft-weights: the couplings of the coefficient weights
 };
 
 std::string HelpFooter()
@@ -91,6 +94,29 @@ bool ParseShard(const std::string &s, xsec::Shard &shard)
       return false;
    shard = {k, m};
    return true;
+}
+
+// --eft-weights: couplings the process has, each once.
+void CheckEftWeights(const xsec::CommandLine &cl, const Options &o)
+{
+   const xsec::ProcessTraits *t = xsec::FindTraits(o.processes[0]);
+   std::string list;
+   for (const std::string &n : o.eftWeights) list += (list.empty() ? "" : ",") + n;
+   for (size_t i = 0; i < o.eftWeights.size(); ++i) {
+      const std::string &n = o.eftWeights[i];
+      const xsec::CouplingSet set = xsec::CouplingSetOf(n);
+      if (set == xsec::CouplingSet::kNone)
+         cl.Refuse("--eft-weights " + list + ": unknown coupling " + n + " (the couplings are " +
+                   xsec::CouplingNameList(xsec::CouplingSet::kHiggsVertex) + " and " +
+                   xsec::CouplingNameList(xsec::CouplingSet::kTripleGauge) + ")");
+      if (set != t->couplings)
+         cl.Refuse("--eft-weights " + list + ": process " + o.processes[0] + " has no coupling " + n +
+                   (t->couplings == xsec::CouplingSet::kNone
+                       ? " (it has no anomalous couplings)"
+                       : " (its couplings are " + xsec::CouplingNameList(t->couplings) + ")"));
+      if (std::find(o.eftWeights.begin(), o.eftWeights.begin() + i, n) != o.eftWeights.begin() + i)
+         cl.Refuse("--eft-weights " + list + ": coupling " + n + " given twice");
+   }
 }
 
 Options Parse(int argc, char **argv, xsec::CommandLine &cl)
@@ -128,11 +154,17 @@ Options Parse(int argc, char **argv, xsec::CommandLine &cl)
    app.add_flag("--isr-pt", o.isrPt,
                 "ISR photons at angles to their beams, from the leading-log distribution 1/(1 - beta cos theta); "
                 "the hard system recoils (sigma is that of --isr)");
+   app.add_option("--eft-weights", o.eftWeights,
+                  "NAME,NAME,...: every event carries, for each beam combination, the coefficients of its weight "
+                  "as a quadratic form in these couplings (the names of --coupling, measured from the Standard "
+                  "Model): weights eft_<beams>_sm, eft_<beams>_<i> and eft_<beams>_<i>_<j>; see the README")
+      ->delimiter(',');
    app.add_flag("--check", o.check, "check every option and the output path, then exit (0: all is well)");
    cl.Parse(argc, argv, o);
    if (!shard.empty()) ParseShard(shard, o.shard);
    cl.CheckAgainstProcesses(o);
    if (o.isrPt && !o.isr) cl.Refuse("--isr-pt: turns the photons of --isr; add --isr");
+   CheckEftWeights(cl, o);
    cl.CheckOutputPath("--output", o.output);
    if (xsec::EventFileFormat(o.output).compare(0, 3, "lhe") == 0) {
       // The Pythia settings beside the file name it in a line of their own.
@@ -229,6 +261,12 @@ int main(int argc, char **argv)
    run.events = opt.events;
    run.weightNames = {"eLpR", "eRpL"};
    if (process.HasEqualBeamHelicities()) run.weightNames.insert(run.weightNames.end(), {"eLpL", "eRpR"});
+   std::vector<int> combinations;
+   for (const std::string &name : run.weightNames)
+      for (int c = 0; c < xsec::kNumBeamCombinations; ++c)
+         if (name == xsec::BeamCombinationName(c)) combinations.push_back(c);
+   const xsec::CouplingWeights couplingWeights(opt.eftWeights, combinations, setup.couplings);
+   if (!opt.eftWeights.empty()) run.couplingWeightNames = couplingWeights.Names();
    run.variables = process.Tree().VariableNames();
    run.parameters = xsec::ParameterRecord(process.Parameters());
    run.alpha = process.Parameters().Alpha();
@@ -254,6 +292,7 @@ int main(int argc, char **argv)
    go.eventWeight = run.sigma / opt.events;
    go.shard = opt.shard;
    go.threads = opt.threads;
+   if (!opt.eftWeights.empty()) go.couplingWeights = &couplingWeights;
    const auto start = std::chrono::steady_clock::now();
    auto progress = [&](long long events, long long) {
       const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();

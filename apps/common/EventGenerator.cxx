@@ -89,6 +89,7 @@ void EventGenerator::RunChunk(Process &process, const GenerationOptions &o, long
          for (double &a : photonAngles) a = uniform(*angleRng);
       FillRecord(process, p.data(), PickTerm(terms, pick[i]), e, angles ? photonAngles : nullptr);
       SetWeights(o.eventWeight, terms, e);
+      if (o.couplingWeights) o.couplingWeights->Compute(process, o.eventWeight, terms, e.couplingWeights);
       e.variables = variables;
       if (process.Beams().Any()) e.variables.push_back(process.SqrtsHat());
       out.upTo.push_back(t);

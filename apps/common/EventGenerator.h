@@ -19,6 +19,7 @@
 #include <functional>
 #include <vector>
 
+#include "CouplingWeights.h"
 #include "EventRecord.h"
 #include "Integrator.h"
 #include "Processes.h"
@@ -33,6 +34,7 @@ struct GenerationOptions {
    int threads = 1;
    int chunk = 1000;         // points per chunk and random stream
    int chunksPerBatch = 64;  // chunks run between two hand-overs
+   const CouplingWeights *couplingWeights = nullptr; // the coefficients each event carries, if any
 };
 
 // Counts over the points up to the last event kept.

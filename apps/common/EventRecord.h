@@ -49,6 +49,7 @@ struct EventRecord {
    std::vector<double> variables;                       // as Process::Tree().VariableNames()
    double scale = 0.;                                   // sqrt(s_hat) of the hard process [GeV]
    std::vector<int> channels;                           // the bosons' channels, when picked event by event
+   std::vector<double> couplingWeights;                 // [pb], the coefficients of RunInfo::couplingWeightNames
 };
 
 // What a photon radiated by a beam is: "beamstrahlung" (mothers: the beam

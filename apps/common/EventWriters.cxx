@@ -136,6 +136,13 @@ std::string Describe(const RunInfo &run)
 // most of the cost of writing, runs in a thread of its own: the stream fills
 // one buffer while the thread compresses the other. Level 3 keeps pace with
 // the generation of events, in files some 7 % larger than level 6 makes.
+// The event's coefficient w of the run's coupling weights (0 where the
+// event has none).
+double CouplingWeight(const EventRecord &e, std::size_t w)
+{
+   return w < e.couplingWeights.size() ? e.couplingWeights[w] : 0.;
+}
+
 class GzipBuffer : public std::streambuf {
 public:
    explicit GzipBuffer(const std::string &path) : fFile(gzopen(path.c_str(), "wb3"))
@@ -263,14 +270,17 @@ public:
       }
       b.append("<weights>");
       for (int c : fCombinations) Field(b, e.beamWeights[c], 0);
+      for (std::size_t w = 0; w < fCouplingNames.size(); ++w) Field(b, CouplingWeight(e, w), 0);
       b.append("</weights>\n");
-      if (!fCombinations.empty()) {
+      if (!fCombinations.empty() || !fCouplingNames.empty()) {
          b.append("<rwgt>\n");
-         for (std::size_t w = 0; w < fCombinations.size(); ++w) {
-            b.append("<wgt id=\"").append(fWeightNames[w]).append("\">");
-            Field(b, e.beamWeights[fCombinations[w]], 0);
+         auto weight = [&b](const std::string &id, double value) {
+            b.append("<wgt id=\"").append(id).append("\">");
+            Field(b, value, 0);
             b.append("</wgt>\n");
-         }
+         };
+         for (std::size_t w = 0; w < fCombinations.size(); ++w) weight(fWeightNames[w], e.beamWeights[fCombinations[w]]);
+         for (std::size_t w = 0; w < fCouplingNames.size(); ++w) weight(fCouplingNames[w], CouplingWeight(e, w));
          b.append("</rwgt>\n");
       }
       b.append("</event>\n");
@@ -325,6 +335,13 @@ private:
          for (int c = 0; c < kNumBeamCombinations; ++c)
             if (name == BeamCombinationName(c)) fCombinations.push_back(c);
       }
+      for (const std::string &name : run.couplingWeightNames) {
+         LHEF::WeightInfo w;
+         w.isrwgt = true;
+         w.name = name;
+         w.print(header);
+      }
+      fCouplingNames = run.couplingWeightNames;
       header << "</initrwgt>\n";
       fWriter->init();
       fWeightNames.assign(run.weightNames.begin(), run.weightNames.begin() + fCombinations.size());
@@ -346,6 +363,7 @@ private:
    std::unique_ptr<LHEF::Writer> fWriter;
    std::vector<int> fCombinations;       // the beam combination of every named weight
    std::vector<std::string> fWeightNames; // ... and its name
+   std::vector<std::string> fCouplingNames; // the coupling coefficients' names
    std::string fBuffer;                  // the event being formatted
    double fAlpha;                        // alpha_QED of every event
 };
@@ -417,6 +435,11 @@ public:
          for (int c = 0; c < kNumBeamCombinations; ++c)
             if (run.weightNames[w] == BeamCombinationName(c)) fCombinations.push_back(c);
       }
+      fCouplingWeights.resize(run.couplingWeightNames.size());
+      for (size_t w = 0; w < run.couplingWeightNames.size(); ++w) {
+         const std::string name = "weight_" + run.couplingWeightNames[w];
+         fTree->Branch(name.c_str(), &fCouplingWeights[w], (name + "/D").c_str());
+      }
       fChannels.assign(run.pickedChannels, 0);
       if (run.pickedChannels > 0)
          fTree->Branch("channels", fChannels.data(), ("channels[" + std::to_string(run.pickedChannels) + "]/I").c_str());
@@ -448,6 +471,7 @@ public:
       }
       fWeight = e.weight;
       for (size_t w = 0; w < fCombinations.size(); ++w) fBeamWeights[w] = e.beamWeights[fCombinations[w]];
+      for (size_t w = 0; w < fCouplingWeights.size(); ++w) fCouplingWeights[w] = CouplingWeight(e, w);
       for (size_t v = 0; v < fVariables.size() && v < e.variables.size(); ++v) fVariables[v] = e.variables[v];
       for (size_t c = 0; c < fChannels.size() && c < e.channels.size(); ++c) fChannels[c] = e.channels[c];
       fTree->Fill();
@@ -509,7 +533,7 @@ private:
    int fColour[kMaxParticles], fAnticolour[kMaxParticles], fHelicity[kMaxParticles];
    double fE[kMaxParticles], fPx[kMaxParticles], fPy[kMaxParticles], fPz[kMaxParticles], fMass[kMaxParticles];
    double fWeight = 0.;
-   std::vector<double> fBeamWeights, fVariables;
+   std::vector<double> fBeamWeights, fCouplingWeights, fVariables;
    std::vector<int> fChannels;
    std::vector<int> fCombinations;
 };
@@ -527,6 +551,8 @@ public:
       fRun->tools().push_back({run.generator, "0.3", Describe(run)});
       std::vector<std::string> names = {"nominal"};
       for (const std::string &n : run.weightNames) names.push_back(n);
+      for (const std::string &n : run.couplingWeightNames) names.push_back(n);
+      fCouplingWeights = run.couplingWeightNames.size();
       fRun->set_weight_names(names);
       // What the run was, for readers of the run alone.
       fRun->add_attribute("beam_polarisation_electron", std::make_shared<HepMC3::DoubleAttribute>(run.polE));
@@ -597,6 +623,7 @@ public:
       }
       evt.weights() = {e.weight};
       for (int c : fCombinations) evt.weights().push_back(e.beamWeights[c]);
+      for (std::size_t w = 0; w < fCouplingWeights; ++w) evt.weights().push_back(CouplingWeight(e, w));
       auto xs = std::make_shared<HepMC3::GenCrossSection>();
       evt.add_attribute("GenCrossSection", xs);
       xs->set_cross_section(fSigma, fError);
@@ -622,6 +649,7 @@ protected:
 private:
    std::shared_ptr<HepMC3::GenRunInfo> fRun;
    std::unique_ptr<HepMC3::WriterAscii> fWriter;
+   std::size_t fCouplingWeights = 0; // how many coupling coefficients follow the beam weights
    std::vector<int> fCombinations;
    std::vector<std::string> fVariableNames;
    double fSigma = 0., fError = 0.;

@@ -33,6 +33,7 @@ struct RunInfo {
    double sigma = 0., error = 0.;       // cross section and its error [pb]
    long long events = 0;                // events the file will hold
    std::vector<std::string> weightNames; // the beam-combination weights carried, e.g. "eLpR"
+   std::vector<std::string> couplingWeightNames; // the coupling coefficients carried (CouplingWeights)
    std::vector<std::string> variables;  // names of the phase-space variables
    int pickedChannels = 0;              // bosons whose channel each event records (--inclusive)
    std::string beams;                   // the beam effects, e.g. "ISR"
