@@ -265,7 +265,7 @@ int main(int argc, char **argv)
    for (const std::string &name : run.weightNames)
       for (int c = 0; c < xsec::kNumBeamCombinations; ++c)
          if (name == xsec::BeamCombinationName(c)) combinations.push_back(c);
-   const xsec::CouplingWeights couplingWeights(opt.eftWeights, combinations, setup.couplings);
+   const xsec::CouplingWeights couplingWeights(opt.eftWeights, process.CouplingDegree(), combinations, setup.couplings);
    if (!opt.eftWeights.empty()) run.couplingWeightNames = couplingWeights.Names();
    run.variables = process.Tree().VariableNames();
    run.parameters = xsec::ParameterRecord(process.Parameters());

@@ -11,6 +11,7 @@
 #include <map>
 #include <random>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include "CouplingWeights.h"
 #include "EventGenerator.h"
 #include "EventRecord.h"
 #include "EventWriters.h"
@@ -600,6 +602,90 @@ void NextWeightedPoint(xsec::Process &process, std::mt19937_64 &rng, TLorentzVec
 }
 
 } // namespace
+
+// The coefficient weights of an event are its polynomial in the couplings
+// (quadratic, quartic for nu nubar H H): at random points of them, for every
+// beam combination, the polynomial read from the weights' names equals the
+// matrix element evaluated there directly, to 1e-10 of its largest term; at
+// the generation point and polarisation it is the event's weight; and the
+// matrix element is left at the generation point, bit for bit. Samples
+// generated at the Standard Model and away from it.
+TEST(CouplingWeights, PolynomialEqualsTheDirectEvaluation)
+{
+   struct Case {
+      const char *process;
+      double sqrts;
+      xsec::CouplingPoint generation;
+   };
+   const Case cases[] = {{"WW", 500., {}},          {"WW", 500., {{"la", 0.2}, {"g5z", -0.1}}},
+                         {"ZH", 250., {}},          {"NNH", 500., {{"a2", 0.3}}},
+                         {"EEH", 500., {}},         {"NNHH", 1000., {}}};
+   std::mt19937_64 rng(17);
+   std::uniform_real_distribution<double> u(-0.6, 0.6);
+   for (const Case &c : cases) {
+      xsec::Setup s;
+      s.process = c.process;
+      s.sqrts = c.sqrts;
+      s.couplings = c.generation;
+      std::unique_ptr<xsec::Process> process;
+      mirelta_test::CaptureStdout([&] { mirelta_test::CaptureStderr([&] { process = xsec::MakeProcess(s); }); });
+      const std::vector<std::string> &names = xsec::CouplingNames(process->Couplings());
+      std::vector<int> combinations = {xsec::kELPR, xsec::kERPL};
+      if (process->HasEqualBeamHelicities()) combinations.insert(combinations.end(), {xsec::kELPL, xsec::kERPR});
+      const xsec::CouplingWeights weights(names, process->CouplingDegree(), combinations, c.generation);
+      TLorentzVector p[8];
+      std::vector<LCMEBase::HelicityTerm> terms, again;
+      std::vector<double> coefficients;
+      for (int event = 0; event < 4; ++event) {
+         NextWeightedPoint(*process, rng, p, terms);
+         const double weight = 0.37, before = process->MatrixElement().GetHelicityTerms(again);
+         weights.Compute(*process, weight, terms, coefficients);
+         ASSERT_EQ(coefficients.size(), weights.Names().size());
+         double polarised = 0.;
+         for (const LCMEBase::HelicityTerm &t : terms) polarised += t.fWeight * t.fValue;
+         EXPECT_EQ(process->MatrixElement().GetHelicityTerms(again), before) << c.process << " left as generated";
+
+         // The polynomial at a point, for one beam combination, read from the
+         // weights' names: eft_<beams>_sm, or the couplings of a monomial.
+         auto form = [&](const xsec::CouplingPoint &x, int combination, double &largest) {
+            const std::string beams = std::string("eft_") + xsec::BeamCombinationName(combination) + "_";
+            double sum = 0.;
+            largest = 0.;
+            for (size_t w = 0; w < coefficients.size(); ++w) {
+               const std::string &name = weights.Names()[w];
+               if (name.compare(0, beams.size(), beams) != 0) continue;
+               double term = coefficients[w];
+               std::istringstream monomial(name.substr(beams.size()));
+               for (std::string c; std::getline(monomial, c, '_');)
+                  if (c != "sm") term *= x.count(c) ? x.at(c) : 0.;
+               sum += term;
+               largest = std::max(largest, std::fabs(term));
+            }
+            return sum;
+         };
+         for (int trial = 0; trial < 3; ++trial) {
+            xsec::CouplingPoint point;
+            for (const std::string &n : names) point[n] = u(rng);
+            process->SetCouplings(point);
+            process->MatrixElement().GetHelicityTerms(again);
+            std::vector<double> direct(xsec::kNumBeamCombinations, 0.);
+            for (const LCMEBase::HelicityTerm &t : again)
+               direct[xsec::BeamCombinationOf(t.fElectron, t.fPositron)] += t.fValue * weight / polarised;
+            for (size_t k = 0; k < combinations.size(); ++k) {
+               double largest = 0.;
+               const double value = form(point, combinations[k], largest);
+               EXPECT_NEAR(value, direct[combinations[k]], 1e-10 * std::max(largest, std::fabs(value)))
+                  << c.process << " " << xsec::BeamCombinationName(combinations[k]);
+            }
+         }
+         process->SetCouplings(c.generation);
+         // At the generation point and the nominal beams the form is the weight.
+         double total = 0., largest = 0.;
+         for (int k : combinations) total += xsec::BeamShare(k, s.polE, s.polP) * form(c.generation, k, largest);
+         EXPECT_NEAR(total, weight, 1e-10 * weight) << c.process;
+      }
+   }
+}
 
 // With ISR, spread and beamstrahlung the record carries the e+- as they
 // arrive (their energies spread about the nominal), the energy each lost to

@@ -3,18 +3,23 @@
 //*************************************************************************
 //* xsec::CouplingWeights
 //*   An event's weight at any point c of anomalous couplings. The amplitude
-//*   is linear in the couplings, so for each fully polarised beam
-//*   combination the weight is a quadratic form,
-//*      w(c) = w0 + sum_i c_i w_i + sum_{i <= j} c_i c_j w_ij,
-//*   c measured from the Standard Model (the deviations of --coupling).
-//*   The coefficients are solved exactly from the matrix element at
-//*   1 + 2n + n(n-1)/2 points of n couplings: the Standard Model, each
-//*   coupling at +1 and -1, and each pair at (+1, +1). They are in the units
-//*   of the event's weight, scaled as its beam weights are: their form at
-//*   the generation point and polarisation is the event's weight.
+//*   is a polynomial in the couplings (linear where a diagram has one
+//*   anomalous vertex; quadratic in the W-W-H couplings of nu nubar H H,
+//*   whose W exchange between the Higgs bosons has two), so for each fully
+//*   polarised beam combination the weight is a polynomial of twice that
+//*   degree, c measured from the Standard Model (the deviations of
+//*   --coupling):
+//*      w(c) = w0 + sum_i c_i w_i + sum_{i <= j} c_i c_j w_ij + ...
+//*   Its coefficients are solved from the matrix element at as many points
+//*   as it has terms, the lattice {c = k/2 : k_i = 0, 1, ...; sum k_i <= the
+//*   degree}, on which a polynomial of that degree is determined. They are
+//*   in the units of the event's weight, scaled as its beam weights are: the
+//*   polynomial at the generation point and polarisation is the event's
+//*   weight.
 //*
-//*   Names: eft_<beams>_sm, eft_<beams>_<i>, eft_<beams>_<i>_<j> (i before
-//*   j in the order given, or i = j), <beams> eLpR, eRpL, eLpL, eRpR.
+//*   Names: eft_<beams>_sm, then eft_<beams>_<i>_<j>... for each monomial,
+//*   its couplings in the order given (i <= j <= ...), by degree;
+//*   <beams> is eLpR, eRpL, eLpL or eRpR.
 //*************************************************************************
 
 #include <string>
@@ -29,9 +34,10 @@ class Process;
 
 class CouplingWeights {
 public:
-   // The couplings `names`, for the beam combinations `combinations`
-   // (BeamCombination), of a sample generated at the point `generation`.
-   CouplingWeights(const std::vector<std::string> &names, const std::vector<int> &combinations,
+   // The couplings `names`, in which the weight has degree `degree`, for
+   // the beam combinations `combinations` (BeamCombination), of a sample
+   // generated at the point `generation`.
+   CouplingWeights(const std::vector<std::string> &names, int degree, const std::vector<int> &combinations,
                    const CouplingPoint &generation);
 
    // The weights' names, in the order of Compute's values.
@@ -45,12 +51,13 @@ public:
                 std::vector<double> &out) const;
 
 private:
-   // The sums of the helicity terms per beam combination at `point`.
-   void CombinationSums(Process &process, const CouplingPoint &point, std::vector<double> &sums) const;
-
    std::vector<std::string> fCouplings;
    std::vector<int> fCombinations;
    CouplingPoint fGeneration;
+   std::vector<std::vector<int>> fMonomials; // exponent of every coupling, by monomial
+   std::vector<CouplingPoint> fPoints;       // the lattice
+   std::vector<double> fLU;                  // the LU factors of the monomials on the lattice
+   std::vector<int> fPivot;                  // and their row exchanges
    std::vector<std::string> fNames;
 };
 

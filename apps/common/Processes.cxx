@@ -801,6 +801,7 @@ public:
    explicit NNHH(const Setup &s) : Process("NNHH", s, 4)
    {
       auto *me = Adopt(new lcme::LCMENNHH("NNHH", "NNHH", MH(), s.polE, s.polP));
+      fCouplingDegree = 4; // the W exchanged between the Higgs bosons meets two W-W-H vertices
       if (s.complete) me->SetDiagrams(lcme::LCMENNHH::kComplete);
       int nn = fTree.AddContinuum("nn", AddFinal(0, 0., kNuE), AddFinal(1, 0., -kNuE));
       int hh = fTree.AddContinuum("HH", AddFinal(2, MH(), kHiggs), AddFinal(3, MH(), kHiggs));

@@ -133,6 +133,9 @@ public:
    // matrix element: deviations from the Standard Model, the empty point the
    // Standard Model itself, to the bit.
    CouplingSet Couplings() const { return fCouplingSet; }
+   // The degree of |M|^2 as a polynomial in them: twice the most anomalous
+   // vertices a diagram has.
+   int CouplingDegree() const { return fCouplingDegree; }
    void SetCouplings(const CouplingPoint &point)
    {
       if (fSetCouplings) fSetCouplings(point);
@@ -238,6 +241,7 @@ protected:
    std::vector<Top> fTops;                              // the top quarks of the tree
    std::vector<std::pair<HelicityEntry, int>> fHelicityEntries;
    CouplingSet fCouplingSet = CouplingSet::kNone;
+   int fCouplingDegree = 2;
    std::function<void(const CouplingPoint &)> fSetCouplings; // of the matrix element
    std::vector<int> fFixedHelicity;                     // helicity of slots no entry sets
    bool fEqualBeamHelicities = false;

@@ -13,6 +13,11 @@ LD_LIBRARY_PATH; this package adds what numpy users need.
 The library's announcements (the "Init" lines and decay tables) are
 silenced for every object made afterwards by
 ROOT.lcme.LCMEBase.SetAnnouncements(False).
+
+A sample of mirelta-gen --eft-weights is reweighted to any point of its
+anomalous couplings and any beam polarisation by
+
+    w = mirelta.reweight("ww.lhe", {"la": 0.1}, (-0.8, +0.3))
 """
 
 import os
@@ -20,7 +25,7 @@ import os
 import numpy as np
 import ROOT
 
-__all__ = ["matrix_element2"]
+__all__ = ["matrix_element2", "reweight"]
 
 
 def _load_library():
@@ -65,3 +70,88 @@ def matrix_element2(process, momenta):
     if events.shape[0] > 0:
         process.GetMatrixElement2Batch(events.shape[0], events, events.size, out, out.size)
     return out
+
+
+_BEAMS = {"eLpR": (-1, +1), "eRpL": (+1, -1), "eLpL": (-1, -1), "eRpR": (+1, +1)}
+
+
+def _coefficients(path):
+    """The coupling-coefficient weights of an event file: (names, array of
+    shape (N events, len(names))), in the file's order."""
+    if path.endswith(".root"):
+        import uproot
+
+        with uproot.open(path) as f:
+            tree = f["events"]
+            branches = [b for b in tree.keys() if b.startswith("weight_eft_")]
+            arrays = tree.arrays(branches, library="np")
+            names = [b[len("weight_"):] for b in branches]
+            return names, np.column_stack([arrays[b] for b in branches]) if branches else np.zeros((0, 0))
+    if path.endswith(".hepmc"):
+        import pyhepmc
+
+        names, rows = [], []
+        with pyhepmc.open(path) as f:
+            for event in f:
+                all_names = list(event.run_info.weight_names)
+                keep = [i for i, n in enumerate(all_names) if n.startswith("eft_")]
+                names = [all_names[i] for i in keep]
+                rows.append([event.weights[i] for i in keep])
+        return names, np.array(rows, dtype=np.float64).reshape(len(rows), len(names))
+    if path.endswith(".lhe") or path.endswith(".lhe.gz"):
+        import pylhe
+
+        names, rows = None, []
+        for event in pylhe.LHEFile.fromfile(path).events:
+            weights = event.weights
+            if names is None:
+                names = [n for n in weights if n.startswith("eft_")]
+            rows.append([weights[n] for n in names])
+        names = names or []
+        return names, np.array(rows, dtype=np.float64).reshape(len(rows), len(names))
+    raise ValueError(f"{path}: not an event file of mirelta-gen (.lhe, .lhe.gz, .root or .hepmc)")
+
+
+def reweight(path, couplings, polarisation):
+    """The weights of the events of a mirelta-gen --eft-weights sample at
+    another point of its anomalous couplings and beam polarisation.
+
+    path:         the event file (.lhe, .lhe.gz, .root or .hepmc).
+    couplings:    a dict of couplings by their --coupling names, each its
+                  deviation from the Standard Model, e.g. {"la": 0.1}; those
+                  left out are at the Standard Model. Every name must be one
+                  of the sample's --eft-weights.
+    polarisation: the beam polarisations (Pe, Pp), each in [-1, 1].
+
+    Returns a float64 numpy array, one weight per event, in the file's units
+    (pb), whose sum is sigma at that point and polarisation: for each beam
+    combination b, (1 -+ Pe)/2 (1 +- Pp)/2 times
+    w0_b + sum_i c_i w_i,b + sum_{i <= j} c_i c_j w_ij,b. Only the phase
+    space the sample covers is reweighted: a point or a polarisation whose
+    events fall where the sample has none (a beam combination absent from
+    fully polarised beams, say) is not recovered.
+    """
+    pe, pp = (float(x) for x in polarisation)
+    for what, value in (("electron", pe), ("positron", pp)):
+        if not -1.0 <= value <= 1.0:
+            raise ValueError(f"reweight: the {what} polarisation {value} is not in [-1, 1]")
+    names, coefficients = _coefficients(path)
+    if not names:
+        raise ValueError(f"{path}: the sample has no coupling weights (generate it with mirelta-gen --eft-weights)")
+    terms = [name.split("_", 2) for name in names]  # "eft", beams, monomial
+    own = sorted({c for _, _, m in terms if m != "sm" for c in m.split("_")})
+    for name, value in couplings.items():
+        if name not in own:
+            raise ValueError(f"reweight: the sample has no weights for coupling {name!r} (it has {', '.join(own)})")
+        if not np.isfinite(value):
+            raise ValueError(f"reweight: coupling {name} = {value} is not a finite number")
+    factors = np.empty(len(names))
+    for k, (_, beams, monomial) in enumerate(terms):
+        electron, positron = _BEAMS[beams]
+        share = (1 + electron * pe) / 2 * ((1 + positron * pp) / 2)
+        value = 1.0
+        if monomial != "sm":
+            for c in monomial.split("_"):
+                value *= float(couplings.get(c, 0.0))
+        factors[k] = share * value
+    return coefficients @ factors
