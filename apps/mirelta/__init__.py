@@ -20,6 +20,7 @@ anomalous couplings and any beam polarisation by
     w = mirelta.reweight("ww.lhe", {"la": 0.1}, (-0.8, +0.3))
 """
 
+import functools
 import os
 
 import numpy as np
@@ -77,7 +78,14 @@ _BEAMS = {"eLpR": (-1, +1), "eRpL": (+1, -1), "eLpL": (-1, -1), "eRpR": (+1, +1)
 
 def _coefficients(path):
     """The coupling-coefficient weights of an event file: (names, array of
-    shape (N events, len(names))), in the file's order."""
+    shape (N events, len(names))), in the file's order; read once for as
+    long as the file is unchanged, so that scanning couplings is quick."""
+    status = os.stat(path)
+    return _read_coefficients(os.path.abspath(path), status.st_mtime_ns, status.st_size)
+
+
+@functools.lru_cache(maxsize=8)
+def _read_coefficients(path, mtime, size):
     if path.endswith(".root"):
         import uproot
 
