@@ -47,7 +47,7 @@ const ClassEntry kClasses[] = {
    {"lcme::LCMENNH", "Matrix Element for e+e- -> NNH process", true, 5},
    {"lcme::LCMENNHH", "Matrix Element for e+e- -> NNHH process", true, 4},
    {"lcme::LCMETT", "Matrix Element for e+e- -> t tbar process", true},
-   {"lcme::LCMEWW", "Matrix Element for e+e- -> WW process", true, 3},
+   {"lcme::LCMEWW", "Matrix Element for e+e- -> WW process", true, 4},
    {"lcme::LCMEZH", "Matrix Element for e+e- -> ZH process", true, 3},
    {"lcme::LCMEZHH", "Matrix Element for e+e- -> ZHH process", true, 3},
    {"lcme::LCMEZZ", "Matrix Element for e+e- -> ZZ process", true, 2},

@@ -266,16 +266,20 @@ GENSMParameters OtherParameters()
    return p;
 }
 
-// The processes written with their default set and with OtherParameters.
+// The processes written with their default set and with OtherParameters,
+// and with anomalous couplings.
 struct WrittenProcess {
    std::string name, key;
    bool other;
+   xsec::CouplingPoint couplings = {};
 };
 std::vector<WrittenProcess> WrittenProcesses()
 {
    std::vector<WrittenProcess> all;
    for (const std::string &name : xsec::ProcessNames()) all.push_back({name, name, false});
    for (const char *name : {"ZH", "WW", "ZZZ"}) all.push_back({name, std::string(name) + "_gmu", true});
+   all.push_back({"WW", "WW_couplings", false, {{"la", 0.1}, {"g5z", -0.2}, {"kta", 0.3}}});
+   all.push_back({"NNH", "NNH_couplings", false, {{"a2", 0.3}}});
    return all;
 }
 std::unique_ptr<xsec::Process> MakeWritten(const WrittenProcess &w)
@@ -284,6 +288,7 @@ std::unique_ptr<xsec::Process> MakeWritten(const WrittenProcess &w)
    s.process = w.name;
    s.sqrts = w.name == "NNHH" ? 1000. : 500.;
    if (w.other) s.parameters = OtherParameters();
+   s.couplings = w.couplings;
    return QuietProcess(s);
 }
 } // namespace
@@ -292,8 +297,9 @@ TEST(WriteProcesses, EveryProcessAndATreeOfZH)
 {
    std::unique_ptr<TFile> f(TFile::Open(kProcessFile, "RECREATE"));
    ASSERT_TRUE(f && !f->IsZombie());
-   for (const auto &[process, name, other] : WrittenProcesses()) {
-      auto p = MakeWritten({process, name, other});
+   for (const WrittenProcess &w : WrittenProcesses()) {
+      auto p = MakeWritten(w);
+      const std::string &name = w.key;
       lcme::LCMEBase &me = p->MatrixElement();
       std::vector<double> values = Evaluate(me, RandomEvents(p->Tree(), p->Sqrts(), kProcessEvents, kProcessSeed));
       ASSERT_GT(f->WriteObjectAny(&me, me.IsA(), name.c_str()), 0) << name;
@@ -319,7 +325,9 @@ TEST(ReadProcesses, EveryProcessEvaluatesAsBeforeWriting)
 {
    std::unique_ptr<TFile> f(TFile::Open(kProcessFile));
    ASSERT_TRUE(f && !f->IsZombie());
-   for (const auto &[process, name, other] : WrittenProcesses()) {
+   for (const WrittenProcess &w : WrittenProcesses()) {
+      const std::string &process = w.name, &name = w.key;
+      const bool other = w.other;
       lcme::LCMEBase *me = nullptr;
       std::string out = CaptureStdout([&] {
          me = static_cast<lcme::LCMEBase *>(f->GetObjectChecked(name.c_str(), "lcme::LCMEBase"));
@@ -330,10 +338,10 @@ TEST(ReadProcesses, EveryProcessEvaluatesAsBeforeWriting)
       EXPECT_TRUE(me->GetParameters() == (other ? OtherParameters() : GENSMParameters())) << name;
       std::unique_ptr<std::vector<double>> values(f->Get<std::vector<double>>((name + "_values").c_str()));
       ASSERT_TRUE(values);
-      auto p = MakeWritten({process, name, other}); // for the same events
+      auto p = MakeWritten(w); // for the same events
       const std::vector<Event> events = RandomEvents(p->Tree(), p->Sqrts(), kProcessEvents, kProcessSeed);
       EXPECT_EQ(Evaluate(*me, events), *values) << name;
-      if (other) {
+      if (other || !w.couplings.empty()) {
          EXPECT_NE(Evaluate(QuietProcess(process)->MatrixElement(), events), *values) << name;
       }
    }
