@@ -10,6 +10,7 @@ namespace xsec {
 int DecayTree::AddFinal(int slot, double mass)
 {
    fNodes.push_back({kFinal, "", mass, 0., -1, -1, slot});
+   SetLimits(static_cast<int>(fNodes.size()) - 1);
    return static_cast<int>(fNodes.size()) - 1;
 }
 
@@ -17,6 +18,14 @@ void DecayTree::SetFinalMass(int slot, double mass)
 {
    for (Node &n : fNodes)
       if (n.kind == kFinal && n.slot == slot) n.mass = mass;
+   for (size_t i = 0; i < fNodes.size(); ++i) SetLimits(static_cast<int>(i)); // daughters come first
+}
+
+void DecayTree::SetLimits(int i)
+{
+   Node &n = fNodes[i];
+   n.minimum = n.kind == kFinal ? n.mass : fNodes[n.d1].minimum + fNodes[n.d2].minimum;
+   if (n.kind == kResonance) n.lineShape = GENBreitWigner(n.mass, n.width, n.minimum, n.minimum);
 }
 
 int DecayTree::AddResonance(const char *label, GENPDTEntry *entry, int d1, int d2)
@@ -27,12 +36,14 @@ int DecayTree::AddResonance(const char *label, GENPDTEntry *entry, int d1, int d
 int DecayTree::AddResonance(const char *label, double mass, double width, int d1, int d2)
 {
    fNodes.push_back({kResonance, label, mass, width, d1, d2, -1});
+   SetLimits(static_cast<int>(fNodes.size()) - 1);
    return static_cast<int>(fNodes.size()) - 1;
 }
 
 int DecayTree::AddPhoton(const char *label, int d1, int d2)
 {
    fNodes.push_back({kPhoton, label, 0., 0., d1, d2, -1});
+   SetLimits(static_cast<int>(fNodes.size()) - 1);
    return static_cast<int>(fNodes.size()) - 1;
 }
 
@@ -48,6 +59,7 @@ void DecayTree::SetTChannel(int node, int beam, double mass, double maxCos, int 
 int DecayTree::AddContinuum(const char *label, int d1, int d2)
 {
    fNodes.push_back({kContinuum, label, 0., 0., d1, d2, -1});
+   SetLimits(static_cast<int>(fNodes.size()) - 1);
    return static_cast<int>(fNodes.size()) - 1;
 }
 
@@ -63,9 +75,7 @@ int DecayTree::Dimension() const
 
 double DecayTree::MinimumMass(int node) const
 {
-   const Node &n = fNodes[node];
-   if (n.kind == kFinal) return n.mass;
-   return MinimumMass(n.d1) + MinimumMass(n.d2);
+   return fNodes[node].minimum;
 }
 
 // The mass squared of an intermediate state between its limits: q2 of the
@@ -95,13 +105,15 @@ struct DecayTree::MassMap {
    }
 };
 
-DecayTree::MassMap DecayTree::MassMapOf(const Node &n, double qmin, double qmax) const
+DecayTree::MassMap DecayTree::MassMapOf(const Node &n, double qmax) const
 {
    // A photon-like state with massless daughters has no lower limit for its
    // 1/q^2: it is taken uniformly instead.
+   const double qmin = n.minimum;
    const Kind kind = n.kind == kPhoton && !(qmin > 0.) ? kContinuum : n.kind;
-   const double m = kind == kResonance ? n.mass : 1., gam = kind == kResonance ? n.width : 1.;
-   return {kind, qmin * qmin, qmax * qmax, GENBreitWigner(m, gam, qmin, qmax)};
+   MassMap map{kind, qmin * qmin, qmax * qmax, n.lineShape};
+   if (kind == kResonance) map.bw.SetUpperLimit(qmax);
+   return map;
 }
 
 // The polar angle of a t-channel split's first daughter about the beam k,
@@ -175,7 +187,7 @@ double DecayTree::SampleMasses(int node, double m, const double *&x, std::vector
          double qmin = MinimumMass(d);
          double qmax = available - (k == 0 ? MinimumMass(daughters[1]) : 0.);
          if (qmax <= qmin) return 0.;
-         const MassMap map = MassMapOf(dn, qmin, qmax);
+         const MassMap map = MassMapOf(dn, qmax);
          const double q2 = map.Q2(*x++);
          if (!(q2 > 0.)) return 0.;
          md = std::sqrt(q2);
@@ -367,7 +379,22 @@ void DecayTree::NodeMomenta(double sqrts, const TLorentzVector *p, Shared *share
    fMasses[fRoot] = sqrts;
 }
 
-double DecayTree::LocateMasses(int node, double *&x) const
+double DecayTree::ResonanceAngle(int d, Shared *shared) const
+{
+   const Node &n = fNodes[d];
+   Shared::Entry *e = shared ? &shared->fEntries[fMasks[d]] : nullptr;
+   if (e && e->thetaStamp == shared->fStamp && e->pole == n.mass && e->width == n.width) return e->theta;
+   const double theta = n.lineShape.Angle(fMasses[d] * fMasses[d]);
+   if (e) {
+      e->thetaStamp = shared->fStamp;
+      e->pole = n.mass;
+      e->width = n.width;
+      e->theta = theta;
+   }
+   return theta;
+}
+
+double DecayTree::LocateMasses(int node, Shared *shared, double *&x) const
 {
    const std::vector<double> &mass = fMasses;
    const Node &n = fNodes[node];
@@ -382,11 +409,12 @@ double DecayTree::LocateMasses(int node, double *&x) const
          const double qmin = MinimumMass(d), qmax = available - (k == 0 ? MinimumMass(daughters[1]) : 0.);
          const double md = mass[d];
          if (!(qmax > qmin) || !(md > qmin) || !(md < qmax)) return 0.;
-         const MassMap map = MassMapOf(dn, qmin, qmax);
-         *x++ = map.X(md * md);
+         const MassMap map = MassMapOf(dn, qmax);
+         // A resonance's angle at the pair's mass is the same in every tree.
+         *x++ = map.kind == kResonance ? map.bw.XOfAngle(ResonanceAngle(d, shared)) : map.X(md * md);
          weight *= map.Jacobian(md * md);
       }
-      weight *= LocateMasses(d, x);
+      weight *= LocateMasses(d, shared, x);
       if (weight == 0.) return 0.;
       available -= mass[d];
    }
@@ -435,7 +463,7 @@ double DecayTree::Locate(double sqrts, const TLorentzVector *p, double *x, doubl
    NodeMomenta(sqrts, p, shared);
    if (velocity) *velocity = VelocityFactors();
    double *xm = x;
-   const double weight = LocateMasses(fRoot, xm);
+   const double weight = LocateMasses(fRoot, shared, xm);
    if (weight == 0.) return 0.;
    return weight * LocateAngles(fRoot, sqrts, p, shared, xm);
 }

@@ -26,6 +26,7 @@
 #include <string>
 #include <vector>
 
+#include "genlib/GENLib.h"
 #include "TLorentzVector.h"
 
 class ANL4DVector;
@@ -121,10 +122,15 @@ private:
       double propagator = 0.;   // ... its mass [GeV]
       double maxCos = 1.;       // ... the range of the polar angle
       int recoil = -1;          // ... and the slot whose momentum the beam has lost
+      double minimum = 0.;      // the least mass of the node: the sum of its final particles' masses
+      GENBreitWigner lineShape = GENBreitWigner(); // resonances: the Breit-Wigner from that least mass on
    };
    // The mapping of one intermediate mass squared between its limits.
    struct MassMap;
-   MassMap MassMapOf(const Node &n, double qmin, double qmax) const;
+   // Between the node's least mass and qmax.
+   MassMap MassMapOf(const Node &n, double qmax) const;
+   // The least mass and line shape of node i, from its daughters'.
+   void SetLimits(int i);
    // The mapping of a t-channel split's polar angle.
    struct AngleMap;
    // A plain four-momentum for taking points apart: sums, boosts and angles
@@ -172,7 +178,9 @@ private:
    static double PairMass2(const Four &a, double ma, const Four &b, double mb);
    // The momentum and the mass of every node at p, into fMomenta and fMasses.
    void NodeMomenta(double sqrts, const TLorentzVector *p, Shared *shared = nullptr) const;
-   double LocateMasses(int node, double *&x) const;
+   double LocateMasses(int node, Shared *shared, double *&x) const;
+   // The Breit-Wigner angle of resonance node d at its mass of the point.
+   double ResonanceAngle(int d, Shared *shared) const;
    double LocateAngles(int node, double sqrts, const TLorentzVector *p, Shared *shared, double *&x) const;
    double VelocityFactors() const;
    template <typename F> void ForEachIntermediate(int node, F &&f) const;
@@ -204,6 +212,9 @@ public:
          unsigned daughter = 0;              // the first daughter of the angle
          Four q;
          double mass = 0., cos = 0.;
+         // The Breit-Wigner angle of the mass, for a line shape (pole, width).
+         std::uint64_t thetaStamp = 0;
+         double pole = 0., width = 0., theta = 0.;
       };
       std::vector<Entry> fEntries;
       std::uint64_t fStamp = 0;

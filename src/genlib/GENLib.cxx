@@ -277,20 +277,30 @@ void GENPDTEntry::CheckAfterReading()
    fDone = kFALSE;
 }
 
-GENBreitWigner::GENBreitWigner(Double_t m, Double_t gam, Double_t qmin, Double_t qmax)
+GENBreitWigner::GENBreitWigner(Double_t mass, Double_t gam, Double_t qmin, Double_t qmax)
 {
+   m     = mass;
    mgam  = m * gam;
    m2    = m * m;
    mgam2 = mgam * mgam;
-   thmin = TMath::ATan((qmin - m) * (qmin + m) / mgam);
-   thmax = TMath::ATan((qmax - m) * (qmax + m) / mgam);
+   SetLowerLimit(qmin);
+   SetUpperLimit(qmax);
 }
+
+// The limits' images, with q^2 - m^2 factored as (q - m)(q + m).
+void GENBreitWigner::SetLowerLimit(Double_t qmin) { thmin = TMath::ATan((qmin - m) * (qmin + m) / mgam); }
+
+void GENBreitWigner::SetUpperLimit(Double_t qmax) { thmax = TMath::ATan((qmax - m) * (qmax + m) / mgam); }
 
 Double_t GENBreitWigner::Q2(Double_t x) const { return m2 + mgam * TMath::Tan(thmin + (thmax - thmin) * x); }
 
 Double_t GENBreitWigner::Jacobian(Double_t q2) const { return (thmax - thmin) * ((q2 - m2) * (q2 - m2) + mgam2) / mgam; }
 
-Double_t GENBreitWigner::X(Double_t q2) const { return (TMath::ATan((q2 - m2) / mgam) - thmin) / (thmax - thmin); }
+Double_t GENBreitWigner::X(Double_t q2) const { return XOfAngle(Angle(q2)); }
+
+Double_t GENBreitWigner::Angle(Double_t q2) const { return TMath::ATan((q2 - m2) / mgam); }
+
+Double_t GENBreitWigner::XOfAngle(Double_t theta) const { return (theta - thmin) / (thmax - thmin); }
 
 Double_t GENPDTEntry::GetQ2BW(Double_t qmin, Double_t qmax, Double_t x, Double_t &weight)
 {

@@ -98,15 +98,23 @@ protected:
 // q^2 = m^2 + m Gamma tan(theta), theta uniform between the images of the
 // mass limits qmin and qmax [GeV].
 struct GENBreitWigner {
-   Double_t m2, mgam, mgam2, thmin, thmax;
+   Double_t m, m2, mgam, mgam2, thmin, thmax;
 
    GENBreitWigner(Double_t m, Double_t gam, Double_t qmin, Double_t qmax);
+   GENBreitWigner() : m(0.), m2(0.), mgam(0.), mgam2(0.), thmin(0.), thmax(0.) {} // none yet
+   // New mass limits, the line shape kept.
+   void SetLowerLimit(Double_t qmin);
+   void SetUpperLimit(Double_t qmax);
    // q^2 of the uniform x in [0, 1].
    Double_t Q2(Double_t x) const;
    // dq^2/dx at q^2.
    Double_t Jacobian(Double_t q2) const;
-   // The x of q^2: the inverse of Q2().
+   // The x of q^2: the inverse of Q2(); XOfAngle(Angle(q2)).
    Double_t X(Double_t q2) const;
+   // The angle theta of q^2, which depends on the line shape alone, and the
+   // x of an angle between the limits.
+   Double_t Angle(Double_t q2) const;
+   Double_t XOfAngle(Double_t theta) const;
 };
 
 //_________________________________________________________________________
