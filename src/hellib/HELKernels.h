@@ -1185,11 +1185,6 @@ struct TripleGaugeCouplings {
       return g1 == 1. && kappa == 1. && lambda == 0. && g4 == 0. && g5 == 0. && kappaTilde == 0. &&
              lambdaTilde == 0.;
    }
-   Bool_t IsFinite() const
-   {
-      return std::isfinite(g1) && std::isfinite(kappa) && std::isfinite(lambda) && std::isfinite(g4) &&
-             std::isfinite(g5) && std::isfinite(kappaTilde) && std::isfinite(lambdaTilde);
-   }
 };
 
 namespace detail {
@@ -1229,12 +1224,13 @@ inline Complex_t VertexWWV(const Vector &wm, const Vector &wp, const Vector &w3,
    detail::ComplexFour kbMinusKa;
    for (Int_t mu = 0; mu < 4; ++mu) kbMinusKa[mu] = kb[mu] - ka[mu];
 
-   // i^2 from the two derivatives of each field strength times i: the
-   // one-derivative terms.
+   // g1, kappa (and kappa~): the Lagrangian's i times the i of the one
+   // field strength gives the sign -1; g4 and g5 have the derivative's i alone.
    const Complex_t g1 = -(kab * av - kav * ab - kba * bv + kbv * ab);
    const Complex_t kappa = -(kva * bv - kvb * av);
    // The product of three field strengths, W+_lm W-^m_n V^nl, is i^3 times
-   // the products of (k x - x k) over the legs; with the Lagrangian's i, +1.
+   // the product of (k x - x k) over the legs; times the Lagrangian's i, +1.
+   // The same holds for the terms with V~, whose epsilon carries no i.
    const Complex_t lambda = (kba * kvb * kav - kba * bv * kvka - ab * kbkv * kav + ab * kbv * kvka -
                              kakb * kvb * av + kakb * bv * kva + kab * kbkv * av - kab * kbv * kva) /
                             mw2;
