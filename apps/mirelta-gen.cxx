@@ -156,8 +156,9 @@ Options Parse(int argc, char **argv, xsec::CommandLine &cl)
                 "the hard system recoils (sigma is that of --isr)");
    app.add_option("--eft-weights", o.eftWeights,
                   "NAME,NAME,...: every event carries, for each beam combination, the coefficients of its weight "
-                  "as a quadratic form in these couplings (the names of --coupling, measured from the Standard "
-                  "Model): weights eft_<beams>_sm, eft_<beams>_<i> and eft_<beams>_<i>_<j>; see the README")
+                  "as a polynomial in these couplings (the names of --coupling, measured from the Standard Model; "
+                  "quadratic, quartic in NNHH): weights eft_<beams>_sm, eft_<beams>_<i>, eft_<beams>_<i>_<j>, ... "
+                  "for each monomial; see the README")
       ->delimiter(',');
    app.add_flag("--check", o.check, "check every option and the output path, then exit (0: all is well)");
    cl.Parse(argc, argv, o);
