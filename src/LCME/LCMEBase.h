@@ -29,6 +29,16 @@
 #include "genlib/GENNumCon.h"
 #include "hellib/HELLib.h"
 
+// A function with every call in it inlined, so that the kernels it uses are
+// compiled into it with its unit's options (the plain complex products).
+// Under the sanitizers, whose checks make such a function take minutes to
+// compile, the kernels are called instead (the same bits either way).
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define MIRELTA_FLATTEN
+#else
+#define MIRELTA_FLATTEN __attribute__((flatten))
+#endif
+
 namespace lcme {
 
 class LCMEBase {
@@ -804,9 +814,12 @@ protected:
       return !watch.Raised();
    }
    static Bool_t AllFinite(const hel::Momentum *p, Int_t n, std::initializer_list<Double_t> params);
+
+public:
    // Watches the flags of invalid operations, divisions by zero and
    // overflows over its lifetime: clears them on construction and gives the
-   // caller's back, with what was raised meanwhile, on destruction.
+   // caller's back, with what was raised meanwhile, on destruction. (Also
+   // for the batch evaluation's packs of plain products, lcme::batch.)
    class FloatingPointWatch {
    public:
       FloatingPointWatch();

@@ -20,6 +20,12 @@ namespace batch {
    }
 MIRELTA_DECLARE_BATCH_ENTRIES(avx2)
 MIRELTA_DECLARE_BATCH_ENTRIES(avx512)
+namespace avx2 {
+MIRELTA_DECLARE_BATCH_ENTRIES(plain)
+}
+namespace avx512 {
+MIRELTA_DECLARE_BATCH_ENTRIES(plain)
+}
 } // namespace batch
 } // namespace lcme
 #endif
@@ -99,7 +105,8 @@ Bool_t Dispatch(const Process &process, Long64_t n, const Double_t *momenta, Dou
 } // namespace
 
 #if defined(__x86_64__)
-#define MIRELTA_DISPATCH(Process) Dispatch(process, n, momenta, out, &sse2::Process, &avx2::Process, &avx512::Process)
+#define MIRELTA_DISPATCH(Process) \
+   Dispatch(process, n, momenta, out, &sse2::Process, &avx2::plain::Process, &avx512::plain::Process)
 #else
 #define MIRELTA_DISPATCH(Process) ((void)process, (void)n, (void)momenta, (void)out, kFALSE)
 #endif

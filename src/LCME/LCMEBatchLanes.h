@@ -51,6 +51,41 @@ void RunOnLanes(const Process &process, Long64_t n, const Double_t *momenta, Dou
    }
 }
 
+// The same with plain complex products (a unit of MIRELTA_PLAIN_PACK_PRODUCTS),
+// every kernel compiled into it: a pack whose evaluation raised a flag or
+// gave a value that is not finite is evaluated again by `recovering`, the
+// entry with C99's products, so that every value has that entry's bits.
+template <typename B, typename Process, Int_t NFinal, typename Entry>
+MIRELTA_FLATTEN void RunOnPlainLanes(const Process &process, Long64_t n, const Double_t *momenta, Double_t *out,
+                                     Entry recovering)
+{
+   constexpr Int_t kWidth = static_cast<Int_t>(B::size);
+   alignas(64) Double_t lanes[NFinal][4][kWidth];
+   alignas(64) Double_t result[kWidth];
+   for (Long64_t first = 0; first < n; first += kWidth) {
+      const Int_t filled = static_cast<Int_t>(std::min<Long64_t>(kWidth, n - first));
+      for (Int_t l = 0; l < kWidth; ++l) {
+         const Double_t *event = momenta + (first + std::min(l, filled - 1)) * NFinal * 4;
+         for (Int_t k = 0; k < NFinal; ++k)
+            for (Int_t mu = 0; mu < 4; ++mu) lanes[k][mu][l] = event[4 * k + mu];
+      }
+      hel::MomentumT<B> p[NFinal];
+      for (Int_t k = 0; k < NFinal; ++k)
+         for (Int_t mu = 0; mu < 4; ++mu) p[k].v[mu] = B::load_aligned(lanes[k][mu]);
+      Bool_t exact;
+      {
+         const LCMEBase::FloatingPointWatch watch;
+         const B value = process.SumOnLanes(p);
+         exact = !watch.Raised() && xsimd::all(xsimd::isfinite(value));
+         value.store_aligned(result);
+      }
+      if (exact)
+         std::copy(result, result + filled, out + first);
+      else
+         recovering(process, filled, momenta + first * NFinal * 4, out + first);
+   }
+}
+
 } // namespace batch
 } // namespace lcme
 
@@ -68,6 +103,29 @@ void RunOnLanes(const Process &process, Long64_t n, const Double_t *momenta, Dou
    namespace batch {                                                                                       \
    namespace set {                                                                                         \
    MIRELTA_PACK_PROCESSES(MIRELTA_BATCH_ENTRY)                                                             \
+   }                                                                                                       \
+   }                                                                                                       \
+   }
+
+// The entries with plain products, in namespace lcme::batch::<set>::plain,
+// each falling back on lcme::batch::<set>'s for a pack that needs it.
+#define MIRELTA_BATCH_PLAIN_ENTRY(Name, Class, NFinal)                                                     \
+   void Name(const Class &process, Long64_t n, const Double_t *momenta, Double_t *out)                    \
+   {                                                                                                       \
+      RunOnPlainLanes<xsimd::batch<Double_t, xsimd::MIRELTA_BATCH_ARCH>, Class, NFinal>(process, n, momenta, \
+                                                                                         out, &set_::Name); \
+   }
+#define MIRELTA_DECLARE_RECOVERING_ENTRY(Name, Class, NFinal) \
+   void Name(const Class &, Long64_t, const Double_t *, Double_t *);
+#define MIRELTA_BATCH_PLAIN_ENTRIES(set)                                                                   \
+   namespace lcme {                                                                                        \
+   namespace batch {                                                                                       \
+   namespace set {                                                                                         \
+   MIRELTA_PACK_PROCESSES(MIRELTA_DECLARE_RECOVERING_ENTRY)                                                \
+   namespace plain {                                                                                       \
+   namespace set_ = ::lcme::batch::set;                                                                    \
+   MIRELTA_PACK_PROCESSES(MIRELTA_BATCH_PLAIN_ENTRY)                                                       \
+   }                                                                                                       \
    }                                                                                                       \
    }                                                                                                       \
    }

@@ -30,28 +30,22 @@
 #include "LCME/LCMEZZH.h"
 #include "LCME/LCMEZZZ.h"
 
-// Each sum is flattened: every kernel it calls is compiled into it here,
-// with plain products, rather than called in another unit's recovering copy.
-// Under the sanitizers, whose checks make a flattened sum take minutes to
-// compile, the kernels are called instead (the same bits either way).
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-#define MIRELTA_WHOLE_SUM
-#else
-#define MIRELTA_WHOLE_SUM __attribute__((flatten))
-#endif
+// Each sum is flattened (MIRELTA_FLATTEN): every kernel it calls is
+// compiled into it here, with plain products, rather than called in another
+// unit's recovering copy.
 
 namespace lcme {
 
-MIRELTA_WHOLE_SUM Double_t LCMEZH::UncheckedSum(const hel::Momentum *p) const { return SumOnLanes(p); }
-MIRELTA_WHOLE_SUM Double_t LCMEZZ::UncheckedSum(const hel::Momentum *p) const { return SumOnLanes(p); }
-MIRELTA_WHOLE_SUM Double_t LCMEZZZ::UncheckedSum(const hel::Momentum *p) const { return SumOnLanes(p); }
-MIRELTA_WHOLE_SUM Double_t LCMENNH::UncheckedSum(const hel::Momentum *p) const { return SumOnLanes(p); }
-MIRELTA_WHOLE_SUM Double_t LCMENNHH::UncheckedSum(const hel::Momentum *p) const { return SumOnLanes(p); }
-MIRELTA_WHOLE_SUM Double_t LCMEEEH::UncheckedSum(const hel::Momentum *p) const { return SumOnLanes(p); }
-MIRELTA_WHOLE_SUM Double_t LCMEFF::UncheckedSum(const hel::Momentum *p) const { return SumOnLanes(p); }
-MIRELTA_WHOLE_SUM Double_t LCMETT::UncheckedSum(const hel::Momentum *p) const { return SumOnLanes(p); }
-MIRELTA_WHOLE_SUM Double_t LCMEWW::UncheckedSum(const hel::Momentum *p) const { return SumOnLanes(p); }
-MIRELTA_WHOLE_SUM Double_t LCMEZHH::UncheckedSum(const hel::Momentum *p) const { return SumOnLanes(p); }
-MIRELTA_WHOLE_SUM Double_t LCMEZZH::UncheckedSum(const hel::Momentum *p) const { return SumOnLanes(p); }
+MIRELTA_FLATTEN Double_t LCMEZH::UncheckedSum(const hel::Momentum *p) const { return SumOnLanes(p); }
+MIRELTA_FLATTEN Double_t LCMEZZ::UncheckedSum(const hel::Momentum *p) const { return SumOnLanes(p); }
+MIRELTA_FLATTEN Double_t LCMEZZZ::UncheckedSum(const hel::Momentum *p) const { return SumOnLanes(p); }
+MIRELTA_FLATTEN Double_t LCMENNH::UncheckedSum(const hel::Momentum *p) const { return SumOnLanes(p); }
+MIRELTA_FLATTEN Double_t LCMENNHH::UncheckedSum(const hel::Momentum *p) const { return SumOnLanes(p); }
+MIRELTA_FLATTEN Double_t LCMEEEH::UncheckedSum(const hel::Momentum *p) const { return SumOnLanes(p); }
+MIRELTA_FLATTEN Double_t LCMEFF::UncheckedSum(const hel::Momentum *p) const { return SumOnLanes(p); }
+MIRELTA_FLATTEN Double_t LCMETT::UncheckedSum(const hel::Momentum *p) const { return SumOnLanes(p); }
+MIRELTA_FLATTEN Double_t LCMEWW::UncheckedSum(const hel::Momentum *p) const { return SumOnLanes(p); }
+MIRELTA_FLATTEN Double_t LCMEZHH::UncheckedSum(const hel::Momentum *p) const { return SumOnLanes(p); }
+MIRELTA_FLATTEN Double_t LCMEZZH::UncheckedSum(const hel::Momentum *p) const { return SumOnLanes(p); }
 
 } // namespace lcme

@@ -7,7 +7,10 @@
 //* every lane, what std::complex<double> does for one event:
 //*   - a product is (ac - bd) + i(ad + bc), and where both parts come out
 //*     NaN the lane is redone by std::complex (the C99 recovery of
-//*     infinities);
+//*     infinities); a unit that defines MIRELTA_PLAIN_PACK_PRODUCTS before
+//*     including this header takes the plain product alone, which has the
+//*     same bits unless an invalid operation, an overflow or a division by
+//*     zero raised its flag or an operand is not finite (LCMEBatchLanes.h);
 //*   - a quotient is the scaled Smith algorithm of the run-time library's
 //*     complex division (__divdc3), with its thresholds and its two orders
 //*     of evaluation, and a lane with a non-finite operand or a NaN + i NaN
@@ -112,9 +115,11 @@ template <typename B>
 inline __attribute__((always_inline)) CxPack<B> operator*(const CxPack<B> &a, const CxPack<B> &b)
 {
    CxPack<B> r{a.re * b.re - a.im * b.im, a.re * b.im + a.im * b.re};
+#ifndef MIRELTA_PLAIN_PACK_PRODUCTS
    if (!xsimd::any(xsimd::isnan(r.re))) return r; // the common case, in one test
    const lanes::Mask<B> lost = xsimd::isnan(r.re) & xsimd::isnan(r.im);
    if (xsimd::any(lost)) lanes::RedoLanes(lost, a, b, r, [](Complex_t u, Complex_t v) { return u * v; });
+#endif
    return r;
 }
 
