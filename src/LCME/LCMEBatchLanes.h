@@ -7,7 +7,8 @@
 //*
 //* Included only by the translation units of one instruction set each
 //* (LCMEBatch*.cxx), which define that set's entries with
-//* MIRELTA_BATCH_ENTRIES, MIRELTA_BATCH_ARCH naming its xsimd architecture.
+//* MIRELTA_BATCH_ENTRIES (or, with plain products, MIRELTA_BATCH_PLAIN_ENTRIES),
+//* MIRELTA_BATCH_ARCH naming its xsimd architecture.
 //*************************************************************************
 
 #include <algorithm>
@@ -30,12 +31,14 @@
 namespace lcme {
 namespace batch {
 
-template <typename B, typename Process, Int_t NFinal>
-void RunOnLanes(const Process &process, Long64_t n, const Double_t *momenta, Double_t *out)
+// Gathers the n events of `momenta` into packs, one lane each, and hands
+// each pack to evaluate(p, first, filled), filled of its lanes events from
+// `first` on. A last, partly filled pack repeats its last event.
+template <typename B, Int_t NFinal, typename Evaluate>
+inline void ForEachPack(Long64_t n, const Double_t *momenta, Evaluate &&evaluate)
 {
    constexpr Int_t kWidth = static_cast<Int_t>(B::size);
    alignas(64) Double_t lanes[NFinal][4][kWidth];
-   alignas(64) Double_t result[kWidth];
    for (Long64_t first = 0; first < n; first += kWidth) {
       const Int_t filled = static_cast<Int_t>(std::min<Long64_t>(kWidth, n - first));
       for (Int_t l = 0; l < kWidth; ++l) {
@@ -46,9 +49,18 @@ void RunOnLanes(const Process &process, Long64_t n, const Double_t *momenta, Dou
       hel::MomentumT<B> p[NFinal];
       for (Int_t k = 0; k < NFinal; ++k)
          for (Int_t mu = 0; mu < 4; ++mu) p[k].v[mu] = B::load_aligned(lanes[k][mu]);
+      evaluate(p, first, filled);
+   }
+}
+
+template <typename B, typename Process, Int_t NFinal>
+void RunOnLanes(const Process &process, Long64_t n, const Double_t *momenta, Double_t *out)
+{
+   ForEachPack<B, NFinal>(n, momenta, [&](const hel::MomentumT<B> *p, Long64_t first, Int_t filled) {
+      alignas(64) Double_t result[B::size];
       process.SumOnLanes(p).store_aligned(result);
       std::copy(result, result + filled, out + first);
-   }
+   });
 }
 
 // The same with plain complex products (a unit of MIRELTA_PLAIN_PACK_PRODUCTS),
@@ -59,19 +71,8 @@ template <typename B, typename Process, Int_t NFinal, typename Entry>
 MIRELTA_FLATTEN void RunOnPlainLanes(const Process &process, Long64_t n, const Double_t *momenta, Double_t *out,
                                      Entry recovering)
 {
-   constexpr Int_t kWidth = static_cast<Int_t>(B::size);
-   alignas(64) Double_t lanes[NFinal][4][kWidth];
-   alignas(64) Double_t result[kWidth];
-   for (Long64_t first = 0; first < n; first += kWidth) {
-      const Int_t filled = static_cast<Int_t>(std::min<Long64_t>(kWidth, n - first));
-      for (Int_t l = 0; l < kWidth; ++l) {
-         const Double_t *event = momenta + (first + std::min(l, filled - 1)) * NFinal * 4;
-         for (Int_t k = 0; k < NFinal; ++k)
-            for (Int_t mu = 0; mu < 4; ++mu) lanes[k][mu][l] = event[4 * k + mu];
-      }
-      hel::MomentumT<B> p[NFinal];
-      for (Int_t k = 0; k < NFinal; ++k)
-         for (Int_t mu = 0; mu < 4; ++mu) p[k].v[mu] = B::load_aligned(lanes[k][mu]);
+   ForEachPack<B, NFinal>(n, momenta, [&](const hel::MomentumT<B> *p, Long64_t first, Int_t filled) {
+      alignas(64) Double_t result[B::size];
       Bool_t exact;
       {
          const LCMEBase::FloatingPointWatch watch;
@@ -83,7 +84,7 @@ MIRELTA_FLATTEN void RunOnPlainLanes(const Process &process, Long64_t n, const D
          std::copy(result, result + filled, out + first);
       else
          recovering(process, filled, momenta + first * NFinal * 4, out + first);
-   }
+   });
 }
 
 } // namespace batch
