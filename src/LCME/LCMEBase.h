@@ -478,6 +478,19 @@ protected:
       if (anomalous) return hel::VectorScalarCurrent(v, h, a1 * gvvh, a2 / vev, a3 / vev, m, gam);
       return hel::VectorScalarCurrent(v, h, gvvh, m, gam);
    }
+   // The couplings (a1, a2, a3) of a general Higgs-vector vertex into a
+   // process's members: the general vertex unless they are the Standard
+   // Model's (1, 0, 0), which keeps its own vertex and its bits. The event's
+   // wave functions that carry the vertex are made again.
+   void SetHiggsVertex(Double_t a1, Double_t a2, Double_t a3, Bool_t &anomalous, Double_t &b1, Double_t &b2,
+                       Double_t &b3)
+   {
+      anomalous = !(a1 == 1. && a2 == 0. && a3 == 0.);
+      b1 = a1;
+      b2 = a2;
+      b3 = a3;
+      NewEvent();
+   }
    // The Z-Z-H vertex (g = gZ) and the W-W-H vertex (g = gW).
    template <typename R>
    hel::ComplexOf<R> ZZHVertex(const hel::VectorT<R> &z1, const hel::VectorT<R> &z2, const hel::ScalarT<R> &h,

@@ -43,14 +43,7 @@ public:
    // The general W-W-H vertex of the W fusion, in the form of the general
    // Z-Z-H vertex of ZH and EEH: couplings (a1 gW mW, a2/v, a3/v); (1, 0, 0)
    // is the Standard Model, to the bit.
-   void     SetAnomalous(Double_t a1, Double_t a2, Double_t a3)
-   {
-      iAnomalous = !(a1 == 1. && a2 == 0. && a3 == 0.);
-      fA1 = a1;
-      fA2 = a2;
-      fA3 = a3;
-      NewEvent(); // the vertices of the event's wave functions change
-   }
+   void     SetAnomalous(Double_t a1, Double_t a2, Double_t a3) { SetHiggsVertex(a1, a2, a3, iAnomalous, fA1, fA2, fA3); }
 
    // The diagrams evaluated, an or of these (default kWFusion).
    enum EDiagrams {

@@ -47,14 +47,7 @@ public:
    // triple-Higgs diagram and both vertices of the W exchange), as in
    // LCMENNH: couplings (a1 gW mW, a2/v, a3/v); (1, 0, 0) is the Standard
    // Model, to the bit. The W W H H contact term is the Standard Model's.
-   void     SetAnomalous(Double_t a1, Double_t a2, Double_t a3)
-   {
-      iAnomalous = !(a1 == 1. && a2 == 0. && a3 == 0.);
-      fA1 = a1;
-      fA2 = a2;
-      fA3 = a3;
-      NewEvent(); // the vertices of the event's wave functions change
-   }
+   void     SetAnomalous(Double_t a1, Double_t a2, Double_t a3) { SetHiggsVertex(a1, a2, a3, iAnomalous, fA1, fA2, fA3); }
 
    // The diagrams evaluated, an or of these (default kWFusion).
    enum EDiagrams {

@@ -45,14 +45,7 @@ public:
    // The general Z-Z-H vertex with couplings (a1 gZ mZ, a2/v, a3/v), as in
    // LCMEEEH; (1, 0, 0) is the Standard Model and keeps its vertex, so that
    // it gives the Standard Model to the bit.
-   void     SetAnomalous(Double_t a1, Double_t a2, Double_t a3)
-   {
-      iAnomalous = !(a1 == 1. && a2 == 0. && a3 == 0.);
-      fA1 = a1;
-      fA2 = a2;
-      fA3 = a3;
-      NewEvent(); // the vertices of the event's wave functions change
-   }
+   void     SetAnomalous(Double_t a1, Double_t a2, Double_t a3) { SetHiggsVertex(a1, a2, a3, iAnomalous, fA1, fA2, fA3); }
    Bool_t   GetPropagator() const { return fPropagator; }
 
    // The polarised |M|^2 of GetMatrixElement2() from the final-state momenta
