@@ -25,12 +25,14 @@ namespace {
 
 typedef void (*ApplyFn)(const lanetest::Operands &, const lanetest::Results &);
 typedef void (*ReduceFn)(const lanetest::Legs &);
+typedef lanetest::ModulusMismatch (*CompareModuliFn)(std::uint64_t seed, std::size_t n);
 
 struct InstructionSet {
    const char *name;
    const char *cpuFeature;
    ApplyFn     apply;
    ReduceFn    reduce;
+   CompareModuliFn compareModuli;
 };
 
 // One event at a time: the kernels' inline quotient (the products and the
@@ -64,10 +66,26 @@ void ReduceOneEvent(const lanetest::Legs &x)
    }
 }
 
-const InstructionSet kSets[] = {{"scalar", "sse2", ApplyOneEvent, ReduceOneEvent},
-                                {"sse2", "sse2", lanetest::ApplySSE2, lanetest::ReduceSSE2},
-                                {"avx2", "avx2", lanetest::ApplyAVX2, lanetest::ReduceAVX2},
-                                {"avx512", "avx512f", lanetest::ApplyAVX512, lanetest::ReduceAVX512}};
+// One event at a time the modulus is std::abs itself; its lane evaluation
+// is compared on doubles.
+lanetest::ModulusMismatch CompareModuliOneEvent(std::uint64_t seed, std::size_t n)
+{
+   lanetest::ModulusOperands operands(seed);
+   lanetest::ModulusMismatch m;
+   for (std::size_t i = 0; i < n; ++i) {
+      double x, y;
+      operands.Next(i, x, y);
+      const double a = std::abs(Complex_t(x, y)), r = hel::detail::Modulus(x, y);
+      if (std::memcmp(&a, &r, sizeof a) != 0 && m.count++ == 0) m.x = x, m.y = y;
+   }
+   return m;
+}
+
+const InstructionSet kSets[] = {
+   {"scalar", "sse2", ApplyOneEvent, ReduceOneEvent, CompareModuliOneEvent},
+   {"sse2", "sse2", lanetest::ApplySSE2, lanetest::ReduceSSE2, lanetest::CompareModuliSSE2},
+   {"avx2", "avx2", lanetest::ApplyAVX2, lanetest::ReduceAVX2, lanetest::CompareModuliAVX2},
+   {"avx512", "avx512f", lanetest::ApplyAVX512, lanetest::ReduceAVX512, lanetest::CompareModuliAVX512}};
 
 Bool_t Supported(const char *feature)
 {
@@ -177,6 +195,29 @@ TEST_P(LaneArithmetic, ExtremeOperandsGiveTheOneEventBits)
 TEST_P(LaneArithmetic, RandomOperandsGiveTheOneEventBits)
 {
    ExpectLaneExact(GetParam(), Random(400000), "random operands");
+}
+
+// The widest instruction set here, the one the batch evaluation takes.
+bool Widest(const InstructionSet &set)
+{
+   const auto last = std::find_if(std::rbegin(kSets), std::rend(kSets),
+                                   [](const InstructionSet &s) { return Supported(s.cpuFeature); });
+   return last != std::rend(kSets) && std::strcmp(last->name, set.name) == 0;
+}
+
+// The modulus evaluated on the lanes against glibc's hypot, which std::abs
+// calls, over a billion random operands of every kind that decides its
+// last bit (lanetest::ModulusOperands) with the packs the batch evaluation
+// takes here, and ten million with each narrower set (the same operations,
+// other instructions). Where this libm's hypot is another, the library
+// takes std::abs lane by lane, and there is nothing to compare.
+TEST_P(LaneArithmetic, ModulusOfABillionRandomOperandsGivesTheOneEventBits)
+{
+   if (!hel::detail::LaneModulusMatchesLibm())
+      GTEST_SKIP() << "this libm's hypot is not glibc's evaluation: the packs take std::abs lane by lane";
+   const std::size_t n = Widest(GetParam()) ? 1000000000 : 10000000;
+   const lanetest::ModulusMismatch m = GetParam().compareModuli(20270102, n);
+   EXPECT_EQ(m.count, 0u) << GetParam().name << ": first at (" << std::hexfloat << m.x << ", " << m.y << ")";
 }
 
 // The reduced momentum of a vector leg on packs against one leg at a time:

@@ -64,27 +64,35 @@ void RunOnLanes(const Process &process, Long64_t n, const Double_t *momenta, Dou
 }
 
 // The same with plain complex products (a unit of MIRELTA_PLAIN_PACK_PRODUCTS),
-// every kernel compiled into it: a pack whose evaluation raised a flag or
-// gave a value that is not finite is evaluated again by `recovering`, the
-// entry with C99's products, so that every value has that entry's bits.
+// every kernel compiled into it: a group of packs whose evaluation raised a
+// flag or gave a value that is not finite is evaluated again by
+// `recovering`, the entry with C99's products, so that every value has that
+// entry's bits. The flags are read once per group: reading them waits for
+// every operation in flight, which would keep consecutive packs from
+// overlapping.
 template <typename B, typename Process, Int_t NFinal, typename Entry>
 MIRELTA_FLATTEN void RunOnPlainLanes(const Process &process, Long64_t n, const Double_t *momenta, Double_t *out,
                                      Entry recovering)
 {
-   ForEachPack<B, NFinal>(n, momenta, [&](const hel::MomentumT<B> *p, Long64_t first, Int_t filled) {
-      alignas(64) Double_t result[B::size];
+   constexpr Long64_t kGroup = 8 * static_cast<Long64_t>(B::size);
+   for (Long64_t first = 0; first < n; first += kGroup) {
+      const Long64_t events = std::min(kGroup, n - first);
+      const Double_t *group = momenta + first * NFinal * 4;
       Bool_t exact;
       {
          const LCMEBase::FloatingPointWatch watch;
-         const B value = process.SumOnLanes(p);
-         exact = !watch.Raised() && xsimd::all(xsimd::isfinite(value));
-         value.store_aligned(result);
+         auto finite = xsimd::batch_bool<Double_t, typename B::arch_type>(true);
+         ForEachPack<B, NFinal>(events, group, [&](const hel::MomentumT<B> *p, Long64_t at, Int_t filled) {
+            alignas(64) Double_t result[B::size];
+            const B value = process.SumOnLanes(p);
+            finite = finite & xsimd::isfinite(value);
+            value.store_aligned(result);
+            std::copy(result, result + filled, out + first + at);
+         });
+         exact = !watch.Raised() && xsimd::all(finite);
       }
-      if (exact)
-         std::copy(result, result + filled, out + first);
-      else
-         recovering(process, filled, momenta + first * NFinal * 4, out + first);
-   });
+      if (!exact) recovering(process, events, group, out + first);
+   }
 }
 
 } // namespace batch

@@ -147,6 +147,46 @@ inline C Quotient(const C &z, const C &w)
    return z / w;
 }
 
+// |x + iy| of finite x and y in the evaluation of glibc's hypot (from
+// version 2.35, the algorithm of C. F. Borges, "An improved algorithm for
+// hypot(a, b)", arXiv:1904.09481): of the larger and the smaller modulus,
+// ax >= ay, the smaller is dropped where it is below half an ulp of the
+// larger; otherwise both are scaled by 2^-600 (ax > 2^511) or 2^600
+// (ay < 2^-459) so that neither their squares nor the correction's terms
+// overflow or underflow, and
+// the rounded square root h of ax^2 + ay^2 is corrected once by its error,
+// which the operands give exactly enough: h -= (t1 + t2) / 2h. Every step is
+// one IEEE operation, so a pack's lanes get the bits of one double; whether
+// they are std::abs's bits is this libm's matter, which
+// LaneModulusMatchesLibm() checks once.
+template <typename R>
+inline R Modulus(const R &x, const R &y)
+{
+   typedef Lanes<R> L;
+   constexpr Double_t kEps = 0x1p-54, kLarge = 0x1p+511, kTiny = 0x1p-459, kDown = 0x1p-600, kUp = 0x1p+600;
+   const R ux = L::Abs(x), uy = L::Abs(y);
+   const auto swap = ux < uy;
+   const R ax = L::Select(swap, uy, ux), ay = L::Select(swap, ux, uy);
+   const auto large = ax > R(kLarge), tiny = (ax <= R(kLarge)) & (ay < R(kTiny));
+   const auto notTiny = large | (ay >= R(kTiny));
+   const auto negligible = (notTiny & (ay <= ax * R(kEps))) | (tiny & (ax >= ay / R(kEps)));
+   const R in = L::Select(large, R(kDown), L::Select(tiny, R(kUp), R(1.)));
+   const R out = L::Select(large, R(kUp), L::Select(tiny, R(kDown), R(1.)));
+   // Where the smaller modulus is dropped, harmless operands keep the
+   // unused correction free of invalid operations.
+   const R a = L::Select(negligible, R(1.), ax * in), b = L::Select(negligible, R(1.), ay * in);
+   const R h = L::Sqrt(a * a + b * b);
+   const auto nearEqual = h <= R(2.) * b;
+   const R db = h - b, da = h - a;
+   const R t1 = L::Select(nearEqual, a * (R(2.) * db - a), R(2.) * da * (a - R(2.) * b));
+   const R t2 = L::Select(nearEqual, (db - R(2.) * (a - b)) * db, (R(4.) * da - b) * b + da * da);
+   const R corrected = h - (t1 + t2) / (R(2.) * h);
+   return L::Select(negligible, ax + ay, corrected * out);
+}
+// Whether Modulus() gives the bits of std::abs (this libm's hypot) over
+// extreme and random operands; checked once, on first use.
+Bool_t LaneModulusMatchesLibm();
+
 } // namespace detail
 
 //_________________________________________________________________________

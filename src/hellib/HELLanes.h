@@ -15,7 +15,9 @@
 //*     complex division (__divdc3), with its thresholds and its two orders
 //*     of evaluation, and a lane with a non-finite operand or a NaN + i NaN
 //*     result is redone by std::complex;
-//*   - the modulus std::abs is taken lane by lane, by the same function.
+//*   - the modulus is glibc's hypot evaluated on the lanes (detail::Modulus),
+//*     where the library has checked that this libm's std::abs is that
+//*     evaluation and the parts are finite; otherwise std::abs lane by lane.
 //* Mixed real/complex operations take the component-wise form std::complex
 //* gives them; a negation is exact, zeros included. The tests compare every operation with std::complex over
 //* random and extreme operands, bit for bit.
@@ -178,9 +180,11 @@ MIRELTA_CXPACK_REAL_OPS(Double_t)
 MIRELTA_CXPACK_REAL_OPS(B)
 #undef MIRELTA_CXPACK_REAL_OPS
 
-// |z| lane by lane, by the one-event std::abs (hypot).
+// |z|: for finite parts on the lanes, by the evaluation of this libm's
+// hypot where the library has found it to be that of detail::Modulus,
+// otherwise lane by lane by the one-event std::abs.
 template <typename B>
-inline B abs(const CxPack<B> &z)
+__attribute__((noinline, cold)) B AbsByLane(const CxPack<B> &z)
 {
    constexpr std::size_t n = B::size;
    alignas(64) Double_t re[n], im[n];
@@ -188,6 +192,14 @@ inline B abs(const CxPack<B> &z)
    z.im.store_aligned(im);
    for (std::size_t k = 0; k < n; ++k) re[k] = std::abs(Complex_t(re[k], im[k]));
    return B::load_aligned(re);
+}
+template <typename B>
+inline B abs(const CxPack<B> &z)
+{
+   const B big(DBL_MAX);
+   if (detail::LaneModulusMatchesLibm() && xsimd::all((xsimd::abs(z.re) <= big) & (xsimd::abs(z.im) <= big)))
+      return detail::Modulus(z.re, z.im);
+   return AbsByLane(z);
 }
 
 //_________________________________________________________________________

@@ -10,3 +10,8 @@ void lanetest::ReduceAVX2(const Legs &x)
 {
    Reduce<xsimd::avx2>(x);
 }
+
+lanetest::ModulusMismatch lanetest::CompareModuliAVX2(std::uint64_t seed, std::size_t n)
+{
+   return CompareModuli<xsimd::avx2>(seed, n);
+}

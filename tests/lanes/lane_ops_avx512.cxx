@@ -10,3 +10,8 @@ void lanetest::ReduceAVX512(const Legs &x)
 {
    Reduce<xsimd::avx512f>(x);
 }
+
+lanetest::ModulusMismatch lanetest::CompareModuliAVX512(std::uint64_t seed, std::size_t n)
+{
+   return CompareModuli<xsimd::avx512f>(seed, n);
+}

@@ -10,3 +10,8 @@ void lanetest::ReduceSSE2(const Legs &x)
 {
    Reduce<xsimd::sse2>(x);
 }
+
+lanetest::ModulusMismatch lanetest::CompareModuliSSE2(std::uint64_t seed, std::size_t n)
+{
+   return CompareModuli<xsimd::sse2>(seed, n);
+}
