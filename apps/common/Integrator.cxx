@@ -58,7 +58,7 @@ struct Integrator::ChunkSums {
 
 Integrator::Integrator(int dimension, std::uint64_t seed, int channels)
    : fDim(dimension), fSeed(seed), fChannels(std::max(channels, 1)),
-     fEdges(std::size_t(fChannels) * dimension * (kBins + 1)), fFrozen(dimension, false),
+     fEdges(std::size_t(fChannels) * dimension * (kBins + 1)), fFrozen(dimension, 0),
      fAlpha(fChannels, 1. / fChannels), fIndex(std::size_t(fChannels) * dimension * (kCells + 1))
 {
    for (int c = 0; c < fChannels; ++c) {
@@ -123,11 +123,13 @@ double Integrator::Density(int channel, const double *x) const
    for (int d = 0; d < fDim; ++d) {
       if (fFrozen[d]) continue;
       const double *e = Edges(channel, d);
-      // The bins that cover x's cell of the index, and among them x's bin.
+      // The bins that cover x's cell of the index (rarely more than two),
+      // and among them x's bin: the last whose upper edge is not above x.
       const int cell = std::clamp(int(x[d] * kCells), 0, kCells - 1);
       const int *index = &fIndex[(std::size_t(channel) * fDim + d) * (kCells + 1)];
-      const int i = std::clamp(int(std::upper_bound(e + index[cell] + 1, e + index[cell + 1] + 1, x[d]) - e) - 1, 0,
-                               kBins - 1);
+      int i = index[cell];
+      while (i < index[cell + 1] && !(x[d] < e[i + 1])) ++i;
+      i = std::clamp(i, 0, kBins - 1);
       jacobian *= (e[i + 1] - e[i]) * kBins;
    }
    return 1. / jacobian;

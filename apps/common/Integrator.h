@@ -167,7 +167,7 @@ private:
    int fChannels;
    static constexpr int kBins = 50;
    std::vector<double> fEdges;  // fChannels x fDim x (kBins + 1) grid edges
-   std::vector<bool> fFrozen;   // per dimension
+   std::vector<char> fFrozen;   // per dimension (bytes: read for every point and channel)
    std::vector<double> fAlpha;  // channel weights
    static constexpr std::size_t kLargest = 64; // the largest weights kept per chunk
    static constexpr int kCells = 256;           // cells of the bin index
