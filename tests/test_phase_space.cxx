@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <random>
 #include <string>
@@ -187,6 +188,53 @@ TEST(Frame, AxisIndexOutsideTheFrameIsReported)
 }
 
 //_________________________________________________________________________
+// The plain kinematics against ROOT's own TVector3 and TLorentzVector, bit
+// for bit: random vectors of every direction and size, and the special ones
+// (zero, along an axis, with equal or zero components) where Unit and
+// Orthogonal take their other branches.
+bool SameBits(double a, double b)
+{
+   return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+void ExpectSameBits(const gen::Three &a, const TVector3 &b, const char *what)
+{
+   EXPECT_TRUE(SameBits(a.x, b.X()) && SameBits(a.y, b.Y()) && SameBits(a.z, b.Z()))
+      << what << ": (" << a.x << ", " << a.y << ", " << a.z << ") vs (" << b.X() << ", " << b.Y() << ", " << b.Z()
+      << ")";
+}
+
+TEST(PlainKinematics, GiveTheBitsOfRootsVectors)
+{
+   std::mt19937_64 rng(20270102);
+   std::uniform_real_distribution<double> u(-1., 1.), scale(-3., 3.);
+   std::vector<TVector3> vectors = {{0, 0, 0}, {0, 0, 2}, {0, -3, 0}, {1, 0, 0}, {1, 1, 1}, {-2, 2, 0}, {0, 1, -1}};
+   for (int i = 0; i < 2000; ++i) {
+      const double f = std::pow(10., scale(rng));
+      vectors.emplace_back(f * u(rng), f * u(rng), f * u(rng));
+   }
+   for (const TVector3 &a : vectors) {
+      const gen::Three pa{a.X(), a.Y(), a.Z()};
+      ExpectSameBits(pa.Unit(), a.Unit(), "unit");
+      ExpectSameBits(pa.Orthogonal(), a.Orthogonal(), "orthogonal");
+      EXPECT_TRUE(SameBits(pa.Mag(), a.Mag()));
+      const TVector3 &b = vectors[std::size_t(u(rng) * 1000 + 1000)];
+      const gen::Three pb{b.X(), b.Y(), b.Z()};
+      ExpectSameBits(pa.Cross(pb), a.Cross(b), "cross product");
+      EXPECT_TRUE(SameBits(pa.Dot(pb), a.Dot(b)));
+      ExpectSameBits(0.3 * pa + pb, 0.3 * a + b, "sum");
+      // A boost by a velocity below 1 of a four-vector of any mass.
+      const double e = a.Mag() * (1. + std::abs(u(rng))), speed = std::abs(u(rng)) / (b.Mag() + 1e-300);
+      TLorentzVector q(a, e);
+      const TVector3 beta = speed < 1e300 ? speed * b : TVector3();
+      const gen::Four boosted = gen::Four{e, a.X(), a.Y(), a.Z()}.Boosted({beta.X(), beta.Y(), beta.Z()});
+      q.Boost(beta);
+      ExpectSameBits(boosted.Vect(), q.Vect(), "boost");
+      EXPECT_TRUE(SameBits(boosted.e, q.E()));
+      EXPECT_TRUE(SameBits(gen::Four{e, a.X(), a.Y(), a.Z()}.Mag2(), TLorentzVector(a, e).Mag2()));
+   }
+}
+
 TEST(Phase2, DecayAtRest)
 {
    GENPhase2 ph(ANL4DVector(100, 0, 0, 0), 0., 0., GENFrame(), 1., 0., 0);

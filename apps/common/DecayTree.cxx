@@ -200,12 +200,12 @@ double DecayTree::SampleMasses(int node, double m, const double *&x, std::vector
    return weight;
 }
 
-double DecayTree::Decay(int node, const ANL4DVector &q, const GENFrame &frame, const std::vector<double> &mass,
+double DecayTree::Decay(int node, const gen::Four &q, const gen::Axes &frame, const std::vector<double> &mass,
                         const double *&x, TLorentzVector *p, double *&angles, double sqrts) const
 {
    const Node &n = fNodes[node];
    if (n.kind == kFinal) {
-      p[n.slot] = q;
+      p[n.slot].SetPxPyPzE(q.x, q.y, q.z, q.e);
       return 1.;
    }
    if (n.beam >= 0) return TDecay(node, q, frame, mass, x, p, angles, sqrts);
@@ -216,42 +216,40 @@ double DecayTree::Decay(int node, const ANL4DVector &q, const GENFrame &frame, c
       *angles++ = phi;
    }
    double m1 = mass[n.d1], m2 = mass[n.d2];
-   GENPhase2 ph(q, m1 * m1, m2 * m2, frame, costh, phi, 1);
-   if (!(ph.GetBetaBar() > 0.)) return 0.;
-   GENFrame daughterFrame = ph.GetFrame(1);
+   const gen::TwoBody ph(q, m1 * m1, m2 * m2, frame, costh, phi, kFALSE);
+   if (!(ph.betaBar > 0.)) return 0.;
    double weight = 4. * M_PI;
-   weight *= Decay(n.d1, ph.GetFourMomentum(0), daughterFrame, mass, x, p, angles, sqrts);
+   weight *= Decay(n.d1, ph.p1, ph.axes, mass, x, p, angles, sqrts);
    if (weight == 0.) return 0.;
-   weight *= Decay(n.d2, ph.GetFourMomentum(1), daughterFrame, mass, x, p, angles, sqrts);
+   weight *= Decay(n.d2, ph.p2, ph.axes, mass, x, p, angles, sqrts);
    return weight;
 }
 
 // A t-channel split: the first daughter's direction about the beam, in the
 // parent's rest frame; the daughters decay on in the parent's helicity frame.
-double DecayTree::TDecay(int node, const ANL4DVector &q, const GENFrame &frame, const std::vector<double> &mass,
+double DecayTree::TDecay(int node, const gen::Four &q, const gen::Axes &frame, const std::vector<double> &mass,
                          const double *&x, TLorentzVector *p, double *&angles, double sqrts) const
 {
    const Node &n = fNodes[node];
    const double m = mass[node], m1 = mass[n.d1], m2 = mass[n.d2];
-   const TVector3 boost = q.BoostVector();
-   const Four k = Reference(n, sqrts, p).In(Four::Of(q));
+   const gen::Three boost = q.BoostVector();
+   const Four k = Reference(n, sqrts, p).In({q.e, q.x, q.y, q.z});
    const AngleMap map = AngleMapOf(n, k, m, m1, m2);
    const double omc = map.OneMinusCos(*x++), phi = 2. * M_PI * (*x++);
    if (!(omc >= 0. && omc <= 2.) || !(m > m1 + m2)) return 0.;
-   const TVector3 ez = TVector3(k.x, k.y, k.z).Unit();
-   const TVector3 ex = ez.Orthogonal().Unit(), ey = ez.Cross(ex);
+   const gen::Three ez = gen::Three{k.x, k.y, k.z}.Unit();
+   const gen::Three ex = ez.Orthogonal().Unit(), ey = ez.Cross(ex);
    const double cos = 1. - omc, sin = std::sqrt(omc * (2. - omc));
    const double e1 = (m * m + (m1 - m2) * (m1 + m2)) / (2. * m);
    const double p1 = std::sqrt(std::max((e1 - m1) * (e1 + m1), 0.));
-   const TVector3 v = p1 * (sin * std::cos(phi) * ex + sin * std::sin(phi) * ey + cos * ez);
-   ANL4DVector q1(e1, v.X(), v.Y(), v.Z()), q2(m - e1, -v.X(), -v.Y(), -v.Z());
-   q1.Boost(boost);
-   q2.Boost(boost);
+   const gen::Three v = p1 * (sin * std::cos(phi) * ex + sin * std::sin(phi) * ey + cos * ez);
+   const gen::Four q1 = gen::Four{e1, v.x, v.y, v.z}.Boosted(boost);
+   const gen::Four q2 = gen::Four{m - e1, -v.x, -v.y, -v.z}.Boosted(boost);
    if (angles) {
       *angles++ = cos;
       *angles++ = phi;
    }
-   const GENFrame daughterFrame(q, frame);
+   const gen::Axes daughterFrame = gen::Axes::Helicity(q.Vect(), frame);
    double weight = 2. * M_PI * map.Jacobian(omc);
    weight *= Decay(n.d1, q1, daughterFrame, mass, x, p, angles, sqrts);
    if (weight == 0.) return 0.;
@@ -336,7 +334,7 @@ double DecayTree::Generate(double sqrts, const double *x, TLorentzVector *p, dou
          if (node != fRoot) *angles++ = mass[node];
       });
    }
-   return weight * Decay(fRoot, ANL4DVector(sqrts, 0., 0., 0.), GENFrame(), mass, xm, p, angles, sqrts);
+   return weight * Decay(fRoot, gen::Four{sqrts, 0., 0., 0.}, gen::Axes(), mass, xm, p, angles, sqrts);
 }
 
 // The mass squared of a pair, m1^2 + m2^2 + 2 (E1 E2 - p1.p2), without the

@@ -7,7 +7,7 @@
 //*   its mass squared from a Breit-Wigner, uniformly, or like the 1/q^2 of a
 //*   photon between its limits. Every split takes the azimuth of its first
 //*   daughter uniformly and its polar angle either uniformly in the parent's
-//*   helicity frame (an s-channel decay, with the library's GENPhase2) or
+//*   helicity frame (an s-channel decay, the library's gen::TwoBody) or
 //*   about one beam like the propagator 1/(M^2 - t) of a t-channel exchange
 //*   between that beam and the daughter.
 //*
@@ -29,8 +29,6 @@
 #include "genlib/GENLib.h"
 #include "TLorentzVector.h"
 
-class ANL4DVector;
-class GENFrame;
 class GENPDTEntry;
 
 namespace xsec {
@@ -171,9 +169,9 @@ private:
    double MinimumMass(int node) const;
    // Samples the masses below `node`, given its own mass; returns the weight.
    double SampleMasses(int node, double m, const double *&x, std::vector<double> &mass) const;
-   double Decay(int node, const ANL4DVector &q, const GENFrame &frame, const std::vector<double> &mass,
+   double Decay(int node, const gen::Four &q, const gen::Axes &frame, const std::vector<double> &mass,
                 const double *&x, TLorentzVector *p, double *&angles, double sqrts) const;
-   double TDecay(int node, const ANL4DVector &q, const GENFrame &frame, const std::vector<double> &mass,
+   double TDecay(int node, const gen::Four &q, const gen::Axes &frame, const std::vector<double> &mass,
                  const double *&x, TLorentzVector *p, double *&angles, double sqrts) const;
    static double PairMass2(const Four &a, double ma, const Four &b, double mb);
    // The momentum and the mass of every node at p, into fMomenta and fMasses.

@@ -562,47 +562,42 @@ void GENBranch::UpdateBetaBar()
 //*************************************************************************
 
 namespace {
-// v/|v|, component by component; the zero vector stays zero.
-TVector3 Direction(const TVector3 &v)
+gen::Three Plain(const TVector3 &v)
 {
-   Double_t mag = v.Mag();
-   if (mag == 0.) return v;
-   return TVector3(v.X() / mag, v.Y() / mag, v.Z() / mag);
+   return {v.X(), v.Y(), v.Z()};
+}
+gen::Four Plain(const ANL4DVector &p)
+{
+   return {p.E(), p.Px(), p.Py(), p.Pz()};
+}
+ANL4DVector Lorentz(const gen::Four &p)
+{
+   return ANL4DVector(p.e, p.x, p.y, p.z);
 }
 } // namespace
 
-GENFrame::GENFrame()
-{
-   fEV[0].SetXYZ(1., 0., 0.);
-   fEV[1].SetXYZ(0., 1., 0.);
-   fEV[2].SetXYZ(0., 0., 1.);
-}
+GENFrame::GENFrame() : GENFrame(gen::Axes()) {}
 
 GENFrame::GENFrame(const ANL4DVector &q, const GENFrame &eb)
+   : GENFrame(gen::Axes::Helicity(Plain(q.Vect()), eb.GetAxes()))
 {
-   TVector3 ez = Direction(q.Vect());
-   TVector3 ey = eb.fEV[2].Cross(ez);
-   if (ey.Mag() < 1.e-12) {
-      // Along the parent's z axis or at rest: the parent's axes. A system
-      // moving against that axis gets them turned by pi about the parent's y
-      // axis, so that its z axis still follows its momentum.
-      *this = eb;
-      if (ez.Dot(eb.fEV[2]) < 0.) {
-         fEV[0] = -eb.fEV[0];
-         fEV[2] = -eb.fEV[2];
-      }
-      return;
-   }
-   ey = Direction(ey);
-   fEV[0] = Direction(ey.Cross(ez));
-   fEV[1] = ey;
-   fEV[2] = ez;
+}
+
+GENFrame::GENFrame(const gen::Axes &a)
+{
+   for (Int_t i = 0; i < 3; ++i) fEV[i].SetXYZ(a.e[i].x, a.e[i].y, a.e[i].z);
+}
+
+gen::Axes GENFrame::GetAxes() const
+{
+   gen::Axes a;
+   for (Int_t i = 0; i < 3; ++i) a.e[i] = Plain(fEV[i]);
+   return a;
 }
 
 ANL4DVector GENFrame::Transform(const ANL4DVector &pb) const
 {
-   TVector3 v = pb(1) * fEV[0] + pb(2) * fEV[1] + pb(3) * fEV[2];
-   return ANL4DVector(pb(0), v.X(), v.Y(), v.Z());
+   return Lorentz(GetAxes().Transform(Plain(pb)));
 }
 
 const TVector3 &GENFrame::GetAxis(Int_t i) const
@@ -650,57 +645,18 @@ Double_t GENPhase2::GetBetaBar()
    return fBetaBar;
 }
 
-Double_t GENPhase2::Beta2(Double_t x1, Double_t x2)
-{
-   return 1. - 2. * (x1 + x2) + (x1 - x2) * (x1 - x2);
-}
-
 void GENPhase2::Update()
 {
    if (fDone) return;
    fDone = kTRUE;
-
-   Double_t q2 = fQ.Mag2();
-   if (q2 <= 0.) {
+   const gen::TwoBody decay(Plain(fQ), fM12, fM22, fEb.GetAxes(), fCosTheta, fPhi, fMode == 0);
+   if (decay.spacelike) {
       std::cerr << " >>>>> Error in GENPhase2::GENPhase2() >>>>>>>> " << std::endl
                 << " q = (" << fQ.E() << ", " << fQ.Px() << ", " << fQ.Py() << ", " << fQ.Pz() << ")" << std::endl
-                << " q2  = " << q2 << " m12 = " << fM12 << " m22 = " << fM22 << std::endl;
-      fBetaBar = 0.;
-      return;
+                << " q2  = " << fQ.Mag2() << " m12 = " << fM12 << " m22 = " << fM22 << std::endl;
    }
-   Double_t q = TMath::Sqrt(q2);
-   Double_t b = Beta2(fM12 / q2, fM22 / q2);
-   if (b < 0.) { // below threshold
-      fBetaBar = 0.;
-      return;
-   }
-   fBetaBar = TMath::Sqrt(b);
-
-   // The daughters in the parent rest frame.
-   Double_t p     = (q / 2.) * fBetaBar;
-   Double_t sinth = TMath::Sqrt((1. - fCosTheta) * (1. + fCosTheta));
-   Double_t e1    = TMath::Sqrt(p * p + fM12);
-   Double_t px    = p * sinth * TMath::Cos(fPhi);
-   Double_t py    = p * sinth * TMath::Sin(fPhi);
-   Double_t pz    = p * fCosTheta;
-   fP1 = ANL4DVector(e1, px, py, pz);
-   fP2 = ANL4DVector(q - e1, -px, -py, -pz);
-
-   if (fMode == 0) {
-      fEa = fEb;
-   } else {
-      fEa = GENFrame(fQ, fEb);
-      fP1 = fEa.Transform(fP1);
-      fP2 = fEa.Transform(fP2);
-      TVector3 boost = fQ.BoostVector();
-      fP1.Boost(boost);
-      fP2.Boost(boost);
-   }
-   if (fP1.E() <= 0. || fP2.E() <= 0.) {
-      fBetaBar = 0.;
-      return;
-   }
-   // Boosts can leave |p| a rounding error above E; restore the mass shell.
-   if (fP1.Vect().Mag() > fP1.E()) fP1.E() = TMath::Sqrt(fP1.Vect().Mag2() + fM12);
-   if (fP2.Vect().Mag() > fP2.E()) fP2.E() = TMath::Sqrt(fP2.Vect().Mag2() + fM22);
+   fBetaBar = decay.betaBar;
+   fP1 = Lorentz(decay.p1);
+   fP2 = Lorentz(decay.p2);
+   fEa = GENFrame(decay.axes);
 }

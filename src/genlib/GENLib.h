@@ -20,6 +20,7 @@
 #include "TString.h"
 #include "TVector3.h"
 #include "anlib/ANL4DVector.h"
+#include "genlib/GENKernels.h"
 #include "genlib/GENNumCon.h"
 #include "genlib/GENSMParameters.h"
 #include "utils/TAttLockable.h"
@@ -300,6 +301,7 @@ class GENFrame {
 public:
    GENFrame();
    GENFrame(const ANL4DVector &q, const GENFrame &eb);
+   explicit GENFrame(const gen::Axes &a);
    GENFrame(const GENFrame &) = default;
    GENFrame &operator=(const GENFrame &) = default;
    virtual ~GENFrame() {}
@@ -309,6 +311,8 @@ public:
    ANL4DVector Transform(const ANL4DVector &pb) const;
    // Axis 0, 1 or 2 (x, y, z).
    const TVector3 &GetAxis(Int_t i) const;
+   // The axes as plain values (GENKernels.h).
+   gen::Axes GetAxes() const;
 
 private:
    TVector3 fEV[3]; // unit x, y, z axes in laboratory coordinates
@@ -337,7 +341,6 @@ public:
    Double_t    GetBetaBar();
 
 private:
-   Double_t Beta2(Double_t x1, Double_t x2);
    void     Update();
 
    ANL4DVector fQ;        // parent four-momentum
