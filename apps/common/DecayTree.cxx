@@ -26,6 +26,7 @@ void DecayTree::SetLimits(int i)
    Node &n = fNodes[i];
    n.minimum = n.kind == kFinal ? n.mass : fNodes[n.d1].minimum + fNodes[n.d2].minimum;
    if (n.kind == kResonance) n.lineShape = GENBreitWigner(n.mass, n.width, n.minimum, n.minimum);
+   CountDimension();
 }
 
 int DecayTree::AddResonance(const char *label, GENPDTEntry *entry, int d1, int d2)
@@ -63,14 +64,14 @@ int DecayTree::AddContinuum(const char *label, int d1, int d2)
    return static_cast<int>(fNodes.size()) - 1;
 }
 
-int DecayTree::Dimension() const
+void DecayTree::CountDimension()
 {
    int n = 0;
    for (const Node &node : fNodes)
       if (node.kind != kFinal) n += 2;     // cos(theta), phi of the split
    for (size_t i = 0; i < fNodes.size(); ++i)
       if (fNodes[i].kind != kFinal && static_cast<int>(i) != fRoot) n += 1; // its mass
-   return n;
+   fDimension = n;
 }
 
 double DecayTree::MinimumMass(int node) const

@@ -57,7 +57,11 @@ public:
    // one makes (the boson a beam radiates in a fusion).
    void SetTChannel(int node, int beam, double mass, double maxCos = 1., int recoil = -1);
    // The whole final state; its mass is sqrt(s).
-   void SetRoot(int node) { fRoot = node; }
+   void SetRoot(int node)
+   {
+      fRoot = node;
+      CountDimension();
+   }
    // Gives the final particle of slot `slot` another mass (another decay
    // channel of its mother).
    void SetFinalMass(int slot, double mass);
@@ -65,7 +69,7 @@ public:
    // The smallest mass the whole final state can have [GeV].
    double Threshold() const { return MinimumMass(fRoot); }
    // Number of uniform random numbers one event takes.
-   int Dimension() const;
+   int Dimension() const { return fDimension; }
    // The positions in x of the azimuths, on which nothing depends but the
    // orientation of the event.
    std::vector<int> AzimuthDimensions() const;
@@ -183,8 +187,11 @@ private:
    double VelocityFactors() const;
    template <typename F> void ForEachIntermediate(int node, F &&f) const;
 
+   void CountDimension();
+
    std::vector<Node> fNodes;
    int fRoot = -1;
+   int fDimension = 0; // uniform numbers per event, counted as the tree is built
    // Room for taking a point apart (a tree serves one thread).
    mutable std::vector<Four> fMomenta;
    mutable std::vector<double> fMasses;
