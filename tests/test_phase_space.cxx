@@ -408,7 +408,7 @@ TEST(PhaseSpaceChannels, LocateInvertsGenerateInEveryChannel)
    };
    for (const Case &c : {Case{"ZZ", 500., false}, Case{"WW", 500., false}, Case{"NNH", 500., true},
                          Case{"EEH", 500., true}, Case{"EEZ", 500., false}, Case{"ZZH", 500., false},
-                         Case{"ZZZ", 500., true}, Case{"NNHH", 1000., true}}) {
+                         Case{"ZZZ", 500., true}, Case{"NNHH", 1000., true}, Case{"TT", 500., false}}) {
       xsec::Setup s;
       s.process = c.process;
       s.sqrts = c.sqrts;
@@ -441,6 +441,53 @@ TEST(PhaseSpaceChannels, LocateInvertsGenerateInEveryChannel)
          EXPECT_GT(checked, 100);
       }
    }
+}
+
+// The tops' decays by their spin analysers' directions cover the two-body
+// angles uniformly: at fixed masses their weight is constant, so uniform
+// numbers must give the polar angles and azimuths of both splits of each
+// top (b in the top's helicity frame, the W's first daughter in the W's)
+// uniformly and without correlation, as the decay by those angles itself
+// does. Masses fixed at the poles; chi^2 of 10 x 10 histograms of every
+// pair of a top's four angles.
+TEST(SpinAnalyser, UniformNumbersFillTheTwoBodyAnglesUniformly)
+{
+   xsec::Setup s;
+   s.process = "TT";
+   const std::unique_ptr<xsec::Process> process = mirelta_test::QuietProcess(s);
+   const xsec::DecayTree &tree = process->Tree();
+   const int dim = tree.Dimension();
+   std::mt19937_64 rng(29);
+   std::uniform_real_distribution<double> u(0., 1.);
+   std::vector<double> x(dim), v(dim);
+   std::vector<TLorentzVector> p(process->NumParticles());
+   const int n = 200000, bins = 10;
+   // The angles of the t (6 to 9) and of the tbar (10 to 13): cos, phi of
+   // the top's split, then of its W's.
+   std::vector<std::vector<double>> angles(8, std::vector<double>(n));
+   int generated = 0;
+   while (generated < n) {
+      for (double &r : x) r = u(rng);
+      for (int d = 0; d < 4; ++d) x[d] = 0.5; // the masses at their peaks
+      if (!(tree.Generate(500., x.data(), p.data(), v.data()) > 0.)) continue;
+      for (int k = 0; k < 8; ++k) {
+         const double a = v[6 + k];
+         angles[k][generated] = k % 2 == 0 ? (a + 1.) / 2. : a / (2. * M_PI);
+      }
+      ++generated;
+   }
+   for (int top = 0; top < 2; ++top)
+      for (int i = 4 * top; i < 4 * top + 4; ++i)
+         for (int j = i + 1; j < 4 * top + 4; ++j) {
+            std::vector<double> h(bins * bins, 0.);
+            for (int k = 0; k < n; ++k)
+               h[std::min(int(angles[i][k] * bins), bins - 1) * bins + std::min(int(angles[j][k] * bins), bins - 1)] += 1.;
+            const double expected = double(n) / (bins * bins);
+            double chi2 = 0.;
+            for (double c : h) chi2 += (c - expected) * (c - expected) / expected;
+            // 99 degrees of freedom: 150 is beyond 3.5 sigma.
+            EXPECT_LT(chi2, 150.) << "angles " << i << " and " << j;
+         }
 }
 
 // Every channel is a mapping of the same phase space: the mean over uniform

@@ -57,6 +57,15 @@ void DecayTree::SetTChannel(int node, int beam, double mass, double maxCos, int 
    n.recoil = recoil;
 }
 
+void DecayTree::SetSpinAnalyser(int node, int slot)
+{
+   Node &n = fNodes[node];
+   const int w = fNodes[n.d1].kind == kFinal ? n.d2 : n.d1;
+   for (int d : {fNodes[w].d1, fNodes[w].d2})
+      if (fNodes[d].kind == kFinal && fNodes[d].slot == slot) n.analyser = d;
+   fAnalysers = fAnalysers || n.analyser >= 0;
+}
+
 int DecayTree::AddContinuum(const char *label, int d1, int d2)
 {
    fNodes.push_back({kContinuum, label, 0., 0., d1, d2, -1});
@@ -210,6 +219,7 @@ double DecayTree::Decay(int node, const gen::Four &q, const gen::Axes &frame, co
       return 1.;
    }
    if (n.beam >= 0) return TDecay(node, q, frame, mass, x, p, angles, sqrts);
+   if (n.analyser >= 0) return AnalyserDecay(node, q, frame, mass, x, p, angles);
    double costh = 2. * (*x++) - 1.;
    double phi = 2. * M_PI * (*x++);
    if (angles) {
@@ -224,6 +234,95 @@ double DecayTree::Decay(int node, const gen::Four &q, const gen::Axes &frame, co
    if (weight == 0.) return 0.;
    weight *= Decay(n.d2, ph.p2, ph.axes, mass, x, p, angles, sqrts);
    return weight;
+}
+
+// node -> b W, W -> a f by the direction of the spin analyser a (see
+// SetSpinAnalyser). In the node's rest frame, along its helicity axes, a
+// flies along n, from the first two numbers; the third is a's polar angle
+// cos* in the W rest frame about the W's flight direction, which fixes the
+// angle psi between a and the W in the node's frame; the fourth is the W's
+// azimuth about n. The pairs (direction of the W, azimuth of a about it) and
+// (direction of a, azimuth of the W about it) both cover the rotations once,
+// with the same measure, so the weight is that of the two splits, 16 pi^2.
+// The split angles of the variables are measured afterwards (Generate).
+double DecayTree::AnalyserDecay(int node, const gen::Four &q, const gen::Axes &frame, const std::vector<double> &mass,
+                                const double *&x, TLorentzVector *p, double *&angles) const
+{
+   const Node &n = fNodes[node];
+   const int w = fNodes[n.d1].kind == kFinal ? n.d2 : n.d1, b = w == n.d1 ? n.d2 : n.d1;
+   const int a = n.analyser, f = fNodes[w].d1 == a ? fNodes[w].d2 : fNodes[w].d1;
+   const double cosa = 2. * x[0] - 1., phia = 2. * M_PI * x[1], coss = 2. * x[2] - 1., omega = 2. * M_PI * x[3];
+   x += 4;
+   if (angles) angles += 4;
+   const double mt = mass[node], mw = mass[w], mb = mass[b], ma = mass[a], mf = mass[f];
+   // The W in the node's rest frame, and a in the W's.
+   const double ew = (mt * mt + (mw - mb) * (mw + mb)) / (2. * mt), es = (mw * mw + (ma - mf) * (ma + mf)) / (2. * mw);
+   const double pw2 = (ew - mw) * (ew + mw), ps2 = (es - ma) * (es + ma);
+   if (!(mt > mw + mb) || !(pw2 >= 0.) || !(ps2 >= 0.)) return 0.;
+   const double pw = std::sqrt(pw2), ps = std::sqrt(ps2), gamma = ew / mw, gammaBeta = pw / mw;
+   // a's momentum along and across the W's flight direction, and its energy.
+   const double along = gamma * ps * coss + gammaBeta * es, across = ps * std::sqrt((1. - coss) * (1. + coss));
+   const double ea = gamma * es + gammaBeta * ps * coss, pa = std::sqrt(along * along + across * across);
+   // To the laboratory: the node's helicity axes, then its velocity.
+   const gen::Axes axes = gen::Axes::Helicity(q.Vect(), frame);
+   const double sina = std::sqrt((1. - cosa) * (1. + cosa));
+   const gen::Axes spin = SpinAxes({q.e, q.x, q.y, q.z}, axes);
+   const gen::Three na = sina * std::cos(phia) * spin.e[0] + sina * std::sin(phia) * spin.e[1] + cosa * spin.e[2];
+   const gen::Axes around = gen::Axes::Helicity(na, gen::Axes());
+   const double cpsi = pa > 0. ? along / pa : 1., spsi = pa > 0. ? across / pa : 0.;
+   const gen::Three nw = cpsi * na + spsi * std::cos(omega) * around.e[0] + spsi * std::sin(omega) * around.e[1];
+   const gen::Three boost = q.BoostVector();
+   auto emit = [&](int d, const gen::Four &rest) {
+      gen::Four lab = axes.Transform(rest).Boosted(boost);
+      // Boosts can leave |p| a rounding error above E; restore the mass shell.
+      if (lab.Vect().Mag() > lab.e) lab.e = std::sqrt(lab.Vect().Mag2() + mass[d] * mass[d]);
+      p[fNodes[d].slot].SetPxPyPzE(lab.x, lab.y, lab.z, lab.e);
+   };
+   emit(b, {mt - ew, -pw * nw.x, -pw * nw.y, -pw * nw.z});
+   emit(a, {ea, pa * na.x, pa * na.y, pa * na.z});
+   emit(f, {ew - ea, pw * nw.x - pa * na.x, pw * nw.y - pa * na.y, pw * nw.z - pa * na.z});
+   return 16. * M_PI * M_PI;
+}
+
+// The axes of a top's spin analyser in the top's rest frame, in the
+// coordinates of its helicity axes: z along the e- beam as the top sees it
+// (the beamline basis, along which the spins of tops from polarised beams
+// point at every production angle far better than along their flight), x in
+// the production plane.
+gen::Axes DecayTree::SpinAxes(const Four &q, const gen::Axes &axes)
+{
+   const Four beam = Four{1., 0., 0., 1.}.In(q);
+   const gen::Three b{beam.x, beam.y, beam.z};
+   return gen::Axes::Helicity({b.Dot(axes.e[0]), b.Dot(axes.e[1]), b.Dot(axes.e[2])}, gen::Axes());
+}
+
+// The numbers of AnalyserDecay from the momenta: a's direction in the
+// node's rest frame along its helicity axes, a's polar angle in the W's
+// rest frame, and the W's azimuth about a, on which nothing depends but the
+// orientation, as 1/2.
+double DecayTree::LocateAnalyser(int node, double *&x) const
+{
+   const Node &n = fNodes[node];
+   const int w = fNodes[n.d1].kind == kFinal ? n.d2 : n.d1, b = w == n.d1 ? n.d2 : n.d1;
+   const int a = n.analyser, f = fNodes[w].d1 == a ? fNodes[w].d2 : fNodes[w].d1;
+   const Four &q = fMomenta[node];
+   const Four rest = fMomenta[a].In(q);
+   const double mt = fMasses[node], mw = fMasses[w], mb = fMasses[b], ma = fMasses[a], mf = fMasses[f];
+   const double ew = (mt * mt + (mw - mb) * (mw + mb)) / (2. * mt), es = (mw * mw + (ma - mf) * (ma + mf)) / (2. * mw);
+   const double pw = std::sqrt(std::max((ew - mw) * (ew + mw), 0.)), ps = std::sqrt(std::max((es - ma) * (es + ma), 0.));
+   const double coss = (rest.e - ew / mw * es) / (pw / mw * ps);
+   if (!(std::fabs(coss) <= 1.)) return 0.;
+   gen::Axes axes;
+   FindAxes(node, fRoot, gen::Axes(), axes);
+   const gen::Axes spin = SpinAxes(q, axes);
+   const gen::Three lab{rest.x, rest.y, rest.z}, u{lab.Dot(axes.e[0]), lab.Dot(axes.e[1]), lab.Dot(axes.e[2])};
+   const double phi = std::atan2(u.Dot(spin.e[1]), u.Dot(spin.e[0]));
+   x[0] = (u.Dot(spin.e[2]) / u.Mag() + 1.) / 2.;
+   x[1] = (phi < 0. ? phi + 2. * M_PI : phi) / (2. * M_PI);
+   x[2] = (coss + 1.) / 2.;
+   x[3] = 0.5;
+   x += 4;
+   return 16. * M_PI * M_PI;
 }
 
 // A t-channel split: the first daughter's direction about the beam, in the
@@ -272,11 +371,30 @@ void DecayTree::ForEachIntermediate(int node, F &&f) const
 
 std::vector<int> DecayTree::AzimuthDimensions() const
 {
-   // The masses come first, then (cos, phi) of every split.
+   // The masses come first, then (cos, phi) of every split, depth first.
+   // The azimuth of a spin analyser about its top's flight direction is not
+   // among them: the top's polarisation across that direction makes it matter.
    const int splits = Dimension() / 3 + 1;
    std::vector<int> dims;
-   for (int s = 0; s < splits; ++s) dims.push_back(Dimension() - 2 * splits + 2 * s + 1);
+   int s = 0;
+   ForEachIntermediate(fRoot, [&](int node) {
+      if (fNodes[node].analyser < 0) dims.push_back(Dimension() - 2 * splits + 2 * s + 1);
+      ++s;
+   });
    return dims;
+}
+
+bool DecayTree::FindAxes(int target, int node, const gen::Axes &parent, gen::Axes &axes) const
+{
+   const Node &n = fNodes[node];
+   if (n.kind == kFinal) return false;
+   const Four &q = fMomenta[node];
+   const gen::Axes own = gen::Axes::Helicity({q.x, q.y, q.z}, parent);
+   if (node == target) {
+      axes = own;
+      return true;
+   }
+   return FindAxes(target, n.d1, own, axes) || FindAxes(target, n.d2, own, axes);
 }
 
 std::vector<std::string> DecayTree::VariableNames() const
@@ -335,7 +453,9 @@ double DecayTree::Generate(double sqrts, const double *x, TLorentzVector *p, dou
          if (node != fRoot) *angles++ = mass[node];
       });
    }
-   return weight * Decay(fRoot, gen::Four{sqrts, 0., 0., 0.}, gen::Axes(), mass, xm, p, angles, sqrts);
+   weight *= Decay(fRoot, gen::Four{sqrts, 0., 0., 0.}, gen::Axes(), mass, xm, p, angles, sqrts);
+   if (variables && fAnalysers && weight != 0.) Measure(sqrts, p, variables);
+   return weight;
 }
 
 // The mass squared of a pair, m1^2 + m2^2 + 2 (E1 E2 - p1.p2), without the
@@ -424,6 +544,7 @@ double DecayTree::LocateAngles(int node, double sqrts, const TLorentzVector *p, 
 {
    const Node &n = fNodes[node];
    if (n.kind == kFinal) return 1.;
+   if (n.analyser >= 0) return LocateAnalyser(node, x);
    const Four &q = fMomenta[node];
    double weight;
    if (n.beam >= 0) {

@@ -56,6 +56,17 @@ public:
    // that of the final particle of slot `recoil`, which a split before this
    // one makes (the boson a beam radiates in a fusion).
    void SetTChannel(int node, int beam, double mass, double maxCos = 1., int recoil = -1);
+   // The decay of `node` into a final particle and a resonance that decays
+   // into two final particles (t -> b W, W -> f f'), parametrised by the
+   // direction of the final particle of slot `slot`, one of the resonance's
+   // daughters, in the rest frame of `node`: its polar angle and azimuth in
+   // the node's helicity frame, its polar angle in the resonance's rest
+   // frame about the resonance's flight direction, and the azimuth of the
+   // resonance about it. For a top whose charged lepton or down-type
+   // antiquark (the W's spin analyser) is `slot`, the matrix element
+   // factorises in these variables into the top's polarisation along that
+   // direction and a function of the polar angle in the W frame.
+   void SetSpinAnalyser(int node, int slot);
    // The whole final state; its mass is sqrt(s).
    void SetRoot(int node)
    {
@@ -124,6 +135,7 @@ private:
       double propagator = 0.;   // ... its mass [GeV]
       double maxCos = 1.;       // ... the range of the polar angle
       int recoil = -1;          // ... and the slot whose momentum the beam has lost
+      int analyser = -1;        // a decay parametrised by a spin analyser: the analyser's node, or -1
       double minimum = 0.;      // the least mass of the node: the sum of its final particles' masses
       GENBreitWigner lineShape = GENBreitWigner(); // resonances: the Breit-Wigner from that least mass on
    };
@@ -175,6 +187,13 @@ private:
    double SampleMasses(int node, double m, const double *&x, std::vector<double> &mass) const;
    double Decay(int node, const gen::Four &q, const gen::Axes &frame, const std::vector<double> &mass,
                 const double *&x, TLorentzVector *p, double *&angles, double sqrts) const;
+   double AnalyserDecay(int node, const gen::Four &q, const gen::Axes &frame, const std::vector<double> &mass,
+                        const double *&x, TLorentzVector *p, double *&angles) const;
+   double LocateAnalyser(int node, double *&x) const;
+   static gen::Axes SpinAxes(const Four &q, const gen::Axes &axes);
+   // The helicity axes of `target` at the point's momenta, from those of
+   // `parent`, the parent of `node`; false if `target` is not below `node`.
+   bool FindAxes(int target, int node, const gen::Axes &parent, gen::Axes &axes) const;
    double TDecay(int node, const gen::Four &q, const gen::Axes &frame, const std::vector<double> &mass,
                  const double *&x, TLorentzVector *p, double *&angles, double sqrts) const;
    static double PairMass2(const Four &a, double ma, const Four &b, double mb);
@@ -192,6 +211,7 @@ private:
    std::vector<Node> fNodes;
    int fRoot = -1;
    int fDimension = 0; // uniform numbers per event, counted as the tree is built
+   bool fAnalysers = false; // some decay is parametrised by its spin analyser
    // Room for taking a point apart (a tree serves one thread).
    mutable std::vector<Four> fMomenta;
    mutable std::vector<double> fMasses;

@@ -789,6 +789,10 @@ public:
       const double gamt = fParameters.WidthT();
       const int t = fTree.AddResonance("t", mt, gamt, AddFinal(0, mb, kBottom), AddWDecay("W+", mp, 1, +1));
       const int tb = fTree.AddResonance("tbar", mt, gamt, AddFinal(3, mb, -kBottom), AddWDecay("W-", mm, 4, -1));
+      // The tops' decays by the directions of the W+'s antifermion and the
+      // W-'s fermion, which analyse the tops' spins.
+      fTree.SetSpinAnalyser(t, 2);
+      fTree.SetSpinAnalyser(tb, 5);
       fTree.SetRoot(fTree.AddContinuum("tt", t, tb));
       fTops = {{kTop, 0, 0}, {-kTop, 3, 1}};
       fSingletPairs.push_back({0, 3}); // the b bbar carry the colour of the t tbar
