@@ -236,34 +236,49 @@ double DecayTree::Decay(int node, const gen::Four &q, const gen::Axes &frame, co
    return weight;
 }
 
+// The nodes of a decay node -> b W, W -> a f by the spin analyser a, and
+// its kinematics at the masses `mass`: the W's energy and momentum in the
+// node's rest frame, a's in the W's, and the W's gamma and gamma beta.
+DecayTree::AnalyserSplit::AnalyserSplit(const DecayTree &tree, int node, const std::vector<double> &mass)
+{
+   const Node &n = tree.fNodes[node];
+   w = tree.fNodes[n.d1].kind == kFinal ? n.d2 : n.d1;
+   b = w == n.d1 ? n.d2 : n.d1;
+   a = n.analyser;
+   f = tree.fNodes[w].d1 == a ? tree.fNodes[w].d2 : tree.fNodes[w].d1;
+   const double mt = mass[node], mw = mass[w], mb = mass[b], ma = mass[a], mf = mass[f];
+   ew = (mt * mt + (mw - mb) * (mw + mb)) / (2. * mt);
+   es = (mw * mw + (ma - mf) * (ma + mf)) / (2. * mw);
+   const double pw2 = (ew - mw) * (ew + mw), ps2 = (es - ma) * (es + ma);
+   open = mt > mw + mb && pw2 >= 0. && ps2 >= 0.;
+   pw = open ? std::sqrt(pw2) : 0.;
+   ps = open ? std::sqrt(ps2) : 0.;
+   gamma = ew / mw;
+   gammaBeta = pw / mw;
+}
+
 // node -> b W, W -> a f by the direction of the spin analyser a (see
-// SetSpinAnalyser). In the node's rest frame, along its helicity axes, a
-// flies along n, from the first two numbers; the third is a's polar angle
-// cos* in the W rest frame about the W's flight direction, which fixes the
-// angle psi between a and the W in the node's frame; the fourth is the W's
-// azimuth about n. The pairs (direction of the W, azimuth of a about it) and
-// (direction of a, azimuth of the W about it) both cover the rotations once,
-// with the same measure, so the weight is that of the two splits, 16 pi^2.
-// The split angles of the variables are measured afterwards (Generate).
+// SetSpinAnalyser). In the node's rest frame a flies along n, whose polar
+// angle and azimuth about the e- beam (SpinAxes) are the first two numbers;
+// the third is a's polar angle cos* in the W rest frame about the W's
+// flight direction, which fixes the angle psi between a and the W in the
+// node's frame; the fourth is the W's azimuth about n. The pairs (direction
+// of the W, azimuth of a about it) and (direction of a, azimuth of the W
+// about it) both cover the rotations once, with the same measure, so the
+// weight is that of the two splits, 16 pi^2. The split angles of the
+// variables are measured afterwards (Generate).
 double DecayTree::AnalyserDecay(int node, const gen::Four &q, const gen::Axes &frame, const std::vector<double> &mass,
                                 const double *&x, TLorentzVector *p, double *&angles) const
 {
-   const Node &n = fNodes[node];
-   const int w = fNodes[n.d1].kind == kFinal ? n.d2 : n.d1, b = w == n.d1 ? n.d2 : n.d1;
-   const int a = n.analyser, f = fNodes[w].d1 == a ? fNodes[w].d2 : fNodes[w].d1;
+   const AnalyserSplit k(*this, node, mass);
    const double cosa = 2. * x[0] - 1., phia = 2. * M_PI * x[1], coss = 2. * x[2] - 1., omega = 2. * M_PI * x[3];
    x += 4;
    if (angles) angles += 4;
-   const double mt = mass[node], mw = mass[w], mb = mass[b], ma = mass[a], mf = mass[f];
-   // The W in the node's rest frame, and a in the W's.
-   const double ew = (mt * mt + (mw - mb) * (mw + mb)) / (2. * mt), es = (mw * mw + (ma - mf) * (ma + mf)) / (2. * mw);
-   const double pw2 = (ew - mw) * (ew + mw), ps2 = (es - ma) * (es + ma);
-   if (!(mt > mw + mb) || !(pw2 >= 0.) || !(ps2 >= 0.)) return 0.;
-   const double pw = std::sqrt(pw2), ps = std::sqrt(ps2), gamma = ew / mw, gammaBeta = pw / mw;
+   if (!k.open) return 0.;
    // a's momentum along and across the W's flight direction, and its energy.
-   const double along = gamma * ps * coss + gammaBeta * es, across = ps * std::sqrt((1. - coss) * (1. + coss));
-   const double ea = gamma * es + gammaBeta * ps * coss, pa = std::sqrt(along * along + across * across);
-   // To the laboratory: the node's helicity axes, then its velocity.
+   const double along = k.gamma * k.ps * coss + k.gammaBeta * k.es, across = k.ps * std::sqrt((1. - coss) * (1. + coss));
+   const double ea = k.gamma * k.es + k.gammaBeta * k.ps * coss, pa = std::sqrt(along * along + across * across);
+   // In the node's helicity axes: a along n, the W at psi from it.
    const gen::Axes axes = gen::Axes::Helicity(q.Vect(), frame);
    const double sina = std::sqrt((1. - cosa) * (1. + cosa));
    const gen::Axes spin = SpinAxes({q.e, q.x, q.y, q.z}, axes);
@@ -271,6 +286,7 @@ double DecayTree::AnalyserDecay(int node, const gen::Four &q, const gen::Axes &f
    const gen::Axes around = gen::Axes::Helicity(na, gen::Axes());
    const double cpsi = pa > 0. ? along / pa : 1., spsi = pa > 0. ? across / pa : 0.;
    const gen::Three nw = cpsi * na + spsi * std::cos(omega) * around.e[0] + spsi * std::sin(omega) * around.e[1];
+   // To the laboratory: those axes, then the node's velocity.
    const gen::Three boost = q.BoostVector();
    auto emit = [&](int d, const gen::Four &rest) {
       gen::Four lab = axes.Transform(rest).Boosted(boost);
@@ -278,9 +294,10 @@ double DecayTree::AnalyserDecay(int node, const gen::Four &q, const gen::Axes &f
       if (lab.Vect().Mag() > lab.e) lab.e = std::sqrt(lab.Vect().Mag2() + mass[d] * mass[d]);
       p[fNodes[d].slot].SetPxPyPzE(lab.x, lab.y, lab.z, lab.e);
    };
-   emit(b, {mt - ew, -pw * nw.x, -pw * nw.y, -pw * nw.z});
-   emit(a, {ea, pa * na.x, pa * na.y, pa * na.z});
-   emit(f, {ew - ea, pw * nw.x - pa * na.x, pw * nw.y - pa * na.y, pw * nw.z - pa * na.z});
+   const double pw = k.pw;
+   emit(k.b, {mass[node] - k.ew, -pw * nw.x, -pw * nw.y, -pw * nw.z});
+   emit(k.a, {ea, pa * na.x, pa * na.y, pa * na.z});
+   emit(k.f, {k.ew - ea, pw * nw.x - pa * na.x, pw * nw.y - pa * na.y, pw * nw.z - pa * na.z});
    return 16. * M_PI * M_PI;
 }
 
@@ -297,21 +314,16 @@ gen::Axes DecayTree::SpinAxes(const Four &q, const gen::Axes &axes)
 }
 
 // The numbers of AnalyserDecay from the momenta: a's direction in the
-// node's rest frame along its helicity axes, a's polar angle in the W's
-// rest frame, and the W's azimuth about a, on which nothing depends but the
+// node's rest frame about the beam, a's polar angle in the W's rest frame,
+// and the W's azimuth about a, on which nothing depends but the
 // orientation, as 1/2.
 double DecayTree::LocateAnalyser(int node, double *&x) const
 {
-   const Node &n = fNodes[node];
-   const int w = fNodes[n.d1].kind == kFinal ? n.d2 : n.d1, b = w == n.d1 ? n.d2 : n.d1;
-   const int a = n.analyser, f = fNodes[w].d1 == a ? fNodes[w].d2 : fNodes[w].d1;
+   const AnalyserSplit k(*this, node, fMasses);
    const Four &q = fMomenta[node];
-   const Four rest = fMomenta[a].In(q);
-   const double mt = fMasses[node], mw = fMasses[w], mb = fMasses[b], ma = fMasses[a], mf = fMasses[f];
-   const double ew = (mt * mt + (mw - mb) * (mw + mb)) / (2. * mt), es = (mw * mw + (ma - mf) * (ma + mf)) / (2. * mw);
-   const double pw = std::sqrt(std::max((ew - mw) * (ew + mw), 0.)), ps = std::sqrt(std::max((es - ma) * (es + ma), 0.));
-   const double coss = (rest.e - ew / mw * es) / (pw / mw * ps);
-   if (!(std::fabs(coss) <= 1.)) return 0.;
+   const Four rest = fMomenta[k.a].In(q);
+   const double coss = (rest.e - k.gamma * k.es) / (k.gammaBeta * k.ps);
+   if (!k.open || !(std::fabs(coss) <= 1.)) return 0.;
    gen::Axes axes;
    FindAxes(node, fRoot, gen::Axes(), axes);
    const gen::Axes spin = SpinAxes(q, axes);
@@ -372,8 +384,8 @@ void DecayTree::ForEachIntermediate(int node, F &&f) const
 std::vector<int> DecayTree::AzimuthDimensions() const
 {
    // The masses come first, then (cos, phi) of every split, depth first.
-   // The azimuth of a spin analyser about its top's flight direction is not
-   // among them: the top's polarisation across that direction makes it matter.
+   // The azimuth of a spin analyser about the beam in its top's rest frame
+   // is not among them: the top's polarisation across the beam makes it matter.
    const int splits = Dimension() / 3 + 1;
    std::vector<int> dims;
    int s = 0;

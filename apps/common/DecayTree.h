@@ -59,11 +59,11 @@ public:
    // The decay of `node` into a final particle and a resonance that decays
    // into two final particles (t -> b W, W -> f f'), parametrised by the
    // direction of the final particle of slot `slot`, one of the resonance's
-   // daughters, in the rest frame of `node`: its polar angle and azimuth in
-   // the node's helicity frame, its polar angle in the resonance's rest
-   // frame about the resonance's flight direction, and the azimuth of the
-   // resonance about it. For a top whose charged lepton or down-type
-   // antiquark (the W's spin analyser) is `slot`, the matrix element
+   // daughters, in the rest frame of `node`: its polar angle and azimuth
+   // about the e- beam as `node` sees it, its polar angle in the
+   // resonance's rest frame about the resonance's flight direction, and the
+   // azimuth of the resonance about it. For a top whose W's spin analyser
+   // (the W+'s antifermion, the W-'s fermion) is `slot`, the matrix element
    // factorises in these variables into the top's polarisation along that
    // direction and a function of the polar angle in the W frame.
    void SetSpinAnalyser(int node, int slot);
@@ -191,6 +191,13 @@ private:
                         const double *&x, TLorentzVector *p, double *&angles) const;
    double LocateAnalyser(int node, double *&x) const;
    static gen::Axes SpinAxes(const Four &q, const gen::Axes &axes);
+   struct AnalyserSplit {
+      int w, b, a, f;        // the W, the b, the analyser, the W's other daughter
+      double ew, pw, es, ps; // the W's energy and momentum in the node's rest frame, a's in the W's
+      double gamma, gammaBeta; // of the W in the node's rest frame
+      bool open;             // the masses allow the decay
+      AnalyserSplit(const DecayTree &tree, int node, const std::vector<double> &mass);
+   };
    // The helicity axes of `target` at the point's momenta, from those of
    // `parent`, the parent of `node`; false if `target` is not below `node`.
    bool FindAxes(int target, int node, const gen::Axes &parent, gen::Axes &axes) const;
