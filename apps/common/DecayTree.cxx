@@ -552,6 +552,38 @@ double DecayTree::LocateMasses(int node, Shared *shared, double *&x) const
    return weight;
 }
 
+// The number and weight of a t-channel split's polar angle: the same split
+// of the same particles from the same beam through the same propagator in
+// every tree.
+double DecayTree::LocateTChannel(int node, double sqrts, const TLorentzVector *p, Shared *shared, double &x) const
+{
+   const Node &n = fNodes[node];
+   Shared::Entry *e = shared ? &shared->fEntries[fMasks[node]] : nullptr;
+   if (e && e->tStamp == shared->fStamp && e->tDaughter == fMasks[n.d1] && e->tBeam == n.beam &&
+       e->tRecoil == n.recoil && e->tPropagator == n.propagator && e->tMaxCos == n.maxCos) {
+      x = e->tX;
+      return e->tWeight;
+   }
+   const Four &q = fMomenta[node];
+   const Four k = Reference(n, sqrts, p).In(q), d1 = fMomenta[n.d1].In(q);
+   const AngleMap map = AngleMapOf(n, k, fMasses[node], fMasses[n.d1], fMasses[n.d2]);
+   const double omc = d1.OneMinusCos(k);
+   const bool inside = omc >= 1. - map.c && omc <= 1. + map.c;
+   x = inside ? map.X(omc) : 0.;
+   const double weight = inside ? 2. * M_PI * map.Jacobian(omc) : 0.;
+   if (e) {
+      e->tStamp = shared->fStamp;
+      e->tDaughter = fMasks[n.d1];
+      e->tBeam = n.beam;
+      e->tRecoil = n.recoil;
+      e->tPropagator = n.propagator;
+      e->tMaxCos = n.maxCos;
+      e->tX = x;
+      e->tWeight = weight;
+   }
+   return weight;
+}
+
 double DecayTree::LocateAngles(int node, double sqrts, const TLorentzVector *p, Shared *shared, double *&x) const
 {
    const Node &n = fNodes[node];
@@ -560,12 +592,8 @@ double DecayTree::LocateAngles(int node, double sqrts, const TLorentzVector *p, 
    const Four &q = fMomenta[node];
    double weight;
    if (n.beam >= 0) {
-      const Four k = Reference(n, sqrts, p).In(q), d1 = fMomenta[n.d1].In(q);
-      const AngleMap map = AngleMapOf(n, k, fMasses[node], fMasses[n.d1], fMasses[n.d2]);
-      const double omc = d1.OneMinusCos(k);
-      if (!(omc >= 1. - map.c && omc <= 1. + map.c)) return 0.;
-      *x++ = map.X(omc);
-      weight = 2. * M_PI * map.Jacobian(omc);
+      weight = LocateTChannel(node, sqrts, p, shared, *x++);
+      if (weight == 0.) return 0.;
    } else {
       // Along the parent's flight direction; the root's along the e- beam.
       Shared::Entry *e = shared && node != fRoot ? &shared->fEntries[fMasks[node]] : nullptr;

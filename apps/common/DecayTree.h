@@ -210,6 +210,7 @@ private:
    // The Breit-Wigner angle of resonance node d at its mass of the point.
    double ResonanceAngle(int d, Shared *shared) const;
    double LocateAngles(int node, double sqrts, const TLorentzVector *p, Shared *shared, double *&x) const;
+   double LocateTChannel(int node, double sqrts, const TLorentzVector *p, Shared *shared, double &x) const;
    double VelocityFactors() const;
    template <typename F> void ForEachIntermediate(int node, F &&f) const;
 
@@ -247,6 +248,12 @@ public:
          // The Breit-Wigner angle of the mass, for a line shape (pole, width).
          std::uint64_t thetaStamp = 0;
          double pole = 0., width = 0., theta = 0.;
+         // A t-channel split's number and weight (0 outside its range), for
+         // its first daughter, beam, recoil, propagator mass and range.
+         std::uint64_t tStamp = 0;
+         unsigned tDaughter = 0;
+         int tBeam = -1, tRecoil = -1;
+         double tPropagator = 0., tMaxCos = 0., tX = 0., tWeight = 0.;
       };
       std::vector<Entry> fEntries;
       std::uint64_t fStamp = 0;
