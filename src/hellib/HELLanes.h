@@ -180,9 +180,7 @@ MIRELTA_CXPACK_REAL_OPS(Double_t)
 MIRELTA_CXPACK_REAL_OPS(B)
 #undef MIRELTA_CXPACK_REAL_OPS
 
-// |z|: for finite parts on the lanes, by the evaluation of this libm's
-// hypot where the library has found it to be that of detail::Modulus,
-// otherwise lane by lane by the one-event std::abs.
+// |z| lane by lane, by the one-event std::abs (hypot).
 template <typename B>
 __attribute__((noinline, cold)) B AbsByLane(const CxPack<B> &z)
 {
@@ -193,6 +191,9 @@ __attribute__((noinline, cold)) B AbsByLane(const CxPack<B> &z)
    for (std::size_t k = 0; k < n; ++k) re[k] = std::abs(Complex_t(re[k], im[k]));
    return B::load_aligned(re);
 }
+// |z|: for finite parts on the lanes, by the evaluation of this libm's
+// hypot where the library has found it to be that of detail::Modulus,
+// otherwise lane by lane.
 template <typename B>
 inline B abs(const CxPack<B> &z)
 {
