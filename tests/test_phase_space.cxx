@@ -527,3 +527,74 @@ TEST(PhaseSpaceChannels, EveryChannelSpansTheSamePhaseSpace)
             << " +- " << error[0];
    }
 }
+
+// A chunk's weights, found block by block with every channel's grid
+// densities for the whole block and the matrix elements in one batch (and,
+// with inclusive decays, in groups of points that pick the same channels),
+// are the weights of its points taken one at a time in their order, bit
+// for bit, with the same channel shares and variables. On grids adapted for
+// a few iterations, so that the bins differ in width; 300 points, so that
+// the last block is partial.
+TEST(PhaseSpaceChannels, ChunkWeightsAreThoseOfItsPointsOneByOne)
+{
+   struct Case {
+      const char *process;
+      double sqrts;
+      bool complete, inclusive, beams;
+   };
+   for (const Case &c : {Case{"EEZ", 500., false, false, false}, Case{"ZZZ", 500., true, false, false},
+                         Case{"NNHH", 1000., true, false, false}, Case{"TT", 500., false, false, true},
+                         Case{"WW", 500., false, true, false}, Case{"ZZ", 250., false, true, true},
+                         Case{"ZH", 250., false, true, true}}) {
+      SCOPED_TRACE(std::string(c.process) + (c.inclusive ? " inclusive" : "") + (c.beams ? " with beams" : ""));
+      xsec::Setup s;
+      s.process = c.process;
+      s.sqrts = c.sqrts;
+      s.complete = c.complete;
+      s.inclusive = c.inclusive;
+      if (c.beams) {
+         std::string error;
+         s.beams.isr = s.beams.beamstrahlung = true;
+         ASSERT_TRUE(xsec::FindBeamstrahlung("ILC250", s.beams.spectrum, error)) << error;
+      }
+      const std::unique_ptr<xsec::Process> process = mirelta_test::QuietProcess(s);
+      xsec::Integrator grids = xsec::MakeIntegrator(*process, 41);
+      std::vector<xsec::Integrator::ChunkIntegrand> f = {xsec::MakeIntegrand(*process, grids)};
+      xsec::IntegrationOptions o;
+      o.adaptIterations = 3;
+      o.pointsPerAdaptation = 3000;
+      o.fixedPoints = 1000;
+      grids.Integrate(f, o);
+
+      const int n = 300, dim = grids.Dimension(), nch = grids.Channels();
+      const int nvar = process->Tree().NumVariables();
+      std::mt19937_64 rng(43);
+      std::uniform_real_distribution<double> uniform(0., 1.);
+      std::vector<double> u(grids.DrawDimension()), x(std::size_t(n) * dim), jacobians(n);
+      std::vector<int> channels(n);
+      for (int i = 0; i < n; ++i) {
+         for (double &v : u) v = uniform(rng);
+         jacobians[i] = grids.Draw(u.data(), channels[i], &x[std::size_t(i) * dim]);
+      }
+      std::vector<double> w(n), shares(std::size_t(n) * nch), variables(std::size_t(n) * nvar);
+      process->ChunkWeights({n, x.data(), channels.data(), jacobians.data(), false}, grids, w.data(), shares.data(),
+                            variables.data());
+
+      std::vector<TLorentzVector> p(std::max(process->NumParticles(), 8));
+      std::vector<double> one(nch, 0.), vars(nvar, 0.);
+      int nonzero = 0;
+      for (int i = 0; i < n; ++i) {
+         std::fill(one.begin(), one.end(), 0.);
+         const double wi = process->ChannelWeight(channels[i], &x[std::size_t(i) * dim], jacobians[i], grids, p.data(),
+                                                  vars.data(), nullptr, nch > 1 ? one.data() : nullptr);
+         ASSERT_TRUE(SameBits(w[i], wi)) << "point " << i << ": " << w[i] << " in the chunk, " << wi << " alone";
+         nonzero += wi != 0.;
+         if (wi == 0.) continue;
+         for (int j = 0; j < nch && nch > 1; ++j)
+            ASSERT_TRUE(SameBits(shares[std::size_t(i) * nch + j], one[j])) << "point " << i << " channel " << j;
+         for (int k = 0; k < nvar; ++k)
+            ASSERT_TRUE(SameBits(variables[std::size_t(i) * nvar + k], vars[k])) << "point " << i << " variable " << k;
+      }
+      EXPECT_GT(nonzero, n / 4);
+   }
+}

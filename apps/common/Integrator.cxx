@@ -119,20 +119,37 @@ double Integrator::Draw(const double *u, int &channel, double *x, int *bins) con
 
 double Integrator::Density(int channel, const double *x) const
 {
-   double jacobian = 1.;
+   double density;
+   Densities(channel, 1, x, fDim, &density);
+   return density;
+}
+
+void Integrator::Densities(int channel, int n, const double *x, int stride, double *density) const
+{
+   // The Jacobians, dimension by dimension for all points, go to `density`
+   // first; each point's product is taken in the order of the dimensions.
+   std::fill(density, density + n, 1.);
    for (int d = 0; d < fDim; ++d) {
       if (fFrozen[d]) continue;
       const double *e = Edges(channel, d);
-      // The bins that cover x's cell of the index (rarely more than two),
-      // and among them x's bin: the last whose upper edge is not above x.
-      const int cell = std::clamp(int(x[d] * kCells), 0, kCells - 1);
       const int *index = &fIndex[(std::size_t(channel) * fDim + d) * (kCells + 1)];
-      int i = index[cell];
-      while (i < index[cell + 1] && !(x[d] < e[i + 1])) ++i;
-      i = std::clamp(i, 0, kBins - 1);
-      jacobian *= (e[i + 1] - e[i]) * kBins;
+      for (int k = 0; k < n; ++k) {
+         const double v = x[std::size_t(k) * stride + d];
+         // The bins that cover v's cell of the index (rarely more than
+         // two), and among them v's bin: the last whose upper edge is not
+         // above v. The first step is taken without a branch: whether v
+         // passes the first bin's upper edge is a coin toss that a branch
+         // predictor loses.
+         const int cell = std::clamp(int(v * kCells), 0, kCells - 1);
+         const int last = index[cell + 1];
+         int i = index[cell];
+         i += int(i < last) & int(!(v < e[i + 1]));
+         while (i < last && !(v < e[i + 1])) ++i;
+         i = std::clamp(i, 0, kBins - 1);
+         density[k] *= (e[i + 1] - e[i]) * kBins;
+      }
    }
-   return 1. / jacobian;
+   for (int k = 0; k < n; ++k) density[k] = 1. / density[k];
 }
 
 void Integrator::IndexBins(int channel)

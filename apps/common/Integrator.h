@@ -146,6 +146,9 @@ public:
    double Map(int channel, const double *u, double *x, int *bins = nullptr) const;
    // The density of channel `channel`'s grid at x: 1 / its Jacobian there.
    double Density(int channel, const double *x) const;
+   // Density(channel, x) of n points at once, point k at x + k * stride,
+   // into density[k], with the same bits.
+   void Densities(int channel, int n, const double *x, int stride, double *density) const;
    // The random stream of one chunk of points: a seed sequence from the seed,
    // a phase tag (adaptation iteration, or 0 for estimation), the chunk and
    // the shard.

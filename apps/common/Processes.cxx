@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numeric>
 #include <sstream>
 
 #include "LCME/LCMEEEH.h"
@@ -127,6 +128,13 @@ void Process::SetChannel(size_t boson, int mode)
    fModes[boson] = mode;
 }
 
+int Process::PickedMode(size_t boson, double u, double &weight) const
+{
+   GENPDTEntry *table = (fResonances[boson].pdg == 23 ? fZ : fW).get();
+   int picked = -1;
+   return table->PickMode(u, weight, picked) ? picked + 1 : 0;
+}
+
 double Process::PickChannels(const double *x)
 {
    if (fModes.empty()) {
@@ -136,13 +144,12 @@ double Process::PickChannels(const double *x)
    double weight = 1.;
    bool changed = false;
    for (size_t i = 0; i < fResonances.size(); ++i) {
-      GENPDTEntry *table = (fResonances[i].pdg == 23 ? fZ : fW).get();
       double w = 0.;
-      int picked = -1;
-      if (!table->PickMode(x[i], w, picked)) return 0.;
+      const int mode = PickedMode(i, x[i], w);
+      if (mode == 0) return 0.;
       weight *= w;
-      if (picked + 1 != fModes[i]) {
-         SetChannel(i, picked + 1);
+      if (mode != fModes[i]) {
+         SetChannel(i, mode);
          changed = true;
       }
    }
@@ -373,28 +380,68 @@ double Process::Weight(const double *x, TLorentzVector *p, double *variables,
    return factor.Total() * (terms ? fME->GetHelicityTerms(*terms) : fME->GetMatrixElement2());
 }
 
-double Process::ChannelDensity(const TLorentzVector *p, const double *x, const Integrator &grids, double *shares)
+void Process::LocateInChannels(const TLorentzVector *p, const double *x, int row)
+{
+   const int dim = Dimension();
+   const double sqrts = SqrtsHat();
+   fShared.Start(fNumParticles);
+   for (int j = 0; j < NumPhaseSpaceChannels(); ++j) {
+      double *located = LocatedRow(j, row);
+      std::copy(x, x + dim, located); // the channel picks and beams are shared
+      double velocity = 0.;
+      const double jacobian = PhaseSpaceChannel(j).Locate(sqrts, p, located, &velocity, &fShared);
+      if (j == 0) fOwnVelocity[row] = velocity;
+      const bool found = jacobian > 0. && velocity > 0.;
+      fChannelScale[std::size_t(j) * kBlock + row] = found ? jacobian * velocity : 0.;
+      if (!found) std::copy(x, x + dim, located); // a point that the grids can read
+   }
+}
+
+void Process::BlockDensities(int rows, const Integrator &grids)
 {
    // Every channel's density per unit of the invariant phase space is its
-   // grid's density over its mapping's Jacobian and velocity factors; the
-   // matrix element's own tree converts back to its variables.
-   const int nch = NumPhaseSpaceChannels();
-   const double sqrts = SqrtsHat();
-   fLocated.assign(x, x + Dimension()); // the channel picks and beams are shared
-   fDensities.assign(nch, 0.);
-   fShared.Start(fNumParticles);
-   double g = 0., own = 0.;
-   for (int j = 0; j < nch; ++j) {
-      double velocity = 0.;
-      const double jacobian = PhaseSpaceChannel(j).Locate(sqrts, p, fLocated.data(), &velocity, &fShared);
-      if (j == 0) own = velocity;
-      if (!(jacobian > 0.) || !(velocity > 0.)) continue;
-      fDensities[j] = grids.Density(j, fLocated.data()) / (jacobian * velocity);
-      g += grids.Alpha(j) * fDensities[j];
+   // grid's density over its mapping's Jacobian and velocity factors.
+   for (int j = 0; j < NumPhaseSpaceChannels(); ++j) {
+      double *g = &fChannelDensity[std::size_t(j) * kBlock];
+      const double *scale = &fChannelScale[std::size_t(j) * kBlock];
+      grids.Densities(j, rows, LocatedRow(j, 0), Dimension(), g);
+      for (int r = 0; r < rows; ++r) g[r] = scale[r] > 0. ? g[r] / scale[r] : 0.;
    }
+}
+
+double Process::CombinedDensity(int row, const Integrator &grids, double *shares) const
+{
+   const int nch = NumPhaseSpaceChannels();
+   double g = 0.;
+   for (int j = 0; j < nch; ++j)
+      if (fChannelScale[std::size_t(j) * kBlock + row] > 0.)
+         g += grids.Alpha(j) * fChannelDensity[std::size_t(j) * kBlock + row];
    if (shares)
-      for (int j = 0; j < nch; ++j) shares[j] = g > 0. ? fDensities[j] / g : 0.;
-   return g * own;
+      for (int j = 0; j < nch; ++j) shares[j] = g > 0. ? fChannelDensity[std::size_t(j) * kBlock + row] / g : 0.;
+   // The matrix element's own tree converts back to its variables.
+   return g * fOwnVelocity[row];
+}
+
+double Process::ChannelDensity(const TLorentzVector *p, const double *x, const Integrator &grids, double *shares)
+{
+   ReserveBlock();
+   LocateInChannels(p, x, 0);
+   BlockDensities(1, grids);
+   return CombinedDensity(0, grids, shares);
+}
+
+void Process::ReserveBlock()
+{
+   const std::size_t nch = NumPhaseSpaceChannels();
+   if (fChannelScale.size() == nch * kBlock) return;
+   // Zeros: a row that no point has filled is still a point the grids can read.
+   fLocated.assign(nch * kBlock * Dimension(), 0.);
+   fChannelScale.assign(nch * kBlock, 0.);
+   fChannelDensity.assign(nch * kBlock, 0.);
+   fOwnVelocity.assign(kBlock, 0.);
+   fBlockExtras.assign(kBlock, 0.);
+   fBlockKept.assign(kBlock, false);
+   fBlockMomenta.resize(std::size_t(kBlock) * ParticlesPerPoint());
 }
 
 double Process::ChannelWeight(int channel, const double *x, double jacobian, const Integrator &grids,
@@ -409,25 +456,54 @@ double Process::ChannelWeight(int channel, const double *x, double jacobian, con
    SetMomenta(p);
    // The channel's own Jacobian is part of the density: only the picks and
    // the beams remain.
-   return factor.Extras() * (terms ? fME->GetHelicityTerms(*terms) : fME->GetMatrixElement2()) / density;
+   return factor.Extras() / density * (terms ? fME->GetHelicityTerms(*terms) : fME->GetMatrixElement2());
+}
+
+void Process::ForEachChannelGroup(int n, const double *x, const std::function<void(const int *, int)> &f)
+{
+   fOrder.resize(n);
+   std::iota(fOrder.begin(), fOrder.end(), 0);
+   if (!fInclusive || fResonances.empty()) {
+      f(fOrder.data(), n);
+      return;
+   }
+   // The points in the order of the channels they pick, so that each group
+   // of equal channels sets the matrix element's channels once and goes in
+   // one batch; every point's weight is what it is alone.
+   const std::size_t bosons = fResonances.size(), dim = Dimension(), first = fTree.Dimension();
+   fPicks.resize(std::size_t(n) * bosons);
+   for (int i = 0; i < n; ++i)
+      for (std::size_t b = 0; b < bosons; ++b) {
+         double weight;
+         fPicks[i * bosons + b] = PickedMode(b, x[i * dim + first + b], weight);
+      }
+   auto picks = [&](int i) { return &fPicks[std::size_t(i) * bosons]; };
+   auto before = [&](int a, int b) { return std::lexicographical_compare(picks(a), picks(a) + bosons, picks(b), picks(b) + bosons); };
+   std::stable_sort(fOrder.begin(), fOrder.end(), before);
+   for (int begin = 0; begin < n;) {
+      int end = begin + 1;
+      while (end < n && std::equal(picks(fOrder[begin]), picks(fOrder[begin]) + bosons, picks(fOrder[end]))) ++end;
+      f(fOrder.data() + begin, end - begin);
+      begin = end;
+   }
 }
 
 void Process::Weights(int n, const double *x, double *w, double *variables)
 {
    const int dim = Dimension(), nvar = fTree.NumVariables();
-   std::vector<TLorentzVector> p(std::max(fNumParticles, 8));
-   auto varsOf = [&](int i) { return variables ? variables + std::size_t(i) * nvar : nullptr; };
-   if (fInclusive) {
-      for (int i = 0; i < n; ++i) w[i] = Weight(x + std::size_t(i) * dim, p.data(), varsOf(i));
-      return;
-   }
-   StartBatch();
-   for (int i = 0; i < n; ++i) {
-      w[i] = 0.;
-      PointFactors factor;
-      if (PointFactor(fTree, x + std::size_t(i) * dim, p.data(), varsOf(i), factor)) AddToBatch(p.data(), i, factor.Total());
-   }
-   FinishBatch(w);
+   ReserveBlock();
+   ForEachChannelGroup(n, x, [&](const int *points, int count) {
+      StartBatch();
+      for (int k = 0; k < count; ++k) {
+         const int i = points[k];
+         w[i] = 0.;
+         PointFactors factor;
+         TLorentzVector *p = BlockMomenta(0);
+         if (PointFactor(fTree, x + std::size_t(i) * dim, p, variables ? variables + std::size_t(i) * nvar : nullptr, factor))
+            AddToBatch(p, i, factor.Total());
+      }
+      FinishBatch(w);
+   });
 }
 
 void Process::StartBatch()
@@ -461,25 +537,37 @@ void Process::ChunkWeights(const ChunkPoints &points, const Integrator &grids, d
       for (int i = 0; i < n; ++i) w[i] *= points.jacobians[i];
       return;
    }
-   auto varsOf = [&](int i) { return variables ? variables + std::size_t(i) * nvar : nullptr; };
-   std::vector<TLorentzVector> p(std::max(fNumParticles, 8));
-   if (fInclusive) {
-      for (int i = 0; i < n; ++i)
-         w[i] = ChannelWeight(points.channels[i], points.x + std::size_t(i) * dim, points.jacobians[i], grids, p.data(),
-                              varsOf(i), nullptr, shares + std::size_t(i) * nch);
-      return;
-   }
-   StartBatch();
-   for (int i = 0; i < n; ++i) {
-      w[i] = 0.;
-      std::fill(shares + std::size_t(i) * nch, shares + std::size_t(i + 1) * nch, 0.);
-      const double *xi = points.x + std::size_t(i) * dim;
-      PointFactors factor;
-      if (!PointFactor(PhaseSpaceChannel(points.channels[i]), xi, p.data(), varsOf(i), factor)) continue;
-      const double density = ChannelDensity(p.data(), xi, grids, shares + std::size_t(i) * nch);
-      if (density > 0.) AddToBatch(p.data(), i, factor.Extras() / density);
-   }
-   FinishBatch(w);
+   ReserveBlock();
+   ForEachChannelGroup(n, points.x, [&](const int *group, int count) {
+      StartBatch();
+      // Block by block: every point's momenta and its place in every
+      // channel, then each channel's grid densities for the whole block.
+      for (int begin = 0; begin < count; begin += kBlock) {
+         const int rows = std::min(kBlock, count - begin);
+         for (int r = 0; r < rows; ++r) {
+            const int i = group[begin + r];
+            const double *xi = points.x + std::size_t(i) * dim;
+            w[i] = 0.;
+            std::fill(shares + std::size_t(i) * nch, shares + std::size_t(i + 1) * nch, 0.);
+            fBlockKept[r] = false;
+            PointFactors factor;
+            if (!PointFactor(PhaseSpaceChannel(points.channels[i]), xi, BlockMomenta(r),
+                             variables ? variables + std::size_t(i) * nvar : nullptr, factor))
+               continue;
+            fBlockKept[r] = true;
+            fBlockExtras[r] = factor.Extras();
+            LocateInChannels(BlockMomenta(r), xi, r);
+         }
+         BlockDensities(rows, grids);
+         for (int r = 0; r < rows; ++r) {
+            if (!fBlockKept[r]) continue;
+            const int i = group[begin + r];
+            const double density = CombinedDensity(r, grids, shares + std::size_t(i) * nch);
+            if (density > 0.) AddToBatch(BlockMomenta(r), i, fBlockExtras[r] / density);
+         }
+      }
+      FinishBatch(w);
+   });
 }
 
 //_________________________________________________________________________

@@ -10,6 +10,7 @@
 //*   of Weight over uniform points is the cross section.
 //*************************************************************************
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <memory>
@@ -279,10 +280,32 @@ private:
       double Extras() const { return picks * beams; }
    };
    bool PointFactor(const DecayTree &tree, const double *x, TLorentzVector *p, double *variables, PointFactors &factor);
+   // The mode (from 1) that boson `boson`'s decay table picks at u, and
+   // its weight BRsum/BR; 0 if none.
+   int PickedMode(std::size_t boson, double u, double &weight) const;
+   // Calls f with the indices of the n points x in groups of points that
+   // pick the same channels (inclusive decays), the matrix element's
+   // channels set by the group's first point; otherwise all in one group.
+   void ForEachChannelGroup(int n, const double *x, const std::function<void(const int *points, int count)> &f);
    // The sum over channels of alpha_j g_j at the momenta p of the point x,
    // divided by the matrix element's phase space per unit of its variables;
    // the channels' g_j / (sum) go to shares if given.
    double ChannelDensity(const TLorentzVector *p, const double *x, const Integrator &grids, double *shares);
+   // The same in three steps for a block of up to kBlock points: row `row`
+   // locates the point x with momenta p in every channel, the grids'
+   // densities are taken for the block's first `rows` rows channel by
+   // channel, and the sum is formed for one row.
+   static constexpr int kBlock = 64;
+   void ReserveBlock();
+   void LocateInChannels(const TLorentzVector *p, const double *x, int row);
+   void BlockDensities(int rows, const Integrator &grids);
+   double CombinedDensity(int row, const Integrator &grids, double *shares) const;
+   double *LocatedRow(int channel, int row)
+   {
+      return &fLocated[(std::size_t(channel) * kBlock + row) * Dimension()];
+   }
+   int ParticlesPerPoint() const { return std::max(fNumParticles, 8); }
+   TLorentzVector *BlockMomenta(int row) { return &fBlockMomenta[std::size_t(row) * ParticlesPerPoint()]; }
    void SetChannel(size_t boson, int mode);
    bool fInclusive = false;
    std::vector<int> fModes; // the channel of every boson, in slot order
@@ -295,11 +318,18 @@ private:
    void FinishBatch(double *w);
    std::vector<double> fBatchMomenta, fBatchFactors, fBatchValues;
    std::vector<int> fBatchPoints;
-   std::vector<TLorentzVector> fBatchParticles;     // the momenta of a chunk's accepted points
    std::vector<DecayTree> fMoreChannels;            // phase-space channels besides fTree
    std::vector<double> fFinalMass;                  // the mass of every slot
-   std::vector<double> fLocated, fDensities;        // a point in every channel
-   DecayTree::Shared fShared;                       // ... and what the channels share there
+   // A block of points: their momenta, the factors besides the matrix
+   // element, whether they count, and their place in every channel (channel
+   // by channel) with the channel's Jacobian x velocity factors there (0:
+   // not reached), its density and the own tree's velocity factors.
+   std::vector<TLorentzVector> fBlockMomenta;
+   std::vector<double> fBlockExtras;
+   std::vector<char> fBlockKept;
+   std::vector<double> fLocated, fChannelScale, fChannelDensity, fOwnVelocity;
+   DecayTree::Shared fShared;                       // what the channels share at one point
+   std::vector<int> fOrder, fPicks;                 // a chunk's points by their channels (inclusive)
    int AddDecay(const char *label, GENPDTEntry *entry, int mode, int slot, int pdgSign, int resonancePdg);
    // The daughters of mode `mode` of `entry` as final particles in (slot,
    // slot + 1), their PDG codes times pdgSign; their nodes.
