@@ -598,3 +598,40 @@ TEST(PhaseSpaceChannels, ChunkWeightsAreThoseOfItsPointsOneByOne)
       EXPECT_GT(nonzero, n / 4);
    }
 }
+
+// The density of a channel's grid at a point is the inverse of the Jacobian
+// with which the grid mapped uniform numbers there, whichever cell of the
+// bin index the point falls in: on grids adapted to a narrow peak, whose
+// bins crowd into few cells, and to a dimension the integrand ignores
+// (frozen, uniform). A block of points gives the bits of one at a time.
+TEST(PhaseSpaceGrids, DensityIsTheInverseJacobianOfTheMapping)
+{
+   xsec::Integrator grids(3, 5, 2);
+   grids.Freeze(2);
+   std::vector<xsec::Integrator::Integrand> f = {[](const double *x, double) {
+      const double peak = (x[0] - 0.3) * (x[0] - 0.3) + 1e-6, shoulder = 1. + 4. * x[1] * x[1] * x[1];
+      return shoulder / peak;
+   }};
+   xsec::IntegrationOptions o;
+   o.adaptIterations = 8;
+   o.pointsPerAdaptation = 20000;
+   o.fixedPoints = 1000;
+   grids.Integrate(f, o);
+
+   std::mt19937_64 rng(47);
+   std::uniform_real_distribution<double> uniform(0., 1.);
+   const int n = 100000;
+   std::vector<double> u(3), x(3 * n), densities(n);
+   std::vector<int> bins(3);
+   for (int channel = 0; channel < 2; ++channel) {
+      for (int k = 0; k < n; ++k) {
+         for (double &v : u) v = uniform(rng);
+         const double jacobian = grids.Map(channel, u.data(), &x[3 * k], bins.data());
+         ASSERT_NEAR(grids.Density(channel, &x[3 * k]) * jacobian, 1., 1e-12)
+            << "channel " << channel << " at (" << x[3 * k] << ", " << x[3 * k + 1] << ", " << x[3 * k + 2]
+            << ") in bins " << bins[0] << ", " << bins[1];
+      }
+      grids.Densities(channel, n, x.data(), 3, densities.data());
+      for (int k = 0; k < n; ++k) ASSERT_TRUE(SameBits(densities[k], grids.Density(channel, &x[3 * k]))) << k;
+   }
+}

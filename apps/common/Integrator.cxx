@@ -132,14 +132,14 @@ void Integrator::Densities(int channel, int n, const double *x, int stride, doub
    for (int d = 0; d < fDim; ++d) {
       if (fFrozen[d]) continue;
       const double *e = Edges(channel, d);
-      const int *index = &fIndex[(std::size_t(channel) * fDim + d) * (kCells + 1)];
+      const std::uint8_t *index = &fIndex[(std::size_t(channel) * fDim + d) * (kCells + 1)];
       for (int k = 0; k < n; ++k) {
          const double v = x[std::size_t(k) * stride + d];
-         // The bins that cover v's cell of the index (rarely more than
-         // two), and among them v's bin: the last whose upper edge is not
-         // above v. The first step is taken without a branch: whether v
-         // passes the first bin's upper edge is a coin toss that a branch
-         // predictor loses.
+         // The bins that cover v's cell of the index (mostly one, rarely
+         // more than two), and among them v's bin: the last whose upper
+         // edge is not above v. The first step is taken without a branch:
+         // where a cell holds an edge, which side v is on is a coin toss
+         // that a branch predictor loses.
          const int cell = std::clamp(int(v * kCells), 0, kCells - 1);
          const int last = index[cell + 1];
          int i = index[cell];
@@ -156,11 +156,11 @@ void Integrator::IndexBins(int channel)
 {
    for (int d = 0; d < fDim; ++d) {
       const double *e = Edges(channel, d);
-      int *index = &fIndex[(std::size_t(channel) * fDim + d) * (kCells + 1)];
+      std::uint8_t *index = &fIndex[(std::size_t(channel) * fDim + d) * (kCells + 1)];
       // index[j]: the bin that holds the lower edge of cell j.
       for (int j = 0; j <= kCells; ++j) {
          const double at = double(j) / kCells;
-         index[j] = std::clamp(int(std::upper_bound(e + 1, e + kBins, at) - e) - 1, 0, kBins - 1);
+         index[j] = std::uint8_t(std::clamp(int(std::upper_bound(e + 1, e + kBins, at) - e) - 1, 0, kBins - 1));
       }
    }
 }

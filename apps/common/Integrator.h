@@ -173,8 +173,12 @@ private:
    std::vector<char> fFrozen;   // per dimension (bytes: read for every point and channel)
    std::vector<double> fAlpha;  // channel weights
    static constexpr std::size_t kLargest = 64; // the largest weights kept per chunk
-   static constexpr int kCells = 256;           // cells of the bin index
-   std::vector<int> fIndex;     // fChannels x fDim x (kCells + 1): the bin at each cell's lower edge
+   // Cells of the bin index, twenty times as many as bins, so that a cell
+   // seldom holds an edge; and fChannels x fDim x (kCells + 1) bytes: the
+   // bin at each cell's lower edge.
+   static constexpr int kCells = 1024;
+   static_assert(kBins <= 256, "a bin number fits in a byte");
+   std::vector<std::uint8_t> fIndex;
 };
 
 } // namespace xsec
