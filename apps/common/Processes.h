@@ -86,8 +86,8 @@ public:
    // (Dimension() values each): the phase space point by point, the matrix
    // element of all of them in one batch (with the same bits). The tree's
    // variables of point i, if asked for, go to variables + i * NumVariables.
-   // Inclusive decays change the channel from point to point and are
-   // evaluated one point at a time.
+   // With inclusive decays the points are taken in groups that pick the
+   // same channels, a batch for each group.
    void Weights(int n, const double *x, double *w, double *variables = nullptr);
 
    // The multichannel weight [fb] of the point x that channel `channel` of
@@ -99,7 +99,9 @@ public:
    double ChannelWeight(int channel, const double *x, double jacobian, const Integrator &grids, TLorentzVector *p,
                         double *variables = nullptr, std::vector<lcme::LCMEBase::HelicityTerm> *terms = nullptr,
                         double *shares = nullptr);
-   // The same for a chunk of points, the matrix element in one batch.
+   // The same for a chunk of points, with the same bits: the channels'
+   // grid densities block by block, the matrix element in one batch (per
+   // group of equal channels with inclusive decays).
    void ChunkWeights(const ChunkPoints &points, const Integrator &grids, double *w, double *shares,
                      double *variables = nullptr);
 
