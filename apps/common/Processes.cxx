@@ -478,7 +478,9 @@ void Process::ForEachChannelGroup(int n, const double *x, const std::function<vo
          fPicks[i * bosons + b] = PickedMode(b, x[i * dim + first + b], weight);
       }
    auto picks = [&](int i) { return &fPicks[std::size_t(i) * bosons]; };
-   auto before = [&](int a, int b) { return std::lexicographical_compare(picks(a), picks(a) + bosons, picks(b), picks(b) + bosons); };
+   auto before = [&](int a, int b) {
+      return std::lexicographical_compare(picks(a), picks(a) + bosons, picks(b), picks(b) + bosons);
+   };
    std::stable_sort(fOrder.begin(), fOrder.end(), before);
    for (int begin = 0; begin < n;) {
       int end = begin + 1;
@@ -499,8 +501,8 @@ void Process::Weights(int n, const double *x, double *w, double *variables)
          w[i] = 0.;
          PointFactors factor;
          TLorentzVector *p = BlockMomenta(0);
-         if (PointFactor(fTree, x + std::size_t(i) * dim, p, variables ? variables + std::size_t(i) * nvar : nullptr, factor))
-            AddToBatch(p, i, factor.Total());
+         double *v = variables ? variables + std::size_t(i) * nvar : nullptr;
+         if (PointFactor(fTree, x + std::size_t(i) * dim, p, v, factor)) AddToBatch(p, i, factor.Total());
       }
       FinishBatch(w);
    });
