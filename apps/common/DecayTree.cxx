@@ -621,7 +621,7 @@ double DecayTree::LocateAngles(int node, double sqrts, const TLorentzVector *p, 
 double DecayTree::Locate(double sqrts, const TLorentzVector *p, double *x, double *velocity, Shared *shared) const
 {
    NodeMomenta(sqrts, p, shared);
-   if (velocity) *velocity = VelocityFactors();
+   if (velocity) *velocity = VelocityFactors(shared);
    double *xm = x;
    const double weight = LocateMasses(fRoot, shared, xm);
    if (weight == 0.) return 0.;
@@ -634,18 +634,31 @@ double DecayTree::VelocityFactors(double sqrts, const TLorentzVector *p) const
    return VelocityFactors();
 }
 
-double DecayTree::VelocityFactors() const
+double DecayTree::VelocityFactors(Shared *shared) const
 {
-   const std::vector<double> &mass = fMasses;
    double product = 1.;
-   ForEachIntermediate(fRoot, [&](int node) {
-      const Node &n = fNodes[node];
-      const double m2 = mass[node] * mass[node];
-      const double x1 = mass[n.d1] * mass[n.d1] / m2, x2 = mass[n.d2] * mass[n.d2] / m2;
-      const double b2 = 1. - 2. * (x1 + x2) + (x1 - x2) * (x1 - x2);
-      product *= b2 > 0. ? std::sqrt(b2) : 0.;
-   });
+   ForEachIntermediate(fRoot, [&](int node) { product *= VelocityFactor(node, shared); });
    return product;
+}
+
+// The velocity factor of a split: the same for the same particles split
+// into the same two sets in every tree.
+double DecayTree::VelocityFactor(int node, Shared *shared) const
+{
+   const Node &n = fNodes[node];
+   Shared::Entry *e = shared ? &shared->fEntries[fMasks[node]] : nullptr;
+   if (e && e->velocityStamp == shared->fStamp && e->velocityDaughter == fMasks[n.d1]) return e->velocity;
+   const std::vector<double> &mass = fMasses;
+   const double m2 = mass[node] * mass[node];
+   const double x1 = mass[n.d1] * mass[n.d1] / m2, x2 = mass[n.d2] * mass[n.d2] / m2;
+   const double b2 = 1. - 2. * (x1 + x2) + (x1 - x2) * (x1 - x2);
+   const double velocity = b2 > 0. ? std::sqrt(b2) : 0.;
+   if (e) {
+      e->velocityStamp = shared->fStamp;
+      e->velocityDaughter = fMasks[n.d1];
+      e->velocity = velocity;
+   }
+   return velocity;
 }
 
 void DecayTree::Measure(double sqrts, const TLorentzVector *p, double *variables) const

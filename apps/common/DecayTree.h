@@ -211,7 +211,8 @@ private:
    double ResonanceAngle(int d, Shared *shared) const;
    double LocateAngles(int node, double sqrts, const TLorentzVector *p, Shared *shared, double *&x) const;
    double LocateTChannel(int node, double sqrts, const TLorentzVector *p, Shared *shared, double &x) const;
-   double VelocityFactors() const;
+   double VelocityFactors(Shared *shared = nullptr) const;
+   double VelocityFactor(int node, Shared *shared) const;
    template <typename F> void ForEachIntermediate(int node, F &&f) const;
 
    void CountDimension();
@@ -229,7 +230,8 @@ public:
    // What the trees of one final state share at a point: the momentum and
    // mass of every set of final particles that a node of any of them
    // combines, and its first daughter's polar angle about its flight
-   // direction, each found once for all trees. Start() begins a point.
+   // direction and velocity factor, each found once for all trees. Start()
+   // begins a point.
    class Shared {
    public:
       void Start(int slots)
@@ -254,6 +256,10 @@ public:
          unsigned tDaughter = 0;
          int tBeam = -1, tRecoil = -1;
          double tPropagator = 0., tMaxCos = 0., tX = 0., tWeight = 0.;
+         // The velocity factor of its split with this first daughter.
+         std::uint64_t velocityStamp = 0;
+         unsigned velocityDaughter = 0;
+         double velocity = 0.;
       };
       std::vector<Entry> fEntries;
       std::uint64_t fStamp = 0;
