@@ -25,6 +25,7 @@ using lcme::model::Subprocesses;
 // The subprocesses of a string, with their diagrams counted; a failure is
 // reported by the test.
 struct Counted {
+   ProcessDefinition       def;
    std::vector<Subprocess> subprocesses;
    std::vector<long long>  diagrams;
    std::string             error;
@@ -33,10 +34,9 @@ struct Counted {
 Counted Count(const std::string &text)
 {
    Counted c;
-   ProcessDefinition def;
-   if (!ParseProcess(text, def, c.error)) return c;
-   c.subprocesses = Subprocesses(def, c.error);
-   for (const Subprocess &s : c.subprocesses) c.diagrams.push_back(Diagrams(s, def.excluded).Count());
+   if (!ParseProcess(text, c.def, c.error)) return c;
+   c.subprocesses = Subprocesses(c.def, c.error);
+   for (const Subprocess &s : c.subprocesses) c.diagrams.push_back(Diagrams(s, c.def.excluded).Count());
    return c;
 }
 
@@ -74,12 +74,9 @@ TEST(Diagrams, CountsOfTheLiteratureAndOfTheClasses)
 
 TEST(Diagrams, TheListHasOneLinePerDiagramAndTheCount)
 {
-   ProcessDefinition def;
-   std::string error;
-   ASSERT_TRUE(ParseProcess("e+ e- > w+ w-, w+ > u d~, w- > mu- vm~", def, error)) << error;
-   const std::vector<Subprocess> subs = Subprocesses(def, error);
-   ASSERT_EQ(subs.size(), 1u);
-   const std::string text = Diagrams(subs[0], def.excluded).Describe();
+   const Counted cc03 = Count("e+ e- > w+ w-, w+ > u d~, w- > mu- vm~");
+   ASSERT_EQ(cc03.subprocesses.size(), 1u) << cc03.error;
+   const std::string text = Diagrams(cc03.subprocesses[0], cc03.def.excluded).Describe();
    EXPECT_EQ(text, "legs: 1 e- (in) 2 e+ (in) 3 u 4 d~ 5 mu- 6 vm~\n"
                    "1: ve(2,3,4) w+(3,4) w-(5,6)  | [1 ve(2,3,4) w-(5,6)] [ve(2,3,4) 2 w+(3,4)] [w+(3,4) 3 4] "
                    "[w-(5,6) 5 6]\n"
@@ -95,11 +92,9 @@ TEST(Diagrams, EveryVertexUsedIsAVertexOfTheModel)
    // Rebuild each vertex of every NC24 diagram as outgoing legs and find it
    // in the model's list: the recursion's bookkeeping of flows and
    // antiparticles, checked against the plain list.
-   ProcessDefinition def;
-   std::string error;
-   ASSERT_TRUE(ParseProcess("e+ e- > mu+ mu- b b~", def, error));
-   const std::vector<Subprocess> subs = Subprocesses(def, error);
-   Diagrams d(subs[0], def.excluded);
+   const Counted nc = Count("e+ e- > mu+ mu- b b~");
+   ASSERT_EQ(nc.subprocesses.size(), 1u) << nc.error;
+   Diagrams d(nc.subprocesses[0], nc.def.excluded);
    const std::vector<lcme::model::Diagram> all = d.List();
    ASSERT_EQ((long long)all.size(), d.Count());
    for (const auto &diagram : all)
@@ -115,10 +110,8 @@ TEST(Diagrams, EveryVertexUsedIsAVertexOfTheModel)
 
 TEST(ProcessStrings, FinalMomentaInTheWrittenOrderWithDecayProductsInPlace)
 {
-   ProcessDefinition def;
-   std::string error;
-   ASSERT_TRUE(ParseProcess("e+ e- > t t~, (t > b w+, w+ > u d~), (t~ > b~ w-, w- > mu- vm~)", def, error));
-   const std::vector<Subprocess> subs = Subprocesses(def, error);
+   const std::vector<Subprocess> subs =
+      Count("e+ e- > t t~, (t > b w+, w+ > u d~), (t~ > b~ w-, w- > mu- vm~)").subprocesses;
    ASSERT_EQ(subs.size(), 1u);
    EXPECT_EQ(subs[0].finals, (std::vector<int>{5, 2, -1, -5, 13, -14}));
    // Forced lines: the t over b u d~, its W+ over u d~, and likewise for the t~.
@@ -131,14 +124,10 @@ TEST(ProcessStrings, FinalMomentaInTheWrittenOrderWithDecayProductsInPlace)
 
 TEST(ProcessStrings, ADecayRuleDecaysEveryRemainingParticleOfItsKind)
 {
-   ProcessDefinition def;
-   std::string error;
-   ASSERT_TRUE(ParseProcess("e+ e- > z z, z > mu+ mu-", def, error));
-   const std::vector<Subprocess> both = Subprocesses(def, error);
+   const std::vector<Subprocess> both = Count("e+ e- > z z, z > mu+ mu-").subprocesses;
    ASSERT_EQ(both.size(), 1u);
    EXPECT_EQ(both[0].finals, (std::vector<int>{-13, 13, -13, 13}));
-   ASSERT_TRUE(ParseProcess("e+ e- > z z, z > mu+ mu-, z > b b~", def, error));
-   const std::vector<Subprocess> two = Subprocesses(def, error);
+   const std::vector<Subprocess> two = Count("e+ e- > z z, z > mu+ mu-, z > b b~").subprocesses;
    ASSERT_EQ(two.size(), 1u);
    EXPECT_EQ(two[0].finals, (std::vector<int>{-13, 13, 5, -5}));
 }
