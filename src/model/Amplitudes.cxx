@@ -1,0 +1,537 @@
+#include "model/Amplitudes.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "genlib/GENLib.h"
+#include "genlib/GENNumCon.h"
+#include "model/SMModel.h"
+
+namespace lcme {
+namespace model {
+
+namespace {
+
+const double kColours = 3.;
+
+Spin SpinOf(int pdg)
+{
+   const Particle *p = FindParticle(pdg);
+   return p ? p->spin : Spin::kScalar;
+}
+
+bool IsQuark(int pdg)
+{
+   const Particle *p = FindParticle(pdg);
+   return p && p->IsQuark();
+}
+
+// Position of a leg in the cyclic order (W-, W+, neutral) of the triple
+// gauge-boson vertex.
+int CyclicPosition(int pdg)
+{
+   return pdg == -24 ? 0 : pdg == 24 ? 1 : 2;
+}
+
+// The off-shell fermion of mass m after f meets the scalar sc with chiral
+// couplings gl, gr: d (q/ + m) (gl PL + gr PR) f for a column spinor and
+// d f (gl PL + gr PR) (q/ + m) for a barred one, d = -1/D, in the chiral
+// representation of the kernels (components 0, 1 left-handed).
+hel::Fermion FermionAfterScalar(const hel::Fermion &f, const hel::Scalar &sc, double gl, double gr, double m,
+                                double gam)
+{
+   const hel::detail::OffShellLine<Double_t> line(f.p, sc.p, f.incoming, m, gam);
+   const Complex_t a[4] = {gl * f[0] * sc.c, gl * f[1] * sc.c, gr * f[2] * sc.c, gr * f[3] * sc.c};
+   hel::Fermion o;
+   o.p = line.q;
+   o.incoming = line.incoming;
+   if (o.incoming) {
+      o[0] = (line.qm * a[2] - line.tm * a[3] + m * a[0]) * line.d;
+      o[1] = (line.qp * a[3] - line.tp * a[2] + m * a[1]) * line.d;
+      o[2] = (line.qp * a[0] + line.tm * a[1] + m * a[2]) * line.d;
+      o[3] = (line.qm * a[1] + line.tp * a[0] + m * a[3]) * line.d;
+   } else {
+      o[0] = (line.qp * a[2] + line.tp * a[3] + m * a[0]) * line.d;
+      o[1] = (line.qm * a[3] + line.tm * a[2] + m * a[1]) * line.d;
+      o[2] = (line.qm * a[0] - line.tp * a[1] + m * a[2]) * line.d;
+      o[3] = (line.qp * a[1] - line.tm * a[0] + m * a[3]) * line.d;
+   }
+   return o;
+}
+
+// The two scalars of a V V S S vertex as one, for the kernels of V V S.
+hel::Scalar ScalarPair(const hel::Scalar &a, const hel::Scalar &b)
+{
+   return {a.c * b.c, a.p + b.p};
+}
+
+// The off-shell scalar after two vectors meet a scalar (V V S S).
+hel::Scalar ScalarAfterVectors(const hel::Vector &v1, const hel::Vector &v2, const hel::Scalar &s, double g, double m,
+                               double gam)
+{
+   hel::Scalar o;
+   o.p = (v1.p + v2.p) + s.p;
+   const Complex_t dg = hel::detail::Quotient(Complex_t(-g), hel::detail::Denominator(o.p.Mag2(), m, gam));
+   o.c = (dg * hel::detail::DotC(v1, v2)) * s.c;
+   return o;
+}
+
+// Whether a kernel makes the line of particle pdg from these parts: every
+// three-point vertex and V V S S; not yet the four-boson vertices nor H H H H.
+bool HasKernel(int pdg, const Split &s)
+{
+   int fermions = 0, vectors = 0, scalars = 0;
+   for (int k = 0; k < s.nparts; ++k) {
+      const Spin spin = SpinOf(s.parts[k].pdg);
+      fermions += spin == Spin::kFermion;
+      vectors += spin == Spin::kVector;
+      scalars += spin == Spin::kScalar;
+   }
+   if (SpinOf(pdg) == Spin::kFermion || fermions == 2) return s.nparts == 2;
+   return vectors < 3 && scalars < 3;
+}
+
+// The number of colour loops that two pairings of quarks with antiquarks
+// close together.
+int ColourLoops(const std::vector<std::pair<int, int>> &a, const std::vector<std::pair<int, int>> &b)
+{
+   std::map<int, int> partnerA, quarkOfB;
+   for (const auto &p : a) partnerA[p.first] = p.second;
+   for (const auto &p : b) quarkOfB[p.second] = p.first;
+   std::map<int, bool> seen;
+   int loops = 0;
+   for (const auto &p : a) {
+      if (seen[p.first]) continue;
+      ++loops;
+      for (int q = p.first; !seen[q]; q = quarkOfB[partnerA[q]]) seen[q] = true;
+   }
+   return loops;
+}
+
+} // namespace
+
+Amplitudes::Amplitudes(const Subprocess &process, const std::vector<int> &excluded, const GENSMParameters &parameters)
+   : fParameters(parameters)
+{
+   GENPDTZBoson z(parameters);
+   GENPDTWBoson w(parameters);
+   fWidthZ = z.GetWidth();
+   fWidthW = w.GetWidth();
+   Diagrams d(process, excluded);
+   for (int k = 0; k < d.NumLegs(); ++k) fOutgoing.push_back(d.Outgoing(k));
+   for (int k = 0; k < NumLegs(); ++k) {
+      const int pdg = fOutgoing[k];
+      const Spin s = SpinOf(pdg);
+      if (s == Spin::kFermion)
+         fHelicities.push_back({-1, 1});
+      else if (s == Spin::kScalar)
+         fHelicities.push_back({0});
+      else if (pdg == 22)
+         fHelicities.push_back({-1, 1});
+      else
+         fHelicities.push_back({-1, 0, 1});
+   }
+   SetCouplings();
+   if (d.Count() > 0) AddNode(d, d.Top());
+   SetColourMatrix();
+}
+
+int Amplitudes::VertexIndex(std::vector<int> legs) const
+{
+   std::sort(legs.begin(), legs.end());
+   const auto it = std::find(fVertexLegs.begin(), fVertexLegs.end(), legs);
+   return it == fVertexLegs.end() ? -1 : int(it - fVertexLegs.begin());
+}
+
+int Amplitudes::AddNode(Diagrams &d, const Line &line)
+{
+   const auto key = std::make_pair(line.legs, line.pdg);
+   const auto found = fIndex.find(key);
+   if (found != fIndex.end()) return found->second;
+   Node node;
+   node.line = line;
+   const bool top = line.legs == d.Top().legs;
+   for (const Split &s : d.Ways(line)) {
+      if (s.nparts == 0) continue;
+      Node::Way way;
+      way.nparts = s.nparts;
+      std::vector<int> legs = {Antiparticle(line.pdg)};
+      unsigned masks[4];
+      for (int k = 0; k < s.nparts; ++k) {
+         way.parts[k] = AddNode(d, s.parts[k]);
+         legs.push_back(s.parts[k].pdg);
+      }
+      way.vertex = VertexIndex(legs);
+      if (way.vertex < 0 || !HasKernel(line.pdg, s)) fSupported = false;
+      // The spinor product's order: the barred line, the column line (the
+      // e- beam at the top), then the bosons.
+      int order[3], norder = 0;
+      for (int rank = 0; rank < 3; ++rank)
+         for (int k = 0; k < s.nparts; ++k) {
+            const int pdg = s.parts[k].pdg;
+            if ((SpinOf(pdg) != Spin::kFermion ? 2 : pdg > 0 ? 0 : 1) == rank) order[norder++] = k;
+         }
+      int n = 0;
+      for (int k = 0; k < s.nparts; ++k) {
+         masks[n++] = s.parts[order[k]].legs;
+         if (top && k == 0) masks[n++] = 1u; // the e- beam after the barred line
+      }
+      way.sign = PermutationSign(masks, n);
+      node.ways.push_back(way);
+   }
+   fNodes.push_back(node);
+   return fIndex[key] = int(fNodes.size()) - 1;
+}
+
+double Amplitudes::PermutationSign(const unsigned *parts, int n) const
+{
+   unsigned fermions = 0u;
+   for (int k = 0; k < NumLegs(); ++k)
+      if (SpinOf(fOutgoing[k]) == Spin::kFermion) fermions |= 1u << k;
+   int inversions = 0;
+   for (int i = 0; i < n; ++i)
+      for (int j = i + 1; j < n; ++j)
+         for (int a = 0; a < NumLegs(); ++a)
+            for (int b = 0; b < a; ++b)
+               if ((parts[i] & fermions & (1u << a)) && (parts[j] & fermions & (1u << b))) ++inversions;
+   return inversions % 2 ? -1. : 1.;
+}
+
+double Amplitudes::Mass(int pdg) const
+{
+   switch (std::abs(pdg)) {
+   case 11: return kM_e;
+   case 13: return kMass[0][1][1];
+   case 15: return fParameters.MTau();
+   case 1: return kMass[1][1][0];
+   case 2: return kMass[1][0][0];
+   case 3: return kMass[1][1][1];
+   case 4: return fParameters.MC();
+   case 5: return fParameters.MB();
+   case 6: return fParameters.MT();
+   case 23: return fParameters.MZ();
+   case 24: return fParameters.MW();
+   case 25: return fParameters.MH();
+   default: return 0.;
+   }
+}
+
+double Amplitudes::Width(int pdg) const
+{
+   switch (std::abs(pdg)) {
+   case 6: return fParameters.WidthT();
+   case 23: return fWidthZ;
+   case 24: return fWidthW;
+   case 25: return fParameters.WidthH();
+   default: return 0.;
+   }
+}
+
+// Two numbers per vertex: the chiral couplings (gl, gr) of a fermion pair,
+// or the coupling g of bosons (and 0).
+void Amplitudes::SetCouplings()
+{
+   const double ge = fParameters.Ge(), gw = fParameters.Gw(), gz = fParameters.Gz();
+   const double sin2w = fParameters.Sin2W(), mw = fParameters.MW(), mz = fParameters.MZ();
+   const double v = 2. * mw / gw, mh = fParameters.MH();
+   for (const Vertex &vertex : Vertices()) {
+      const std::vector<int> &l = vertex.legs;
+      std::vector<int> fermions, bosons;
+      for (const int x : l) (SpinOf(x) == Spin::kFermion ? fermions : bosons).push_back(x);
+      double a = 0., b = 0.;
+      const auto is = [&](std::vector<int> legs) {
+         std::sort(legs.begin(), legs.end());
+         return l == legs;
+      };
+      if (fermions.size() == 2) {
+         // The fermion (positive code) of the pair, the boson, and for a W
+         // the up- and down-type members of the doublet.
+         const int f = fermions[0] > 0 ? fermions[0] : fermions[1];
+         const int boson = bosons[0];
+         const double q = FindParticle(f)->charge3 / 3.;
+         const double t3 = std::abs(f) % 2 == 0 ? 0.5 : -0.5;
+         if (boson == 22) {
+            a = b = (-q) * ge;
+         } else if (boson == 23) {
+            a = -gz * (t3 - q * sin2w);
+            b = (q * sin2w) * gz;
+         } else if (std::abs(boson) == 24) {
+            const int f0 = std::abs(fermions[0]), f1 = std::abs(fermions[1]);
+            const int up = f0 % 2 == 0 ? f0 : f1, down = f0 % 2 == 0 ? f1 : f0;
+            const double ckm = up < 10 ? kVkm[up / 2 - 1][(down + 1) / 2 - 1] : 1.;
+            a = -gw * std::sqrt(0.5) * ckm;
+         } else {
+            a = b = -gw * Mass(f) / (2. * mw);
+         }
+      } else if (is({24, -24, 22})) {
+         a = gw * fParameters.SinW();
+      } else if (is({24, -24, 23})) {
+         a = gw * fParameters.CosW();
+      } else if (is({23, 23, 25})) {
+         a = gz * mz;
+      } else if (is({24, -24, 25})) {
+         a = gw * mw;
+      } else if (is({23, 23, 25, 25})) {
+         a = gz * gz / 2.;
+      } else if (is({24, -24, 25, 25})) {
+         a = gw * gw / 2.;
+      } else if (is({25, 25, 25})) {
+         a = ((-(mh * mh)) / v) * 3.;
+      }
+      fVertexLegs.push_back(l);
+      fVertexCouplings[0].push_back(a);
+      fVertexCouplings[1].push_back(b);
+   }
+}
+
+bool Amplitudes::IsQuarkLeg(int leg) const
+{
+   return IsQuark(fOutgoing[leg]);
+}
+
+Amplitudes::Wave Amplitudes::External(int leg, const hel::Momentum &p, int h) const
+{
+   Wave w;
+   const int pdg = fOutgoing[leg];
+   const double m = std::sqrt(std::max(0., p.Mag2()));
+   if (leg == 0) {
+      w.f = hel::ExternalFermion(p, Double_t(kM_e), h, +1, kTRUE);
+   } else if (leg == 1) {
+      w.f = hel::ExternalFermion(p, Double_t(kM_e), h, -1, kFALSE);
+   } else if (SpinOf(pdg) == Spin::kFermion) {
+      w.f = pdg > 0 ? hel::ExternalFermion(p, m, h, +1, kFALSE) : hel::ExternalFermion(p, m, h, -1, kTRUE);
+   } else if (SpinOf(pdg) == Spin::kVector) {
+      w.v = hel::ExternalVector(p, pdg == 22 ? 0. : m, h, +1);
+   } else {
+      w.s = hel::ExternalScalar(p, +1);
+   }
+   return w;
+}
+
+// The wave function of one way of making a node, for every combination of
+// the colours of its parts.
+void Amplitudes::Combine(const Node &node, const Node::Way &way, const std::vector<Current> &currents,
+                         Current &out) const
+{
+   const int pdg = node.line.pdg;
+   const Spin spin = SpinOf(pdg);
+   const double g0 = way.vertex >= 0 ? fVertexCouplings[0][way.vertex] : 0.;
+   const double g1 = way.vertex >= 0 ? fVertexCouplings[1][way.vertex] : 0.;
+   const double m = Mass(pdg), gam = Width(pdg);
+   // The parts by kind.
+   const Node *fbar = nullptr, *fcol = nullptr;
+   std::vector<const Node *> vectors, scalars;
+   std::vector<int> index(way.nparts);
+   for (int k = 0; k < way.nparts; ++k) {
+      const Node &part = fNodes[way.parts[k]];
+      const int p = part.line.pdg;
+      if (SpinOf(p) == Spin::kFermion)
+         (p > 0 ? fbar : fcol) = &part;
+      else
+         (SpinOf(p) == Spin::kVector ? vectors : scalars).push_back(&part);
+   }
+   const auto currentOf = [&](const Node *n) -> const Current & { return currents[n - fNodes.data()]; };
+   std::vector<const Node *> parts;
+   for (int k = 0; k < way.nparts; ++k) parts.push_back(&fNodes[way.parts[k]]);
+   // Every combination of the parts' colours.
+   std::vector<Current::const_iterator> it;
+   for (const Node *p : parts) {
+      if (currentOf(p).empty()) return;
+      it.push_back(currentOf(p).begin());
+   }
+   const auto waveOf = [&](const Node *n) -> const Wave & {
+      for (std::size_t k = 0; k < parts.size(); ++k)
+         if (parts[k] == n) return it[k]->second;
+      return it[0]->second;
+   };
+   const auto colourOf = [&](const Node *n) -> const Colour & {
+      for (std::size_t k = 0; k < parts.size(); ++k)
+         if (parts[k] == n) return it[k]->first;
+      return it[0]->first;
+   };
+   while (true) {
+      Colour c;
+      for (std::size_t k = 0; k < parts.size(); ++k)
+         c.pairs.insert(c.pairs.end(), it[k]->first.pairs.begin(), it[k]->first.pairs.end());
+      Wave w{};
+      bool made = true;
+      if (spin == Spin::kFermion) {
+         const Node *f = fbar ? fbar : fcol;
+         c.open = colourOf(f).open;
+         const Wave &wf = waveOf(f);
+         if (!vectors.empty())
+            w.f = hel::OffShellFermion(wf.f, waveOf(vectors[0]).v, g0, g1, m, gam);
+         else
+            w.f = FermionAfterScalar(wf.f, waveOf(scalars[0]).s, g0, g1, m, gam);
+      } else if (fbar && fcol) {
+         if (IsQuark(fbar->line.pdg)) c.pairs.push_back({colourOf(fbar).open, colourOf(fcol).open});
+         if (spin == Spin::kVector)
+            w.v = hel::FermionCurrent(waveOf(fcol).f, waveOf(fbar).f, g0, g1, m, gam);
+         else
+            w.s = hel::FermionToScalar(waveOf(fcol).f, waveOf(fbar).f, Complex_t(g0), Complex_t(g1), m, gam);
+      } else if (spin == Spin::kVector && vectors.size() == 2) {
+         // The current of the leg that flows out of the vertex, from the
+         // next two in the cyclic order (W-, W+, neutral).
+         const hel::Vector *byPosition[3] = {nullptr, nullptr, nullptr};
+         for (const Node *v : vectors) byPosition[CyclicPosition(v->line.pdg)] = &waveOf(v).v;
+         const int own = CyclicPosition(Antiparticle(pdg));
+         w.v = hel::TripleGaugeCurrent(*byPosition[(own + 1) % 3], *byPosition[(own + 2) % 3], g0, m, gam);
+      } else if (spin == Spin::kVector && vectors.size() == 1 && scalars.size() == 1) {
+         w.v = hel::VectorScalarCurrent(waveOf(vectors[0]).v, waveOf(scalars[0]).s, g0, m, gam);
+      } else if (spin == Spin::kVector && vectors.size() == 1 && scalars.size() == 2) {
+         w.v = hel::VectorScalarCurrent(waveOf(vectors[0]).v, ScalarPair(waveOf(scalars[0]).s, waveOf(scalars[1]).s), g0,
+                                        m, gam);
+      } else if (spin == Spin::kScalar && vectors.size() == 2 && scalars.empty()) {
+         w.s = hel::VectorVectorToScalar(waveOf(vectors[0]).v, waveOf(vectors[1]).v, g0, m, gam);
+      } else if (spin == Spin::kScalar && vectors.size() == 2 && scalars.size() == 1) {
+         w.s = ScalarAfterVectors(waveOf(vectors[0]).v, waveOf(vectors[1]).v, waveOf(scalars[0]).s, g0, m, gam);
+      } else if (spin == Spin::kScalar && scalars.size() == 2) {
+         w.s = hel::ScalarScalarToScalar(waveOf(scalars[0]).s, waveOf(scalars[1]).s, g0, m, gam);
+      } else {
+         made = false;
+      }
+      if (made) {
+         std::sort(c.pairs.begin(), c.pairs.end());
+         const auto slot = out.find(c);
+         Wave &sum = out[c];
+         const double s = way.sign;
+         if (slot == out.end()) {
+            for (int k = 0; k < 4; ++k) {
+               sum.f[k] = s * w.f[k];
+               sum.v[k] = s * w.v[k];
+            }
+            sum.f.p = w.f.p;
+            sum.f.incoming = w.f.incoming;
+            sum.v.p = w.v.p;
+            sum.s.c = s * w.s.c;
+            sum.s.p = w.s.p;
+         } else {
+            for (int k = 0; k < 4; ++k) {
+               sum.f[k] = sum.f[k] + s * w.f[k];
+               sum.v[k] = sum.v[k] + s * w.v[k];
+            }
+            sum.s.c = sum.s.c + s * w.s.c;
+         }
+      }
+      // The next combination.
+      std::size_t k = 0;
+      for (; k < parts.size(); ++k) {
+         if (++it[k] != currentOf(parts[k]).end()) break;
+         it[k] = currentOf(parts[k]).begin();
+      }
+      if (k == parts.size()) break;
+   }
+}
+
+void Amplitudes::SetColourMatrix()
+{
+   // The pairings of the whole process, from the quark legs alone: every
+   // way of joining the quarks to the antiquarks that some diagram makes
+   // appears at the top; found here by a pass with unit waves.
+   std::vector<std::map<Colour, int>> colours(fNodes.size());
+   for (std::size_t n = 0; n < fNodes.size(); ++n) {
+      const Node &node = fNodes[n];
+      if (node.ways.empty()) {
+         Colour c;
+         const int leg = __builtin_ctz(node.line.legs);
+         if (IsQuarkLeg(leg)) c.open = leg;
+         colours[n][c] = 1;
+         continue;
+      }
+      for (const Node::Way &way : node.ways) {
+         // Colour labels combine as in Combine, without the waves.
+         std::vector<std::map<Colour, int>::const_iterator> it;
+         bool empty = false;
+         for (int k = 0; k < way.nparts; ++k) {
+            if (colours[way.parts[k]].empty()) empty = true;
+            it.push_back(colours[way.parts[k]].begin());
+         }
+         if (empty) continue;
+         while (true) {
+            Colour c;
+            int bar = -1, col = -1;
+            for (int k = 0; k < way.nparts; ++k) {
+               const Node &part = fNodes[way.parts[k]];
+               c.pairs.insert(c.pairs.end(), it[k]->first.pairs.begin(), it[k]->first.pairs.end());
+               if (SpinOf(part.line.pdg) == Spin::kFermion) (part.line.pdg > 0 ? bar : col) = it[k]->first.open;
+            }
+            if (SpinOf(node.line.pdg) == Spin::kFermion)
+               c.open = bar >= 0 ? bar : col;
+            else if (bar >= 0 && col >= 0)
+               c.pairs.push_back({bar, col});
+            std::sort(c.pairs.begin(), c.pairs.end());
+            colours[n][c] = 1;
+            int k = 0;
+            for (; k < way.nparts; ++k) {
+               if (++it[k] != colours[way.parts[k]].end()) break;
+               it[k] = colours[way.parts[k]].begin();
+            }
+            if (k == way.nparts) break;
+         }
+      }
+   }
+   fPairings.clear();
+   if (!fNodes.empty())
+      for (const auto &c : colours.back()) fPairings.push_back(c.first);
+   const std::size_t n = fPairings.size();
+   fColourMatrix.assign(n * n, 0.);
+   for (std::size_t a = 0; a < n; ++a)
+      for (std::size_t b = 0; b < n; ++b)
+         fColourMatrix[a * n + b] = std::pow(kColours, ColourLoops(fPairings[a].pairs, fPairings[b].pairs));
+}
+
+std::vector<Complex_t> Amplitudes::ColourAmplitudes(const hel::Momentum *k, const hel::Momentum *p, const int *h)
+{
+   std::vector<Complex_t> out(fPairings.size(), Complex_t(0.));
+   if (fNodes.empty() || !fSupported) return out;
+   std::vector<Current> currents(fNodes.size());
+   const Wave root = External(0, k[0], h[0]);
+   for (std::size_t n = 0; n + 1 < fNodes.size(); ++n) {
+      const Node &node = fNodes[n];
+      if (node.ways.empty()) {
+         const int leg = __builtin_ctz(node.line.legs);
+         Colour c;
+         if (IsQuarkLeg(leg)) c.open = leg;
+         currents[n][c] = External(leg, leg == 1 ? k[1] : p[leg - 2], h[leg]);
+         continue;
+      }
+      for (const Node::Way &way : node.ways) Combine(node, way, currents, currents[n]);
+   }
+   // The top: the e- beam closes each way of making the rest.
+   const Node &top = fNodes.back();
+   for (const Node::Way &way : top.ways) {
+      const Node *fbar = nullptr, *boson = nullptr;
+      for (int j = 0; j < way.nparts; ++j) {
+         const Node &part = fNodes[way.parts[j]];
+         (SpinOf(part.line.pdg) == Spin::kFermion ? fbar : boson) = &part;
+      }
+      if (!fbar || !boson || SpinOf(boson->line.pdg) != Spin::kVector) continue;
+      const Current &cf = currents[fbar - fNodes.data()], &cb = currents[boson - fNodes.data()];
+      for (const auto &f : cf)
+         for (const auto &b : cb) {
+            Colour c;
+            c.pairs = f.first.pairs;
+            c.pairs.insert(c.pairs.end(), b.first.pairs.begin(), b.first.pairs.end());
+            std::sort(c.pairs.begin(), c.pairs.end());
+            const auto slot = std::find_if(fPairings.begin(), fPairings.end(),
+                                           [&](const Colour &x) { return x.pairs == c.pairs; });
+            const Complex_t a = hel::VertexFFV(root.f, f.second.f, b.second.v, fVertexCouplings[0][way.vertex],
+                                               fVertexCouplings[1][way.vertex]);
+            out[slot - fPairings.begin()] += way.sign * a;
+         }
+   }
+   return out;
+}
+
+double Amplitudes::Amplitude2(const hel::Momentum *k, const hel::Momentum *p, const int *h)
+{
+   const std::vector<Complex_t> a = ColourAmplitudes(k, p, h);
+   const std::size_t n = a.size();
+   double sum = 0.;
+   for (std::size_t i = 0; i < n; ++i)
+      for (std::size_t j = 0; j < n; ++j) sum += fColourMatrix[i * n + j] * (a[i] * std::conj(a[j])).real();
+   return sum;
+}
+
+} // namespace model
+} // namespace lcme

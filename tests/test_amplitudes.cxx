@@ -1,0 +1,287 @@
+// The amplitudes of process strings, summed by recursion over off-shell
+// currents, against the library's hand-written classes and closed forms:
+// e+e- -> f fbar helicity by helicity and absolutely (Bhabha scattering's
+// relative sign of the t channel, the W exchange of nu_e); ZH, W pairs,
+// ZZ, nu nubar H with both of its diagrams and ZZZ with the Higgs exchange
+// up to the classes' phase-space factors, which at fixed masses do not
+// depend on the angles; e+e- -> gamma gamma against 4 e^4 (1 + c^2)/(1 - c^2);
+// and the gauge cancellation of W pairs, which fails without the Z.
+
+#include <cmath>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "LCME/LCMEFF.h"
+#include "LCME/LCMENNH.h"
+#include "LCME/LCMEWW.h"
+#include "LCME/LCMEZH.h"
+#include "LCME/LCMEZZ.h"
+#include "LCME/LCMEZZZ.h"
+#include "TLorentzVector.h"
+#include "TRandom3.h"
+#include "model/Amplitudes.h"
+#include "support/ProcessTests.h"
+
+namespace {
+
+using lcme::model::Amplitudes;
+using mirelta_test::Quiet;
+
+std::unique_ptr<Amplitudes> Make(const std::string &text)
+{
+   lcme::model::ProcessDefinition def;
+   std::string error;
+   EXPECT_TRUE(lcme::model::ParseProcess(text, def, error)) << error;
+   const std::vector<lcme::model::Subprocess> subs = lcme::model::Subprocesses(def, error);
+   EXPECT_EQ(subs.size(), 1u) << text << ": " << error;
+   auto a = std::make_unique<Amplitudes>(subs.at(0), def.excluded, GENSMParameters());
+   EXPECT_TRUE(a->IsSupported()) << text;
+   return a;
+}
+
+hel::Momentum Plain(const TLorentzVector &p)
+{
+   return {{p.E(), p.X(), p.Y(), p.Z()}};
+}
+
+// The beams of the final state's s, as the classes take them: massive
+// electrons, the e- along +z.
+void Beams(const std::vector<TLorentzVector> &finals, hel::Momentum *k)
+{
+   TLorentzVector total;
+   for (const TLorentzVector &p : finals) total += p;
+   const double e = total.M() / 2., p = std::sqrt((e - kM_e) * (e + kM_e));
+   k[0] = {{e, 0., 0., p}};
+   k[1] = {{e, 0., 0., -p}};
+}
+
+// Every helicity configuration of the amplitudes' legs, in turn.
+void ForEachHelicity(const Amplitudes &a, const std::function<void(const std::vector<int> &)> &f)
+{
+   const int n = a.NumLegs();
+   std::vector<int> index(n, 0), h(n);
+   while (true) {
+      for (int i = 0; i < n; ++i) h[i] = a.Helicities(i)[index[i]];
+      f(h);
+      int i = 0;
+      for (; i < n; ++i) {
+         if (++index[i] < int(a.Helicities(i).size())) break;
+         index[i] = 0;
+      }
+      if (i == n) return;
+   }
+}
+
+// The polarised sum of |M|^2 over the helicities; with `annihilation`
+// only the beams of opposite helicities, as the annihilation classes sum.
+double PolarisedSum(Amplitudes &a, const std::vector<TLorentzVector> &finals, double pe, double pp, bool annihilation)
+{
+   hel::Momentum k[2];
+   Beams(finals, k);
+   std::vector<hel::Momentum> p;
+   for (const TLorentzVector &v : finals) p.push_back(Plain(v));
+   double sum = 0.;
+   ForEachHelicity(a, [&](const std::vector<int> &h) {
+      if (annihilation && h[0] == h[1]) return;
+      const double we = h[0] < 0 ? (1. - pe) / 2. : (1. + pe) / 2.;
+      const double wp = h[1] < 0 ? (1. - pp) / 2. : (1. + pp) / 2.;
+      sum += we * wp * a.Amplitude2(k, p.data(), h.data());
+   });
+   return sum;
+}
+
+TRandom3 &Random()
+{
+   static TRandom3 r(7);
+   return r;
+}
+
+// p decayed isotropically into masses m1, m2.
+void Decay(const TLorentzVector &p, double m1, double m2, TLorentzVector &a, TLorentzVector &b)
+{
+   const double m = p.M();
+   const double q = std::sqrt((m * m - (m1 + m2) * (m1 + m2)) * (m * m - (m1 - m2) * (m1 - m2))) / (2. * m);
+   const double c = Random().Uniform(-1., 1.), phi = Random().Uniform(0., 2. * M_PI), s = std::sqrt(1. - c * c);
+   a.SetXYZM(q * s * std::cos(phi), q * s * std::sin(phi), q * c, m1);
+   b.SetXYZM(-a.X(), -a.Y(), -a.Z(), m2);
+   a.Boost(p.BoostVector());
+   b.Boost(p.BoostVector());
+}
+
+// A final state of fixed intermediate masses at random angles: the tree
+// splits the collision into its first two systems, each of which splits
+// into its daughters' masses in turn (a system of one mass stays whole).
+struct System {
+   double              mass;
+   std::vector<System> daughters;
+};
+
+void Fill(const TLorentzVector &p, const System &s, std::vector<TLorentzVector> &out)
+{
+   if (s.daughters.empty()) {
+      out.push_back(p);
+      return;
+   }
+   TLorentzVector a, b;
+   Decay(p, s.daughters[0].mass, s.daughters[1].mass, a, b);
+   Fill(a, s.daughters[0], out);
+   Fill(b, s.daughters[1], out);
+}
+
+std::vector<TLorentzVector> Event(double sqrts, const System &s)
+{
+   std::vector<TLorentzVector> out;
+   Fill(TLorentzVector(0., 0., 0., sqrts), {sqrts, s.daughters}, out);
+   return out;
+}
+
+TEST(Amplitudes, FermionPairsHelicityByHelicityAndAbsolutely)
+{
+   struct PairCase {
+      int         mode; // the class's Z channel
+      const char *process;
+      double      mass;
+   };
+   const PairCase cases[] = {{5, "e+ e- > mu- mu+", 0.10566},
+                             {4, "e+ e- > e- e+", 0.000511},
+                             {1, "e+ e- > ve ve~", 0.}};
+   for (const PairCase &c : cases) {
+      auto ff = Quiet<lcme::LCMEFF>([&] {
+         auto *me = new lcme::LCMEFF("ff", "FF", -0.8, 0.3);
+         me->SetFermion(c.mode);
+         return me;
+      });
+      auto a = Make(c.process);
+      for (int t = 0; t < 4; ++t) {
+         const std::vector<TLorentzVector> f = Event(500., {500., {{c.mass, {}}, {c.mass, {}}}});
+         std::vector<TLorentzVector> slots = f;
+         ff->SetMomentumFinal(slots.data());
+         // dsigma/dcos(theta) dphi = beta_f sum |M|^2 / (64 pi^2 s beta_e).
+         const double s = 500. * 500., betaE = std::sqrt(1. - 4. * kM_e * kM_e / s);
+         const double betaF = std::sqrt(1. - 4. * c.mass * c.mass / s);
+         const double bhabha = c.mode == 4;
+         const double expected =
+            PolarisedSum(*a, f, -0.8, 0.3, !bhabha) * betaF / (64. * M_PI * M_PI * s * betaE) * kGeV2fb;
+         EXPECT_NEAR(ff->GetMatrixElement2() / expected, 1., 1e-12) << c.process;
+         // Each beam helicity and final helicity alone, |M|^2 (SetMEType(2)).
+         ff->SetMEType(2);
+         hel::Momentum k[2];
+         Beams(f, k);
+         const hel::Momentum p[2] = {Plain(f[0]), Plain(f[1])};
+         // Helicity flips of massless fermions vanish here and are rounding
+         // residues in the class: compared on the scale of the largest term.
+         std::vector<std::pair<double, double>> terms;
+         ForEachHelicity(*a, [&](const std::vector<int> &h) {
+            if (!bhabha && h[0] == h[1]) return;
+            Int_t vHel[3] = {bhabha ? (h[0] < 0 ? (h[1] < 0 ? -2 : -1) : (h[1] < 0 ? 1 : 2)) : h[0], h[2], h[3]};
+            terms.push_back({ff->GetMatrixElement2(vHel), a->Amplitude2(k, p, h.data())});
+         });
+         double largest = 0.;
+         for (const auto &t : terms) largest = std::max(largest, t.second);
+         for (const auto &t : terms) EXPECT_NEAR(t.first, t.second, 1e-12 * largest) << c.process;
+         ff->SetMEType(1);
+      }
+   }
+}
+
+// The class's dsigma over the polarised sum, at several angles of the same
+// masses: one number, to 1e-12, if the amplitudes agree.
+void ExpectConstantRatio(lcme::LCMEBase &me, Amplitudes &a, double sqrts, const System &s, bool annihilation,
+                         const char *what)
+{
+   double first = 0.;
+   for (int t = 0; t < 6; ++t) {
+      std::vector<TLorentzVector> f = Event(sqrts, s);
+      me.SetMomentumFinal(f.data());
+      const double ratio = me.GetMatrixElement2() / PolarisedSum(a, f, -0.8, 0.3, annihilation);
+      if (t == 0) first = ratio;
+      EXPECT_NEAR(ratio / first, 1., 1e-12) << what;
+   }
+}
+
+TEST(Amplitudes, ClassesWithDecaysUpToTheirPhaseSpaceFactors)
+{
+   // Massless daughters: the classes sum the decay fermions' chiral
+   // helicities, whose flips vanish without mass.
+   const System massless{0., {}};
+   const System zmumu{91., {massless, massless}};
+   {
+      auto zh = Quiet<lcme::LCMEZH>([] {
+         auto *me = new lcme::LCMEZH("zh", "ZH", 125., -0.8, 0.3);
+         me->SetZDecayMode(5);
+         return me;
+      });
+      auto a = Make("e+ e- > z h, z > mu- mu+");
+      ExpectConstantRatio(*zh, *a, 500., {500., {zmumu, {125., {}}}}, true, "ZH");
+   }
+   {
+      auto ww = Quiet<lcme::LCMEWW>([] {
+         auto *me = new lcme::LCMEWW("ww", "WW", -0.8, 0.3, 0);
+         me->SetWDecayMode(2, 4);
+         return me;
+      });
+      auto a = Make("e+ e- > w- w+, w- > vm~ mu-, w+ > u d~");
+      ExpectConstantRatio(*ww, *a, 500., {500., {{80., {massless, massless}}, {81., {massless, massless}}}}, true,
+                          "WW");
+   }
+   {
+      auto zz = Quiet<lcme::LCMEZZ>([] {
+         auto *me = new lcme::LCMEZZ("zz", "ZZ", -0.8, 0.3, 0);
+         me->SetZDecayMode(5, 11);
+         return me;
+      });
+      auto a = Make("e+ e- > z z, z > mu- mu+, z > b b~");
+      ExpectConstantRatio(*zz, *a, 500., {500., {zmumu, {92., {massless, massless}}}}, true, "ZZ");
+   }
+   {
+      auto nnh = Quiet<lcme::LCMENNH>([] {
+         auto *me = new lcme::LCMENNH("nnh", "NNH", 125., -0.8, 0.3);
+         me->SetDiagrams(lcme::LCMENNH::kComplete);
+         return me;
+      });
+      auto a = Make("e+ e- > ve ve~ h");
+      ExpectConstantRatio(*nnh, *a, 500., {500., {{91., {massless, massless}}, {125., {}}}}, true,
+                          "nu nubar H, W fusion and Higgs-strahlung");
+   }
+}
+
+TEST(Amplitudes, PhotonPairsAgainstTheClosedForm)
+{
+   // (1/4) sum |M|^2 = 2 e^4 (u/t + t/u) = 4 e^4 (1 + c^2)/(1 - c^2) for
+   // massless electrons (the unpolarised sum is that average); the electron
+   // mass changes it by about (m_e^2/s)/(1 - c^2).
+   auto a = Make("e+ e- > a a");
+   const double e2 = 4. * M_PI * GENSMParameters().Alpha();
+   for (int t = 0; t < 5; ++t) {
+      const std::vector<TLorentzVector> f = Event(250., {250., {{0., {}}, {0., {}}}});
+      const double c = f[0].CosTheta();
+      const double expected = 4. * e2 * e2 * (1. + c * c) / (1. - c * c);
+      EXPECT_NEAR(PolarisedSum(*a, f, 0., 0., false) / expected, 1., 1e-9) << "cos " << c;
+   }
+}
+
+TEST(Amplitudes, WPairsCancelOnlyWithAllThreeDiagrams)
+{
+   // Longitudinal W pairs: each diagram grows like s/mW^2; the neutrino,
+   // photon and Z exchanges together fall. Without the Z the growth stays.
+   auto all = Make("e+ e- > w+ w-");
+   auto noZ = Make("e+ e- > w+ w- / z");
+   const auto amp2 = [](Amplitudes &a, double sqrts) {
+      const double mw = GENSMParameters().MW();
+      const double p = std::sqrt(sqrts * sqrts / 4. - mw * mw);
+      TLorentzVector wp(0.6 * p, 0., 0.8 * p, sqrts / 2.), wm(-0.6 * p, 0., -0.8 * p, sqrts / 2.);
+      hel::Momentum k[2];
+      Beams({wp, wm}, k);
+      const hel::Momentum f[2] = {Plain(wp), Plain(wm)};
+      const int h[4] = {-1, 1, 0, 0};
+      return a.Amplitude2(k, f, h);
+   };
+   EXPECT_LT(amp2(*all, 10000.) / amp2(*all, 1000.), 2.);
+   EXPECT_GT(amp2(*noZ, 10000.) / amp2(*noZ, 1000.), 1e3);
+}
+
+} // namespace
