@@ -264,6 +264,36 @@ TEST(Amplitudes, PhotonPairsAgainstTheClosedForm)
    }
 }
 
+TEST(Amplitudes, TheColourSumOfTwoQuarkPairsByExplicitColours)
+{
+   // u u~ d d~ through the photon and the Z, (u u~)(d d~), and through W
+   // pairs, (u d~)(d u~): the sum over the 3^4 colours of the four quarks
+   // of |sum_a A_a prod delta(colour of the quark, of its antiquark)|^2.
+   auto a = Make("e+ e- > u u~ d d~");
+   const std::vector<TLorentzVector> f =
+      Event(500., {500., {{100., {{0.04, {}}, {0.04, {}}}}, {120., {{0.04, {}}, {0.04, {}}}}}});
+   hel::Momentum k[2];
+   Beams(f, k);
+   std::vector<hel::Momentum> p;
+   for (const TLorentzVector &v : f) p.push_back(Plain(v));
+   const int h[6] = {-1, 1, -1, 1, -1, 1};
+   const std::vector<Complex_t> amps = a->ColourAmplitudes(k, p.data(), h);
+   ASSERT_EQ(amps.size(), 2u);
+   double sum = 0.;
+   for (int colours = 0; colours < 81; ++colours) {
+      int c[6] = {0, 0, 0, 0, 0, 0}; // by leg; legs 2 to 5 are the quarks
+      for (int leg = 2, x = colours; leg < 6; ++leg, x /= 3) c[leg] = x % 3;
+      Complex_t total(0.);
+      for (std::size_t i = 0; i < amps.size(); ++i) {
+         bool joined = true;
+         for (const auto &line : a->Pairing(int(i))) joined = joined && c[line.first] == c[line.second];
+         if (joined) total += amps[i];
+      }
+      sum += std::norm(total);
+   }
+   EXPECT_NEAR(a->Amplitude2(k, p.data(), h) / sum, 1., 1e-13);
+}
+
 TEST(Amplitudes, WPairsCancelOnlyWithAllThreeDiagrams)
 {
    // Longitudinal W pairs: each diagram grows like s/mW^2; the neutrino,

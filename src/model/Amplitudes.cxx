@@ -308,166 +308,147 @@ Amplitudes::Wave Amplitudes::External(int leg, const hel::Momentum &p, int h) co
    return w;
 }
 
-// The wave function of one way of making a node, for every combination of
-// the colours of its parts.
-void Amplitudes::Combine(const Node &node, const Node::Way &way, const std::vector<Current> &currents,
-                         Current &out) const
+// Calls f with one entry of each map, for every combination of entries.
+template <typename Map, typename F>
+void ForEachCombination(const std::vector<const Map *> &maps, F f)
+{
+   std::vector<typename Map::const_iterator> it;
+   for (const Map *m : maps) {
+      if (m->empty()) return;
+      it.push_back(m->begin());
+   }
+   while (true) {
+      f(it);
+      std::size_t k = 0;
+      for (; k < maps.size(); ++k) {
+         if (++it[k] != maps[k]->end()) break;
+         it[k] = maps[k]->begin();
+      }
+      if (k == maps.size()) return;
+   }
+}
+
+Amplitudes::Colour Amplitudes::Joined(const Node &node, const Node::Way &way,
+                                      const std::vector<const Colour *> &parts) const
+{
+   Colour c;
+   int bar = -1, col = -1;
+   for (int k = 0; k < way.nparts; ++k) {
+      const int pdg = fNodes[way.parts[k]].line.pdg;
+      c.pairs.insert(c.pairs.end(), parts[k]->pairs.begin(), parts[k]->pairs.end());
+      if (SpinOf(pdg) == Spin::kFermion) (pdg > 0 ? bar : col) = parts[k]->open;
+   }
+   // A fermion line passes its open end on; a boson closes a quark line.
+   if (SpinOf(node.line.pdg) == Spin::kFermion)
+      c.open = bar >= 0 ? bar : col;
+   else if (bar >= 0 && col >= 0)
+      c.pairs.push_back({bar, col});
+   std::sort(c.pairs.begin(), c.pairs.end());
+   return c;
+}
+
+// The kernel of the vertex of `way`, propagator included.
+Amplitudes::Wave Amplitudes::Made(const Node &node, const Node::Way &way, const std::vector<const Wave *> &parts) const
 {
    const int pdg = node.line.pdg;
    const Spin spin = SpinOf(pdg);
-   const double g0 = way.vertex >= 0 ? fVertexCouplings[0][way.vertex] : 0.;
-   const double g1 = way.vertex >= 0 ? fVertexCouplings[1][way.vertex] : 0.;
+   const double g0 = fVertexCouplings[0][way.vertex], g1 = fVertexCouplings[1][way.vertex];
    const double m = Mass(pdg), gam = Width(pdg);
-   // The parts by kind.
-   const Node *fbar = nullptr, *fcol = nullptr;
-   std::vector<const Node *> vectors, scalars;
-   std::vector<int> index(way.nparts);
+   const Wave *fbar = nullptr, *fcol = nullptr;
+   std::vector<const Wave *> vectors, scalars;
+   std::vector<int> vectorCodes;
    for (int k = 0; k < way.nparts; ++k) {
-      const Node &part = fNodes[way.parts[k]];
-      const int p = part.line.pdg;
-      if (SpinOf(p) == Spin::kFermion)
-         (p > 0 ? fbar : fcol) = &part;
-      else
-         (SpinOf(p) == Spin::kVector ? vectors : scalars).push_back(&part);
-   }
-   const auto currentOf = [&](const Node *n) -> const Current & { return currents[n - fNodes.data()]; };
-   std::vector<const Node *> parts;
-   for (int k = 0; k < way.nparts; ++k) parts.push_back(&fNodes[way.parts[k]]);
-   // Every combination of the parts' colours.
-   std::vector<Current::const_iterator> it;
-   for (const Node *p : parts) {
-      if (currentOf(p).empty()) return;
-      it.push_back(currentOf(p).begin());
-   }
-   const auto waveOf = [&](const Node *n) -> const Wave & {
-      for (std::size_t k = 0; k < parts.size(); ++k)
-         if (parts[k] == n) return it[k]->second;
-      return it[0]->second;
-   };
-   const auto colourOf = [&](const Node *n) -> const Colour & {
-      for (std::size_t k = 0; k < parts.size(); ++k)
-         if (parts[k] == n) return it[k]->first;
-      return it[0]->first;
-   };
-   while (true) {
-      Colour c;
-      for (std::size_t k = 0; k < parts.size(); ++k)
-         c.pairs.insert(c.pairs.end(), it[k]->first.pairs.begin(), it[k]->first.pairs.end());
-      Wave w{};
-      bool made = true;
-      if (spin == Spin::kFermion) {
-         const Node *f = fbar ? fbar : fcol;
-         c.open = colourOf(f).open;
-         const Wave &wf = waveOf(f);
-         if (!vectors.empty())
-            w.f = hel::OffShellFermion(wf.f, waveOf(vectors[0]).v, g0, g1, m, gam);
-         else
-            w.f = FermionAfterScalar(wf.f, waveOf(scalars[0]).s, g0, g1, m, gam);
-      } else if (fbar && fcol) {
-         if (IsQuark(fbar->line.pdg)) c.pairs.push_back({colourOf(fbar).open, colourOf(fcol).open});
-         if (spin == Spin::kVector)
-            w.v = hel::FermionCurrent(waveOf(fcol).f, waveOf(fbar).f, g0, g1, m, gam);
-         else
-            w.s = hel::FermionToScalar(waveOf(fcol).f, waveOf(fbar).f, Complex_t(g0), Complex_t(g1), m, gam);
-      } else if (spin == Spin::kVector && vectors.size() == 2) {
-         // The current of the leg that flows out of the vertex, from the
-         // next two in the cyclic order (W-, W+, neutral).
-         const hel::Vector *byPosition[3] = {nullptr, nullptr, nullptr};
-         for (const Node *v : vectors) byPosition[CyclicPosition(v->line.pdg)] = &waveOf(v).v;
-         const int own = CyclicPosition(Antiparticle(pdg));
-         w.v = hel::TripleGaugeCurrent(*byPosition[(own + 1) % 3], *byPosition[(own + 2) % 3], g0, m, gam);
-      } else if (spin == Spin::kVector && vectors.size() == 1 && scalars.size() == 1) {
-         w.v = hel::VectorScalarCurrent(waveOf(vectors[0]).v, waveOf(scalars[0]).s, g0, m, gam);
-      } else if (spin == Spin::kVector && vectors.size() == 1 && scalars.size() == 2) {
-         w.v = hel::VectorScalarCurrent(waveOf(vectors[0]).v, ScalarPair(waveOf(scalars[0]).s, waveOf(scalars[1]).s), g0,
-                                        m, gam);
-      } else if (spin == Spin::kScalar && vectors.size() == 2 && scalars.empty()) {
-         w.s = hel::VectorVectorToScalar(waveOf(vectors[0]).v, waveOf(vectors[1]).v, g0, m, gam);
-      } else if (spin == Spin::kScalar && vectors.size() == 2 && scalars.size() == 1) {
-         w.s = ScalarAfterVectors(waveOf(vectors[0]).v, waveOf(vectors[1]).v, waveOf(scalars[0]).s, g0, m, gam);
-      } else if (spin == Spin::kScalar && scalars.size() == 2) {
-         w.s = hel::ScalarScalarToScalar(waveOf(scalars[0]).s, waveOf(scalars[1]).s, g0, m, gam);
+      const int p = fNodes[way.parts[k]].line.pdg;
+      if (SpinOf(p) == Spin::kFermion) {
+         (p > 0 ? fbar : fcol) = parts[k];
+      } else if (SpinOf(p) == Spin::kVector) {
+         vectors.push_back(parts[k]);
+         vectorCodes.push_back(p);
       } else {
-         made = false;
+         scalars.push_back(parts[k]);
       }
-      if (made) {
-         std::sort(c.pairs.begin(), c.pairs.end());
-         const auto slot = out.find(c);
-         Wave &sum = out[c];
-         const double s = way.sign;
-         if (slot == out.end()) {
-            for (int k = 0; k < 4; ++k) {
-               sum.f[k] = s * w.f[k];
-               sum.v[k] = s * w.v[k];
-            }
-            sum.f.p = w.f.p;
-            sum.f.incoming = w.f.incoming;
-            sum.v.p = w.v.p;
-            sum.s.c = s * w.s.c;
-            sum.s.p = w.s.p;
-         } else {
-            for (int k = 0; k < 4; ++k) {
-               sum.f[k] = sum.f[k] + s * w.f[k];
-               sum.v[k] = sum.v[k] + s * w.v[k];
-            }
-            sum.s.c = sum.s.c + s * w.s.c;
-         }
-      }
-      // The next combination.
-      std::size_t k = 0;
-      for (; k < parts.size(); ++k) {
-         if (++it[k] != currentOf(parts[k]).end()) break;
-         it[k] = currentOf(parts[k]).begin();
-      }
-      if (k == parts.size()) break;
    }
+   Wave w{};
+   if (spin == Spin::kFermion) {
+      const hel::Fermion &f = (fbar ? fbar : fcol)->f;
+      w.f = vectors.empty() ? FermionAfterScalar(f, scalars[0]->s, g0, g1, m, gam)
+                            : hel::OffShellFermion(f, vectors[0]->v, g0, g1, m, gam);
+   } else if (fbar && fcol) {
+      if (spin == Spin::kVector)
+         w.v = hel::FermionCurrent(fcol->f, fbar->f, g0, g1, m, gam);
+      else
+         w.s = hel::FermionToScalar(fcol->f, fbar->f, Complex_t(g0), Complex_t(g1), m, gam);
+   } else if (spin == Spin::kVector && vectors.size() == 2) {
+      // The current of the leg that flows out of the vertex, from the next
+      // two in the cyclic order (W-, W+, neutral).
+      const hel::Vector *byPosition[3] = {nullptr, nullptr, nullptr};
+      for (std::size_t k = 0; k < 2; ++k) byPosition[CyclicPosition(vectorCodes[k])] = &vectors[k]->v;
+      const int own = CyclicPosition(Antiparticle(pdg));
+      w.v = hel::TripleGaugeCurrent(*byPosition[(own + 1) % 3], *byPosition[(own + 2) % 3], g0, m, gam);
+   } else if (spin == Spin::kVector) {
+      const hel::Scalar s = scalars.size() == 1 ? scalars[0]->s : ScalarPair(scalars[0]->s, scalars[1]->s);
+      w.v = hel::VectorScalarCurrent(vectors[0]->v, s, g0, m, gam);
+   } else if (vectors.size() == 2) {
+      w.s = scalars.empty() ? hel::VectorVectorToScalar(vectors[0]->v, vectors[1]->v, g0, m, gam)
+                            : ScalarAfterVectors(vectors[0]->v, vectors[1]->v, scalars[0]->s, g0, m, gam);
+   } else {
+      w.s = hel::ScalarScalarToScalar(scalars[0]->s, scalars[1]->s, g0, m, gam);
+   }
+   return w;
+}
+
+// Adds the wave function of one way of making a node, times its sign, to
+// the node's current, for every combination of the colours of its parts.
+void Amplitudes::Combine(const Node &node, const Node::Way &way, const std::vector<Current> &currents,
+                         Current &out) const
+{
+   std::vector<const Current *> maps;
+   for (int k = 0; k < way.nparts; ++k) maps.push_back(&currents[way.parts[k]]);
+   ForEachCombination(maps, [&](const std::vector<Current::const_iterator> &it) {
+      std::vector<const Colour *> colours;
+      std::vector<const Wave *> waves;
+      for (const auto &entry : it) {
+         colours.push_back(&entry->first);
+         waves.push_back(&entry->second);
+      }
+      const Wave w = Made(node, way, waves);
+      const double s = way.sign;
+      const auto slot = out.find(Joined(node, way, colours));
+      if (slot == out.end()) {
+         Wave &sum = out[Joined(node, way, colours)];
+         sum = w;
+         for (int k = 0; k < 4; ++k) {
+            sum.f[k] = s * w.f[k];
+            sum.v[k] = s * w.v[k];
+         }
+         sum.s.c = s * w.s.c;
+         return;
+      }
+      Wave &sum = slot->second;
+      for (int k = 0; k < 4; ++k) {
+         sum.f[k] = sum.f[k] + s * w.f[k];
+         sum.v[k] = sum.v[k] + s * w.v[k];
+      }
+      sum.s.c = sum.s.c + s * w.s.c;
+   });
 }
 
 void Amplitudes::SetColourMatrix()
 {
-   // The pairings of the whole process, from the quark legs alone: every
-   // way of joining the quarks to the antiquarks that some diagram makes
-   // appears at the top; found here by a pass with unit waves.
+   // The colours of every line, by the same joins as the waves': the
+   // pairings of the whole process are those of the top.
    std::vector<std::map<Colour, int>> colours(fNodes.size());
    for (std::size_t n = 0; n < fNodes.size(); ++n) {
       const Node &node = fNodes[n];
-      if (node.ways.empty()) {
-         Colour c;
-         const int leg = __builtin_ctz(node.line.legs);
-         if (IsQuarkLeg(leg)) c.open = leg;
-         colours[n][c] = 1;
-         continue;
-      }
+      if (node.ways.empty()) colours[n][LegColour(node)] = 1;
       for (const Node::Way &way : node.ways) {
-         // Colour labels combine as in Combine, without the waves.
-         std::vector<std::map<Colour, int>::const_iterator> it;
-         bool empty = false;
-         for (int k = 0; k < way.nparts; ++k) {
-            if (colours[way.parts[k]].empty()) empty = true;
-            it.push_back(colours[way.parts[k]].begin());
-         }
-         if (empty) continue;
-         while (true) {
-            Colour c;
-            int bar = -1, col = -1;
-            for (int k = 0; k < way.nparts; ++k) {
-               const Node &part = fNodes[way.parts[k]];
-               c.pairs.insert(c.pairs.end(), it[k]->first.pairs.begin(), it[k]->first.pairs.end());
-               if (SpinOf(part.line.pdg) == Spin::kFermion) (part.line.pdg > 0 ? bar : col) = it[k]->first.open;
-            }
-            if (SpinOf(node.line.pdg) == Spin::kFermion)
-               c.open = bar >= 0 ? bar : col;
-            else if (bar >= 0 && col >= 0)
-               c.pairs.push_back({bar, col});
-            std::sort(c.pairs.begin(), c.pairs.end());
-            colours[n][c] = 1;
-            int k = 0;
-            for (; k < way.nparts; ++k) {
-               if (++it[k] != colours[way.parts[k]].end()) break;
-               it[k] = colours[way.parts[k]].begin();
-            }
-            if (k == way.nparts) break;
-         }
+         std::vector<const std::map<Colour, int> *> maps;
+         for (int k = 0; k < way.nparts; ++k) maps.push_back(&colours[way.parts[k]]);
+         ForEachCombination(maps, [&](const std::vector<std::map<Colour, int>::const_iterator> &it) {
+            std::vector<const Colour *> parts;
+            for (const auto &entry : it) parts.push_back(&entry->first);
+            colours[n][Joined(node, way, parts)] = 1;
+         });
       }
    }
    fPairings.clear();
@@ -480,6 +461,14 @@ void Amplitudes::SetColourMatrix()
          fColourMatrix[a * n + b] = std::pow(kColours, ColourLoops(fPairings[a].pairs, fPairings[b].pairs));
 }
 
+Amplitudes::Colour Amplitudes::LegColour(const Node &leaf) const
+{
+   Colour c;
+   const int leg = __builtin_ctz(leaf.line.legs);
+   if (IsQuarkLeg(leg)) c.open = leg;
+   return c;
+}
+
 std::vector<Complex_t> Amplitudes::ColourAmplitudes(const hel::Momentum *k, const hel::Momentum *p, const int *h)
 {
    std::vector<Complex_t> out(fPairings.size(), Complex_t(0.));
@@ -490,35 +479,28 @@ std::vector<Complex_t> Amplitudes::ColourAmplitudes(const hel::Momentum *k, cons
       const Node &node = fNodes[n];
       if (node.ways.empty()) {
          const int leg = __builtin_ctz(node.line.legs);
-         Colour c;
-         if (IsQuarkLeg(leg)) c.open = leg;
-         currents[n][c] = External(leg, leg == 1 ? k[1] : p[leg - 2], h[leg]);
+         currents[n][LegColour(node)] = External(leg, leg == 1 ? k[1] : p[leg - 2], h[leg]);
          continue;
       }
       for (const Node::Way &way : node.ways) Combine(node, way, currents, currents[n]);
    }
-   // The top: the e- beam closes each way of making the rest.
+   // The top: the e- beam closes each way of making the rest, a barred
+   // line and a vector.
    const Node &top = fNodes.back();
    for (const Node::Way &way : top.ways) {
-      const Node *fbar = nullptr, *boson = nullptr;
-      for (int j = 0; j < way.nparts; ++j) {
-         const Node &part = fNodes[way.parts[j]];
-         (SpinOf(part.line.pdg) == Spin::kFermion ? fbar : boson) = &part;
-      }
-      if (!fbar || !boson || SpinOf(boson->line.pdg) != Spin::kVector) continue;
-      const Current &cf = currents[fbar - fNodes.data()], &cb = currents[boson - fNodes.data()];
-      for (const auto &f : cf)
-         for (const auto &b : cb) {
-            Colour c;
-            c.pairs = f.first.pairs;
-            c.pairs.insert(c.pairs.end(), b.first.pairs.begin(), b.first.pairs.end());
-            std::sort(c.pairs.begin(), c.pairs.end());
-            const auto slot = std::find_if(fPairings.begin(), fPairings.end(),
-                                           [&](const Colour &x) { return x.pairs == c.pairs; });
-            const Complex_t a = hel::VertexFFV(root.f, f.second.f, b.second.v, fVertexCouplings[0][way.vertex],
-                                               fVertexCouplings[1][way.vertex]);
-            out[slot - fPairings.begin()] += way.sign * a;
-         }
+      const bool firstIsFermion = SpinOf(fNodes[way.parts[0]].line.pdg) == Spin::kFermion;
+      const int fermion = way.parts[firstIsFermion ? 0 : 1], boson = way.parts[firstIsFermion ? 1 : 0];
+      if (way.nparts != 2 || SpinOf(fNodes[boson].line.pdg) != Spin::kVector) continue;
+      ForEachCombination<Current>({&currents[way.parts[0]], &currents[way.parts[1]]},
+                                  [&](const std::vector<Current::const_iterator> &it) {
+         const Colour c = Joined(top, way, {&it[0]->first, &it[1]->first});
+         const auto slot = std::find_if(fPairings.begin(), fPairings.end(),
+                                        [&](const Colour &x) { return x.pairs == c.pairs; });
+         const Wave &f = (way.parts[0] == fermion ? it[0] : it[1])->second;
+         const Wave &b = (way.parts[0] == boson ? it[0] : it[1])->second;
+         out[slot - fPairings.begin()] += way.sign * hel::VertexFFV(root.f, f.f, b.v, fVertexCouplings[0][way.vertex],
+                                                                    fVertexCouplings[1][way.vertex]);
+      });
    }
    return out;
 }

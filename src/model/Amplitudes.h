@@ -54,6 +54,9 @@ public:
    // beams first) for the beam momenta k[2] and the final momenta p, in
    // the centre-of-mass frame with the e- along +z: one per colour pairing.
    std::vector<Complex_t> ColourAmplitudes(const hel::Momentum *k, const hel::Momentum *p, const int *h);
+   // The colour pairing of amplitude i: each outgoing quark's leg with the
+   // leg of the outgoing antiquark its colour line ends at.
+   const std::vector<std::pair<int, int>> &Pairing(int i) const { return fPairings[i].pairs; }
    // |M|^2 of that configuration, summed over colours.
    double Amplitude2(const hel::Momentum *k, const hel::Momentum *p, const int *h);
 
@@ -105,7 +108,11 @@ private:
    double PermutationSign(const unsigned *parts, int n) const;
    Wave   External(int leg, const hel::Momentum &p, int h) const;
    void   Combine(const Node &node, const Node::Way &way, const std::vector<Current> &currents, Current &out) const;
+   // The colour of a line made by `way` from parts of colours `parts`.
+   Colour Joined(const Node &node, const Node::Way &way, const std::vector<const Colour *> &parts) const;
+   Wave   Made(const Node &node, const Node::Way &way, const std::vector<const Wave *> &parts) const;
    void   SetColourMatrix();
+   Colour LegColour(const Node &leaf) const; // an open line at a quark leg
 };
 
 } // namespace model
