@@ -31,14 +31,14 @@ namespace {
 using lcme::model::Amplitudes;
 using mirelta_test::Quiet;
 
-std::unique_ptr<Amplitudes> Make(const std::string &text)
+std::unique_ptr<Amplitudes> Make(const std::string &text, const GENSMParameters &parameters = GENSMParameters())
 {
    lcme::model::ProcessDefinition def;
    std::string error;
    EXPECT_TRUE(lcme::model::ParseProcess(text, def, error)) << error;
    const std::vector<lcme::model::Subprocess> subs = lcme::model::Subprocesses(def, error);
    EXPECT_EQ(subs.size(), 1u) << text << ": " << error;
-   auto a = std::make_unique<Amplitudes>(subs.at(0), def.excluded, GENSMParameters());
+   auto a = std::make_unique<Amplitudes>(subs.at(0), def.excluded, parameters);
    EXPECT_TRUE(a->IsSupported()) << text;
    return a;
 }
@@ -292,6 +292,52 @@ TEST(Amplitudes, TheColourSumOfTwoQuarkPairsByExplicitColours)
       sum += std::norm(total);
    }
    EXPECT_NEAR(a->Amplitude2(k, p.data(), h) / sum, 1., 1e-13);
+}
+
+TEST(Amplitudes, PhotonsObeyTheWardIdentity)
+{
+   // The photon's polarisation replaced by its momentum: every amplitude
+   // vanishes, on the scale of the amplitudes with the polarisation, for a
+   // photon off the beams, off a final lepton, and off W bosons (the
+   // W-W-photon vertex and the quartic W-W-photon-Z and W-W-photon-photon
+   // vertices of the s channel). A fixed width on a time-like W or Z line
+   // breaks the identity by terms of order Gamma/M near the resonance, so
+   // the widths are taken to (almost) zero here.
+   GENSMParameters narrow;
+   narrow.SetWidthW(1e-12);
+   narrow.SetWidthZ(1e-12);
+   // The final particles on their mass shells, as the propagators of the
+   // same particles have them.
+   const double mmu = kMass[0][1][1], mw = GENSMParameters().MW();
+   const System photon{0., {}}, muon{mmu, {}}, w{mw, {}};
+   struct WardCase {
+      const char *process;
+      System      final;
+   };
+   const WardCase cases[] = {
+      {"e+ e- > a a", {1000., {photon, photon}}},
+      {"e+ e- > mu+ mu- a", {1000., {muon, {300., {muon, photon}}}}},
+      {"e+ e- > ve ve~ a", {1000., {{0., {}}, {300., {{0., {}}, photon}}}}},
+      {"e+ e- > w+ w- a", {1000., {w, {300., {w, photon}}}}},
+      {"e+ e- > e- ve~ w+ a", {1000., {{kM_e, {}}, {500., {{0., {}}, {200., {w, photon}}}}}}},
+   };
+   for (const WardCase &c : cases) {
+      auto a = Make(c.process, narrow);
+      const int photonLeg = a->NumLegs() - 1;
+      const std::vector<TLorentzVector> f = Event(1000., c.final);
+      hel::Momentum k[2];
+      Beams(f, k);
+      std::vector<hel::Momentum> p;
+      for (const TLorentzVector &v : f) p.push_back(Plain(v));
+      double scale = 0., ward = 0.;
+      ForEachHelicity(*a, [&](const std::vector<int> &h) {
+         for (const Complex_t &x : a->ColourAmplitudes(k, p.data(), h.data())) scale = std::max(scale, std::abs(x));
+         for (const Complex_t &x : a->ColourAmplitudes(k, p.data(), h.data(), photonLeg))
+            ward = std::max(ward, std::abs(x));
+      });
+      EXPECT_GT(scale, 0.) << c.process;
+      EXPECT_LT(ward, 1e-10 * scale) << c.process;
+   }
 }
 
 TEST(Amplitudes, WPairsCancelOnlyWithAllThreeDiagrams)

@@ -1330,6 +1330,19 @@ inline Complex_t MinusDotReal(const Double_t a[4], const Vector &b)
    return -a[0] * b[0] + a[1] * b[1] + a[2] * b[2] + a[3] * b[3];
 }
 
+// The contact structure of four vector bosons A, B, C, D from their
+// products: (A.B)(C.D) + (A.D)(B.C) - 2 (A.C)(B.D), the quartic gauge
+// vertex with A, C the two legs of the pair that the factor 2 joins.
+inline Complex_t ContactStructure(const Complex_t &v12, const Complex_t &v13, const Complex_t &v14,
+                                  const Complex_t &v23, const Complex_t &v24, const Complex_t &v34)
+{
+   return (v12 * v34 + v14 * v23) - (2. * v13) * v24;
+}
+inline Complex_t ContactStructure(const Vector &a, const Vector &b, const Vector &c, const Vector &d)
+{
+   return ContactStructure(DotC(a, b), DotC(a, c), DotC(a, d), DotC(b, c), DotC(b, d), DotC(c, d));
+}
+
 // What the three four-boson vertices share: for legs A, B, C, D the products
 // of the polarisation vectors, the exchange momenta q = pA + pB (s-channel)
 // and k = pA + pD (t-channel), the currents of each pair and their
@@ -1391,7 +1404,7 @@ struct FourBosonCurrents {
    }
 
    // The contact structure of the two vertices with t-channel exchange.
-   Complex_t Contact() const { return (v12 * v34 + v14 * v23) - (2. * v13) * v24; }
+   Complex_t Contact() const { return ContactStructure(v12, v13, v14, v23, v24, v34); }
 };
 
 } // namespace detail

@@ -77,7 +77,7 @@ hel::Scalar ScalarAfterVectors(const hel::Vector &v1, const hel::Vector &v2, con
 }
 
 // Whether a kernel makes the line of particle pdg from these parts: every
-// three-point vertex and V V S S; not yet the four-boson vertices nor H H H H.
+// three-point vertex, the quartic gauge vertices and V V S S; not yet H H H H.
 bool HasKernel(int pdg, const Split &s)
 {
    int fermions = 0, vectors = 0, scalars = 0;
@@ -88,7 +88,51 @@ bool HasKernel(int pdg, const Split &s)
       scalars += spin == Spin::kScalar;
    }
    if (SpinOf(pdg) == Spin::kFermion || fermions == 2) return s.nparts == 2;
-   return vectors < 3 && scalars < 3;
+   return scalars < 3;
+}
+
+// The off-shell vector of mass m whose vertex amplitude, linear in the
+// vector d of its leg, is amplitude(d): with the covariant coefficients
+// a_k = amplitude(e_k), (a^mu - q^mu (q.a)/m^2)/D, the propagator of the
+// kernels' currents (hel::FermionCurrent's (c - q (q.c)/m^2)/D; the cut of
+// hel::VertexVVV is hel::TripleGaugeCurrent).
+template <typename Amplitude>
+hel::Vector CutCurrent(Amplitude amplitude, const hel::Momentum &q, double m, double gam)
+{
+   Complex_t a[4];
+   for (int k = 0; k < 4; ++k) {
+      hel::Vector e;
+      for (int j = 0; j < 4; ++j) e[j] = Complex_t(j == k ? 1. : 0.);
+      e.p = hel::FlowMomentum(q, -1); // the cut leg's momentum out of the vertex
+      a[k] = amplitude(e);
+   }
+   const double metric[4] = {1., -1., -1., -1.};
+   Complex_t qa(0.);
+   for (int k = 0; k < 4; ++k) qa += q(k) * a[k];
+   const Complex_t d = hel::detail::Quotient(Complex_t(1.), hel::detail::Denominator(q.Mag2(), m, gam));
+   hel::Vector j;
+   j.p = q;
+   for (int k = 0; k < 4; ++k) j[k] = (metric[k] * a[k] - (m > 0. ? q(k) * qa / (m * m) : Complex_t(0.))) * d;
+   return j;
+}
+
+// The quartic gauge vertex of four vectors with outgoing codes `codes`:
+// W W W W is -g^2 times the contact structure of (W-, W+, W-, W+), and
+// W+ W- V V' is g_WWV g_WWV' times that of (W-, V, W+, V').
+Complex_t QuarticVertex(const int *codes, const hel::Vector *const *legs, double coupling)
+{
+   const hel::Vector *role[4];
+   int minus = 0, plus = 0, neutral = 0;
+   const bool fourW = std::count_if(codes, codes + 4, [](int c) { return std::abs(c) == 24; }) == 4;
+   for (int k = 0; k < 4; ++k) {
+      if (codes[k] == -24)
+         role[fourW ? 2 * minus++ : 0] = legs[k];
+      else if (codes[k] == 24)
+         role[fourW ? 1 + 2 * plus++ : 2] = legs[k];
+      else
+         role[1 + 2 * neutral++] = legs[k];
+   }
+   return coupling * hel::detail::ContactStructure(*role[0], *role[1], *role[2], *role[3]);
 }
 
 // The number of colour loops that two pairings of quarks with antiquarks
@@ -275,6 +319,13 @@ void Amplitudes::SetCouplings()
          a = gz * gz / 2.;
       } else if (is({24, -24, 25, 25})) {
          a = gw * gw / 2.;
+      } else if (is({24, 24, -24, -24})) {
+         a = -(gw * fParameters.CosW() * (gw * fParameters.CosW()) + gw * fParameters.SinW() * (gw * fParameters.SinW()));
+      } else if (is({24, -24, 23, 23}) || is({24, -24, 22, 23}) || is({24, -24, 22, 22})) {
+         // The product of the W-W-V couplings of the two neutral legs, which
+         // stand between the W- and the W+ in the sorted legs.
+         const auto gwwv = [&](int boson) { return boson == 22 ? gw * fParameters.SinW() : gw * fParameters.CosW(); };
+         a = gwwv(l[1]) * gwwv(l[2]);
       } else if (is({25, 25, 25})) {
          a = ((-(mh * mh)) / v) * 3.;
       }
@@ -378,6 +429,15 @@ Amplitudes::Wave Amplitudes::Made(const Node &node, const Node::Way &way, const 
          w.v = hel::FermionCurrent(fcol->f, fbar->f, g0, g1, m, gam);
       else
          w.s = hel::FermionToScalar(fcol->f, fbar->f, Complex_t(g0), Complex_t(g1), m, gam);
+   } else if (spin == Spin::kVector && vectors.size() == 3) {
+      const int codes[4] = {Antiparticle(pdg), vectorCodes[0], vectorCodes[1], vectorCodes[2]};
+      const hel::Momentum q = (vectors[0]->v.p + vectors[1]->v.p) + vectors[2]->v.p;
+      w.v = CutCurrent(
+         [&](const hel::Vector &cut) {
+            const hel::Vector *legs[4] = {&cut, &vectors[0]->v, &vectors[1]->v, &vectors[2]->v};
+            return QuarticVertex(codes, legs, g0);
+         },
+         q, m, gam);
    } else if (spin == Spin::kVector && vectors.size() == 2) {
       // The current of the leg that flows out of the vertex, from the next
       // two in the cyclic order (W-, W+, neutral).
@@ -469,7 +529,8 @@ Amplitudes::Colour Amplitudes::LegColour(const Node &leaf) const
    return c;
 }
 
-std::vector<Complex_t> Amplitudes::ColourAmplitudes(const hel::Momentum *k, const hel::Momentum *p, const int *h)
+std::vector<Complex_t> Amplitudes::ColourAmplitudes(const hel::Momentum *k, const hel::Momentum *p, const int *h,
+                                                    int gaugeLeg)
 {
    std::vector<Complex_t> out(fPairings.size(), Complex_t(0.));
    if (fNodes.empty() || !fSupported) return out;
@@ -479,7 +540,9 @@ std::vector<Complex_t> Amplitudes::ColourAmplitudes(const hel::Momentum *k, cons
       const Node &node = fNodes[n];
       if (node.ways.empty()) {
          const int leg = __builtin_ctz(node.line.legs);
-         currents[n][LegColour(node)] = External(leg, leg == 1 ? k[1] : p[leg - 2], h[leg]);
+         Wave &w = currents[n][LegColour(node)] = External(leg, leg == 1 ? k[1] : p[leg - 2], h[leg]);
+         if (leg == gaugeLeg)
+            for (int mu = 0; mu < 4; ++mu) w.v[mu] = Complex_t(w.v.p(mu));
          continue;
       }
       for (const Node::Way &way : node.ways) Combine(node, way, currents, currents[n]);

@@ -53,7 +53,10 @@ public:
    // The amplitudes of one helicity configuration h (one entry per leg, the
    // beams first) for the beam momenta k[2] and the final momenta p, in
    // the centre-of-mass frame with the e- along +z: one per colour pairing.
-   std::vector<Complex_t> ColourAmplitudes(const hel::Momentum *k, const hel::Momentum *p, const int *h);
+   // With a gauge leg (a final photon), its polarisation is replaced by its
+   // momentum: the Ward identity makes every amplitude vanish.
+   std::vector<Complex_t> ColourAmplitudes(const hel::Momentum *k, const hel::Momentum *p, const int *h,
+                                           int gaugeLeg = -1);
    // The colour pairing of amplitude i: each outgoing quark's leg with the
    // leg of the outgoing antiquark its colour line ends at.
    const std::vector<std::pair<int, int>> &Pairing(int i) const { return fPairings[i].pairs; }
