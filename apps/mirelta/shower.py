@@ -298,47 +298,61 @@ class Output:
 
 
 class Shower:
-    """The loop over the sample. Each pythia.next() reads one event of the
-    file; its end shows in the Info that Pythia holds now, so a fresh
-    pythia.infoPython() is taken after every failed next() (it is a copy:
-    one taken before the loop never sees the end). Pythia is asked at most
-    once per event of the file and once more to see the end, and a run of
-    failures in a row stops it: the loop cannot run for ever."""
+    """The loop over the sample. Pythia reads the file's events in order and
+    may pass over one it cannot use inside a single next(), so an event
+    lost is one that Pythia has read (Info's nTried) and not returned
+    showered. The end of the file shows in the Info that Pythia holds now:
+    pythia.infoPython() is a copy, taken afresh after every next() (one
+    taken before the loop never sees the end). Pythia is asked at most once
+    per event of the file, plus once per failure in a run of them, plus
+    once to see the end: the loop cannot run for ever."""
 
     def __init__(self, args, sample, pythia, output, run):
         self.args, self.sample, self.pythia, self.output, self.run = args, sample, pythia, output, run
         self.wanted = min(args.events or sample.events, sample.events)
-        self.showered = self.failed = 0
+        self.showered = self.read = 0
         self.boost = detector_boost(sample)
         self.cross_sections = [sample.cross_section(k) for k in range(len(sample.weight_names))]
 
+    @property
+    def failed(self):
+        return self.read - self.showered
+
     def loop(self):
         in_a_row = 0
-        while self.showered + self.failed < self.wanted:  # each pass counts an event or raises
-            if self.pythia.next():
+        for _ in range(self.wanted + self.args.max_consecutive_failures):
+            if self.read >= self.wanted:
+                break
+            showered = self.pythia.next()
+            info = self.pythia.infoPython()
+            self.read = info.nTried()
+            if showered:
                 in_a_row = 0
-                self._write()
-                continue
-            if self.pythia.infoPython().atEndOfFile():
-                raise Damaged(f"{self.sample.path}: Pythia reached the end of the file after "
-                              f"{self.showered + self.failed} of its {self.sample.events} events")
-            self.failed += 1
-            in_a_row += 1
-            if in_a_row >= self.args.max_consecutive_failures:
-                raise Damaged(f"{in_a_row} events in a row failed in Pythia (--max-consecutive-failures); stopped "
-                              f"after {self.showered + self.failed} events")
+                self._write(info)
+            elif info.atEndOfFile():
+                raise Damaged(f"{self.sample.path}: Pythia reached the end of the file after {self.read} of its "
+                              f"{self.sample.events} events")
+            else:
+                in_a_row += 1
+                if in_a_row >= self.args.max_consecutive_failures:
+                    raise Damaged(f"{in_a_row} times in a row Pythia failed (--max-consecutive-failures); stopped "
+                                  f"after {self.read} events, {self.failed} of them failed")
+        else:
+            raise Damaged(f"Pythia did not read the {self.wanted} events of {self.sample.path}")
         if self.wanted == self.sample.events and (self.pythia.next() or not self.pythia.infoPython().atEndOfFile()):
             raise Damaged(f"{self.sample.path}: Pythia finds more than the {self.sample.events} events of the file")
 
-    def _write(self):
+    def _write(self, info):
         if self.boost is not None:
             self.pythia.event.rotbst(self.boost, True)
-        info = self.pythia.infoPython()
         weights = [info.eventWeightLHEF] + [info.getWeightsDetailedValue(n) for n in self.sample.weight_names[1:]]
         self.showered += 1
-        counts = (self.showered, self.showered + self.failed)
         self.output.writer.write(to_hepmc(self.pythia.event, self.showered, self.run, weights,
-                                          self.cross_sections, counts))
+                                          self.cross_sections, (self.showered, self.read)))
+
+
+def events(n):
+    return f"{n} event" + ("" if n == 1 else "s")
 
 
 def fail(message, status):
@@ -408,12 +422,12 @@ def main(argv=None):
         for s, handler in previous.items():
             signal.signal(s, handler)
     sigma, error = sample.cross_section(0)
-    print(f"{shower.showered} events showered into {args.output}, {shower.failed} failed "
-          f"(of {shower.wanted} read from {args.sample})")
+    print(f"{events(shower.showered)} showered into {args.output}, {shower.failed} failed in Pythia "
+          f"(of {shower.read} read from {args.sample})")
     print(f"sigma = {sigma * 1e3:.6g} +- {error * 1e3:.3g} fb"
           + (f"; boosted to a crossing half-angle of {sample.crossing_angle_mrad:g} mrad" if shower.boost else ""))
     if shower.failed > args.allow_failures:
-        return fail(f"{shower.failed} events failed in Pythia (more than --allow-failures {args.allow_failures}); "
+        return fail(f"{events(shower.failed)} failed in Pythia (more than --allow-failures {args.allow_failures}); "
                     "the others are written", FAILED_EVENTS)
     return 0
 
