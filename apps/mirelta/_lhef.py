@@ -10,6 +10,7 @@ import numpy as np
 
 _WGT = re.compile(r'<wgt\s+id="([^"]*)"\s*>\s*([^<\s]+)\s*</wgt>')
 _WEIGHT_ID = re.compile(r'<weight\s+id="([^"]*)"')
+_GENERATOR = re.compile(r'<generator\s+name="([^"]*)"(?:\s+version="([^"]*)")?')
 
 
 class DamagedFile(ValueError):
@@ -20,13 +21,15 @@ class LesHouchesFile:
     """A .lhe or .lhe.gz file of mirelta-gen: its <mirelta> header block,
     sigma and its error (pb) from the init block, the names of its weights
     (`nominal`, the events' XWGTUP, then those of <initrwgt> in order) and
-    every event's weights, weights[event, name]."""
+    every event's weights, weights[event, name], and the generator's name
+    and version."""
 
     def __init__(self, path):
         self.path = path
         self.header = ""
         self.sigma = self.error = None
         self.weight_names = ["nominal"]
+        self.generator = ("unknown", "")  # name and version of the init block's <generator>
         opener = gzip.open if path.endswith(".gz") else open
         try:
             with opener(path, "rt", encoding="utf-8", errors="replace") as f:
@@ -65,6 +68,9 @@ class LesHouchesFile:
             elif state == "init":
                 if text.startswith("</init>"):
                     state = "outside"
+                elif _GENERATOR.match(text):
+                    name, version = _GENERATOR.match(text).groups()
+                    self.generator = (html.unescape(name), html.unescape(version or ""))
                 else:
                     init.append(text)
             elif text == "<mirelta>":

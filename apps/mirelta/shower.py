@@ -57,8 +57,9 @@ QUIET_SETTINGS = ("Next:numberShowLHA = 0", "Next:numberShowInfo = 0", "Next:num
                   "Init:showChangedParticleData = off")
 
 
-class Damaged(Exception):
-    """An input the shower cannot trust, or a shower that went wrong."""
+class ShowerError(Exception):
+    """A shower that cannot go on: Pythia does not start, reads other
+    events than the file's, or fails too often in a row."""
 
 
 class Sample(LesHouchesFile):
@@ -212,9 +213,8 @@ def run_info(args, sample, pythia, argv):
 
     info = pyhepmc.GenRunInfo()
     info.weight_names = sample.weight_names
-    generator = re.search(r"^generator:\s*(\S+)", sample.header, re.MULTILINE)
     info.tools = [
-        pyhepmc.GenRunInfo.ToolInfo(generator.group(1) if generator else "unknown", "", sample.header),
+        pyhepmc.GenRunInfo.ToolInfo(*sample.generator, sample.header),
         pyhepmc.GenRunInfo.ToolInfo("Pythia8", f"{pythia.parm('Pythia:versionNumber'):.3f}", "shower and hadronisation"),
         pyhepmc.GenRunInfo.ToolInfo("mirelta.shower", "0.3", shlex.join(["python", "-m", "mirelta.shower"] + argv)),
     ]
@@ -272,14 +272,18 @@ class Output:
     renamed when complete."""
 
     def __init__(self, path):
-        self.path = path
-        self.temporary = f"{path}.incomplete-{socket.gethostname()}-{os.getpid()}"
         import pyhepmc
 
-        raw = open(self.temporary, "wb")
-        self._file = gzip.GzipFile(fileobj=raw, mode="wb") if path.endswith(".gz") else raw
-        self._raw = raw
-        self.writer = pyhepmc.open(self._file, "w")
+        self.path = path
+        self.temporary = f"{path}.incomplete-{socket.gethostname()}-{os.getpid()}"
+        self._raw = self._file = open(self.temporary, "wb")
+        try:
+            if path.endswith(".gz"):
+                self._file = gzip.GzipFile(fileobj=self._raw, mode="wb")
+            self.writer = pyhepmc.open(self._file, "w")
+        except BaseException:
+            self.discard()
+            raise
 
     def commit(self):
         self.writer.close()
@@ -313,6 +317,7 @@ class Shower:
         self.showered = self.read = 0
         self.boost = detector_boost(sample)
         self.cross_sections = [sample.cross_section(k) for k in range(len(sample.weight_names))]
+        self.progress = sys.stderr.isatty()  # a progress line on a terminal only
 
     @property
     def failed(self):
@@ -330,17 +335,17 @@ class Shower:
                 in_a_row = 0
                 self._write(info)
             elif info.atEndOfFile():
-                raise Damaged(f"{self.sample.path}: Pythia reached the end of the file after {self.read} of its "
+                raise ShowerError(f"{self.sample.path}: Pythia reached the end of the file after {self.read} of its "
                               f"{self.sample.events} events")
             else:
                 in_a_row += 1
                 if in_a_row >= self.args.max_consecutive_failures:
-                    raise Damaged(f"{in_a_row} times in a row Pythia failed (--max-consecutive-failures); stopped "
+                    raise ShowerError(f"{in_a_row} times in a row Pythia failed (--max-consecutive-failures); stopped "
                                   f"after {self.read} events, {self.failed} of them failed")
         else:
-            raise Damaged(f"Pythia did not read the {self.wanted} events of {self.sample.path}")
+            raise ShowerError(f"Pythia did not read the {self.wanted} events of {self.sample.path}")
         if self.wanted == self.sample.events and (self.pythia.next() or not self.pythia.infoPython().atEndOfFile()):
-            raise Damaged(f"{self.sample.path}: Pythia finds more than the {self.sample.events} events of the file")
+            raise ShowerError(f"{self.sample.path}: Pythia finds more than the {self.sample.events} events of the file")
 
     def _write(self, info):
         if self.boost is not None:
@@ -349,6 +354,8 @@ class Shower:
         self.showered += 1
         self.output.writer.write(to_hepmc(self.pythia.event, self.showered, self.run, weights,
                                           self.cross_sections, (self.showered, self.read)))
+        if self.progress and self.showered % 1000 == 0:
+            print(f"\r{self.showered} of {self.wanted} events showered", end="", file=sys.stderr, flush=True)
 
 
 def events(n):
@@ -386,7 +393,7 @@ def shower_sample(args, sample, argv):
         with StdoutToStderr():
             pythia = make_pythia(args, sample)
             if not pythia.init():
-                raise Damaged(f"Pythia did not initialise from {args.settings} (its log is above)")
+                raise ShowerError(f"Pythia did not initialise from {args.settings} (its log is above)")
             output = Output(args.output)
             shower = Shower(args, sample, pythia, output, run_info(args, sample, pythia, argv))
             shower.loop()
@@ -402,19 +409,18 @@ def shower_sample(args, sample, argv):
 def main(argv=None):
     argv = sys.argv[1:] if argv is None else argv
     args = parse_arguments(argv)
-    try:
-        sample = Sample(args.sample)
-    except DamagedFile as e:
-        return fail(str(e), FAILED)
     signals = (signal.SIGINT, signal.SIGTERM, signal.SIGHUP)
     previous = {s: signal.signal(s, _interrupt) for s in signals}
     try:
+        sample = Sample(args.sample)
         shower = shower_sample(args, sample, argv)
+    except DamagedFile as e:
+        return fail(str(e), FAILED)
     except Interrupted as e:
         return end_by_signal(e.signum)
     except UsageError as e:
         return fail(str(e), USAGE)
-    except Damaged as e:
+    except ShowerError as e:
         return fail(str(e), FAILED)
     except OSError as e:
         return fail(f"cannot write {args.output}: {e}", FAILED)

@@ -20,8 +20,10 @@ import gzip
 import math
 import os
 import shutil
+import signal
 import subprocess
 import sys
+import time
 
 import numpy as np
 import pyhepmc
@@ -217,6 +219,19 @@ def check_refusals(sample, cwd):
     print("an event Pythia cannot use: counted, the others written, status 3 (0 with --allow-failures 1)")
 
 
+def check_interrupted(sample, cwd):
+    """SIGTERM while the events are written ends the shower by that signal,
+    with no file under the output's name and no temporary left."""
+    run = subprocess.Popen([sys.executable, "-m", "mirelta.shower", sample, "-o", "stopped.hepmc"], cwd=cwd,
+                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    while run.poll() is None and not any(n.startswith("stopped.hepmc.incomplete-") for n in os.listdir(cwd)):
+        time.sleep(0.005)
+    run.send_signal(signal.SIGTERM)
+    assert run.wait(timeout=TIMEOUT) == -signal.SIGTERM, run.returncode
+    assert not any(n.startswith("stopped.hepmc") for n in os.listdir(cwd)), os.listdir(cwd)
+    print("SIGTERM during the shower: ended by it, nothing left behind")
+
+
 def main():
     sample = os.path.join(directory("sample"), "zh.lhe")
     generate(sample)
@@ -253,6 +268,7 @@ def main():
     assert float(str(boosted[0].run_info.attributes["crossing_angle_mrad"])) == alpha_mrad
 
     check_refusals(moved, third)
+    check_interrupted(moved, third)
     print("gen_shower: all checks passed")
 
 
