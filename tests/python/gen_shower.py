@@ -215,6 +215,9 @@ def check_refusals(sample, cwd):
     events = read_hepmc(out)
     last = events[-1].cross_section
     assert len(events) == EVENTS - 1 and (last.accepted_events, last.attempted_events) == (EVENTS - 1, EVENTS)
+    kept = [e for k, e in enumerate(pylhe.LHEFile.fromfile(sample).events) if k != 4]  # the 5th is the bad one
+    assert all(np.allclose(e.weights[1:], [o.weights["eLpR"], o.weights["eRpL"]], rtol=1e-15, atol=0)
+               for e, o in zip(events, kept)), "the weights of the events after the failed one are not their own"
     shower(cwd, bad["one_unusable.lhe"], "-o", out, "--allow-failures", "1")
     print("an event Pythia cannot use: counted, the others written, status 3 (0 with --allow-failures 1)")
 
