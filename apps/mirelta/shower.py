@@ -32,15 +32,18 @@ Pythia's own log to standard error.
 """
 
 import argparse
+import contextlib
 import ctypes
 import gzip
 import math
 import os
 import re
 import shlex
+import shutil
 import signal
 import socket
 import sys
+import tempfile
 
 from ._lhef import DamagedFile, LesHouchesFile
 
@@ -170,13 +173,25 @@ def check_paths(parser, args):
         parser.error(f"--output {args.output!r} is the sample")
 
 
-def own_settings(args, sample):
-    """The settings that follow the settings file: the sample by its
-    absolute path and the seed."""
-    return ["Beams:LHEF = " + os.path.abspath(sample.path), "Random:setSeed = on", f"Random:seed = {args.seed}"]
+def own_settings(args, lhef):
+    """The settings that follow the settings file: the sample and the seed."""
+    return ["Beams:LHEF = " + lhef, "Random:setSeed = on", f"Random:seed = {args.seed}"]
 
 
-def make_pythia(args, sample):
+def path_for_pythia(path, cleanup):
+    """The sample's absolute path, or where it contains a blank (Pythia's
+    settings end at the first) a link to it in a temporary directory."""
+    path = os.path.abspath(path)
+    if not re.search(r"\s", path):
+        return path
+    directory = tempfile.mkdtemp(prefix="mirelta-shower-")
+    cleanup.callback(shutil.rmtree, directory, True)
+    link = os.path.join(directory, "sample.lhe.gz" if path.endswith(".gz") else "sample.lhe")
+    os.symlink(path, link)
+    return link
+
+
+def make_pythia(args, lhef):
     """Pythia set up from the settings file and the options; the sample is
     named by its absolute path, so that neither the working directory nor
     the path the settings file was written with matters."""
@@ -185,7 +200,7 @@ def make_pythia(args, sample):
     pythia = pythia8mc.Pythia("", False)
     if not pythia.readFile(args.settings):
         raise UsageError(f"--settings {args.settings!r}: Pythia refuses a line of it")
-    for line in own_settings(args, sample) + ([] if args.verbose else list(QUIET_SETTINGS)):
+    for line in own_settings(args, lhef) + ([] if args.verbose else list(QUIET_SETTINGS)):
         pythia.readString(line)
     for line in args.set:
         if not pythia.readString(line, False):
@@ -222,7 +237,8 @@ def run_info(args, sample, pythia, argv):
         settings = f.read()
     info.attributes = {
         "sample": os.path.abspath(sample.path),
-        "pythia_settings": settings + "".join(line + "\n" for line in own_settings(args, sample) + args.set),
+        "pythia_settings": settings + "".join(line + "\n" for line in
+                                              own_settings(args, os.path.abspath(sample.path)) + args.set),
         "pythia_seed": str(args.seed),
         "crossing_angle_mrad": repr(sample.crossing_angle_mrad),
     }
@@ -390,8 +406,8 @@ def shower_sample(args, sample, argv):
     """Showers the sample into the output; returns the finished Shower."""
     output = None
     try:
-        with StdoutToStderr():
-            pythia = make_pythia(args, sample)
+        with StdoutToStderr(), contextlib.ExitStack() as cleanup:
+            pythia = make_pythia(args, path_for_pythia(sample.path, cleanup))
             if not pythia.init():
                 raise ShowerError(f"Pythia did not initialise from {args.settings} (its log is above)")
             output = Output(args.output)

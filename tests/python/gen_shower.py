@@ -3,8 +3,8 @@ into HepMC3 and read back by pyhepmc in this (another) process.
 
 A ZH -> mu mu H sample at 250 GeV with ISR and ILC250 beamstrahlung is
 showered from a directory other than the sample's, then moved with its
-settings file and showered again from a third directory: the same seed must
-give the same events. The HepMC3 file must hold every event with the
+settings file (to a path with a blank) and showered again from a third
+directory: the same seed must give the same events. The HepMC3 file must hold every event with the
 sample's weights, each weight's sigma and error, and the event counts;
 sigma of the polarised beams must be the sum of the fully polarised ones
 with the shares (1 -+ Pe)/2 (1 +- Pp)/2. A crossing half-angle in the
@@ -244,8 +244,9 @@ def main():
     head_on = read_hepmc(os.path.join(elsewhere, "zh.hepmc"))
     check_sample_carried(head_on, sample)
 
-    # Moved with its settings file, whose Beams:LHEF names the old place.
-    moved = os.path.join(directory("moved"), "renamed.lhe")
+    # Moved with its settings file, whose Beams:LHEF names the old place, to
+    # a directory whose name has a blank (which ends a Pythia setting).
+    moved = os.path.join(directory("moved here"), "renamed.lhe")
     shutil.move(sample, moved)
     shutil.move(sample + ".cmnd", moved + ".cmnd")
     third = directory("third")
