@@ -301,6 +301,10 @@ class Output:
             self.discard()
             raise
 
+    def flush(self):
+        """Hands what is written to the file system, where a full disk shows."""
+        self._raw.flush()
+
     def commit(self):
         self.writer.close()
         self._file.close()
@@ -370,6 +374,8 @@ class Shower:
         self.showered += 1
         self.output.writer.write(to_hepmc(self.pythia.event, self.showered, self.run, weights,
                                           self.cross_sections, (self.showered, self.read)))
+        if self.showered % 100 == 0:
+            self.output.flush()
         if self.progress and self.showered % 1000 == 0:
             print(f"\r{self.showered} of {self.wanted} events showered", end="", file=sys.stderr, flush=True)
 
