@@ -15,9 +15,13 @@ silenced for every object made afterwards by
 ROOT.lcme.LCMEBase.SetAnnouncements(False).
 
 A sample of mirelta-gen --eft-weights is reweighted to any point of its
-anomalous couplings and any beam polarisation by
+anomalous couplings and any beam polarisation, and any sample to another
+polarisation, by
 
     w = mirelta.reweight("ww.lhe", {"la": 0.1}, (-0.8, +0.3))
+    w = mirelta.reweight("zh.lhe", None, (+0.8, -0.3))
+
+and `python -m mirelta.shower` showers a Les Houches sample into HepMC3.
 """
 
 import functools
@@ -25,6 +29,8 @@ import os
 
 import numpy as np
 import ROOT
+
+from . import _lhef
 
 __all__ = ["matrix_element2", "reweight"]
 
@@ -76,76 +82,115 @@ def matrix_element2(process, momenta):
 _BEAMS = {"eLpR": (-1, +1), "eRpL": (+1, -1), "eLpL": (-1, -1), "eRpR": (+1, +1)}
 
 
-def _coefficients(path):
-    """The coupling-coefficient weights of an event file: (names, array of
-    shape (N events, len(names))), in the file's order; read once for as
-    long as the file is unchanged, so that scanning couplings is quick."""
+def _reweighting_weights(path):
+    """The weights of an event file that reweight it: those of the beam
+    combinations (eLpR, ...) and the coupling coefficients (eft_...), as
+    (names, array of shape (N events, len(names))), in the file's order;
+    read once for as long as the file is unchanged, so that scanning
+    couplings is quick. A file cut short raises ValueError."""
     status = os.stat(path)
-    return _read_coefficients(os.path.abspath(path), status.st_mtime_ns, status.st_size)
+    return _read_weights(os.path.abspath(path), status.st_mtime_ns, status.st_size)
+
+
+def _reweighting(name):
+    return name in _BEAMS or name.startswith("eft_")
+
+
+_HEPMC_END = b"HepMC::Asciiv3-END_EVENT_LISTING"
+
+
+def _check_hepmc_complete(path):
+    """A HepMC3 ASCII file ends with its end-of-listing line; one cut short
+    (inside an event, or before that line) does not."""
+    with open(path, "rb") as f:
+        f.seek(max(os.path.getsize(path) - 4096, 0))
+        tail = f.read().rstrip()
+    if not tail.endswith(_HEPMC_END):
+        raise _lhef.DamagedFile(f"{path}: no closing {_HEPMC_END.decode()} (cut short?)")
 
 
 @functools.lru_cache(maxsize=8)
-def _read_coefficients(path, mtime, size):
+def _read_weights(path, mtime, size):
     if path.endswith(".root"):
         import uproot
 
         with uproot.open(path) as f:
             tree = f["events"]
-            branches = [b for b in tree.keys() if b.startswith("weight_eft_")]
+            branches = [b for b in tree.keys() if b.startswith("weight_") and _reweighting(b[len("weight_"):])]
             arrays = tree.arrays(branches, library="np")
             names = [b[len("weight_"):] for b in branches]
             return names, np.column_stack([arrays[b] for b in branches]) if branches else np.zeros((0, 0))
     if path.endswith(".hepmc"):
         import pyhepmc
 
+        _check_hepmc_complete(path)
         names, rows = [], []
         with pyhepmc.open(path) as f:
             for event in f:
                 all_names = list(event.run_info.weight_names)
-                keep = [i for i, n in enumerate(all_names) if n.startswith("eft_")]
+                keep = [i for i, n in enumerate(all_names) if _reweighting(n)]
                 names = [all_names[i] for i in keep]
                 rows.append([event.weights[i] for i in keep])
         return names, np.array(rows, dtype=np.float64).reshape(len(rows), len(names))
     if path.endswith(".lhe") or path.endswith(".lhe.gz"):
-        import pylhe
-
-        names, rows = None, []
-        for event in pylhe.LHEFile.fromfile(path).events:
-            weights = event.weights
-            if names is None:
-                names = [n for n in weights if n.startswith("eft_")]
-            rows.append([weights[n] for n in names])
-        names = names or []
-        return names, np.array(rows, dtype=np.float64).reshape(len(rows), len(names))
+        sample = _lhef.LesHouchesFile(path)
+        keep = [k for k, n in enumerate(sample.weight_names) if _reweighting(n)]
+        return [sample.weight_names[k] for k in keep], sample.weights[:, keep]
     raise ValueError(f"{path}: not an event file of mirelta-gen (.lhe, .lhe.gz, .root or .hepmc)")
 
 
+def _share(beams, pe, pp):
+    """The share (1 -+ Pe)/2 (1 +- Pp)/2 of a beam combination in beams of
+    polarisations (Pe, Pp)."""
+    electron, positron = _BEAMS[beams]
+    return (1 + electron * pe) / 2 * ((1 + positron * pp) / 2)
+
+
 def reweight(path, couplings, polarisation):
-    """The weights of the events of a mirelta-gen --eft-weights sample at
-    another point of its anomalous couplings and beam polarisation.
+    """The weights of the events of a mirelta-gen sample at another beam
+    polarisation and, for a sample of mirelta-gen --eft-weights, another
+    point of its anomalous couplings.
 
     path:         the event file (.lhe, .lhe.gz, .root or .hepmc).
     couplings:    a dict of couplings by their --coupling names, each its
                   deviation from the Standard Model, e.g. {"la": 0.1}; those
                   left out are at the Standard Model. Every name must be one
-                  of the sample's --eft-weights.
+                  of the sample's --eft-weights. None or {} for the
+                  polarisation alone: then a sample without coupling weights
+                  is reweighted through its weights of the beam combinations
+                  (eLpR, eRpL, ...), at the couplings it was generated with.
     polarisation: the beam polarisations (Pe, Pp), each in [-1, 1].
 
     Returns a float64 numpy array, one weight per event, in the file's units
     (pb), whose sum is sigma at that point and polarisation: for each beam
     combination b, (1 -+ Pe)/2 (1 +- Pp)/2 times
-    w0_b + sum_i c_i w_i,b + sum_{i <= j} c_i c_j w_ij,b. Only the phase
-    space the sample covers is reweighted: a point or a polarisation whose
-    events fall where the sample has none (a beam combination absent from
-    fully polarised beams, say) is not recovered.
+    w0_b + sum_i c_i w_i,b + sum_{i <= j} c_i c_j w_ij,b, or times w_b for
+    the polarisation alone. Only the phase space the sample covers is
+    reweighted: a point or a polarisation whose events fall where the sample
+    has none (a beam combination absent from fully polarised beams, say) is
+    not recovered. A file cut short raises ValueError, as does a file
+    without the weights asked for.
     """
+    couplings = couplings or {}
     pe, pp = (float(x) for x in polarisation)
     for what, value in (("electron", pe), ("positron", pp)):
         if not -1.0 <= value <= 1.0:
             raise ValueError(f"reweight: the {what} polarisation {value} is not in [-1, 1]")
-    names, coefficients = _coefficients(path)
-    if not names:
+    names, weights = _reweighting_weights(path)
+    eft = [k for k, name in enumerate(names) if name.startswith("eft_")]
+    if eft:
+        return weights[:, eft] @ _coupling_factors([names[k] for k in eft], couplings, pe, pp)
+    if couplings:
         raise ValueError(f"{path}: the sample has no coupling weights (generate it with mirelta-gen --eft-weights)")
+    beams = [k for k, name in enumerate(names) if name in _BEAMS]
+    if not beams:
+        raise ValueError(f"{path}: the sample has no weights of the beam combinations (eLpR, eRpL, ...)")
+    return weights[:, beams] @ np.array([_share(names[k], pe, pp) for k in beams])
+
+
+def _coupling_factors(names, couplings, pe, pp):
+    """The factor of each coefficient weight eft_<beams>_<monomial> at the
+    couplings and polarisations."""
     terms = [name.split("_", 2) for name in names]  # "eft", beams, monomial
     own = sorted({c for _, _, m in terms if m != "sm" for c in m.split("_")})
     for name, value in couplings.items():
@@ -155,11 +200,9 @@ def reweight(path, couplings, polarisation):
             raise ValueError(f"reweight: coupling {name} = {value} is not a finite number")
     factors = np.empty(len(names))
     for k, (_, beams, monomial) in enumerate(terms):
-        electron, positron = _BEAMS[beams]
-        share = (1 + electron * pe) / 2 * ((1 + positron * pp) / 2)
         value = 1.0
         if monomial != "sm":
             for c in monomial.split("_"):
                 value *= float(couplings.get(c, 0.0))
-        factors[k] = share * value
-    return coefficients @ factors
+        factors[k] = _share(beams, pe, pp) * value
+    return factors

@@ -126,7 +126,7 @@ def shower_with_pythia(path, events, sqrts=250.0):
     hadrons = 0
     own_isr = 0
     bosons = 0
-    while True:
+    for _ in range(events + 1):  # every next() reads an event: at most the file's, then its end
         if not pythia.next():
             if pythia.infoPython().atEndOfFile():
                 break

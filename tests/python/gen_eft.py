@@ -132,11 +132,15 @@ def main():
         else:
             sys.exit(f"reweight accepted {bad}")
     try:
-        mirelta.reweight(plain, {}, POL)
+        mirelta.reweight(plain, {"la": 0.1}, POL)
     except ValueError as e:
         assert "no coupling weights" in str(e), e
     else:
-        sys.exit("reweight accepted a sample without coupling weights")
+        sys.exit("reweight accepted couplings for a sample without coupling weights")
+    # The polarisation alone reweights it: at the Standard Model, the same
+    # weights as the coefficient weights of the same events give.
+    assert np.allclose(mirelta.reweight(plain, {}, (0.3, -0.6)), mirelta.reweight(ww["lhe"], {}, (0.3, -0.6)),
+                       rtol=1e-12, atol=0)
     print("gen_eft: all checks passed")
 
 
