@@ -10,6 +10,7 @@
 #pragma link C++ class lcme::LCMEFF-;
 #pragma link C++ class lcme::LCMENNH-;
 #pragma link C++ class lcme::LCMENNHH-;
+#pragma link C++ class lcme::LCMEProcess-;
 #pragma link C++ class lcme::LCMETT-;
 #pragma link C++ struct hel::TripleGaugeCouplings+;
 #pragma link C++ class lcme::LCMEWW-;

@@ -17,6 +17,7 @@
 
 #include "LCME/LCMEFF.h"
 #include "LCME/LCMENNH.h"
+#include "LCME/LCMEProcess.h"
 #include "LCME/LCMEWW.h"
 #include "LCME/LCMEZH.h"
 #include "LCME/LCMEZZ.h"
@@ -358,6 +359,104 @@ TEST(Amplitudes, WPairsCancelOnlyWithAllThreeDiagrams)
    };
    EXPECT_LT(amp2(*all, 10000.) / amp2(*all, 1000.), 2.);
    EXPECT_GT(amp2(*noZ, 10000.) / amp2(*noZ, 1000.), 1e3);
+}
+
+} // namespace
+
+namespace {
+
+std::unique_ptr<lcme::LCMEProcess> Process(const char *text, double pe = -0.8, double pp = 0.3)
+{
+   return Quiet<lcme::LCMEProcess>([=] { return new lcme::LCMEProcess("p", text, text, pe, pp); });
+}
+
+TEST(LCMEProcess, DsigmaPerPhaseSpaceTimesTheTwoBodyPhaseSpaceIsTheClass)
+{
+   // dPhi_2 = beta/(32 pi^2) dcos(theta) dphi for equal masses; the class
+   // sums the beams of opposite helicities only, the string all four (the
+   // others are of order m_e^2/s).
+   auto ff = Quiet<lcme::LCMEFF>([] {
+      auto *me = new lcme::LCMEFF("ff", "FF", -0.8, 0.3);
+      me->SetFermion(5);
+      return me;
+   });
+   auto p = Process("e+ e- > mu- mu+");
+   ASSERT_TRUE(p->IsValid());
+   EXPECT_EQ(p->GetNumberOfFinalStates(), 2);
+   EXPECT_EQ(p->GetNumberOfHelicities(), 3);
+   for (int t = 0; t < 4; ++t) {
+      std::vector<TLorentzVector> f = Event(500., {500., {{0.10566, {}}, {0.10566, {}}}});
+      ff->SetMomentumFinal(f.data());
+      p->SetMomentumFinal(f.data());
+      const double beta = std::sqrt(1. - 4. * 0.10566 * 0.10566 / (500. * 500.));
+      EXPECT_NEAR(p->GetMatrixElement2() * beta / (32. * M_PI * M_PI) / ff->GetMatrixElement2(), 1., 1e-10);
+   }
+}
+
+TEST(LCMEProcess, IdenticalParticlesAndHelicityTerms)
+{
+   // e+e- -> gamma gamma carries 1/2!; the helicity terms sum to the total.
+   auto p = Process("e+ e- > a a", 0., 0.);
+   std::vector<TLorentzVector> f = Event(250., {250., {{0., {}}, {0., {}}}});
+   p->SetMomentumFinal(f.data());
+   const double c = f[0].CosTheta(), s = 250. * 250.;
+   const double e2 = 4. * M_PI * GENSMParameters().Alpha(), betaE = std::sqrt(1. - 4. * kM_e * kM_e / s);
+   const double expected = 0.5 / (2. * s * betaE) * 4. * e2 * e2 * (1. + c * c) / (1. - c * c) * kGeV2fb;
+   EXPECT_NEAR(p->GetMatrixElement2() / expected, 1., 1e-9);
+   std::vector<lcme::LCMEBase::HelicityTerm> terms;
+   const double total = p->GetHelicityTerms(terms);
+   EXPECT_EQ(terms.size(), 16u); // 4 beam pairs x 2 x 2 photon helicities
+   double sum = 0.;
+   for (const auto &t : terms) sum += t.fValue * t.fWeight;
+   EXPECT_NEAR(sum / total, 1., 1e-14);
+}
+
+TEST(LCMEProcess, CopiesAndFileRoundTripsEvaluateAsTheOriginal)
+{
+   auto p = Process("e+ e- > z h, z > mu- mu+");
+   std::vector<TLorentzVector> f = Event(500., {500., {{91., {{0.10566, {}}, {0.10566, {}}}}, {125., {}}}});
+   p->SetMomentumFinal(f.data());
+   const double value = p->GetMatrixElement2();
+   lcme::LCMEProcess copy(*p);
+   EXPECT_EQ(std::string(copy.GetProcess()), "e+ e- > z h, z > mu- mu+");
+   EXPECT_EQ(copy.GetMatrixElement2(), value);
+   lcme::LCMEProcess assigned;
+   assigned = *p;
+   EXPECT_EQ(assigned.GetMatrixElement2(), value);
+   EXPECT_EQ(assigned.GetFinalPDG(0), 13);
+   EXPECT_EQ(assigned.GetFinalPDG(2), 25);
+}
+
+TEST(LCMEProcess, WhatIsNoProcessIsReportedAndGivesZero)
+{
+   struct BadProcess {
+      const char *process;
+      const char *message;
+   };
+   const BadProcess cases[] = {
+      {"e+ e- > mu+ xyz", "lcme::LCMEProcess: \"e+ e- > mu+ xyz\": unknown particle 'xyz'"},
+      {"e+ e- > h", "no tree-level diagram"},
+      {"e+ e- > mu+ mu- mu+ mu- mu+ mu- mu+ mu-", "more than 7 final particles"},
+      {"", "no particle in the beams"},
+   };
+   for (const BadProcess &c : cases) {
+      std::unique_ptr<lcme::LCMEProcess> p;
+      const std::string err = mirelta_test::CaptureStderr(
+         [&] { mirelta_test::CaptureStdout([&] { p.reset(new lcme::LCMEProcess("p", "p", c.process, 0., 0.)); }); });
+      EXPECT_NE(err.find(c.message), std::string::npos) << err;
+      EXPECT_FALSE(p->IsValid());
+      EXPECT_EQ(p->GetNumberOfFinalStates(), 0);
+      double value = 1.;
+      mirelta_test::CaptureStderr([&] { value = p->GetMatrixElement2(); });
+      EXPECT_EQ(value, 0.);
+   }
+   auto p = Process("e+ e- > l+ l-");
+   EXPECT_EQ(p->GetNumberOfSubprocesses(), 2);
+   const std::string err = mirelta_test::CaptureStderr([&] { p->SetSubprocess(2); });
+   EXPECT_NE(err.find("lcme::LCMEProcess::SetSubprocess: no subprocess 2"), std::string::npos);
+   EXPECT_EQ(p->GetSubprocess(), 0);
+   p->SetSubprocess(1);
+   EXPECT_EQ(p->GetFinalPDG(0), -13);
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "LCME/LCMEProcess.h"
 #include "LCME/LCMEWW.h"
 #include "LCME/LCMEZH.h"
 #include "TFile.h"
@@ -27,6 +28,7 @@ const char *kFourVectorFile = "persistence_anl4dvector.root";
 const char *kBosonFile = "persistence_zboson.root";
 const char *kPhaseSpaceFile = "persistence_phase_space.root";
 const char *kProcessFile = "persistence_processes.root";
+const char *kStringProcessFile = "persistence_string_process.root";
 const int kProcessEvents = 40;
 const unsigned kProcessSeed = 23;
 const int kLockedZModes[] = {2, 5, 11};
@@ -345,6 +347,37 @@ TEST(ReadProcesses, EveryProcessEvaluatesAsBeforeWriting)
          EXPECT_NE(Evaluate(QuietProcess(process)->MatrixElement(), events), *values) << name;
       }
    }
+}
+
+// A process given by its final state, with another parameter set, reads
+// back with its string and set and evaluates as before writing.
+namespace {
+const char *kStringProcess = "e+ e- > z h, z > mu- mu+";
+}
+
+TEST(WriteProcesses, AProcessGivenByItsFinalState)
+{
+   std::unique_ptr<TFile> f(TFile::Open(kStringProcessFile, "RECREATE"));
+   ASSERT_TRUE(f && !f->IsZombie());
+   auto me = Quiet<lcme::LCMEProcess>([] { return new lcme::LCMEProcess("zh", "ZH", kStringProcess, -0.8, 0.3); });
+   me->SetParameters(OtherParameters());
+   std::vector<double> values = Evaluate(*me, Events("ZH", kProcessEvents, kProcessSeed));
+   ASSERT_GT(f->WriteObject(me.get(), "zh"), 0);
+   ASSERT_GT(f->WriteObject(&values, "zh_values"), 0);
+   f->Close();
+}
+
+TEST(ReadProcesses, AProcessGivenByItsFinalState)
+{
+   std::unique_ptr<TFile> f(TFile::Open(kStringProcessFile));
+   ASSERT_TRUE(f && !f->IsZombie());
+   std::unique_ptr<lcme::LCMEProcess> me(f->Get<lcme::LCMEProcess>("zh"));
+   ASSERT_TRUE(me);
+   EXPECT_STREQ(me->GetProcess(), kStringProcess);
+   EXPECT_TRUE(me->GetParameters() == OtherParameters());
+   std::unique_ptr<std::vector<double>> values(f->Get<std::vector<double>>("zh_values"));
+   ASSERT_TRUE(values);
+   EXPECT_EQ(Evaluate(*me, Events("ZH", kProcessEvents, kProcessSeed)), *values);
 }
 
 // Files of the library before it had parameter sets (0.3, written by

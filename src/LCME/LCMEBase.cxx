@@ -514,12 +514,10 @@ Double_t LCMEBase::GetHelicityTerms(std::vector<HelicityTerm> &terms)
    return sum;
 }
 
-Double_t LCMEBase::SumOverHelicities(EBeams beams, ESumOrder order, std::initializer_list<HelicityAxis> finals)
+Double_t LCMEBase::SumOverHelicities(EBeams beams, ESumOrder order, const HelicityAxis *axes, Int_t nfinal)
 {
    static const HelicityAxis kAnnihilationBeams = {2, {-1, 1}};
    const HelicityAxis &beamAxis = beams == kAnnihilation ? kAnnihilationBeams : kLeptonPairAxis;
-   const Int_t nfinal = static_cast<Int_t>(finals.size());
-   const HelicityAxis *axes = finals.begin();
 
    Double_t sigma = 0.;
    for (Int_t ib = 0; ib < beamAxis.fN; ++ib) {

@@ -758,7 +758,12 @@ protected:
    // Sum of GetMatrixElement2(vHel) over vHel[0] running over the beams
    // (outer) and vHel[1], vHel[2], ... over `finals` (the last innermost),
    // each weighted by the beam polarisations.
-   Double_t SumOverHelicities(EBeams beams, ESumOrder order, std::initializer_list<HelicityAxis> finals);
+   Double_t SumOverHelicities(EBeams beams, ESumOrder order, std::initializer_list<HelicityAxis> finals)
+   {
+      return SumOverHelicities(beams, order, finals.begin(), static_cast<Int_t>(finals.size()));
+   }
+   // The same over the nfinal axes of the array `axes` (at most 7).
+   Double_t SumOverHelicities(EBeams beams, ESumOrder order, const HelicityAxis *axes, Int_t nfinal);
    // The beam-polarisation weights of the electron and positron helicities.
    Double_t ElectronWeight(Int_t he) const; // wE for -1, 1 - wE for +1
    Double_t PositronWeight(Int_t hp) const; // wP for +1, 1 - wP for -1

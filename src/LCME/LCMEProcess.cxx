@@ -1,0 +1,233 @@
+#include "LCME/LCMEProcess.h"
+
+#include <iostream>
+#include <map>
+
+#include "model/Amplitudes.h"
+#include "model/SMModel.h"
+
+ClassImp(lcme::LCMEProcess)
+
+namespace lcme {
+
+struct LCMEProcess::Compiled {
+   model::ProcessDefinition                        definition;
+   std::vector<model::Subprocess>                  subprocesses; // those with diagrams
+   std::vector<std::unique_ptr<model::Amplitudes>> amplitudes;   // one per subprocess
+   std::string                                     error;        // why there is none
+};
+
+LCMEProcess::LCMEProcess() : LCMEBase(), fProcess(), fSubprocess(0), fNFinal(0), fHel{} {}
+
+LCMEProcess::LCMEProcess(const char *, const char *, const char *process, Double_t polE, Double_t polP)
+   : LCMEProcess()
+{
+   fProcess = process ? process : "";
+   SetBeamPol(polE, polP);
+   if (IsVerbose()) std::cout << "Init LCMEProcess " << fProcess << std::endl;
+   Compile(kTRUE);
+}
+
+LCMEProcess::~LCMEProcess() {}
+
+LCMEProcess::LCMEProcess(const LCMEProcess &me) : LCMEProcess()
+{
+   CopyObject(Class(), &me, this);
+}
+
+LCMEProcess &LCMEProcess::operator=(const LCMEProcess &me)
+{
+   if (this != &me) CopyObject(Class(), &me, this);
+   return *this;
+}
+
+void LCMEProcess::Streamer(TBuffer &b)
+{
+   StreamObject(b, Class(), this);
+}
+
+// Parses the string and builds the amplitudes of every subprocess with
+// diagrams, with the object's parameter set; a string that is no process
+// is reported (if `report`) and leaves the object without one.
+void LCMEProcess::Compile(Bool_t report)
+{
+   fCompiled = std::make_unique<Compiled>();
+   Compiled &c = *fCompiled;
+   if (model::ParseProcess(fProcess.Data(), c.definition, c.error)) {
+      for (const model::Subprocess &s : model::Subprocesses(c.definition, c.error)) {
+         if (model::Diagrams(s, c.definition.excluded).Count() == 0) continue;
+         if (s.finals.size() > std::size_t(kMaxFinal)) {
+            c.error = "more than " + std::to_string(kMaxFinal) + " final particles";
+            continue;
+         }
+         auto amplitudes = std::make_unique<model::Amplitudes>(s, c.definition.excluded, fParameters);
+         if (!amplitudes->IsSupported()) {
+            c.error = "a diagram has a vertex of four Higgs bosons, which is not evaluated";
+            continue;
+         }
+         c.subprocesses.push_back(s);
+         c.amplitudes.push_back(std::move(amplitudes));
+      }
+      if (c.subprocesses.empty() && c.error.empty()) c.error = "no tree-level diagram";
+   }
+   if (!c.subprocesses.empty()) c.error.clear();
+   if (report && !c.error.empty())
+      std::cerr << "lcme::LCMEProcess: \"" << fProcess << "\": " << c.error << std::endl;
+}
+
+Bool_t LCMEProcess::IsValid() const
+{
+   return fCompiled && !fCompiled->subprocesses.empty();
+}
+
+Int_t LCMEProcess::GetNumberOfSubprocesses() const
+{
+   return IsValid() ? Int_t(fCompiled->subprocesses.size()) : 0;
+}
+
+void LCMEProcess::SetSubprocess(Int_t i)
+{
+   if (i < 0 || i >= GetNumberOfSubprocesses()) {
+      std::cerr << "lcme::LCMEProcess::SetSubprocess: no subprocess " << i << " (the process has "
+                << GetNumberOfSubprocesses() << ")" << std::endl;
+      return;
+   }
+   fSubprocess = i;
+}
+
+Int_t LCMEProcess::GetNumberOfFinalStates() const
+{
+   return IsValid() ? Int_t(fCompiled->subprocesses[fSubprocess].finals.size()) : 0;
+}
+
+Int_t LCMEProcess::GetFinalPDG(Int_t slot) const
+{
+   if (slot < 0 || slot >= GetNumberOfFinalStates()) return 0;
+   return fCompiled->subprocesses[fSubprocess].finals[slot];
+}
+
+std::string LCMEProcess::GetDiagrams() const
+{
+   if (!IsValid()) return "0 diagrams\n";
+   return model::Diagrams(fCompiled->subprocesses[fSubprocess], fCompiled->definition.excluded).Describe();
+}
+
+void LCMEProcess::Initialize()
+{
+   Compile(kTRUE);
+}
+
+void LCMEProcess::AfterReading()
+{
+   Compile(kFALSE);
+   if (!fProcess.IsNull() && !IsValid()) ReportDamage("the process string");
+   RestoreMode(fSubprocess, 0, std::max(0, GetNumberOfSubprocesses() - 1), "the subprocess");
+   fNFinal = GetNumberOfFinalStates();
+}
+
+void LCMEProcess::ApplyParameters()
+{
+   Compile(kFALSE);
+}
+
+void LCMEProcess::SetMomentumFinal(TLorentzVector *vLortz)
+{
+   if (!IsGivenMomenta(vLortz)) return;
+   const Int_t n = GetNumberOfFinalStates();
+   KeepEvent(1, IsExactly(*this), [&] {
+      for (Int_t k = 0; k < n; ++k) Keep(fMomenta[k], vLortz[k]);
+      fNFinal = n;
+   });
+}
+
+// 1/prod(n_k!) for the n_k identical final particles of each kind.
+double LCMEProcess::SymmetryFactor() const
+{
+   std::map<int, int> count;
+   double factor = 1.;
+   for (const int pdg : fCompiled->subprocesses[fSubprocess].finals) factor /= ++count[pdg];
+   return factor;
+}
+
+Double_t LCMEProcess::GetMatrixElement2()
+{
+   if (!IsValid()) {
+      std::cerr << "lcme::LCMEProcess::GetMatrixElement2: no process (\"" << fProcess << "\")" << std::endl;
+      return 0.;
+   }
+   model::Amplitudes &a = *fCompiled->amplitudes[fSubprocess];
+   HelicityAxis axes[kMaxFinal];
+   for (Int_t k = 0; k < GetNumberOfFinalStates(); ++k) {
+      const std::vector<int> &h = a.Helicities(k + 2);
+      axes[k].fN = Int_t(h.size());
+      for (std::size_t j = 0; j < h.size(); ++j) axes[k].fValue[j] = h[j];
+   }
+   return SumOverHelicities(kAllBeamPairs, kPerCombination, axes, GetNumberOfFinalStates());
+}
+
+Double_t LCMEProcess::GetMatrixElement2(Int_t *vHel)
+{
+   if (!IsGivenHelicities(vHel)) return 0.;
+   if (!IsValid()) return 0.;
+   SetHelicities(vHel);
+   if (fMEType == 1) return DSigmaDX();
+   if (fMEType == 2) return Amplitude2(fHel);
+   return 0.;
+}
+
+// vHel[0] the beams' lepton-pair index, vHel[1 + k] slot k; a helicity the
+// slot does not take is taken as its first (-1, or 0 for the Higgs).
+void LCMEProcess::SetHelicities(Int_t *vHel)
+{
+   fHel[0] = vHel[0];
+   const model::Amplitudes &a = *fCompiled->amplitudes[fSubprocess];
+   for (Int_t k = 0; k < GetNumberOfFinalStates(); ++k) {
+      const std::vector<int> &h = a.Helicities(k + 2);
+      fHel[k + 1] = std::find(h.begin(), h.end(), vHel[k + 1]) != h.end() ? vHel[k + 1] : h[0];
+   }
+}
+
+// The beams k, the final momenta p and the helicities h of every leg (the
+// beams first) of the event for the entries vHel.
+void LCMEProcess::Legs(const Int_t *vHel, hel::Momentum *k, hel::Momentum *p, int *h)
+{
+   UpdateKinematics();
+   const Int_t n = GetNumberOfFinalStates();
+   TLorentzVector total;
+   for (Int_t j = 0; j < n; ++j) {
+      p[j] = Plain(fMomenta[j]);
+      total += fMomenta[j];
+   }
+   BeamMomenta(total.M2(), k);
+   LeptonPairHelicities(vHel[0], h);
+   for (Int_t j = 0; j < n; ++j) h[2 + j] = vHel[1 + j];
+}
+
+double LCMEProcess::Amplitude2(const Int_t *vHel)
+{
+   hel::Momentum k[2], p[kMaxFinal];
+   int h[2 + kMaxFinal];
+   Legs(vHel, k, p, h);
+   return fCompiled->amplitudes[fSubprocess]->Amplitude2(k, p, h);
+}
+
+Double_t LCMEProcess::DSigmaDX()
+{
+   TLorentzVector total;
+   for (Int_t k = 0; k < GetNumberOfFinalStates(); ++k) total += fMomenta[k];
+   const Double_t s = total.M2();
+   return CrossSection(FluxFactor(1., s, BeamVelocity(s)), Amplitude2(fHel), SymmetryFactor());
+}
+
+// The amplitude of the first colour pairing, for the helicities last set.
+Complex_t LCMEProcess::FullAmplitude()
+{
+   if (!IsValid()) return 0.;
+   hel::Momentum k[2], p[kMaxFinal];
+   int h[2 + kMaxFinal];
+   Legs(fHel, k, p, h);
+   const std::vector<Complex_t> a = fCompiled->amplitudes[fSubprocess]->ColourAmplitudes(k, p, h);
+   return a.empty() ? Complex_t(0.) : a[0];
+}
+
+} // namespace lcme

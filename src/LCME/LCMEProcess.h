@@ -1,0 +1,96 @@
+#ifndef MIRELTA_LCMEPROCESS_H
+#define MIRELTA_LCMEPROCESS_H
+//*************************************************************************
+//* lcme::LCMEProcess
+//*   Any Standard Model e+e- process at tree level from its final state,
+//*   "e+ e- > mu+ mu- b b~", "e+ e- > z h, z > mu- mu+", ... (the syntax of
+//*   lcme::model::ParseProcess): every electroweak diagram in unitary gauge,
+//*   summed by recursion over off-shell currents (lcme::model::Amplitudes),
+//*   with the parameter set's couplings, masses and widths.
+//*
+//*   Final-state slots: the particles in the order written, each decay's
+//*   products in place of their boson. A string with labels (l+, j, ...)
+//*   stands for several subprocesses; SetSubprocess chooses the one
+//*   evaluated (the first by default).
+//*
+//*   GetMatrixElement2() is the polarised dsigma per unit of the Lorentz-
+//*   invariant phase space dPhi_n = (2 pi)^4 delta^4(P - sum p) prod_i
+//*   d^3p_i/((2 pi)^3 2E_i): flux x sum |M|^2 x 1/prod(n_k!) for n_k
+//*   identical final particles of each kind, in fb GeV^(2n-4), so that its
+//*   integral over dPhi_n is the physical sigma of the final state.
+//*   vHel[0] is the beams' lepton-pair index (-2, -1, 1, 2: (e-, e+) =
+//*   (-,-), (-,+), (+,-), (+,+)), vHel[1 + k] the helicity of slot k: -1, +1
+//*   for fermions and the photon, -1, 0, +1 for W and Z, 0 for the Higgs.
+//*************************************************************************
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "LCME/LCMEBase.h"
+#include "TString.h"
+
+namespace lcme {
+
+class LCMEProcess : public LCMEBase {
+public:
+   static const Int_t kMaxFinal = 7; // final particles of one subprocess at most
+
+   LCMEProcess(const char *name, const char *title, const char *process, Double_t polE, Double_t polP);
+   LCMEProcess(); // for ROOT I/O: no process, unpolarised, announces nothing
+   LCMEProcess(const LCMEProcess &me);
+   LCMEProcess &operator=(const LCMEProcess &me);
+   virtual ~LCMEProcess();
+
+   using LCMEBase::GetMatrixElement2;
+   using LCMEBase::SetMomentumFinal;
+   Int_t GetNumberOfFinalStates() const override;
+   Int_t GetNumberOfHelicities() const override { return IsValid() ? 1 + GetNumberOfFinalStates() : 0; }
+
+   Double_t GetMatrixElement2() override;
+   Double_t GetMatrixElement2(Int_t *vHel) override;
+   void     SetMomentumFinal(TLorentzVector *vLortz) override;
+
+   // The process as given, and whether it is one: parsed, with a
+   // subprocess that has diagrams, and at most kMaxFinal final particles.
+   const char *GetProcess() const { return fProcess.Data(); }
+   Bool_t      IsValid() const;
+   // The subprocesses of its labels, and the one evaluated.
+   Int_t GetNumberOfSubprocesses() const;
+   void  SetSubprocess(Int_t i);
+   Int_t GetSubprocess() const { return fSubprocess; }
+   // The PDG code of final-state slot k of the subprocess, 0 outside.
+   Int_t GetFinalPDG(Int_t slot) const;
+   // One line per diagram of the subprocess (its internal lines and
+   // vertices), then "N diagrams".
+   std::string GetDiagrams() const;
+
+protected:
+   void      Initialize() override;
+   void      AfterReading() override;
+   void      ApplyParameters() override;
+   Double_t  DSigmaDX() override;
+   Complex_t FullAmplitude() override;
+   void      SetHelicities(Int_t *vHel) override;
+
+private:
+   struct Compiled; // the parsed process, its subprocesses and amplitudes
+
+   TString        fProcess;              // the process string
+   Int_t          fSubprocess;           // the subprocess evaluated
+   Int_t          fNFinal;               // final particles of the event
+   TLorentzVector fMomenta[kMaxFinal];   // the event's final momenta
+   Int_t          fHel[1 + kMaxFinal];   //! helicities of the single-helicity evaluation
+   std::unique_ptr<Compiled> fCompiled;  //! what the string makes
+
+   void   Compile(Bool_t report);
+   void   Legs(const Int_t *vHel, hel::Momentum *k, hel::Momentum *p, int *h);
+   double Amplitude2(const Int_t *vHel);
+   double SymmetryFactor() const;
+
+   ClassDefOverride(LCMEProcess, 1) // Matrix Element of an e+e- process given by its final state
+};
+
+} // namespace lcme
+
+#endif
