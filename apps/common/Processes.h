@@ -7,7 +7,9 @@
 //*   tree whose variables are those in which the matrix element gives
 //*   dsigma. Weight(x) is dsigma times the Jacobian of the phase-space
 //*   mapping at the point x of the unit hypercube, in fb, so that the mean
-//*   of Weight over uniform points is the cross section.
+//*   of Weight over uniform points is the cross section: the physical one
+//*   of the final state, for identical bosons summed over the distinct
+//*   assignments of their channels to them.
 //*************************************************************************
 
 #include <algorithm>
