@@ -169,11 +169,10 @@ double Process::PickChannels(const double *x)
    bool changed = false;
    for (size_t k = 0; k < fPicked.size(); ++k) {
       const size_t i = fPicked[k];
-      double w = 0.;
+      double w = 0.; // stays 0 where the table picks none
       const int mode = PickedMode(i, x[k], w);
-      if (mode == 0) return 0.;
       weight *= w;
-      if (mode != fModes[i]) {
+      if (mode != 0 && mode != fModes[i]) {
          SetChannel(i, mode);
          changed = true;
       }

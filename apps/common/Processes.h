@@ -287,7 +287,9 @@ private:
    // Picks the mode of every boson whose channel is picked from x, one
    // number each, with the decay table's mode picker and sets masses, PDG
    // codes and the matrix element's channels; returns the product of the
-   // pick weights (BRsum/BR) times the assignments the channels stand for.
+   // pick weights (BRsum/BR) times the assignments the channels stand for,
+   // 0 where a table picks none (the channels it did pick are set all the
+   // same, so that the matrix element always has those of fModes).
    double PickChannels(const double *x);
    // Whether boson `boson` (in -c order, as the resonances are in slot
    // order) has its channel picked event by event.
