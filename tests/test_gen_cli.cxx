@@ -131,7 +131,7 @@ TEST(GeneratorRun, HelpListsFormatsProcessesAndChannels)
    RunResult r = Generator("--help");
    EXPECT_EQ(r.status, 0);
    for (const char *s : {"--events", "--shard", "--inclusive", ".lhe.gz", "HepMC3", "ZZZ   channels of Z, Z, Z",
-                         " 5  Z -> mu- mu+", "Exit status"})
+                         " 5  Z -> mu- mu+", "all for a boson picks its channel event by event", "Exit status"})
       EXPECT_NE(r.out.find(s), std::string::npos) << s << "\n" << r.out;
 }
 

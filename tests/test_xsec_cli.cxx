@@ -266,7 +266,7 @@ TEST(GoodInvocation, HelpListsProcessesAndEveryChannel)
    EXPECT_EQ(r.status, 0);
    for (const char *s : {"ZZZ   channels of Z, Z, Z", "EEZ   channels of Z; --cos-cut applies", "NNHH  no channels",
                          " 5  Z -> mu- mu+", "11  Z -> bottom bottombar", " 2  W- -> mu- nu_mubar",
-                         " 9  W- -> bottom charmbar", "Exit status"})
+                         " 9  W- -> bottom charmbar", "all for a boson picks its channel event by event", "Exit status"})
       EXPECT_NE(r.out.find(s), std::string::npos) << s << "\n" << r.out;
 }
 
