@@ -539,8 +539,9 @@ xsec::IntegrationResult Sigma(xsec::Setup s, std::uint64_t seed)
 
 // Inclusive decays sum sigma over the channels: sigma(ZH) with every Z
 // channel is sigma(ZH -> mu mu H) / BR(Z -> mu mu), and ZZ with every channel
-// that of one ordered channel pair over its two branching ratios; the events carry
-// the picked channel's particles.
+// that of a channel pair over the share of the inclusive decays that make its
+// final state, 2 BR(e e) BR(mu mu) (either Z may decay into e e); the events
+// carry the picked channel's particles.
 TEST(Inclusive, SigmaIsSummedOverTheChannelsAndEventsCarryThePickedOnes)
 {
    GENPDTZBoson z;
@@ -550,7 +551,7 @@ TEST(Inclusive, SigmaIsSummedOverTheChannelsAndEventsCarryThePickedOnes)
       std::vector<int> channels;
       double br;
    };
-   for (const Case &c : {Case{"ZH", {5}, brMuMu}, Case{"ZZ", {4, 5}, brEE * brMuMu}}) {
+   for (const Case &c : {Case{"ZH", {5}, brMuMu}, Case{"ZZ", {4, 5}, 2. * brEE * brMuMu}}) {
       SCOPED_TRACE(c.process);
       xsec::Setup exclusive, inclusive;
       exclusive.process = inclusive.process = c.process;

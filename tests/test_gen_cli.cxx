@@ -82,6 +82,11 @@ const BadCase kBadCases[] = {
    {"-o x.lhe -p WW -c 10,1", "--channels 10,1: W channel 10 of process WW is not in 0 (undecayed) to 9"},
    {"-o x.lhe --pol 2,0", "--pol: value 2 is not a polarisation in [-1, 1]"},
    {"-o x.lhe -p ZH --cos-cut 0.5", "--cos-cut 0.5: process ZH has no angular cut"},
+   // "all" for a boson's channel, refused where mirelta-xsec refuses it.
+   {"-o x.lhe -p ZZ -c 0,all", "--channels 0,all: process ZZ leaves the last bosons undecayed"},
+   {"-o x.lhe -p FF -c all", "--channels all: process FF makes its fermion pair directly, with no boson decay"},
+   {"-o x.lhe -p ZZZ -c all,5 ", "--channels all,5: process ZZZ takes 3 channel numbers (ZZZ)"},
+   {"-o x.lhe -c all --inclusive", "--channels all: --inclusive picks every channel itself; leave out --channels"},
 };
 
 class BadGeneratorInvocation : public testing::TestWithParam<BadCase> {};
@@ -126,7 +131,7 @@ TEST(GeneratorRun, HelpListsFormatsProcessesAndChannels)
    RunResult r = Generator("--help");
    EXPECT_EQ(r.status, 0);
    for (const char *s : {"--events", "--shard", "--inclusive", ".lhe.gz", "HepMC3", "ZZZ   channels of Z, Z, Z",
-                         " 5  Z -> mu- mu+", "Exit status"})
+                         " 5  Z -> mu- mu+", "all for a boson picks its channel event by event", "Exit status"})
       EXPECT_NE(r.out.find(s), std::string::npos) << s << "\n" << r.out;
 }
 

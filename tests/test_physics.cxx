@@ -919,15 +919,16 @@ TEST(PhaseSpaceChannels, AgreeWithTheDecayTreeWhereItMapsEveryPeak)
 // tree of three Z bosons leaves unmapped: integrated on the tree alone, the
 // result must be flagged, whatever the seed, since it misses much of sigma.
 // The channels find the resonance and give an independent multichannel
-// integration of the same amplitude: 6.25e-4 fb at 500 GeV and 3.32e-4 fb
-// at 1 TeV for (e e, mu mu, b b) at (-0.8, +0.3).
+// integration of the same amplitude: 3.75e-3 fb at 500 GeV and 1.992e-3 fb
+// at 1 TeV for (e e, mu mu, b b) at (-0.8, +0.3), the six assignments of the
+// channels to the three Z bosons.
 TEST(PhaseSpaceChannels, AnUnmappedResonanceIsFlaggedAndTheChannelsFindIt)
 {
    struct Case {
       double sqrts, reference;
       std::vector<std::uint64_t> seeds; // of the runs on the tree alone
    };
-   for (const Case &c : {Case{500., 6.25e-4, {1}}, Case{1000., 3.32e-4, {1, 2}}}) {
+   for (const Case &c : {Case{500., 3.75e-3, {1}}, Case{1000., 1.992e-3, {1, 2}}}) {
       SCOPED_TRACE(c.sqrts);
       xsec::Setup s;
       s.process = "ZZZ";
@@ -967,10 +968,11 @@ TEST(PhaseSpaceChannels, AnUnmappedResonanceIsFlaggedAndTheChannelsFindIt)
 // twice for distinct f1, f2 (exact at tree level for massless fermions: the
 // q^2 of the virtual bosons' decay widths cancels against that of their
 // polarisation sums); G_F = pi alpha /
-// (sqrt2 sw^2 mW^2) of the library's couplings. A row of ZZZ is one ordered
-// assignment of its channels to the three bosons, a sixth of the physical
-// cross section of its final state. The estimate leaves out the b mass in
-// the Higgs decay and the interference between the assignments: 2 %.
+// (sqrt2 sw^2 mW^2) of the library's couplings. A row of ZZZ is the physical
+// cross section of its final state, the sum over the six assignments of its
+// channels to the three bosons, each of which gives one of the Z to the
+// Higgs-strahlung once. The estimate leaves out the b mass in the Higgs
+// decay and the interference between the assignments: 2 %.
 TEST(PhaseSpaceChannels, ZZZHiggsExchangeAgreesWithTheNarrowWidthEstimate)
 {
    const double sqrts = 500., mh = 125., mz = kM_z;
@@ -1019,7 +1021,7 @@ TEST(PhaseSpaceChannels, ZZZHiggsExchangeAgreesWithTheNarrowWidthEstimate)
    };
    const int f[3] = {4, 5, 11}; // e, mu, b of the Z table
    double expected = 0.;
-   for (int k = 0; k < 3; ++k) expected += zh(f[k]) * fourFermion(f[(k + 1) % 3], f[(k + 2) % 3]) / gammaH / 6.;
+   for (int k = 0; k < 3; ++k) expected += zh(f[k]) * fourFermion(f[(k + 1) % 3], f[(k + 2) % 3]) / gammaH;
    EXPECT_TRUE(higgs.converged) << higgs.Doubts();
    EXPECT_NEAR(higgs.value, expected, 0.02 * expected) << higgs.value << " +- " << higgs.error;
    std::printf("ZZZ Higgs exchange alone at %g GeV: %.5g +- %.2g fb; narrow Higgs width: %.5g fb\n", sqrts,

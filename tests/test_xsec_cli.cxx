@@ -98,6 +98,16 @@ const BadCase kBadCases[] = {
    {"-p NNH,ZZ --complete", "--complete: process ZZ has no diagrams to add"},
    {"-p NNH --inclusive", "--inclusive: process NNH has no boson decays to pick"},
    {"-p ZH -c 5 --inclusive", "--channels 5: --inclusive picks every channel itself; leave out --channels"},
+   // "all" picks one boson's channel event by event: a boson with a decay
+   // table, in a place where it decays, not beside --inclusive.
+   {"-p ZZ -c 5,all --inclusive", "--channels 5,all: --inclusive picks every channel itself; leave out --channels"},
+   {"-p FF -c all", "--channels all: process FF makes its fermion pair directly, with no boson decay to pick"},
+   {"-p ZZ -c 0,all", "--channels 0,all: process ZZ leaves the last bosons undecayed (channel 0 after the decaying"},
+   {"-p WW -c all,0", "--channels all,0: process WW leaves all its bosons undecayed (-c 0,0) or none"},
+   {"-p ZZ -c all,all,all", "--channels all,all,all: process ZZ takes 2 channel numbers (ZZ)"},
+   {"-p NNH -c all", "--channels all: process NNH takes 0 channel numbers"},
+   {"-p ZH -c ALL", "--channels: value ALL is not a whole number in decimal digits"},
+   {"-p ZH -c -2147483648", "--channels: value -2147483648 is not a channel number"},
 };
 
 class BadInvocation : public testing::TestWithParam<BadCase> {};
@@ -256,7 +266,7 @@ TEST(GoodInvocation, HelpListsProcessesAndEveryChannel)
    EXPECT_EQ(r.status, 0);
    for (const char *s : {"ZZZ   channels of Z, Z, Z", "EEZ   channels of Z; --cos-cut applies", "NNHH  no channels",
                          " 5  Z -> mu- mu+", "11  Z -> bottom bottombar", " 2  W- -> mu- nu_mubar",
-                         " 9  W- -> bottom charmbar", "Exit status"})
+                         " 9  W- -> bottom charmbar", "all for a boson picks its channel event by event", "Exit status"})
       EXPECT_NE(r.out.find(s), std::string::npos) << s << "\n" << r.out;
 }
 

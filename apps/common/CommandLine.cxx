@@ -46,7 +46,7 @@ CLI::Validator Within(double lo, double hi, bool openBelow, const std::string &r
 std::string Join(const std::vector<int> &v)
 {
    std::string s;
-   for (int x : v) s += (s.empty() ? "" : ",") + std::to_string(x);
+   for (int x : v) s += (s.empty() ? "" : ",") + (x == kAnyChannel ? std::string("all") : std::to_string(x));
    return s;
 }
 
@@ -157,9 +157,17 @@ void CommandLine::AddProcessOptions(ProcessOptions &o)
       ->delimiter(',')
       ->expected(2)
       ->check(Within(-1., 1., false, "is not a polarisation in [-1, 1]"));
-   fApp.add_option("-c,--channels", o.channels, "decay-channel numbers of the bosons, in the process's order")
+   fApp.add_option("-c,--channels", o.channels,
+                   "decay-channel numbers of the bosons, in the process's order; all for a boson picks its channel "
+                   "event by event, as --inclusive does for every boson")
       ->delimiter(',')
-      ->check(NumberCheck<int>([](int) { return true; }, "is not a channel number"));
+      ->transform(CLI::Validator(
+         [number = NumberCheck<int>([](int c) { return c != kAnyChannel; }, "is not a channel number")](std::string &s) {
+            if (s != "all") return number(s);
+            s = std::to_string(kAnyChannel);
+            return std::string();
+         },
+         ""));
    fApp.add_option("--cos-cut", o.maxCos, "keep |cos(theta)| of the scattered e+- below X, 0 < X <= 1 (EEZ)")
       ->check(Within(0., 1., true, "is not a cut in (0, 1]"));
    fApp.add_option("-s,--seed", o.seed, "random seed, 0 to 2^64 - 1 (default 12345)")
@@ -283,9 +291,11 @@ void CommandLine::CheckAgainstProcesses(const ProcessOptions &o) const
             Refuse("--channels " + Join(o.channels) + ": process " + name + " takes " + std::to_string(bosons.size()) +
                    " channel number" + (bosons.size() == 1 ? "" : "s") +
                    (bosons.empty() ? "" : " (" + std::string(bosons) + ")"));
+         if (bosons == "f" && o.channels[0] == kAnyChannel)
+            Refuse("--channels all: process " + name + " makes its fermion pair directly, with no boson decay to pick");
          for (size_t i = 0; i < bosons.size(); ++i)
-            if (o.channels[i] < (t->undecayed == ProcessTraits::kNone ? 1 : 0) ||
-                o.channels[i] > NumChannels(bosons[i]))
+            if (o.channels[i] != kAnyChannel && (o.channels[i] < (t->undecayed == ProcessTraits::kNone ? 1 : 0) ||
+                                                 o.channels[i] > NumChannels(bosons[i])))
                Refuse("--channels " + Join(o.channels) + ": " + std::string(1, bosons[i]) + " channel " +
                       std::to_string(o.channels[i]) + " of process " + name + " is not in " +
                       (t->undecayed == ProcessTraits::kNone ? "1" : "0 (undecayed)") + " to " +

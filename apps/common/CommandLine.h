@@ -143,6 +143,7 @@ private:
    CLI::App fApp;
 };
 
+// Channel numbers as -c takes them: "5,11", "5,all".
 std::string Join(const std::vector<int> &v);
 // "11.2686": a value with the digits its error allows, down to the error's
 // second significant digit (eight digits if the error is 0).

@@ -1,6 +1,7 @@
 #include "Processes.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <numeric>
 #include <sstream>
@@ -43,6 +44,7 @@ Daughters DaughtersOf(GENPDTEntry &boson, int mode)
 std::string ZChannel(const char *z, int mode)
 {
    if (mode == 0) return std::string(z) + " on shell";
+   if (mode == kAnyChannel) return std::string(z) + " -> all";
    GENPDTZBoson table;
    Daughters d = DaughtersOf(table, mode);
    std::string n = d.name1;
@@ -55,6 +57,7 @@ std::string ZChannel(const char *z, int mode)
 std::string WChannel(const char *w, int mode, bool minus)
 {
    if (mode == 0) return std::string(w) + " on shell";
+   if (mode == kAnyChannel) return std::string(w) + " -> all";
    GENPDTWBoson table;
    Daughters d = DaughtersOf(table, mode);
    std::ostringstream os;
@@ -65,23 +68,42 @@ std::string WChannel(const char *w, int mode, bool minus)
    return os.str();
 }
 
+// The channel of boson i, or `fallback` where none is given or it is picked
+// event by event (the tree is built with it).
 int ModeOr(const Setup &s, size_t i, int fallback)
 {
-   return i < s.channels.size() ? s.channels[i] : fallback;
+   return i < s.channels.size() && s.channels[i] != kAnyChannel ? s.channels[i] : fallback;
+}
+
+bool PicksAll(const Setup &s)
+{
+   return s.inclusive ||
+          (!s.channels.empty() && std::all_of(s.channels.begin(), s.channels.end(), [](int c) { return c == kAnyChannel; }));
+}
+
+// The distinct orderings of n channels: n! over the factorial of every
+// channel's multiplicity (2 for (5, 11), 1 for (5, 5); 6, 3 or 1 for three).
+double Orderings(const std::array<int, 3> &modes, int n)
+{
+   // The i-th channel contributes i + 1 over its copies among the first i + 1.
+   double orderings = 1.;
+   for (int i = 1; i < n; ++i)
+      orderings *= double(i + 1) / double(std::count(modes.begin(), modes.begin() + i + 1, modes[i]));
+   return orderings;
 }
 
 } // namespace
 
 Process::Process(const std::string &name, const Setup &setup, int numParticles)
    : fName(name), fSqrts(setup.sqrts), fNumParticles(numParticles), fParameters(setup.parameters),
-     fInclusive(setup.inclusive),
+     fPickAll(PicksAll(setup)), fGiven(setup.channels),
      fBeams(setup.sqrts * setup.sqrts, setup.beams)
 {
 }
 
 std::string Process::Channel() const
 {
-   if (!fInclusive || fResonances.empty()) return fChannel;
+   if (!fPickAll || fResonances.empty()) return fChannel;
    std::string c;
    for (const Resonance &r : fResonances)
       c += std::string(c.empty() ? "" : ", ") + (r.pdg == 23 ? "Z" : r.pdg > 0 ? "W+" : "W-") + " -> all";
@@ -138,23 +160,48 @@ int Process::PickedMode(size_t boson, double u, double &weight) const
 double Process::PickChannels(const double *x)
 {
    if (fModes.empty()) {
-      fModes.assign(fResonances.size(), 0);
+      // The picked channels are set at the first pick; the others stay.
+      fModes = fBuiltModes;
+      for (size_t i : fPicked) fModes[i] = 0;
       fME->SetVerbose(kFALSE); // the channels change event by event
    }
    double weight = 1.;
    bool changed = false;
-   for (size_t i = 0; i < fResonances.size(); ++i) {
-      double w = 0.;
-      const int mode = PickedMode(i, x[i], w);
-      if (mode == 0) return 0.;
+   for (size_t k = 0; k < fPicked.size(); ++k) {
+      const size_t i = fPicked[k];
+      double w = 0.; // stays 0 where the table picks none
+      const int mode = PickedMode(i, x[k], w);
       weight *= w;
-      if (mode != fModes[i]) {
+      if (mode != 0 && mode != fModes[i]) {
          SetChannel(i, mode);
          changed = true;
       }
    }
-   if (changed && fSelectChannels) fSelectChannels(fModes);
-   return weight;
+   if (changed) {
+      if (fSelectChannels) fSelectChannels(fModes);
+      fAssignments = Assignments();
+   }
+   return weight * fAssignments;
+}
+
+double Process::Assignments() const
+{
+   std::array<int, 3> all{}, picked{};
+   int n = 0, np = 0;
+   for (int b = 0; b < fIdenticalBosons; ++b) {
+      // The undecayed bosons are the last ones, after the resonances.
+      const bool decays = b < int(fResonances.size());
+      const int mode = !decays ? 0 : fModes.empty() ? fBuiltModes[b] : fModes[b];
+      all[n++] = mode;
+      if (decays && PicksChannel(b)) picked[np++] = mode;
+   }
+   return Orderings(all, n) / Orderings(picked, np);
+}
+
+void Process::UseIdenticalBosons(int n)
+{
+   fIdenticalBosons = n;
+   fAssignments = Assignments();
 }
 
 Process::~Process() = default;
@@ -192,7 +239,11 @@ int Process::AddDecay(const char *label, GENPDTEntry *entry, int mode, int slot,
 {
    // Kept in slot order, whatever the order in which the tree is built.
    auto at = std::find_if(fResonances.begin(), fResonances.end(), [slot](const Resonance &r) { return r.slot1 > slot; });
+   fBuiltModes.insert(fBuiltModes.begin() + (at - fResonances.begin()), mode);
    fResonances.insert(at, {resonancePdg, slot, slot + 1});
+   fPicked.clear();
+   for (size_t i = 0; i < fResonances.size(); ++i)
+      if (PicksChannel(i)) fPicked.push_back(i);
    const auto [n1, n2] = AddDaughters(entry, mode, slot, pdgSign);
    return fTree.AddResonance(label, entry, n1, n2);
 }
@@ -356,11 +407,11 @@ bool Process::PointFactor(const DecayTree &tree, const double *x, TLorentzVector
                           PointFactors &factor)
 {
    const double *u = x + fTree.Dimension();
-   const double picks = fInclusive ? PickChannels(u) : 1.;
+   const double picks = fPicked.empty() ? fAssignments : PickChannels(u);
    if (picks == 0.) return false;
    double sqrts = fSqrts, beams = 1.;
    if (fBeams.Any()) {
-      beams = fBeams.Sample(u + (fInclusive ? fResonances.size() : 0), fCollision);
+      beams = fBeams.Sample(u + fPicked.size(), fCollision);
       sqrts = SqrtsHat();
       if (beams == 0. || !(sqrts > Threshold())) return false;
    }
@@ -463,19 +514,19 @@ void Process::ForEachChannelGroup(int n, const double *x, const std::function<vo
 {
    fOrder.resize(n);
    std::iota(fOrder.begin(), fOrder.end(), 0);
-   if (!fInclusive || fResonances.empty()) {
+   if (fPicked.empty()) {
       f(fOrder.data(), n);
       return;
    }
    // The points in the order of the channels they pick, so that each group
    // of equal channels sets the matrix element's channels once and goes in
    // one batch; every point's weight is what it is alone.
-   const std::size_t bosons = fResonances.size(), dim = Dimension(), first = fTree.Dimension();
+   const std::size_t bosons = fPicked.size(), dim = Dimension(), first = fTree.Dimension();
    fPicks.resize(std::size_t(n) * bosons);
    for (int i = 0; i < n; ++i)
-      for (std::size_t b = 0; b < bosons; ++b) {
+      for (std::size_t k = 0; k < bosons; ++k) {
          double weight;
-         fPicks[i * bosons + b] = PickedMode(b, x[i * dim + first + b], weight);
+         fPicks[i * bosons + k] = PickedMode(fPicked[k], x[i * dim + first + k], weight);
       }
    auto picks = [&](int i) { return &fPicks[std::size_t(i) * bosons]; };
    auto before = [&](int a, int b) {
@@ -584,7 +635,7 @@ public:
       UseZChannel(me, mode);
       const int z = AddZ("Z", mode, slot);
       fTree.SetRoot(fTree.AddContinuum("ZH", z, AddFinal(slot, MH(), kHiggs)));
-      fChannel = ZChannel("Z", mode);
+      fChannel = ZChannel("Z", Shown(0, mode));
       UseHiggsVertex(me, s.couplings);
    }
 };
@@ -601,7 +652,8 @@ public:
          UseChannels([me](const std::vector<int> &m) { me->SetZDecayMode(m[0]); }, {m1});
       const int z1 = AddZ("Z1", m1, slot), z2 = AddZ("Z2", m2, slot);
       fTree.SetRoot(fTree.AddContinuum("ZZ", z1, z2));
-      fChannel = ZChannel("Z1", m1) + ", " + ZChannel("Z2", m2);
+      fChannel = ZChannel("Z1", Shown(0, m1)) + ", " + ZChannel("Z2", Shown(1, m2));
+      UseIdenticalBosons(2);
       // The t- and u-channel electron: either Z follows the e-.
       for (int beam : {0, 1}) {
          DecayTree &t = AddChannel();
@@ -629,7 +681,7 @@ public:
       }
       const int wm = AddW("W-", mm, slot, -1), wp = AddW("W+", mp, slot, +1);
       fTree.SetRoot(fTree.AddContinuum("WW", wm, wp));
-      fChannel = WChannel("W-", mm, true) + ", " + WChannel("W+", mp, false);
+      fChannel = WChannel("W-", Shown(0, mm), true) + ", " + WChannel("W+", Shown(1, mp), false);
       UseTripleGauge(me, s.couplings);
       // The t-channel neutrino: the W- follows the e-.
       DecayTree &t = AddChannel();
@@ -697,7 +749,7 @@ public:
       UseChannels([me](const std::vector<int> &m) { me->SetZDecayMode(m[0]); }, {mode});
       int ee = fTree.AddContinuum("ee", AddFinal(0, kM_e, kElectron), AddFinal(1, kM_e, -kElectron));
       fTree.SetRoot(fTree.AddContinuum("eeZ", ee, AddZDecay("Z", mode, 2)));
-      fChannel = "e- e+ " + ZChannel("Z", mode);
+      fChannel = "e- e+ " + ZChannel("Z", Shown(0, mode));
       AddHelicityEntry(HelicityEntry::kLeptonPairIndex, 0);
       AddHelicityEntry(HelicityEntry::kFermionPair, 2);
       fEqualBeamHelicities = true;
@@ -737,7 +789,7 @@ public:
       const int z = AddZ("Z", mode, slot);
       int hh = fTree.AddContinuum("HH", AddFinal(slot, MH(), kHiggs), AddFinal(slot + 1, MH(), kHiggs));
       fTree.SetRoot(fTree.AddContinuum("ZHH", z, hh));
-      fChannel = ZChannel("Z", mode);
+      fChannel = ZChannel("Z", Shown(0, mode));
    }
 };
 
@@ -756,7 +808,8 @@ public:
       const int zslot[2] = {0, m[0] == 0 ? 1 : 2};
       const int z1 = AddZ("Z1", m[0], slot), z2 = AddZ("Z2", m[1], slot), h = slot;
       fTree.SetRoot(fTree.AddContinuum("ZZH", AddFinal(h, MH(), kHiggs), fTree.AddContinuum("ZZ", z1, z2)));
-      fChannel = ZChannel("Z1", m[0]) + ", " + ZChannel("Z2", m[1]);
+      fChannel = ZChannel("Z1", Shown(0, m[0])) + ", " + ZChannel("Z2", Shown(1, m[1]));
+      UseIdenticalBosons(2);
       // The t-channel electron: either Z follows either beam, the other
       // comes with the Higgs boson.
       for (int first : {0, 1})
@@ -793,8 +846,9 @@ public:
          node[n] = AddZ(n == 0 ? "Z1" : n == 1 ? "Z2" : "Z3", m[n], slot);
       }
       fTree.SetRoot(fTree.AddContinuum("ZZZ", fTree.AddContinuum("Z1Z2", node[0], node[1]), node[2]));
-      fChannel = ZChannel("Z1", m[0]) + ", " + ZChannel("Z2", m[1]) + ", " + ZChannel("Z3", m[2]) +
-                 (s.complete ? " [+ Higgs exchange]" : "");
+      fChannel = ZChannel("Z1", Shown(0, m[0])) + ", " + ZChannel("Z2", Shown(1, m[1])) + ", " +
+                 ZChannel("Z3", Shown(2, m[2])) + (s.complete ? " [+ Higgs exchange]" : "");
+      UseIdenticalBosons(3);
       // The Z of number n in another channel's tree.
       auto z = [&](DecayTree &t, int n) {
          int at = zslot[n];
@@ -886,7 +940,7 @@ public:
       fTree.SetRoot(fTree.AddContinuum("tt", t, tb));
       fTops = {{kTop, 0, 0}, {-kTop, 3, 1}};
       fSingletPairs.push_back({0, 3}); // the b bbar carry the colour of the t tbar
-      fChannel = "t -> b " + WChannel("W+", mp, false) + ", tbar -> bbar " + WChannel("W-", mm, true);
+      fChannel = "t -> b " + WChannel("W+", Shown(0, mp), false) + ", tbar -> bbar " + WChannel("W-", Shown(1, mm), true);
    }
 };
 

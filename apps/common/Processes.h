@@ -7,12 +7,15 @@
 //*   tree whose variables are those in which the matrix element gives
 //*   dsigma. Weight(x) is dsigma times the Jacobian of the phase-space
 //*   mapping at the point x of the unit hypercube, in fb, so that the mean
-//*   of Weight over uniform points is the cross section.
+//*   of Weight over uniform points is the cross section: the physical one
+//*   of the final state, for identical bosons summed over the distinct
+//*   assignments of their channels to them.
 //*************************************************************************
 
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -31,12 +34,16 @@ class LCMEWW;
 
 namespace xsec {
 
+// A channel of -c that is picked event by event from the boson's decay
+// table, as --inclusive picks every boson's ("all").
+constexpr int kAnyChannel = std::numeric_limits<int>::min();
+
 struct Setup {
    std::string process = "ZH"; // ZH, ZZ, WW, NNH, EEH, EEZ, ZHH, ZZH, ZZZ, NNHH, FF, TT
    double sqrts = 500.;        // centre-of-mass energy [GeV]
    double polE = -0.8;         // electron polarisation
    double polP = +0.3;         // positron polarisation
-   std::vector<int> channels;  // decay-mode numbers; empty: the process's default
+   std::vector<int> channels;  // decay-mode numbers, kAnyChannel for one picked; empty: the process's default
    double maxCosLepton = -1.;  // cut |cos(theta)| of scattered e+- below this; < 0: the default
    bool complete = false;      // every Standard Model diagram of the final state, not only the default set
    bool inclusive = false;     // every boson's channel picked event by event from its decay table
@@ -50,25 +57,24 @@ public:
    virtual ~Process();
 
    const std::string &Name() const { return fName; }
-   std::string Channel() const; // e.g. "Z -> mu- mu+"; "Z -> all" when inclusive
+   std::string Channel() const; // e.g. "Z -> mu- mu+"; "Z -> all" for a channel picked event by event
    std::string Cuts() const;                               // e.g. "|cos(e)| < 0.99", or "none"
    double Sqrts() const { return fSqrts; }
    double Threshold() const { return fTree.Threshold(); } // the smallest sqrt(s) of the final state
-   // Random numbers per point: the tree's, one per boson when inclusive, and
-   // the beams'.
-   int Dimension() const
-   {
-      return fTree.Dimension() + (fInclusive ? int(fResonances.size()) : 0) + fBeams.Dimension();
-   }
+   // Random numbers per point: the tree's, one per boson whose channel is
+   // picked, and the beams'.
+   int Dimension() const { return fTree.Dimension() + int(fPicked.size()) + fBeams.Dimension(); }
    // The beam effects, and the collision of the last point: the hard
    // process is at sqrt(s_hat) in its own frame.
    const BeamEffects &Beams() const { return fBeams; }
    const Collision &LastCollision() const { return fCollision; }
    double SqrtsHat() const { return fSqrts * std::sqrt(fCollision.ShatOverS()); }
    int NumParticles() const { return fNumParticles; }
-   // With inclusive decays, the channel of every boson at the last point, in
-   // slot order (the -c numbers); empty otherwise.
-   std::vector<int> PickedChannels() const { return fInclusive ? fModes : std::vector<int>(); }
+   // Whether some boson's channel is picked event by event (--inclusive,
+   // or "all" in -c), and then the channel of every boson at the last
+   // point, in slot order (the -c numbers); empty otherwise.
+   bool PicksChannels() const { return !fPicked.empty(); }
+   std::vector<int> PickedChannels() const { return PicksChannels() ? fModes : std::vector<int>(); }
    // The tree of the matrix element's own variables: the masses and decay
    // angles in which it gives dsigma, and in which the events are described.
    const DecayTree &Tree() const { return fTree; }
@@ -267,12 +273,34 @@ protected:
       else
          UseChannels([me](const std::vector<int> &m) { me->SetZDecayMode(m[0]); }, {mode});
    }
+   // The channel `mode` of boson `boson` (in -c order) as the channel's
+   // name shows it: kAnyChannel where it is picked event by event.
+   int Shown(std::size_t boson, int mode) const { return PicksChannel(boson) ? kAnyChannel : mode; }
+   // The first n bosons of -c are identical (the Z of ZZ, ZZH and ZZZ),
+   // called once their decays are in the tree. The matrix element's sigma
+   // is that of one assignment of their channels to them; a point stands
+   // for every distinct assignment, so that sigma is the physical one of
+   // the final state.
+   void UseIdenticalBosons(int n);
 
 private:
-   // Inclusive decays: picks every boson's mode from x with the decay
-   // table's mode picker and sets masses, PDG codes and the matrix
-   // element's channels; returns the product of the pick weights (BRsum/BR).
+   // Picks the mode of every boson whose channel is picked from x, one
+   // number each, with the decay table's mode picker and sets masses, PDG
+   // codes and the matrix element's channels; returns the product of the
+   // pick weights (BRsum/BR) times the assignments the channels stand for,
+   // 0 where a table picks none (the channels it did pick are set all the
+   // same, so that the matrix element always has those of fModes).
    double PickChannels(const double *x);
+   // Whether boson `boson` (in -c order, as the resonances are in slot
+   // order) has its channel picked event by event.
+   bool PicksChannel(std::size_t boson) const
+   {
+      return fPickAll || (boson < fGiven.size() && fGiven[boson] == kAnyChannel);
+   }
+   // The distinct assignments of the identical bosons' channels at the last
+   // point (an undecayed boson's channel counts as 0) over those of the
+   // picked ones alone, which the picks reach in every order themselves.
+   double Assignments() const;
    // The point x's factor of the matrix element (channel picks, beam
    // spectra, phase-space Jacobian) and its momenta p; false where the
    // weight is 0.
@@ -309,8 +337,13 @@ private:
    int ParticlesPerPoint() const { return std::max(fNumParticles, 8); }
    TLorentzVector *BlockMomenta(int row) { return &fBlockMomenta[std::size_t(row) * ParticlesPerPoint()]; }
    void SetChannel(size_t boson, int mode);
-   bool fInclusive = false;
-   std::vector<int> fModes; // the channel of every boson, in slot order
+   bool fPickAll = false;           // every boson's channel picked (--inclusive, or all of -c "all")
+   std::vector<int> fGiven;         // the channels of -c as given
+   std::vector<std::size_t> fPicked; // the resonances whose channel is picked
+   std::vector<int> fBuiltModes;    // the channel every resonance is built with, in slot order
+   std::vector<int> fModes;         // the channel of every resonance at the last point, in slot order
+   int fIdenticalBosons = 0;        // the first bosons that are identical
+   double fAssignments = 1.;        // Assignments() of the last point
    BeamEffects fBeams;
    Collision fCollision;    // of the last point
    // A chunk's accepted points for the batch: momenta, factors, positions;
