@@ -6,12 +6,15 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -262,7 +265,7 @@ TEST(GeneratorOutput, ZeroSigmaHasAStatusOfItsOwn)
    const std::string path = Out("gen_cli_zero.lhe");
    RunResult r = Generator("-p ZH --pol 1,1 -N 10 -o " + path);
    EXPECT_EQ(r.status, 4) << r.err;
-   EXPECT_NE(r.err.find("sigma of ZH is 0 fb: there are no events to generate"), std::string::npos) << r.err;
+   EXPECT_NE(r.err.find("no events of ZH to generate: no point had a weight"), std::string::npos) << r.err;
    EXPECT_TRUE(NothingNamed(testing::TempDir(), "gen_cli_zero.lhe"));
 }
 
@@ -389,4 +392,55 @@ TEST(GeneratorOutput, IsrAtAnglesKeepsSigmaToTheBit)
    const std::array<double, 2> a = run(collinear), b = run(angles);
    EXPECT_GT(a[0], 0.);
    EXPECT_EQ(std::memcmp(a.data(), b.data(), sizeof a), 0) << a[0] << " " << b[0];
+}
+
+//_________________________________________________________________________
+// Where no point has a weight or the weights overflow, the generator says
+// so, as the calculator does, writes nothing and exits with status 4.
+TEST(GeneratorOutput, NoWeightsOrOverflowingWeightsAreNamed)
+{
+   const struct {
+      const char *args;
+      const char *message;
+   } cases[] = {
+      {"-p EEZ --cos-cut 1e-9", "no events of EEZ to generate: no point had a weight: none passed the cuts"},
+      {"-p WW --coupling la=1e300", "no events of WW to generate: the weights overflow: "},
+   };
+   const std::string path = Out("gen_cli_unusable.lhe");
+   for (const auto &c : cases) {
+      const RunResult r = Generator(std::string(c.args) + " -N 10 --max-points 100000 -o " + path);
+      EXPECT_EQ(r.status, 4) << c.args << "\n" << r.err;
+      EXPECT_NE(r.err.find("mirelta-gen: " + std::string(c.message)), std::string::npos) << c.args << "\n" << r.err;
+      EXPECT_EQ(r.out, "") << c.args;
+      EXPECT_TRUE(NothingNamed(testing::TempDir(), "gen_cli_unusable.lhe")) << c.args;
+   }
+}
+
+// A narrow cut on f fbar is generated within it: every muon of the sample
+// lies within |cos(theta)| < 1e-6, and the file's sigma is the cut's.
+TEST(GeneratorRun, NarrowCutOfFermionPairsIsGeneratedWithinIt)
+{
+   const std::string path = Out("gen_cli_narrow.lhe");
+   const RunResult r = Generator("-p FF -c 5 --cos-cut 1e-6 -N 200 -o " + path);
+   ASSERT_EQ(r.status, 0) << r.err;
+   std::ifstream in(path);
+   int muons = 0;
+   bool inEvent = false;
+   for (std::string line; std::getline(in, line);) {
+      if (line.find("<event") == 0) {
+         inEvent = true;
+         std::getline(in, line); // the event's own line
+         continue;
+      }
+      if (line.find("</event>") == 0 || line.find('<') == 0) inEvent = false;
+      if (!inEvent) continue;
+      std::istringstream is(line);
+      int id, status, m1, m2, c1, c2;
+      double px, py, pz;
+      if (!(is >> id >> status >> m1 >> m2 >> c1 >> c2 >> px >> py >> pz) || std::abs(id) != 13) continue;
+      ++muons;
+      EXPECT_LT(std::fabs(pz) / std::sqrt(px * px + py * py + pz * pz), 1e-6) << line;
+   }
+   EXPECT_EQ(muons, 400);
+   EXPECT_NE(r.out.find("sigma          0.000448"), std::string::npos) << r.out;
 }
