@@ -82,6 +82,8 @@ const BadCase kBadCases[] = {
    {"-o x.lhe --truncation -1e-4", "--truncation: value -1e-4 is not a share from 0 to 0.01"},
    {"-o x.lhe -p ZH,ZZ", "--process"},
    {"-o x.lhe -p ZH -e 100", "--sqrts 100: at or below the threshold of ZH"},
+   {"-o x.lhe -p TT -c 0,0 -e 340 --energy-spread 0.001", "--sqrts 340 (the beams reach 341.7 GeV): at or below the "
+                                                          "threshold of TT"},
    {"-o x.lhe -p WW -c 10,1", "--channels 10,1: W channel 10 of process WW is not in 0 (undecayed) to 9"},
    {"-o x.lhe --pol 2,0", "--pol: value 2 is not a polarisation in [-1, 1]"},
    {"-o x.lhe -p ZH --cos-cut 0.5", "--cos-cut 0.5: process ZH has no angular cut"},
@@ -414,6 +416,14 @@ TEST(GeneratorOutput, NoWeightsOrOverflowingWeightsAreNamed)
       EXPECT_EQ(r.out, "") << c.args;
       EXPECT_TRUE(NothingNamed(testing::TempDir(), "gen_cli_unusable.lhe")) << c.args;
    }
+}
+
+// Beams with an energy spread reach above the nominal threshold: t tbar at
+// 350 GeV with a spread of 10 % passes the checks.
+TEST(GeneratorRun, BeamsWithASpreadReachAboveTheNominalThreshold)
+{
+   const RunResult r = Generator("-p TT -c 0,0 -e 350 --energy-spread 0.1 --check -o " + Out("gen_cli_tt.lhe"));
+   EXPECT_EQ(r.status, 0) << r.err;
 }
 
 // A narrow cut on f fbar is generated within it: every muon of the sample
