@@ -18,8 +18,8 @@
 //* Exit status: 0 success; 1 the file could not be written; 2 a usage
 //* error; 3 sigma missed its target precision at the point cap (the events
 //* are written all the same); 4 there is nothing to generate (no point had
-//* a weight, the weights overflowed, or no point was kept). SIGINT, SIGTERM and SIGHUP end a run by that
-//* signal, with its temporary file removed.
+//* a weight, the weights overflowed, or no point was kept). SIGINT, SIGTERM
+//* and SIGHUP end a run by that signal, with its temporary file removed.
 //*************************************************************************
 
 #include <algorithm>

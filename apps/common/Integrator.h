@@ -21,11 +21,11 @@
 //*   some point has a weight and none overflowed, the estimates of
 //*   independent groups of points are consistent within their errors (the
 //*   exact tail probability of their chi^2 is not too small), no single
-//*   point carries
-//*   more than a set share of the integral or of the sum of squared weights
-//*   (a point that dominates the latter makes the error itself a guess: the
-//*   mark of a peak that the mapping misses and finds only by chance), and
-//*   the grids and channel weights had settled when the estimate began.
+//*   point carries more than a set share of the integral or of the sum of
+//*   squared weights (a point that dominates the latter makes the error
+//*   itself a guess: the mark of a peak that the mapping misses and finds
+//*   only by chance), and the grids and channel weights had settled when
+//*   the estimate began.
 //*************************************************************************
 
 #include <cstdint>

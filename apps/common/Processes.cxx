@@ -843,8 +843,8 @@ public:
       }
       // The pair is back to back: the cut on both is the range of the
       // tree's polar angle, within which a given cut is generated. (Bhabha
-      // scattering's default cut is left to the t-channel tree, which maps
-      // it, and to the rejection, as before.)
+      // scattering's default cut is mapped by its t-channel tree alone; the
+      // points of the s-channel tree outside it are rejected.)
       if (s.maxCosLepton > 0.) fTree.SetMaxCos(root, fMaxCos);
       // The t-channel photon of Bhabha scattering and W of nu_e peak along
       // the electron beam.
