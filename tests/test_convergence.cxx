@@ -4,8 +4,10 @@
 // of 1e-4 at most, by construction. Checked on runs of smooth processes at
 // distinct seeds, where the earlier limit, chi^2/dof within four standard
 // deviations over ten groups (a tail of 0.2 %), raised about one alarm in
-// five hundred runs.
+// five hundred runs. And an estimate without weights, or with weights that
+// overflow, is no result.
 
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <memory>
@@ -85,4 +87,36 @@ TEST(Convergence, SmoothProcessesRaiseNoFalseAlarmInTwoThousandRuns)
    EXPECT_LE(below3, 9);
    std::printf("%zu runs: %d chi2 alarms; tail probability below 0.01 in %d, below 0.001 in %d\n", runs.size(), alarms,
                below2, below3);
+}
+
+// An estimate without a weight, or with weights that overflow, is no result
+// at any number of points: it is never consistent, and says why. (Weights
+// of 1e200 are finite, their squares are not: the grid, which adapts to the
+// squares, is left as it was.)
+TEST(Convergence, NoWeightOrAnOverflowIsNoResult)
+{
+   struct Case {
+      double (*f)(const double *x);
+      const char *failure;
+   };
+   const Case cases[] = {
+      {[](const double *) { return 0.; }, "no point had a weight: none passed the cuts"},
+      {[](const double *x) { return x[0] < 0.99 ? 1. : HUGE_VAL; }, "the weights overflow: "},
+      {[](const double *x) { return x[0] < 0.99 ? 1. : std::nan(""); }, "the weights overflow: "},
+      {[](const double *) { return 1e200; }, "the weights overflow: their sums are not finite numbers"},
+      {[](const double *x) { return 1. + x[0] * x[1]; }, ""},
+   };
+   xsec::IntegrationOptions o;
+   o.adaptIterations = 2;
+   o.pointsPerAdaptation = 5000;
+   o.fixedPoints = 20000;
+   for (const Case &c : cases) {
+      xsec::Integrator grids(2, 5);
+      std::vector<xsec::Integrator::Integrand> f = {[&c](const double *x, double) { return c.f(x); }};
+      const xsec::IntegrationResult r = grids.Integrate(f, o);
+      EXPECT_EQ(r.Failure().rfind(c.failure, 0), 0u) << c.failure << ": " << r.Failure();
+      EXPECT_EQ(r.Failure().empty(), *c.failure == '\0') << r.Failure();
+      EXPECT_EQ(r.consistent, *c.failure == '\0') << c.failure << ": " << r.Doubts();
+      EXPECT_EQ(r.Doubts().rfind(r.Failure(), 0), 0u) << "the failure comes first: " << r.Doubts();
+   }
 }

@@ -255,7 +255,7 @@ void Integrator::Refine(int channel, const std::vector<double> &binSums)
       for (int i = 1; i < kBins - 1; ++i) smooth[i] = (raw[i - 1] + raw[i] + raw[i + 1]) / 3.;
       double total = 0.;
       for (double v : smooth) total += v;
-      if (!(total > 0.)) continue;
+      if (!(total > 0.) || !std::isfinite(total)) continue; // nothing to go by, or squares that overflow
       std::vector<double> weight(kBins);
       double wsum = 0.;
       for (int i = 0; i < kBins; ++i) {
