@@ -17,9 +17,9 @@
 //*
 //* Exit status: 0 success; 1 the file could not be written; 2 a usage
 //* error; 3 sigma missed its target precision at the point cap (the events
-//* are written all the same); 4 there is nothing to generate (sigma is 0,
-//* or no point was kept). SIGINT, SIGTERM and SIGHUP end a run by that
-//* signal, with its temporary file removed.
+//* are written all the same); 4 there is nothing to generate (no point had
+//* a weight, the weights overflowed, or no point was kept). SIGINT, SIGTERM
+//* and SIGHUP end a run by that signal, with its temporary file removed.
 //*************************************************************************
 
 #include <algorithm>
@@ -79,8 +79,8 @@ std::string HelpFooter()
           "\nExit status: 0 success, 1 the file could not be written, 2 usage error (nothing was\n"
           "done), 3 sigma did not converge (short of its target precision at the cap of\n"
           "--max-points, or doubtful by the diagnostics of mirelta-xsec), 4 nothing to\n"
-          "generate (sigma is 0, or no point was kept). SIGINT, SIGTERM and SIGHUP end the run\n"
-          "with its temporary file removed.\n";
+          "generate (sigma is 0: no point had a weight, or none was kept; or the weights\n"
+          "overflowed). SIGINT, SIGTERM and SIGHUP end the run with its temporary file removed.\n";
 }
 
 // "K/M" with 1 <= K <= M, both decimal 64-bit numbers.
@@ -244,9 +244,11 @@ int main(int argc, char **argv)
    xsec::Integrator grid = xsec::MakeIntegrator(process, opt.seed);
    const xsec::IntegrationResult sigma = Integrate(copies, grid, opt, line);
    line.Finish();
-   if (!(sigma.value > 0.) || !(sigma.maxWeight > 0.)) {
-      std::fprintf(stderr, "mirelta-gen: sigma of %s is %g fb: there are no events to generate\n", process.Name().c_str(),
-                   sigma.value);
+   std::string failure = sigma.Failure();
+   if (failure.empty() && !(sigma.value > 0. && sigma.maxWeight > 0.))
+      failure = "sigma is " + xsec::Measured(sigma.value, sigma.error) + " fb";
+   if (!failure.empty()) {
+      std::fprintf(stderr, "mirelta-gen: no events of %s to generate: %s\n", process.Name().c_str(), failure.c_str());
       return kExitNothingToGenerate;
    }
 

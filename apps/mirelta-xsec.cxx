@@ -12,8 +12,10 @@
 //* library's own announcements and decay tables are shown with --verbose.
 //*
 //* Exit status: 0 success; 1 the histogram file could not be written; 2 a
-//* usage error; 3 a row missed its target precision at the point cap (only
-//* when -n did not fix the points).
+//* usage error; 3 a row did not converge: it missed its target precision at
+//* the point cap (only when -n did not fix the points), its diagnostics
+//* doubt it, or it has no sigma at all (no point had a weight, or the
+//* weights overflowed).
 //*************************************************************************
 
 #include <algorithm>
@@ -67,8 +69,9 @@ std::string HelpFooter()
           "\nExit status: 0 success, 1 the file of -o could not be written, 2 usage error\n"
           "(nothing was done), 3 a row did not converge: it missed its target precision at\n"
           "the cap of --max-points (not with -n), or its diagnostics doubt it, with -n too\n"
-          "(groups of points inconsistent by chi2, one point carrying over 1 % of sigma or\n"
-          "10 % of its variance, a grid or channel weights that had not settled).\n";
+          "(no point with a weight, weights that overflow, groups of points inconsistent by\n"
+          "chi2, one point carrying over 1 % of sigma or 10 % of its variance, a grid or\n"
+          "channel weights that had not settled).\n";
 }
 
 // The picture of the histograms beside their ROOT file: x.root -> x.png.

@@ -3,6 +3,7 @@
 // polarised beams, the accept-reject sampler (independent of the threads),
 // and the event files read back by HepMC3's own readers.
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -19,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include "BeamEffects.h"
 #include "CouplingWeights.h"
 #include "EventGenerator.h"
 #include "EventRecord.h"
@@ -29,6 +31,7 @@
 #include "HepMC3/GenParticle.h"
 #include "HepMC3/LHEF.h"
 #include "HepMC3/ReaderAscii.h"
+#include "Math/ProbFuncMathCore.h"
 #include "TFile.h"
 #include "TTree.h"
 #include "support/ProcessTests.h"
@@ -843,4 +846,39 @@ TEST(BeamEffects, BeamstrahlungSpectrumAndItsFiles)
       EXPECT_FALSE(xsec::FindBeamstrahlung(bad, found, error)) << text;
       EXPECT_NE(error.find("line 1: not a configuration"), std::string::npos) << error;
    }
+}
+
+// The largest s_hat / s the beams reach is that of both spreads at their
+// cut, 5 widths: no collision goes beyond it, a collision at the cut
+// reaches it, one just beyond is left out; beamstrahlung and ISR only lower
+// it, and without a spread it is 1.
+TEST(BeamEffects, TheLargestSqrtsHatIsThatOfTheSpreadsCut)
+{
+   xsec::BeamOptions o;
+   o.isr = true;
+   std::string error;
+   ASSERT_TRUE(xsec::FindBeamstrahlung("ILC350", o.spectrum, error)) << error;
+   o.beamstrahlung = true;
+   EXPECT_EQ(xsec::BeamEffects(350. * 350., o).MaxShatOverS(), 1.);
+   o.energySpread = 0.1;
+   const xsec::BeamEffects beams(350. * 350., o);
+   EXPECT_DOUBLE_EQ(beams.MaxShatOverS(), 1.5 * 1.5);
+   ASSERT_EQ(beams.Dimension(), 8);
+   // The spreads' numbers first, then the beamstrahlung's, then the ISR's.
+   const double atCut = ROOT::Math::normal_cdf(5. * (1. - 1e-9)), beyond = ROOT::Math::normal_cdf(5. + 1e-6);
+   double u[8] = {atCut, atCut, 0., 0.5, 0., 0.5, 0., 0.};
+   xsec::Collision c;
+   ASSERT_GT(beams.Sample(u, c), 0.);
+   EXPECT_NEAR(c.ShatOverS(), beams.MaxShatOverS(), 1e-8);
+   u[1] = beyond;
+   EXPECT_EQ(beams.Sample(u, c), 0.);
+   std::mt19937_64 rng(8);
+   std::uniform_real_distribution<double> uniform(0., 1.);
+   double largest = 0.;
+   for (int n = 0; n < 100000; ++n) {
+      for (double &v : u) v = uniform(rng);
+      if (beams.Sample(u, c) > 0.) largest = std::max(largest, c.ShatOverS());
+   }
+   EXPECT_LE(largest, beams.MaxShatOverS());
+   EXPECT_GT(largest, 1.2) << "the spread of 10 % reaches well above the nominal energy";
 }

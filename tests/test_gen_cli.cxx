@@ -6,12 +6,15 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -79,6 +82,8 @@ const BadCase kBadCases[] = {
    {"-o x.lhe --truncation -1e-4", "--truncation: value -1e-4 is not a share from 0 to 0.01"},
    {"-o x.lhe -p ZH,ZZ", "--process"},
    {"-o x.lhe -p ZH -e 100", "--sqrts 100: at or below the threshold of ZH"},
+   {"-o x.lhe -p TT -c 0,0 -e 340 --energy-spread 0.001", "--sqrts 340 (the beams reach 341.7 GeV): at or below the "
+                                                          "threshold of TT"},
    {"-o x.lhe -p WW -c 10,1", "--channels 10,1: W channel 10 of process WW is not in 0 (undecayed) to 9"},
    {"-o x.lhe --pol 2,0", "--pol: value 2 is not a polarisation in [-1, 1]"},
    {"-o x.lhe -p ZH --cos-cut 0.5", "--cos-cut 0.5: process ZH has no angular cut"},
@@ -267,7 +272,7 @@ TEST(GeneratorOutput, ZeroSigmaHasAStatusOfItsOwn)
    const std::string path = Out("gen_cli_zero.lhe");
    RunResult r = Generator("-p ZH --pol 1,1 -N 10 -o " + path);
    EXPECT_EQ(r.status, 4) << r.err;
-   EXPECT_NE(r.err.find("sigma of ZH is 0 fb: there are no events to generate"), std::string::npos) << r.err;
+   EXPECT_NE(r.err.find("no events of ZH to generate: no point had a weight"), std::string::npos) << r.err;
    EXPECT_TRUE(NothingNamed(testing::TempDir(), "gen_cli_zero.lhe"));
 }
 
@@ -394,4 +399,63 @@ TEST(GeneratorOutput, IsrAtAnglesKeepsSigmaToTheBit)
    const std::array<double, 2> a = run(collinear), b = run(angles);
    EXPECT_GT(a[0], 0.);
    EXPECT_EQ(std::memcmp(a.data(), b.data(), sizeof a), 0) << a[0] << " " << b[0];
+}
+
+//_________________________________________________________________________
+// Where no point has a weight or the weights overflow, the generator says
+// so, as the calculator does, writes nothing and exits with status 4.
+TEST(GeneratorOutput, NoWeightsOrOverflowingWeightsAreNamed)
+{
+   const struct {
+      const char *args;
+      const char *message;
+   } cases[] = {
+      {"-p EEZ --cos-cut 1e-9", "no events of EEZ to generate: no point had a weight: none passed the cuts"},
+      {"-p WW --coupling la=1e300", "no events of WW to generate: the weights overflow: "},
+   };
+   const std::string path = Out("gen_cli_unusable.lhe");
+   for (const auto &c : cases) {
+      const RunResult r = Generator(std::string(c.args) + " -N 10 --max-points 100000 -o " + path);
+      EXPECT_EQ(r.status, 4) << c.args << "\n" << r.err;
+      EXPECT_NE(r.err.find("mirelta-gen: " + std::string(c.message)), std::string::npos) << c.args << "\n" << r.err;
+      EXPECT_EQ(r.out, "") << c.args;
+      EXPECT_TRUE(NothingNamed(testing::TempDir(), "gen_cli_unusable.lhe")) << c.args;
+   }
+}
+
+// Beams with an energy spread reach above the nominal threshold: t tbar at
+// 350 GeV with a spread of 10 % passes the checks.
+TEST(GeneratorRun, BeamsWithASpreadReachAboveTheNominalThreshold)
+{
+   const RunResult r = Generator("-p TT -c 0,0 -e 350 --energy-spread 0.1 --check -o " + Out("gen_cli_tt.lhe"));
+   EXPECT_EQ(r.status, 0) << r.err;
+}
+
+// A narrow cut on f fbar is generated within it: every muon of the sample
+// lies within |cos(theta)| < 1e-6, and the file's sigma is the cut's.
+TEST(GeneratorRun, NarrowCutOfFermionPairsIsGeneratedWithinIt)
+{
+   const std::string path = Out("gen_cli_narrow.lhe");
+   const RunResult r = Generator("-p FF -c 5 --cos-cut 1e-6 -N 200 -o " + path);
+   ASSERT_EQ(r.status, 0) << r.err;
+   std::ifstream in(path);
+   int muons = 0;
+   bool inEvent = false;
+   for (std::string line; std::getline(in, line);) {
+      if (line.find("<event") == 0) {
+         inEvent = true;
+         std::getline(in, line); // the event's own line
+         continue;
+      }
+      if (line.find("</event>") == 0 || line.find('<') == 0) inEvent = false;
+      if (!inEvent) continue;
+      std::istringstream is(line);
+      int id, status, m1, m2, c1, c2;
+      double px, py, pz;
+      if (!(is >> id >> status >> m1 >> m2 >> c1 >> c2 >> px >> py >> pz) || std::abs(id) != 13) continue;
+      ++muons;
+      EXPECT_LT(std::fabs(pz) / std::sqrt(px * px + py * py + pz * pz), 1e-6) << line;
+   }
+   EXPECT_EQ(muons, 400);
+   EXPECT_NE(r.out.find("sigma          0.000448"), std::string::npos) << r.out;
 }

@@ -398,21 +398,28 @@ TEST(Phase2, ZHChainConservesMomentumAndRecoversTheAngles)
 // density of every channel is known at every point; and the reference
 // tree's variables measured from momenta are those it generated them from.
 // (To 1e-4: a photon's e+ e- pair near its threshold, boosted by 10^5 into
-// the laboratory, keeps only some of the digits of its decay angle.)
+// the laboratory, keeps only some of the digits of its decay angle.) With
+// an angular cut, the trees of f fbar generate within it, and Bhabha
+// scattering's s-channel and t-channel trees both map it.
 TEST(PhaseSpaceChannels, LocateInvertsGenerateInEveryChannel)
 {
    struct Case {
       const char *process;
       double sqrts;
       bool complete;
+      std::vector<int> channels = {};
+      double maxCos = -1.;
    };
    for (const Case &c : {Case{"ZZ", 500., false}, Case{"WW", 500., false}, Case{"NNH", 500., true},
                          Case{"EEH", 500., true}, Case{"EEZ", 500., false}, Case{"ZZH", 500., false},
-                         Case{"ZZZ", 500., true}, Case{"NNHH", 1000., true}, Case{"TT", 500., false}}) {
+                         Case{"ZZZ", 500., true}, Case{"NNHH", 1000., true}, Case{"TT", 500., false},
+                         Case{"FF", 500., false, {4}, 0.3}, Case{"FF", 500., false, {5}, 0.01}}) {
       xsec::Setup s;
       s.process = c.process;
       s.sqrts = c.sqrts;
       s.complete = c.complete;
+      s.channels = c.channels;
+      s.maxCosLepton = c.maxCos;
       const std::unique_ptr<xsec::Process> process = mirelta_test::QuietProcess(s);
       const int dim = process->Tree().Dimension();
       std::vector<int> azimuths = process->Tree().AzimuthDimensions();
@@ -429,6 +436,9 @@ TEST(PhaseSpaceChannels, LocateInvertsGenerateInEveryChannel)
             const double weight = tree.Generate(c.sqrts, x.data(), p.data(), variables.data());
             if (!(weight > 0.)) continue;
             ++checked;
+            if (c.maxCos > 0.) {
+               EXPECT_LT(std::fabs(p[0].CosTheta()), c.maxCos);
+            }
             EXPECT_NEAR(tree.Locate(c.sqrts, p.data(), back.data()) / weight, 1., 1e-4);
             for (int d = 0; d < dim; ++d) {
                if (std::find(azimuths.begin(), azimuths.end(), d) != azimuths.end()) continue;
@@ -441,6 +451,31 @@ TEST(PhaseSpaceChannels, LocateInvertsGenerateInEveryChannel)
          EXPECT_GT(checked, 100);
       }
    }
+}
+
+// With an angular cut the tree of f fbar spans only the cut: uniform numbers
+// go to cos(theta) in (-cut, cut) with the Jacobian 4 pi cut, and momenta
+// outside it lie outside the tree.
+TEST(PhaseSpaceChannels, AnAngularCutIsTheRangeOfTheTreesAngle)
+{
+   xsec::Setup s;
+   s.process = "FF";
+   const std::unique_ptr<xsec::Process> full = mirelta_test::QuietProcess(s);
+   s.maxCosLepton = 0.3;
+   const std::unique_ptr<xsec::Process> cut = mirelta_test::QuietProcess(s);
+   ASSERT_EQ(cut->Tree().Dimension(), 2);
+   TLorentzVector p[2];
+   double x[2] = {0.75, 0.2}, back[2];
+   EXPECT_DOUBLE_EQ(cut->Tree().Generate(500., x, p), 4. * M_PI * 0.3);
+   EXPECT_NEAR(p[0].CosTheta(), 0.15, 1e-12);
+   EXPECT_NEAR(cut->Tree().Locate(500., p, back), 4. * M_PI * 0.3, 1e-12);
+   EXPECT_NEAR(back[0], 0.75, 1e-12);
+   EXPECT_DOUBLE_EQ(full->Tree().Generate(500., x, p), 4. * M_PI);
+   EXPECT_NEAR(p[0].CosTheta(), 0.5, 1e-12);
+   EXPECT_EQ(cut->Tree().Locate(500., p, back), 0.) << "cos 0.5 is outside the cut";
+   const std::vector<xsec::DecayTree::Variable> v = cut->Tree().Variables(500.);
+   EXPECT_EQ(v[0].lo, -0.3);
+   EXPECT_EQ(v[0].hi, 0.3);
 }
 
 // The tops' decays by their spin analysers' directions cover the two-body

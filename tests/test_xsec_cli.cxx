@@ -4,10 +4,13 @@
 // misses its target precision says so in its exit status.
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <memory>
+#include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -37,6 +40,8 @@ const BadCase kBadCases[] = {
    {"-e 250abc", "--sqrts: value 250abc is not a number"},
    {"-p ZH -e 100", "--sqrts 100: at or below the threshold of ZH (Z -> mu- mu+), 125.211 GeV"},
    {"-p ZHH -e 250", "--sqrts 250: at or below the threshold of ZHH"},
+   {"-p TT -c 0,0 -e 340 --energy-spread 0.001",
+    "--sqrts 340 (the beams reach 341.7 GeV): at or below the threshold of TT (t tbar on shell), 350 GeV"},
    {"-n 0", "--points: value 0 is not a point count of 1 or more"},
    {"-n 1e5", "--points: value 1e5 is not a whole number"},
    {"--pol 1.5,0", "--pol: value 1.5 is not a polarisation in [-1, 1]"},
@@ -398,4 +403,95 @@ TEST(GoodInvocation, MissedTargetIsMarkedAndExitsWith3)
              std::string::npos)
       << r.out;
    EXPECT_EQ(Calculator("-p ZH -n 20000 --no-time").status, 0) << "with -n the count, not the precision, is asked for";
+}
+
+//_________________________________________________________________________
+// A run whose estimate is no number at all is never printed as converged:
+// where no point has a weight (a cut no point passes, beams the process
+// does not couple) or the weights overflow, the row is marked, the reason
+// named, and the status is 3, with -n too.
+namespace {
+
+struct UnusableRun {
+   std::string args;
+   int status;
+   const char *message; // in the note below the table
+};
+
+} // namespace
+
+TEST(UnusableRuns, AreMarkedWithTheirReasonAndExitWith3)
+{
+   const std::string huge = WriteParameterFile("xsec_cli_alpha.txt", "alpha = 1e300\n");
+   const UnusableRun cases[] = {
+      {"-p ZH --pol 1,1 -n 10000", 3, "* ZH did not converge: no point had a weight: none passed the cuts"},
+      {"-p EEZ --cos-cut 1e-9 -n 10000", 3, "* EEZ did not converge: no point had a weight"},
+      {"-p WW --coupling la=1e300 -n 10000", 3, "* WW did not converge: the weights overflow: "},
+      {"-p ZH --parameters " + huge + " -n 10000", 3, "* ZH did not converge: the weights overflow"},
+   };
+   for (const UnusableRun &c : cases) {
+      const RunResult r = Calculator(c.args + " --no-time");
+      EXPECT_EQ(r.status, c.status) << c.args << "\n" << r.out << r.err;
+      EXPECT_NE(r.out.find(c.message), std::string::npos) << c.args << "\n" << r.out;
+      EXPECT_NE(r.out.find("%*"), std::string::npos) << c.args << ": the row is marked\n" << r.out;
+   }
+}
+
+// A narrow cut on f fbar is integrated within it: the tree's polar angle
+// spans the cut, so that sigma within |cos| < c is the full sigma times
+// (3c + c^3)/4, the integral of 1 + cos^2 over the cut (the forward-backward
+// term cancels between +-c; the muon mass moves it by 1e-7).
+TEST(GoodInvocation, NarrowCutOfFermionPairsIsIntegrated)
+{
+   struct Sigma {
+      double value = 0., error = 0.;
+   };
+   auto sigma = [](const std::string &cut) {
+      const RunResult r = Calculator("-p FF -c 5 -n 100000 --format csv --no-time" + cut);
+      EXPECT_EQ(r.status, 0) << cut << "\n" << r.err;
+      const std::size_t row = r.out.find("\nFF,");
+      Sigma s;
+      if (row == std::string::npos) return s;
+      std::vector<std::string> f;
+      std::stringstream line(r.out.substr(row + 1, r.out.find('\n', row + 1) - row - 1));
+      for (std::string v; std::getline(line, v, ',');) f.push_back(v);
+      s.value = std::stod(f[6]);
+      s.error = std::stod(f[7]);
+      return s;
+   };
+   const Sigma full = sigma("");
+   for (const auto &[text, c] : {std::pair{"1e-6", 1e-6}, std::pair{"0.5", 0.5}}) {
+      const Sigma cut = sigma(std::string(" --cos-cut ") + text);
+      const double expected = full.value * (3. * c + c * c * c) / 4.;
+      EXPECT_GT(cut.value, 0.) << "cut " << text;
+      EXPECT_NEAR(cut.value, expected, 4. * std::hypot(cut.error, full.error * expected / full.value)) << "cut " << text;
+   }
+}
+
+// Below the nominal threshold, beams with an energy spread still reach the
+// process: the spread's Gaussian is cut at five widths, so that t tbar at
+// 350 GeV with a spread of 10 % reaches 525 GeV.
+TEST(GoodInvocation, BeamsWithASpreadReachAboveTheNominalThreshold)
+{
+   const RunResult r = Calculator("-p TT -c 0,0 -e 350 --energy-spread 0.1 -n 20000 --no-time");
+   EXPECT_EQ(r.status, 0) << r.err;
+   EXPECT_NE(r.out.find("t tbar on shell"), std::string::npos) << r.out;
+}
+
+//_________________________________________________________________________
+// Runs whose diagnostics once raised false alarms at the default seed: the
+// same chunks of random numbers gave both a chi^2/dof of 3.05 over ten
+// groups of 10 000 points, beyond 1 + 4 sqrt(2/9) (a tail of 0.1 %). The
+// exact chi^2 tail of more groups judges them converged.
+TEST(GoodInvocation, SmoothRunsOnceFlaggedByChanceConverge)
+{
+   const std::string gmu = WriteParameterFile("xsec_cli_gmu.txt", "scheme = gmu\ngf = 1.16637e-5\nmz = 91.1876\n"
+                                                                  "mw = 80.419\nmh = 125\nmt = 173\nwz = 2.4952\n");
+   for (const std::string &args :
+        {"-p FF -c 7 -e 200 --pol 0,0 --precision 0.0005 --max-points 20000000 --parameters " + gmu,
+         std::string("-p TT -e 1000 -c 0,0 --pol 1,-1 --precision 0.001")}) {
+      const RunResult r = Calculator(args + " --no-time");
+      EXPECT_EQ(r.status, 0) << args << "\n" << r.out << r.err;
+      EXPECT_EQ(r.out.find("did not converge"), std::string::npos) << args << "\n" << r.out;
+   }
 }

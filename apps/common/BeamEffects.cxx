@@ -156,6 +156,12 @@ double BeamEffects::Sample(const double *u, Collision &c) const
    return c.ShatOverS() > 0. ? weight : 0.;
 }
 
+double BeamEffects::MaxShatOverS() const
+{
+   const double most = fOptions.energySpread > 0. ? 1. + kSpreadCut * fOptions.energySpread : 1.;
+   return most * most;
+}
+
 std::string BeamEffects::Describe() const
 {
    std::string d;

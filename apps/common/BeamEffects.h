@@ -95,6 +95,9 @@ public:
    // The Gaussian spread is cut at kSpreadCut widths (a share of 6e-7 of
    // the collisions is left out).
    static constexpr double kSpreadCut = 5.;
+   // The largest s_hat / s that a collision reaches: each beam's energy
+   // spread to its cut (beamstrahlung and ISR only take energy away).
+   double MaxShatOverS() const;
    bool IsrPt() const { return fOptions.isr && fOptions.isrPt; }
    // "ISR, spread 0.1 %, beamstrahlung ILC250", or "none".
    std::string Describe() const;

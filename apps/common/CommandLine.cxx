@@ -330,10 +330,12 @@ void CommandLine::CheckOutputPath(const std::string &option, const std::string &
 
 void CommandLine::CheckThreshold(const Process &p) const
 {
-   const double threshold = p.Threshold();
-   if (!(p.Sqrts() > threshold))
-      Refuse("--sqrts " + CLI::detail::to_string(p.Sqrts()) + ": at or below the threshold of " + p.Name() + " (" +
-             p.Channel() + "), " + CLI::detail::to_string(threshold) + " GeV");
+   // The hard process must be open somewhere within the beams' reach.
+   const double threshold = p.Threshold(), reach = p.MaxSqrtsHat();
+   if (reach > threshold) return;
+   const std::string beams = reach > p.Sqrts() ? " (the beams reach " + CLI::detail::to_string(reach) + " GeV)" : "";
+   Refuse("--sqrts " + CLI::detail::to_string(p.Sqrts()) + beams + ": at or below the threshold of " + p.Name() +
+          " (" + p.Channel() + "), " + CLI::detail::to_string(threshold) + " GeV");
 }
 
 void CommandLine::CheckSpectrumEnergy(const Process &p, const ProcessOptions &o) const

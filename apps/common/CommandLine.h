@@ -128,7 +128,7 @@ public:
    void CheckUndecayed(const std::vector<int> &channels, const ProcessTraits &t) const;
    // An output file that can be written (see xsec::CheckOutputPath).
    void CheckOutputPath(const std::string &option, const std::string &path) const;
-   // The energy of the set-up lies above the process's threshold.
+   // The largest sqrt(s_hat) the beams reach lies above the process's threshold.
    void CheckThreshold(const Process &p) const;
    // Warns on standard error when the beamstrahlung spectrum belongs to
    // another energy than the process's (by more than 2 %).

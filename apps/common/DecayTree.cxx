@@ -57,6 +57,11 @@ void DecayTree::SetTChannel(int node, int beam, double mass, double maxCos, int 
    n.recoil = recoil;
 }
 
+void DecayTree::SetMaxCos(int node, double maxCos)
+{
+   fNodes[node].maxCos = maxCos;
+}
+
 void DecayTree::SetSpinAnalyser(int node, int slot)
 {
    Node &n = fNodes[node];
@@ -220,7 +225,8 @@ double DecayTree::Decay(int node, const gen::Four &q, const gen::Axes &frame, co
    }
    if (n.beam >= 0) return TDecay(node, q, frame, mass, x, p, angles, sqrts);
    if (n.analyser >= 0) return AnalyserDecay(node, q, frame, mass, x, p, angles);
-   double costh = 2. * (*x++) - 1.;
+   // Uniform in cos within +-maxCos (times 1 when uncut: the same bits).
+   double costh = n.maxCos * (2. * (*x++) - 1.);
    double phi = 2. * M_PI * (*x++);
    if (angles) {
       *angles++ = costh;
@@ -229,7 +235,7 @@ double DecayTree::Decay(int node, const gen::Four &q, const gen::Axes &frame, co
    double m1 = mass[n.d1], m2 = mass[n.d2];
    const gen::TwoBody ph(q, m1 * m1, m2 * m2, frame, costh, phi, kFALSE);
    if (!(ph.betaBar > 0.)) return 0.;
-   double weight = 4. * M_PI;
+   double weight = 4. * M_PI * n.maxCos;
    weight *= Decay(n.d1, ph.p1, ph.axes, mass, x, p, angles, sqrts);
    if (weight == 0.) return 0.;
    weight *= Decay(n.d2, ph.p2, ph.axes, mass, x, p, angles, sqrts);
@@ -441,7 +447,8 @@ std::vector<DecayTree::Variable> DecayTree::Variables(double sqrts) const
    });
    ForEachIntermediate(fRoot, [&](int node) {
       const std::string frame = node == fRoot ? "centre-of-mass frame" : "helicity frame of " + fNodes[node].label;
-      out.push_back({names[k++], "cos#theta of the first daughter of " + fNodes[node].label + ", " + frame, 100, -1., 1.});
+      const double c = fNodes[node].beam < 0 ? fNodes[node].maxCos : 1.; // an s-channel split's cut
+      out.push_back({names[k++], "cos#theta of the first daughter of " + fNodes[node].label + ", " + frame, 100, -c, c});
       out.push_back({names[k++], "#phi of the first daughter of " + fNodes[node].label + ", " + frame + " [rad]", 64, 0.,
                      2. * M_PI});
    });
@@ -609,8 +616,9 @@ double DecayTree::LocateAngles(int node, double sqrts, const TLorentzVector *p, 
             e->cos = cos;
          }
       }
-      *x++ = (cos + 1.) / 2.;
-      weight = 4. * M_PI;
+      if (n.maxCos < 1. && !(std::fabs(cos) < n.maxCos)) return 0.;
+      *x++ = (cos / n.maxCos + 1.) / 2.;
+      weight = 4. * M_PI * n.maxCos;
    }
    *x++ = 0.5; // the azimuth
    weight *= LocateAngles(n.d1, sqrts, p, shared, x);

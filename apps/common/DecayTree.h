@@ -56,6 +56,11 @@ public:
    // that of the final particle of slot `recoil`, which a split before this
    // one makes (the boson a beam radiates in a fusion).
    void SetTChannel(int node, int beam, double mass, double maxCos = 1., int recoil = -1);
+   // The first daughter of the s-channel split `node` stays within
+   // |cos| < maxCos about the parent's flight direction (the e- beam for the
+   // whole final state): its polar angle is drawn uniformly within the cut,
+   // so that a narrow angular cut is integrated rather than missed.
+   void SetMaxCos(int node, double maxCos);
    // The decay of `node` into a final particle and a resonance that decays
    // into two final particles (t -> b W, W -> f f'), parametrised by the
    // direction of the final particle of slot `slot`, one of the resonance's
@@ -133,7 +138,7 @@ private:
       int slot;                 // final particles
       int beam = -1;            // t-channel split: the beam of the propagator, or -1
       double propagator = 0.;   // ... its mass [GeV]
-      double maxCos = 1.;       // ... the range of the polar angle
+      double maxCos = 1.;       // the range of the polar angle (t-channel and s-channel splits)
       int recoil = -1;          // ... and the slot whose momentum the beam has lost
       int analyser = -1;        // a decay parametrised by a spin analyser: the analyser's node, or -1
       double minimum = 0.;      // the least mass of the node: the sum of its final particles' masses

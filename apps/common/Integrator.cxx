@@ -7,6 +7,8 @@
 #include <random>
 #include <thread>
 
+#include "TMath.h"
+
 namespace xsec {
 
 namespace {
@@ -19,16 +21,33 @@ void KeepLargest(std::vector<double> &v, std::size_t n)
 }
 } // namespace
 
+std::string IntegrationResult::Failure() const
+{
+   char text[160];
+   if (overflow && nonFinite > 0)
+      std::snprintf(text, sizeof text, "the weights overflow: %lld points had weights that are not finite numbers",
+                    nonFinite);
+   else if (overflow)
+      std::snprintf(text, sizeof text, "the weights overflow: their sums are not finite numbers");
+   else if (weighted == 0)
+      std::snprintf(text, sizeof text, "no point had a weight: none passed the cuts, or the matrix element vanishes "
+                                       "wherever they did (sigma 0 at %lld points)", points);
+   else
+      return "";
+   return text;
+}
+
 std::string IntegrationResult::Doubts() const
 {
-   std::string d;
-   char text[96];
-   auto add = [&](bool doubt, const char *format, double v1, double v2 = 0.) {
+   std::string d = Failure();
+   char text[128];
+   auto add = [&](bool doubt, const char *format, double v1, double v2 = 0., double v3 = 0.) {
       if (!doubt) return;
-      std::snprintf(text, sizeof text, format, v1, v2);
+      std::snprintf(text, sizeof text, format, v1, v2, v3);
       d += (d.empty() ? "" : "; ") + std::string(text);
    };
-   add(!chi2Consistent, "chi2/dof = %.3g over %.0f independent groups of points", chi2PerDof, dof + 1.);
+   add(!chi2Consistent, "chi2/dof = %.3g over %.0f independent groups of points (a chance of %.2g)", chi2PerDof,
+       dof + 1., chi2Probability);
    add(!fewLargeWeights, "one point carries %.3g %% of sigma and %.3g %% of its variance", 100. * largestShare,
        100. * largestVarianceShare);
    add(unstableGrid, "the grid had not settled (in its last iterations one point carried %.3g %% of the variance)",
@@ -51,6 +70,7 @@ double IntegrationResult::WeightAboveShare(double share) const
 
 struct Integrator::ChunkSums {
    double sum = 0., sum2 = 0., max = 0.;
+   long long weighted = 0, nonFinite = 0; // points of non-zero weight, and of weights that are not finite
    std::vector<double> largest;  // while estimating: the chunk's largest weights
    std::vector<double> bins;     // while adapting: sum of w^2 per channel, dimension and bin
    std::vector<double> variance; // while adapting: sum of share x w^2 per channel
@@ -191,7 +211,11 @@ void Integrator::RunChunks(std::vector<ChunkIntegrand> &integrands, int threads,
          integrands[t]({chunk, x.data(), channels.data(), jacobians.data(), adapt}, w.data(), shares.data());
          for (int n = 0; n < chunk; ++n) {
             double fj = w[n];
-            if (!std::isfinite(fj)) fj = 0.;
+            if (!std::isfinite(fj)) {
+               fj = 0.;
+               ++s.nonFinite;
+            }
+            s.weighted += fj != 0.;
             s.sum += fj;
             s.sum2 += fj * fj;
             s.max = std::max(s.max, fj);
@@ -231,7 +255,7 @@ void Integrator::Refine(int channel, const std::vector<double> &binSums)
       for (int i = 1; i < kBins - 1; ++i) smooth[i] = (raw[i - 1] + raw[i] + raw[i + 1]) / 3.;
       double total = 0.;
       for (double v : smooth) total += v;
-      if (!(total > 0.)) continue;
+      if (!(total > 0.) || !std::isfinite(total)) continue; // nothing to go by, or squares that overflow
       std::vector<double> weight(kBins);
       double wsum = 0.;
       for (int i = 0; i < kBins; ++i) {
@@ -304,10 +328,9 @@ struct Sums {
    double Error() const { return n > 0. ? std::sqrt(std::max(sum2 / n - Mean() * Mean(), 0.) / n) : 0.; }
 };
 
-// chi^2 per degree of freedom of the group estimates about their combined
-// mean, each with its own error; groups without spread carry no
-// information and are left out.
-double Chi2PerDof(const std::vector<Sums> &groups, double mean, int &dof)
+// chi^2 of the group estimates about their combined mean, each with its
+// own error; groups without spread carry no information and are left out.
+double Chi2(const std::vector<Sums> &groups, double mean, int &dof)
 {
    double chi2 = 0.;
    int used = 0;
@@ -318,7 +341,7 @@ double Chi2PerDof(const std::vector<Sums> &groups, double mean, int &dof)
       ++used;
    }
    dof = std::max(used - 1, 0);
-   return dof > 0 ? chi2 / dof : 0.;
+   return dof > 0 ? chi2 : 0.;
 }
 } // namespace
 
@@ -340,6 +363,7 @@ IntegrationResult Integrator::Integrate(std::vector<ChunkIntegrand> &integrands,
       double itmax = 0.;
       for (const ChunkSums &c : sums) {
          itmax = std::max(itmax, c.max);
+         r.nonFinite += c.nonFinite;
          s.sum += c.sum;
          s.sum2 += c.sum2;
          for (std::size_t k = 0; k < bins.size(); ++k) bins[k] += c.bins[k];
@@ -369,11 +393,11 @@ IntegrationResult Integrator::Integrate(std::vector<ChunkIntegrand> &integrands,
    r.unstableGrid = disagree(last, previous) || r.adaptationVarianceShare > opt.maxPointVarianceShare;
 
    // Estimate with the frozen grid, batch by batch, until the target; the
-   // chunks are also summed in groups of ten, independent estimates whose
-   // consistency is a test of the errors.
+   // chunks are also summed in groups, chunk k in group k mod the number of
+   // groups: independent estimates whose consistency is a test of the
+   // errors, with as many points each as the run allows.
    Sums total;
-   std::vector<Sums> groups;
-   const int perGroup = 10;
+   std::vector<Sums> groups(std::max(opt.groups, 1));
    long long done = 0;
    const long long batchChunks = std::max(1LL, opt.pointsPerAdaptation / opt.chunk);
    for (;;) {
@@ -388,11 +412,13 @@ IntegrationResult Integrator::Integrate(std::vector<ChunkIntegrand> &integrands,
          total.sum += s.sum;
          total.sum2 += s.sum2;
          r.maxWeight = std::max(r.maxWeight, s.max);
+         r.weighted += s.weighted;
+         r.nonFinite += s.nonFinite;
          r.largestWeights.insert(r.largestWeights.end(), s.largest.begin(), s.largest.end());
-         if ((done + c) % perGroup == 0) groups.emplace_back();
-         groups.back().sum += s.sum;
-         groups.back().sum2 += s.sum2;
-         groups.back().n += opt.chunk;
+         Sums &group = groups[(done + c) % groups.size()];
+         group.sum += s.sum;
+         group.sum2 += s.sum2;
+         group.n += opt.chunk;
       }
       KeepLargest(r.largestWeights, 16 * kLargest);
       done += nchunks;
@@ -409,13 +435,18 @@ IntegrationResult Integrator::Integrate(std::vector<ChunkIntegrand> &integrands,
       if ((r.precise && r.points >= opt.minPoints) || r.points >= opt.maxPoints) break;
    }
    r.unstableGrid = r.unstableGrid || disagree(last, total);
-   r.chi2PerDof = Chi2PerDof(groups, r.value, r.dof);
+   const double chi2 = Chi2(groups, r.value, r.dof);
+   r.chi2PerDof = r.dof > 0 ? chi2 / r.dof : 0.;
+   // The exact upper tail of the chi^2 distribution of dof degrees of
+   // freedom: the limit is the chance of a false alarm, whatever the groups.
+   r.chi2Probability = r.dof > 0 ? TMath::Prob(chi2, r.dof) : 1.;
    r.largestShare = total.sum > 0. ? r.maxWeight / total.sum : 0.;
    r.largestVarianceShare = total.sum2 > 0. ? r.maxWeight * r.maxWeight / total.sum2 : 0.;
-   r.chi2Consistent = r.dof == 0 || r.chi2PerDof <= 1. + opt.maxChi2Sigmas * std::sqrt(2. / r.dof);
+   r.overflow = r.nonFinite > 0 || !std::isfinite(total.sum2) || !std::isfinite(r.value) || !std::isfinite(r.error);
+   r.chi2Consistent = r.chi2Probability >= opt.minChi2Probability;
    r.fewLargeWeights = r.largestShare <= opt.maxPointShare && r.largestVarianceShare <= opt.maxPointVarianceShare;
    r.weightsSettled = r.weightChange <= opt.maxWeightChange;
-   r.consistent = r.chi2Consistent && r.fewLargeWeights && !r.unstableGrid && r.weightsSettled;
+   r.consistent = r.Failure().empty() && r.chi2Consistent && r.fewLargeWeights && !r.unstableGrid && r.weightsSettled;
    r.converged = r.consistent && (opt.fixedPoints > 0 || r.precise);
    r.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
    return r;

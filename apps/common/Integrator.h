@@ -18,12 +18,14 @@
 //*
 //*   A result counts as converged only when its diagnostics agree: the
 //*   target precision is reached (unless the number of points is fixed),
-//*   the estimates of independent groups of points are consistent within
-//*   their errors (chi^2 per degree of freedom), no single point carries
-//*   more than a set share of the integral or of the sum of squared weights
-//*   (a point that dominates the latter makes the error itself a guess: the
-//*   mark of a peak that the mapping misses and finds only by chance), and
-//*   the grids and channel weights had settled when the estimate began.
+//*   some point has a weight and none overflowed, the estimates of
+//*   independent groups of points are consistent within their errors (the
+//*   exact tail probability of their chi^2 is not too small), no single
+//*   point carries more than a set share of the integral or of the sum of
+//*   squared weights (a point that dominates the latter makes the error
+//*   itself a guess: the mark of a peak that the mapping misses and finds
+//*   only by chance), and the grids and channel weights had settled when
+//*   the estimate began.
 //*************************************************************************
 
 #include <cstdint>
@@ -48,8 +50,11 @@ struct IntegrationResult {
 
    // The diagnostics.
    bool precise = false;         // the target precision was reached (false with fixed points)
-   double chi2PerDof = 0.;       // of the estimates of groups of 10 chunks
+   long long weighted = 0;       // estimating points of non-zero weight
+   long long nonFinite = 0;      // points whose weight was not a finite number (taken as 0): an overflow
+   double chi2PerDof = 0.;       // of the estimates of the groups of chunks
    int dof = 0;                  // ... and its degrees of freedom
+   double chi2Probability = 1.;  // the chance of a chi^2 at least as large, for consistent groups
    double largestShare = 0.;     // the largest single point's share of the integral...
    double largestVarianceShare = 0.; // ... and of the sum of squared weights, on which the error rests
    double adaptationVarianceShare = 0.; // the largest point's share of the squared weights, mean of the last
@@ -57,7 +62,8 @@ struct IntegrationResult {
    bool unstableGrid = false;    // the last two adaptation iterations disagree, or disagree with the
                                  // estimate, or single points dominate their variance
    double weightChange = 0.;     // sum of |alpha_new - alpha_old| at the last adaptation
-   bool chi2Consistent = false;  // chi^2/dof within its limit
+   bool overflow = false;        // some weight, the sums or the error not a finite number
+   bool chi2Consistent = false;  // the chi^2 tail probability within its limit
    bool fewLargeWeights = false; // the largest shares within their limits
    bool weightsSettled = false;  // the weight change within its limit
    bool consistent = false;      // all of these, and the grid settled
@@ -65,6 +71,10 @@ struct IntegrationResult {
 
    // What speaks against the result, in a few words each ("" if nothing).
    std::string Doubts() const;
+   // Why the estimate is no number at all: no point had a weight (none
+   // passed the cuts, or the matrix element vanishes wherever they did), or
+   // the weights overflowed; "" otherwise. The first of the doubts.
+   std::string Failure() const;
 };
 
 // Shard K of M of a sample: its points come from random streams of its
@@ -89,7 +99,10 @@ struct IntegrationOptions {
    Shard shard;                         // the estimating points' streams; shards give independent
                                         // estimates on the same adapted grid
    // The limits of the diagnostics.
-   double maxChi2Sigmas = 4.;           // chi^2/dof above 1 + this many sqrt(2/dof)
+   int groups = 50;                     // the estimating chunks go to this many groups, chunk k to group
+                                        // k mod groups: independent estimates, compared by their chi^2
+   double minChi2Probability = 1e-4;    // the groups disagree where a chi^2 as large is less likely than
+                                        // this: the chance of a false alarm in a run
    double maxPointShare = 0.01;         // share of the integral one point may carry
    double maxPointVarianceShare = 0.1;  // share of the sum of squared weights one point may carry
    double maxWeightChange = 0.25;       // sum of |alpha changes| at the last adaptation

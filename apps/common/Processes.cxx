@@ -895,6 +895,11 @@ public:
          fMaxCos = s.maxCosLepton > 0. ? s.maxCosLepton : 0.99;
          fCutName = "f";
       }
+      // The pair is back to back: the cut on both is the range of the
+      // tree's polar angle, within which a given cut is generated. (Bhabha
+      // scattering's default cut is mapped by its t-channel tree alone; the
+      // points of the s-channel tree outside it are rejected.)
+      if (s.maxCosLepton > 0.) fTree.SetMaxCos(root, fMaxCos);
       // The t-channel photon of Bhabha scattering and W of nu_e peak along
       // the electron beam.
       if (me->IsBhabha() || me->IsElectronNeutrino()) {

@@ -69,6 +69,8 @@ public:
    const BeamEffects &Beams() const { return fBeams; }
    const Collision &LastCollision() const { return fCollision; }
    double SqrtsHat() const { return fSqrts * std::sqrt(fCollision.ShatOverS()); }
+   // The largest sqrt(s_hat) the beams reach [GeV]: sqrt(s) without beam effects.
+   double MaxSqrtsHat() const { return fSqrts * std::sqrt(fBeams.MaxShatOverS()); }
    int NumParticles() const { return fNumParticles; }
    // Whether some boson's channel is picked event by event (--inclusive,
    // or "all" in -c), and then the channel of every boson at the last
