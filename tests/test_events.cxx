@@ -697,10 +697,11 @@ TEST(BeamEffects, PhotonsAndConservationInTheLaboratory)
    xsec::Setup s;
    s.sqrts = 250.;
    s.beams.isr = true;
-   s.beams.energySpread = 0.002;
+   s.beams.energySpread = {0.002, 0.002};
    std::string error;
-   ASSERT_TRUE(xsec::FindBeamstrahlung("ILC250", s.beams.spectrum, error)) << error;
-   s.beams.beamstrahlung = true;
+   xsec::BeamstrahlungSpectrum ilc250;
+   ASSERT_TRUE(xsec::FindBeamstrahlung("ILC250", ilc250, error)) << error;
+   s.beams.SetBeamstrahlung(ilc250);
    const std::unique_ptr<xsec::Process> zh = QuietProcess(s);
    EXPECT_EQ(zh->Beams().Describe(), "ISR, spread 0.2 %, beamstrahlung ILC250");
    std::mt19937_64 rng(12);

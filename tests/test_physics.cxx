@@ -603,8 +603,9 @@ TEST(PhysicsBeamstrahlung, ZHAgreesWithTheBornCrossSectionFoldedWithTheSpectra)
       s.process = "ZH";
       s.sqrts = c.sqrts;
       std::string error;
-      ASSERT_TRUE(xsec::FindBeamstrahlung(c.name, s.beams.spectrum, error)) << error;
-      s.beams.beamstrahlung = true;
+      xsec::BeamstrahlungSpectrum spectrum;
+      ASSERT_TRUE(xsec::FindBeamstrahlung(c.name, spectrum, error)) << error;
+      s.beams.SetBeamstrahlung(spectrum);
       const xsec::IntegrationResult r = Integrate(s, 0.001);
       const Gauss g(120);
       const double exact = c.spectrum.Fold(g, [&](double omx1) {
@@ -626,8 +627,7 @@ TEST(PhysicsISR, SpectrumOfOnlyThePeakIsTheBornResult)
 {
    xsec::Setup born, peak;
    born.process = peak.process = "ZH";
-   peak.beams.beamstrahlung = true;
-   peak.beams.spectrum = {"peak", 1., 0., 0.};
+   peak.beams.SetBeamstrahlung({"peak", 1., 0., 0.});
    std::unique_ptr<xsec::Process> a, b;
    CaptureStdout([&] { CaptureStderr([&] { a = xsec::MakeProcess(born); b = xsec::MakeProcess(peak); }); });
    ASSERT_EQ(b->Dimension(), a->Dimension() + 4);
