@@ -134,7 +134,7 @@ bool ReadBeamEvents(const std::string &path, double sqrts, BeamEventFile &file, 
    read.path = path;
    char text[kMaxLineLength + 2];
    for (std::size_t n = 1; in.getline(text, sizeof text) || in.gcount() > 0; ++n) {
-      const std::string where = path + " line " + std::to_string(n) + ": ";
+      const std::string where = "line " + std::to_string(n) + ": ";
       if (in.fail() && !in.eof()) {
          error = where + "longer than " + std::to_string(kMaxLineLength) + " characters";
          return false;
@@ -156,7 +156,7 @@ bool ReadBeamEvents(const std::string &path, double sqrts, BeamEventFile &file, 
             return false;
          }
       if (read.energies.size() == BeamEventFile::kMaxCollisions) {
-         error = path + ": more than " + std::to_string(BeamEventFile::kMaxCollisions) + " collisions";
+         error = "more than " + std::to_string(BeamEventFile::kMaxCollisions) + " collisions";
          return false;
       }
       read.energies.push_back(e);
@@ -168,7 +168,7 @@ bool ReadBeamEvents(const std::string &path, double sqrts, BeamEventFile &file, 
       return false;
    }
    if (read.energies.empty()) {
-      error = path + ": no collision in the file";
+      error = "no collision in the file";
       return false;
    }
    file = std::move(read);

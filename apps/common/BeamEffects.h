@@ -73,8 +73,9 @@ struct BeamEventFile {
 };
 
 // The collisions of the file `path`, each beam energy in (0, sqrts]. False,
-// with the reason naming the line ("line 3: ..."), for a file that cannot
-// be read, a line that is not two energies, or a file without collisions.
+// with the reason ("line 3: ..." where a line is at fault), for a file that
+// cannot be read, a line that is not two energies or one too long, or a
+// file without collisions.
 bool ReadBeamEvents(const std::string &path, double sqrts, BeamEventFile &file, std::string &error);
 
 // A circular collider's beams at one of its energies: the Gaussian spread
