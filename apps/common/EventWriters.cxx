@@ -57,6 +57,16 @@ bool EventWriter::WriteCompanion(const std::string &path, const std::string &tex
    return bool(out);
 }
 
+namespace {
+// The shortest text that reads back to v.
+std::string Shortest(double v)
+{
+   char text[32];
+   return std::string(text, std::to_chars(text, text + sizeof text, v).ptr);
+}
+
+} // namespace
+
 std::string PythiaSettings(const std::string &lhef, const RunInfo &run)
 {
    std::ostringstream os;
@@ -69,6 +79,10 @@ std::string PythiaSettings(const std::string &lhef, const RunInfo &run)
       << "! parton density and so no initial-state shower of its own. The ISR photons\n"
       << "! (--isr) and the energy lost to beamstrahlung are outgoing photons of the file.\n"
       << "PDF:lepton = off\n";
+   if (run.crossingAngleMrad > 0.)
+      os << "! The beams cross at the half-angle alpha = " << Shortest(run.crossingAngleMrad)
+         << " mrad: the events are head-on, and\n"
+         << "! the detector sees them boosted by velocity sin(alpha) along +x after hadronisation.\n";
    if (run.energySpread > 0. || run.beamExcess > 0.) {
       // With the spread cut at 5 widths, E and pz of an event differ from
       // the nominal beams' by at most 5 R of sqrt(s) together; a beam-beam
@@ -116,13 +130,6 @@ std::string XmlText(const std::string &s)
    return out;
 }
 
-// The shortest text that reads back to v.
-std::string Shortest(double v)
-{
-   char text[32];
-   return std::string(text, std::to_chars(text, text + sizeof text, v).ptr);
-}
-
 // The run in a few lines of printable text; with crossing beams, the angle
 // and the frame of the events (head-on, or the detector's).
 std::string Describe(const RunInfo &run, bool headOn)
@@ -140,7 +147,7 @@ std::string Describe(const RunInfo &run, bool headOn)
    os << "\n";
    if (run.crossingAngleMrad > 0.)
       os << "crossing_angle_mrad = " << Shortest(run.crossingAngleMrad) << "\n"
-         << (headOn ? "frame: head-on; the detector frame moves with velocity sin(alpha) along +x from it\n"
+         << (headOn ? "frame: head-on; boosted by velocity sin(alpha) along +x, the events are the detector's\n"
                     : "frame: detector, the beams crossing at the half-angle alpha in the x-z plane\n");
    return Printable(os.str());
 }
