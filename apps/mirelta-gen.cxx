@@ -170,7 +170,8 @@ Options Parse(int argc, char **argv, xsec::CommandLine &cl)
    cl.CheckAgainstProcesses(o);
    if (o.isrPt && !o.isr) cl.Refuse("--isr-pt: turns the photons of --isr; add --isr");
    if (isrCollinear && !o.isr) cl.Refuse("--isr-collinear: keeps the photons of --isr along the beams; add --isr");
-   if (isrCollinear && o.isrPt) cl.Refuse("--isr-collinear: the photons cannot be collinear and at angles; leave out --isr-pt");
+   if (isrCollinear && o.isrPt)
+      cl.Refuse("--isr-collinear: the photons cannot be collinear and at angles; leave out --isr-pt");
    o.isrPt = o.isr && !isrCollinear;
    CheckEftWeights(cl, o);
    cl.CheckOutputPath("--output", o.output);

@@ -174,7 +174,8 @@ TEST(BeamEffects, BeamEventFilesRefusedWithTheLine)
    const struct {
       const char *name, *text, *message;
    } cases[] = {
-      {"beams_word.txt", "125 125\n125 125\n125 GeV\n", "line 3: not a collision \"E(e-) E(e+)\" of two beam energies in GeV"},
+      {"beams_word.txt", "125 125\n125 125\n125 GeV\n",
+       "line 3: not a collision \"E(e-) E(e+)\" of two beam energies in GeV"},
       {"beams_one.txt", "# one energy\n125\n", "line 2: not a collision"},
       {"beams_zero.txt", "125 0\n", "line 1: beam energy 0 GeV outside (0, sqrt(s)] = (0, 250] GeV"},
       {"beams_above.txt", "125 125\n251 125\n", "line 2: beam energy 251 GeV outside (0, sqrt(s)] = (0, 250] GeV"},

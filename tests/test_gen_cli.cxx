@@ -72,7 +72,8 @@ const BadCase kBadCases[] = {
    {"-o x.lhe --collider FCCee", "--collider FCCee: give the collision energy with -e (91.2, 160, 240, 350, 365 GeV)"},
    {"-o x.lhe --collider FCCee -e 250",
     "--collider FCCee: no preset at sqrt(s) = 250 GeV; FCCee has 91.2, 160, 240, 350, 365 GeV (within 1 %)"},
-   {"-o x.lhe --collider CEPC -e 365", "--collider CEPC: no preset at sqrt(s) = 365 GeV; CEPC has 91, 160, 240, 360 GeV"},
+   {"-o x.lhe --collider CEPC -e 365",
+    "--collider CEPC: no preset at sqrt(s) = 365 GeV; CEPC has 91, 160, 240, 360 GeV"},
    {"-o x.lhe --collider LEP -e 91.2", "--collider: LEP not in {FCCee,CEPC}"},
    {"-o x.lhe --crossing-angle 101", "--crossing-angle: value 101 is not a half-angle from 0 to 100 mrad"},
    {"-o x.lhe --crossing-angle -15", "--crossing-angle: value -15 is not a half-angle from 0 to 100 mrad"},
@@ -415,5 +416,14 @@ TEST(GeneratorOutput, IsrAtAnglesKeepsSigmaToTheBit)
    };
    const std::array<double, 2> a = run(collinear), b = run(angles);
    EXPECT_GT(a[0], 0.);
+   // The files say which photons they have, as files of every version do:
+   // "ISR" alone for collinear ones.
+   auto title = [](const std::string &path) {
+      TFile f(path.c_str());
+      const TTree *t = f.Get<TTree>("run");
+      return std::string(t ? t->GetTitle() : "");
+   };
+   EXPECT_NE(title(collinear).find("beam effects: ISR\n"), std::string::npos) << title(collinear);
+   EXPECT_NE(title(angles).find("beam effects: ISR with pT\n"), std::string::npos) << title(angles);
    EXPECT_EQ(std::memcmp(a.data(), b.data(), sizeof a), 0) << a[0] << " " << b[0];
 }

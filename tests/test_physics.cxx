@@ -676,7 +676,8 @@ TEST(PhysicsBeamstrahlung, TheExampleBeamEventFileGivesTheSigmaOfItsFit)
    events.beams.beamEvents = file;
    const xsec::IntegrationResult a = Integrate(fit, 0.001), b = Integrate(events, 0.001);
    const double allowed = 3. * std::hypot(a.error, b.error, fileError * a.value);
-   EXPECT_LE(std::fabs(a.value - b.value), allowed) << a.value << " +- " << a.error << " vs " << b.value << " +- " << b.error;
+   EXPECT_LE(std::fabs(a.value - b.value), allowed)
+      << a.value << " +- " << a.error << " vs " << b.value << " +- " << b.error;
    EXPECT_GT(a.value - born.value, 5. * std::hypot(a.error, born.error)) << a.value << " vs Born " << born.value;
    std::printf("mu mu at 250 GeV: Born %.5g +- %.2g fb, ILC250 fit %.5g +- %.2g fb, its file of %zu collisions "
                "%.5g +- %.2g fb (file statistics %.2g %%)\n",

@@ -132,7 +132,7 @@ bool ReadBeamEvents(const std::string &path, double sqrts, BeamEventFile &file, 
    }
    BeamEventFile read;
    read.path = path;
-   char text[kMaxLineLength + 2];
+   char text[kMaxLineLength + 1]; // a longer line fails getline
    for (std::size_t n = 1; in.getline(text, sizeof text) || in.gcount() > 0; ++n) {
       const std::string where = "line " + std::to_string(n) + ": ";
       if (in.fail() && !in.eof()) {
@@ -283,7 +283,8 @@ double BeamEffects::MaxBeamExcess() const
    const double spread = 1. + kSpreadCut * std::max(fOptions.energySpread[0], fOptions.energySpread[1]);
    double file = 1.;
    if (fOptions.beamEvents)
-      for (const std::array<double, 2> &e : fOptions.beamEvents->energies) file = std::max({file, e[0] / fNominal, e[1] / fNominal});
+      for (const std::array<double, 2> &e : fOptions.beamEvents->energies)
+         file = std::max({file, e[0] / fNominal, e[1] / fNominal});
    return spread * file - 1.;
 }
 

@@ -295,7 +295,8 @@ void CommandLine::ReadBeams(ProcessOptions &o) const
    if (!o.collider.empty()) {
       ColliderPreset preset{};
       if (o.sqrts < 0.)
-         Refuse("--collider " + o.collider + ": give the collision energy with -e (" + PresetEnergies(o.collider) + ")");
+         Refuse("--collider " + o.collider + ": give the collision energy with -e (" + PresetEnergies(o.collider) +
+                ")");
       if (!FindColliderPreset(o.collider, o.sqrts, preset, error)) Refuse("--collider " + o.collider + ": " + error);
       o.spread = {preset.spread, preset.spread};
       o.crossingAngleMrad = preset.halfAngle;
@@ -304,13 +305,14 @@ void CommandLine::ReadBeams(ProcessOptions &o) const
    if (o.crossingAngle >= 0.) o.crossingAngleMrad = o.crossingAngle;
    if (o.beamEventsFile.empty()) return;
    if (!o.beamstrahlung.empty())
-      Refuse("--beam-events " + o.beamEventsFile + ": its collisions have their beamstrahlung; leave out --beamstrahlung " +
-             Listed(o.beamstrahlung));
+      Refuse("--beam-events " + o.beamEventsFile +
+             ": its collisions have their beamstrahlung; leave out --beamstrahlung " + Listed(o.beamstrahlung));
    // Each beam energy within (0, sqrt(s)] of every process it serves.
    double sqrts = HUGE_VAL;
    for (const std::string &p : o.processes) sqrts = std::min(sqrts, o.SetupFor(p).sqrts);
    auto file = std::make_shared<BeamEventFile>();
-   if (!ReadBeamEvents(o.beamEventsFile, sqrts, *file, error)) Refuse("--beam-events " + o.beamEventsFile + ": " + error);
+   if (!ReadBeamEvents(o.beamEventsFile, sqrts, *file, error))
+      Refuse("--beam-events " + o.beamEventsFile + ": " + error);
    o.beamEvents = file;
 }
 
