@@ -4,12 +4,14 @@
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <fstream>
 #include <iostream>
 #include <sstream>
 #include <thread>
 
 #include "OutputFiles.h"
 #include "ParameterFiles.h"
+#include "TextFiles.h"
 
 namespace xsec {
 
@@ -202,8 +204,8 @@ void CommandLine::AddProcessOptions(ProcessOptions &o)
       ->expected(1, 2);
    fApp.add_option("--beam-events", o.beamEventsFile,
                    "collisions of a beam-beam simulation: a file of lines \"E(e-) E(e+)\" [GeV] (further columns "
-                   "ignored, # comments), each point taking one of them; with ISR and --energy-spread, not with "
-                   "--beamstrahlung");
+                   "ignored, # comments), each point taking one of them, or the shipped example "
+                   "beam-events-ILC250.txt; with ISR and --energy-spread, not with --beamstrahlung");
    fApp.add_option("--crossing-angle", o.crossingAngle,
                    "half-angle alpha [mrad] at which the beams cross in the x-z plane, 0 to 100: -e stays sqrt(s), each "
                    "beam has sqrt(s)/(2 cos alpha), and mirelta-gen's HepMC3 and ROOT events are boosted by sin(alpha) "
@@ -310,8 +312,12 @@ void CommandLine::ReadBeams(ProcessOptions &o) const
    // Each beam energy within (0, sqrt(s)] of every process it serves.
    double sqrts = HUGE_VAL;
    for (const std::string &p : o.processes) sqrts = std::min(sqrts, o.SetupFor(p).sqrts);
+   // A name that is no file may be one of the shipped examples.
+   std::string path = o.beamEventsFile;
+   if (!std::ifstream(path) && path.find('/') == std::string::npos && !ShippedFile(path).empty())
+      path = ShippedFile(path);
    auto file = std::make_shared<BeamEventFile>();
-   if (!ReadBeamEvents(o.beamEventsFile, sqrts, *file, error))
+   if (!ReadBeamEvents(path, sqrts, *file, error))
       Refuse("--beam-events " + o.beamEventsFile + ": " + error);
    o.beamEvents = file;
 }

@@ -165,6 +165,10 @@ def check_beam_files():
     # The file's collisions with ISR.
     path = generate("zh_beam_events.lhe", 300, "--beam-events", EXAMPLE, "--isr", sqrts=250.0)
     angle, records = check_lhe(path, 300)
+    # Found by its name too, the same events.
+    by_name = generate("zh_beam_events_by_name.lhe", 300, "--beam-events", "beam-events-ILC250.txt", "--isr",
+                       sqrts=250.0)
+    assert lhe_events(by_name) == records
     assert angle == [], angle
     shower(path, 300, 250.0)
     print(f"pylhe, pythia8: {path}: 300 events balanced and showered with no failure")
