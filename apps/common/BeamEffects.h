@@ -94,7 +94,7 @@ constexpr double kPresetEnergyTolerance = 0.01;
 bool FindColliderPreset(const std::string &collider, double sqrts, ColliderPreset &preset, std::string &error);
 // The colliders that have presets, e.g. {"FCCee", "CEPC"}.
 std::vector<std::string> ColliderNames();
-// "91.2, 160, 240, 365 GeV": the energies of a collider's presets.
+// "91.2, 160, 240, 350, 365 GeV": the energies of a collider's presets.
 std::string PresetEnergies(const std::string &collider);
 
 struct BeamOptions {
@@ -127,7 +127,7 @@ double IsrPhotonOneMinusCos(double energy, double u);
 
 // The two beams at one collision.
 struct Collision {
-   double spread[2] = {1., 1.}; // energy of e-, e+ as they arrive over the nominal (the energy spread)
+   double spread[2] = {1., 1.}; // energy of e-, e+ as they arrive over the nominal (spread, or a file's excess)
    double beam[2] = {1., 1.};   // ... at the collision, after beamstrahlung
    double isr[2] = {1., 1.};    // fraction of it left after ISR
    double Fraction(int i) const { return beam[i] * isr[i]; }
@@ -152,8 +152,6 @@ public:
    // the collisions is left out).
    static constexpr double kSpreadCut = 5.;
    bool IsrPt() const { return fOptions.isr && fOptions.isrPt; }
-   // The half-angle at which the beams cross [rad].
-   double CrossingAngle() const { return fOptions.crossingAngle; }
    // The largest sqrt(s_hat) the beams reach at the nominal `sqrts` [GeV]:
    // both beams at the edge of their spread and, with a beam-beam file, at
    // its most energetic collision (beamstrahlung and ISR only take away).
