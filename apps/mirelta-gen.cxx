@@ -152,8 +152,12 @@ Options Parse(int argc, char **argv, xsec::CommandLine &cl)
          },
          ""));
    app.add_flag("--isr-pt", o.isrPt,
-                "ISR photons at angles to their beams, from the leading-log distribution 1/(1 - beta cos theta); "
-                "the hard system recoils (sigma is that of --isr)");
+                "ISR photons at angles to their beams, from the leading-log distribution 1/(1 - beta cos theta), "
+                "the hard system recoiling: what --isr gives (kept for the command lines that name it)");
+   bool isrCollinear = false;
+   app.add_flag("--isr-collinear", isrCollinear,
+                "ISR photons along their beams, the hard system moving along z (sigma and the hard events are those "
+                "of --isr)");
    app.add_option("--eft-weights", o.eftWeights,
                   "NAME,NAME,...: every event carries, for each beam combination, the coefficients of its weight "
                   "as a polynomial in these couplings (the names of --coupling, measured from the Standard Model; "
@@ -165,6 +169,10 @@ Options Parse(int argc, char **argv, xsec::CommandLine &cl)
    if (!shard.empty()) ParseShard(shard, o.shard);
    cl.CheckAgainstProcesses(o);
    if (o.isrPt && !o.isr) cl.Refuse("--isr-pt: turns the photons of --isr; add --isr");
+   if (isrCollinear && !o.isr) cl.Refuse("--isr-collinear: keeps the photons of --isr along the beams; add --isr");
+   if (isrCollinear && o.isrPt)
+      cl.Refuse("--isr-collinear: the photons cannot be collinear and at angles; leave out --isr-pt");
+   o.isrPt = o.isr && !isrCollinear;
    CheckEftWeights(cl, o);
    cl.CheckOutputPath("--output", o.output);
    if (xsec::EventFileFormat(o.output).compare(0, 3, "lhe") == 0) {
@@ -276,7 +284,9 @@ int main(int argc, char **argv)
    if (process.PicksChannels()) run.pickedChannels = int(process.Resonances().size());
    if (process.Beams().Any()) run.variables.push_back("sqrt(s_hat)");
    run.beams = process.Beams().Describe();
-   run.energySpread = setup.beams.energySpread;
+   run.energySpread = std::max(setup.beams.energySpread[0], setup.beams.energySpread[1]);
+   run.beamExcess = process.Beams().MaxBeamExcess();
+   run.crossingAngleMrad = opt.crossingAngleMrad;
    run.generator = "mirelta-gen";
    run.command = xsec::CommandOf(argc, argv);
    std::string error;

@@ -69,6 +69,31 @@ const BadCase kBadCases[] = {
    {"-o 'x y.lhe'", "--output x y.lhe: a Les Houches file's name cannot hold white space, '!' or '#'"},
    {"-o 'x!.lhe.gz'", "--output x!.lhe.gz: a Les Houches file's name cannot hold"},
    {"-o x.lhe --isr-pt", "--isr-pt: turns the photons of --isr; add --isr"},
+   {"-o x.lhe --isr-collinear", "--isr-collinear: keeps the photons of --isr along the beams; add --isr"},
+   {"-o x.lhe --isr --isr-pt --isr-collinear", "--isr-collinear: the photons cannot be collinear and at angles"},
+   // The beams of circular colliders and of beam-beam files.
+   {"-o x.lhe --collider FCCee", "--collider FCCee: give the collision energy with -e (91.2, 160, 240, 350, 365 GeV)"},
+   {"-o x.lhe --collider FCCee -e 250",
+    "--collider FCCee: no preset at sqrt(s) = 250 GeV; FCCee has 91.2, 160, 240, 350, 365 GeV (within 1 %)"},
+   {"-o x.lhe --collider CEPC -e 365",
+    "--collider CEPC: no preset at sqrt(s) = 365 GeV; CEPC has 91, 160, 240, 360 GeV"},
+   {"-o x.lhe --collider LEP -e 91.2", "--collider: LEP not in {FCCee,CEPC}"},
+   {"-o x.lhe --crossing-angle 101", "--crossing-angle: value 101 is not a half-angle from 0 to 100 mrad"},
+   {"-o x.lhe --crossing-angle -15", "--crossing-angle: value -15 is not a half-angle from 0 to 100 mrad"},
+   {"-o x.lhe --energy-spread 0.001,0.2", "--energy-spread: value 0.2 is not a relative width in [0, 0.1]"},
+   {"-o x.lhe --energy-spread 0.001,0.001,0.001", "--energy-spread"},
+   {"-o x.lhe --beamstrahlung ILC250,LEP", "--beamstrahlung LEP: neither a file nor one of the configurations"},
+   {"-o x.lhe -e 250 --beam-events /nonexistent/beams.txt",
+    "--beam-events /nonexistent/beams.txt: cannot read /nonexistent/beams.txt"},
+   {"-o x.lhe -e 250 --beam-events " MIRELTA_TEST_DATA "/beam-events-bad-line.txt",
+    "--beam-events " MIRELTA_TEST_DATA
+    "/beam-events-bad-line.txt: line 3: not a collision \"E(e-) E(e+)\" of two beam energies in GeV"},
+   {"-o x.lhe -e 250 --beam-events " MIRELTA_TEST_DATA "/beam-events-above-sqrts.txt",
+    "--beam-events " MIRELTA_TEST_DATA
+    "/beam-events-above-sqrts.txt: line 2: beam energy 260 GeV outside (0, sqrt(s)] = (0, 250] GeV"},
+   {"-o x.lhe -e 250 --beam-events " MIRELTA_TEST_DATA "/beam-events-above-sqrts.txt --beamstrahlung ILC250",
+    "--beam-events " MIRELTA_TEST_DATA "/beam-events-above-sqrts.txt: its collisions have their beamstrahlung; "
+    "leave out --beamstrahlung ILC250"},
    {"-o /dev/null/x.lhe", "--output /dev/null/x.lhe: /dev/null is not a directory"},
    {"-N 100", "--output is required"},
    {"-o x.txt", "--output: value x.txt does not end in .lhe, .lhe.gz, .root or .hepmc"},
@@ -377,13 +402,16 @@ TEST(GeneratorOutput, SpectrumOfAnotherEnergyDrawsAWarning)
    EXPECT_EQ(Generator("-p ZH -e 252 --beamstrahlung ILC250 --check -o " + Out("gen_cli_warn.lhe")).err, "");
 }
 
-// ISR photons at angles change the events' photons and the recoil of the
-// hard system, not sigma: the run trees hold the same bits.
+// ISR photons at angles, what --isr gives, change the events' photons and
+// the recoil of the hard system, not sigma: the run trees hold the same bits
+// as with collinear photons.
 TEST(GeneratorOutput, IsrAtAnglesKeepsSigmaToTheBit)
 {
    const std::string collinear = Out("gen_cli_isr.root"), angles = Out("gen_cli_isrpt.root");
-   ASSERT_EQ(Generator("-p ZH -e 250 -N 50 --isr --precision 0.02 -o " + collinear).status, 0);
-   RunResult r = Generator("-p ZH -e 250 -N 50 --isr --isr-pt --precision 0.02 -o " + angles);
+   RunResult c = Generator("-p ZH -e 250 -N 50 --isr --isr-collinear --precision 0.02 -o " + collinear);
+   ASSERT_EQ(c.status, 0) << c.err;
+   EXPECT_NE(c.out.find("beam effects: ISR\n"), std::string::npos) << c.out;
+   RunResult r = Generator("-p ZH -e 250 -N 50 --isr --precision 0.02 -o " + angles);
    ASSERT_EQ(r.status, 0) << r.err;
    EXPECT_NE(r.out.find("beam effects: ISR with pT"), std::string::npos) << r.out;
    auto run = [](const std::string &path) {
@@ -398,6 +426,15 @@ TEST(GeneratorOutput, IsrAtAnglesKeepsSigmaToTheBit)
    };
    const std::array<double, 2> a = run(collinear), b = run(angles);
    EXPECT_GT(a[0], 0.);
+   // The files say which photons they have, as files of every version do:
+   // "ISR" alone for collinear ones.
+   auto title = [](const std::string &path) {
+      TFile f(path.c_str());
+      const TTree *t = f.Get<TTree>("run");
+      return std::string(t ? t->GetTitle() : "");
+   };
+   EXPECT_NE(title(collinear).find("beam effects: ISR\n"), std::string::npos) << title(collinear);
+   EXPECT_NE(title(angles).find("beam effects: ISR with pT\n"), std::string::npos) << title(angles);
    EXPECT_EQ(std::memcmp(a.data(), b.data(), sizeof a), 0) << a[0] << " " << b[0];
 }
 

@@ -589,8 +589,10 @@ TEST(PhaseSpaceChannels, ChunkWeightsAreThoseOfItsPointsOneByOne)
       s.inclusive = c.inclusive;
       if (c.beams) {
          std::string error;
-         s.beams.isr = s.beams.beamstrahlung = true;
-         ASSERT_TRUE(xsec::FindBeamstrahlung("ILC250", s.beams.spectrum, error)) << error;
+         s.beams.isr = true;
+         xsec::BeamstrahlungSpectrum ilc250;
+         ASSERT_TRUE(xsec::FindBeamstrahlung("ILC250", ilc250, error)) << error;
+         s.beams.SetBeamstrahlung(ilc250);
       }
       const std::unique_ptr<xsec::Process> process = mirelta_test::QuietProcess(s);
       xsec::Integrator grids = xsec::MakeIntegrator(*process, 41);

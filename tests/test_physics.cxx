@@ -24,6 +24,7 @@
 #include "LCME/LCMEZZ.h"
 #include "LCME/LCMEZZZ.h"
 #include "ParameterFiles.h"
+#include "TextFiles.h"
 #include "Processes.h"
 #include "support/Dirac.h"
 #include "support/ProcessTests.h"
@@ -603,8 +604,9 @@ TEST(PhysicsBeamstrahlung, ZHAgreesWithTheBornCrossSectionFoldedWithTheSpectra)
       s.process = "ZH";
       s.sqrts = c.sqrts;
       std::string error;
-      ASSERT_TRUE(xsec::FindBeamstrahlung(c.name, s.beams.spectrum, error)) << error;
-      s.beams.beamstrahlung = true;
+      xsec::BeamstrahlungSpectrum spectrum;
+      ASSERT_TRUE(xsec::FindBeamstrahlung(c.name, spectrum, error)) << error;
+      s.beams.SetBeamstrahlung(spectrum);
       const xsec::IntegrationResult r = Integrate(s, 0.001);
       const Gauss g(120);
       const double exact = c.spectrum.Fold(g, [&](double omx1) {
@@ -626,8 +628,7 @@ TEST(PhysicsISR, SpectrumOfOnlyThePeakIsTheBornResult)
 {
    xsec::Setup born, peak;
    born.process = peak.process = "ZH";
-   peak.beams.beamstrahlung = true;
-   peak.beams.spectrum = {"peak", 1., 0., 0.};
+   peak.beams.SetBeamstrahlung({"peak", 1., 0., 0.});
    std::unique_ptr<xsec::Process> a, b;
    CaptureStdout([&] { CaptureStderr([&] { a = xsec::MakeProcess(born); b = xsec::MakeProcess(peak); }); });
    ASSERT_EQ(b->Dimension(), a->Dimension() + 4);
@@ -640,6 +641,47 @@ TEST(PhysicsISR, SpectrumOfOnlyThePeakIsTheBornResult)
       const double wa = a->Weight(x.data(), p), wb = b->Weight(x.data(), p);
       EXPECT_EQ(std::memcmp(&wa, &wb, sizeof wa), 0) << n;
    }
+}
+
+// The example beam-beam file, drawn from the ILC250 fit by
+// scripts/make_beam_events.py, gives sigma(e+e- -> mu mu) at 250 GeV of the
+// fit itself, within the errors of both and the file's own statistics (the
+// spread of 1/(x1 x2), to which sigma is near proportional, over its
+// collisions); both lie many errors above the Born sigma, so that the
+// comparison tells.
+TEST(PhysicsBeamstrahlung, TheExampleBeamEventFileGivesTheSigmaOfItsFit)
+{
+   const std::string path = xsec::ShippedFile("beam-events-ILC250.txt");
+   ASSERT_FALSE(path.empty());
+   auto file = std::make_shared<xsec::BeamEventFile>();
+   std::string error;
+   ASSERT_TRUE(xsec::ReadBeamEvents(path, 250., *file, error)) << error;
+   double sum = 0., sum2 = 0.;
+   for (const auto &e : file->energies) {
+      const double r = 125. * 125. / (e[0] * e[1]);
+      sum += r;
+      sum2 += r * r;
+   }
+   const double n = double(file->energies.size()), mean = sum / n;
+   const double fileError = std::sqrt((sum2 / n - mean * mean) / n) / mean;
+   xsec::Setup s;
+   s.process = "FF";
+   s.sqrts = 250.;
+   s.channels = {5};
+   const xsec::IntegrationResult born = Integrate(s, 0.001);
+   xsec::Setup fit = s, events = s;
+   xsec::BeamstrahlungSpectrum ilc250;
+   ASSERT_TRUE(xsec::FindBeamstrahlung("ILC250", ilc250, error)) << error;
+   fit.beams.SetBeamstrahlung(ilc250);
+   events.beams.beamEvents = file;
+   const xsec::IntegrationResult a = Integrate(fit, 0.001), b = Integrate(events, 0.001);
+   const double allowed = 3. * std::hypot(a.error, b.error, fileError * a.value);
+   EXPECT_LE(std::fabs(a.value - b.value), allowed)
+      << a.value << " +- " << a.error << " vs " << b.value << " +- " << b.error;
+   EXPECT_GT(a.value - born.value, 5. * std::hypot(a.error, born.error)) << a.value << " vs Born " << born.value;
+   std::printf("mu mu at 250 GeV: Born %.5g +- %.2g fb, ILC250 fit %.5g +- %.2g fb, its file of %zu collisions "
+               "%.5g +- %.2g fb (file statistics %.2g %%)\n",
+               born.value, born.error, a.value, a.error, file->energies.size(), b.value, b.error, 100. * fileError);
 }
 
 TEST(PhysicsZZ, OnShellCrossSectionOverTheAngles)

@@ -4,10 +4,14 @@
 //* xsec::BeamEffects
 //*   What happens to the beams before the hard collision: the Gaussian
 //*   energy spread and the beamstrahlung of each beam (the energy the beam
-//*   particle has when it collides), and initial-state radiation (the
-//*   fraction of that energy left after radiating collinear photons). The
-//*   hard process then takes place at s_hat = s x1 x2 in its own
-//*   centre-of-mass frame; beam helicities are unchanged.
+//*   particle has when it collides), or the collisions of a beam-beam
+//*   simulation read from a file, and initial-state radiation (the
+//*   fraction of that energy left after radiating photons). The hard
+//*   process then takes place at s_hat = s x1 x2 in its own centre-of-mass
+//*   frame; beam helicities are unchanged. Beams that cross at a
+//*   half-angle alpha collide head-on in the frame that moves with velocity
+//*   sin(alpha) along x: the events are made there and boosted to the
+//*   detector (xsec::CrossingBoost).
 //*
 //*   ISR: the electron structure function in the leading-logarithmic
 //*   approximation with soft-photon exponentiation (Kuraev and Fadin;
@@ -19,7 +23,10 @@
 //*     D(x) dx = [(1 + 3b/8) - ((1 + x)/2) u^(2/b - 1)] du.
 //*************************************************************************
 
+#include <array>
+#include <memory>
 #include <string>
+#include <vector>
 
 namespace xsec {
 
@@ -54,14 +61,59 @@ bool FindBeamstrahlung(const std::string &name, BeamstrahlungSpectrum &spectrum,
 // The names of the shipped configurations, comma-separated, for --help.
 std::string ShippedBeamstrahlung();
 
+// The collisions of a beam-beam simulation: the energies of the e- and
+// the e+ at each, from a text file of one collision a line ("E1 E2 ...",
+// further columns ignored, '#' starting a comment).
+struct BeamEventFile {
+   std::string path;
+   std::vector<std::array<double, 2>> energies; // [GeV], e- and e+
+   double maxSqrtsHat = 0.; // the largest 2 sqrt(E1 E2) of the collisions [GeV]
+   // At most this many collisions are read (2 x 8 bytes each).
+   static constexpr std::size_t kMaxCollisions = 50000000;
+};
+
+// The collisions of the file `path`, each beam energy in (0, sqrts]. False,
+// with the reason ("line 3: ..." where a line is at fault), for a file that
+// cannot be read, a line that is not two energies or one too long, or a
+// file without collisions.
+bool ReadBeamEvents(const std::string &path, double sqrts, BeamEventFile &file, std::string &error);
+
+// A circular collider's beams at one of its energies: the Gaussian spread
+// of each beam's energy, with that from beamstrahlung, and the half-angle at
+// which the beams cross, from the collider's design report.
+struct ColliderPreset {
+   const char *collider; // "FCCee", "CEPC"
+   double sqrts;         // [GeV]
+   double spread;        // relative width of each beam's energy
+   double halfAngle;     // [mrad]
+};
+// A preset is used within this share of its energy.
+constexpr double kPresetEnergyTolerance = 0.01;
+// The preset of `collider` at `sqrts` (within kPresetEnergyTolerance).
+// False, with the reason naming the energies it has, otherwise.
+bool FindColliderPreset(const std::string &collider, double sqrts, ColliderPreset &preset, std::string &error);
+// The colliders that have presets, e.g. {"FCCee", "CEPC"}.
+std::vector<std::string> ColliderNames();
+// "91.2, 160, 240, 350, 365 GeV": the energies of a collider's presets.
+std::string PresetEnergies(const std::string &collider);
+
 struct BeamOptions {
    bool isr = false;
    bool isrPt = false;           // ISR photons at angles to their beams, in the events only
-   double energySpread = 0.;     // relative Gaussian width of each beam's energy
+   std::array<double, 2> energySpread{}; // relative Gaussian width of the e- and e+ beam energies
    bool beamstrahlung = false;
-   BeamstrahlungSpectrum spectrum; // of both beams, if beamstrahlung
+   std::array<BeamstrahlungSpectrum, 2> spectrum; // of the e- and e+ beams, if beamstrahlung
+   std::shared_ptr<const BeamEventFile> beamEvents; // collisions of a beam-beam simulation, if given
+   double crossingAngle = 0.;    // half-angle alpha of the beams in the x-z plane [rad]; events only
 
-   bool Any() const { return isr || energySpread > 0. || beamstrahlung; }
+   bool Spread() const { return energySpread[0] > 0. || energySpread[1] > 0.; }
+   bool Any() const { return isr || Spread() || beamstrahlung || beamEvents; }
+   // Beamstrahlung with the spectrum `both` in both beams.
+   void SetBeamstrahlung(const BeamstrahlungSpectrum &both)
+   {
+      beamstrahlung = true;
+      spectrum = {both, both};
+   }
 };
 
 // The angle of an ISR photon to its beam, in the leading logarithms: off an
@@ -75,7 +127,7 @@ double IsrPhotonOneMinusCos(double energy, double u);
 
 // The two beams at one collision.
 struct Collision {
-   double spread[2] = {1., 1.}; // energy of e-, e+ as they arrive over the nominal (the energy spread)
+   double spread[2] = {1., 1.}; // energy of e-, e+ as they arrive over the nominal (spread, or a file's excess)
    double beam[2] = {1., 1.};   // ... at the collision, after beamstrahlung
    double isr[2] = {1., 1.};    // fraction of it left after ISR
    double Fraction(int i) const { return beam[i] * isr[i]; }
@@ -89,6 +141,10 @@ public:
    bool Any() const { return fOptions.Any(); }
    // Uniform numbers a collision takes.
    int Dimension() const;
+   // Which of them picks the collision of the beam-beam file (a number the
+   // integration grid leaves uniform, so that every collision of the file
+   // counts alike); -1 without a file.
+   int BeamEventsDimension() const;
    // The collision for the uniform numbers u; returns its weight (the ISR
    // densities), 0 outside.
    double Sample(const double *u, Collision &c) const;
@@ -99,12 +155,20 @@ public:
    // spread to its cut (beamstrahlung and ISR only take energy away).
    double MaxShatOverS() const;
    bool IsrPt() const { return fOptions.isr && fOptions.isrPt; }
+   // The largest sqrt(s_hat) the beams reach at the nominal `sqrts` [GeV]:
+   // both beams at the edge of their spread and, with a beam-beam file, at
+   // its most energetic collision (beamstrahlung and ISR only take away).
+   double MaxSqrtsHat(double sqrts) const;
+   // The largest relative excess over the nominal energy an incoming e+-
+   // can have (the spread's cut, a file's collisions above the nominal).
+   double MaxBeamExcess() const;
    // "ISR, spread 0.1 %, beamstrahlung ILC250", or "none".
    std::string Describe() const;
 
 private:
    BeamOptions fOptions;
    StructureFunction fISR{1.};
+   double fNominal = 0.5; // the nominal beam energy sqrt(s)/2 [GeV]
 };
 
 } // namespace xsec

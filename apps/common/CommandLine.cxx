@@ -4,12 +4,14 @@
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <fstream>
 #include <iostream>
 #include <sstream>
 #include <thread>
 
 #include "OutputFiles.h"
 #include "ParameterFiles.h"
+#include "TextFiles.h"
 
 namespace xsec {
 
@@ -26,9 +28,11 @@ Setup ProcessOptions::SetupFor(const std::string &process) const
    s.inclusive = inclusive;
    s.beams.isr = isr;
    s.beams.isrPt = isrPt;
-   s.beams.energySpread = energySpread;
+   s.beams.energySpread = spread;
    s.beams.beamstrahlung = !beamstrahlung.empty();
    s.beams.spectrum = spectrum;
+   s.beams.beamEvents = beamEvents;
+   s.beams.crossingAngle = crossingAngleMrad / 1000.;
    s.parameters = parameters;
    // In the whole table each process takes the couplings it has.
    const ProcessTraits *t = FindTraits(process);
@@ -185,11 +189,36 @@ void CommandLine::AddProcessOptions(ProcessOptions &o)
    fApp.add_flag("--inclusive", o.inclusive,
                  "every boson's decay channel picked event by event in proportion to its branching ratio, so that "
                  "sigma is summed over all channels");
-   fApp.add_flag("--isr", o.isr, "initial-state radiation of both beams (electron structure function)");
-   fApp.add_option("--energy-spread", o.energySpread, "Gaussian beam-energy spread, relative width 0 <= R <= 0.1")
+   fApp.add_flag("--isr", o.isr,
+                 "initial-state radiation of both beams (electron structure function); in mirelta-gen's events its "
+                 "photons leave the beams at their leading-log angles (--isr-collinear: along the beams)");
+   std::string colliders;
+   for (const std::string &c : ColliderNames())
+      colliders += (colliders.empty() ? "" : "; ") + c + " at " + PresetEnergies(c);
+   fApp.add_option("--collider", o.collider,
+                   "the beams of a circular collider at -e: the Gaussian energy spread of each beam (with "
+                   "beamstrahlung) and the crossing angle of its design report (" + colliders +
+                      "); --energy-spread and --crossing-angle given as well take their place")
+      ->check(CLI::IsMember(ColliderNames()));
+   fApp.add_option("--energy-spread", o.energySpread,
+                   "Gaussian beam-energy spread, relative width 0 <= R <= 0.1; R1,R2: of the e- and e+ beams")
+      ->delimiter(',')
+      ->expected(1, 2)
       ->check(Within(0., 0.1, false, "is not a relative width in [0, 0.1]"));
    fApp.add_option("--beamstrahlung", o.beamstrahlung,
-                   "beamstrahlung spectrum of both beams: a file of parameters or one of " + ShippedBeamstrahlung());
+                   "beamstrahlung spectrum of both beams: a file of parameters or one of " + ShippedBeamstrahlung() +
+                      "; A,B: of the e- and e+ beams")
+      ->delimiter(',')
+      ->expected(1, 2);
+   fApp.add_option("--beam-events", o.beamEventsFile,
+                   "collisions of a beam-beam simulation: a file of lines \"E(e-) E(e+)\" [GeV] (further columns "
+                   "ignored, # comments), each point taking one of them, or the shipped example "
+                   "beam-events-ILC250.txt; with ISR and --energy-spread, not with --beamstrahlung");
+   fApp.add_option("--crossing-angle", o.crossingAngle,
+                   "half-angle alpha [mrad] at which the beams cross in the x-z plane, 0 to 100: -e stays sqrt(s), each "
+                   "beam has sqrt(s)/(2 cos alpha), and mirelta-gen's HepMC3 and ROOT events are boosted by sin(alpha) "
+                   "along x (Les Houches files stay head-on)")
+      ->check(Within(0., 100., false, "is not a half-angle from 0 to 100 mrad"));
    fApp.add_option("--parameters", o.parametersFile,
                    "Standard Model inputs: a file of key = value lines (keys scheme, alpha, sin2w, gf, mz, mw, mh, "
                    "mt, mb, mc, mtau, wz, ww, wh, wt) or one of the shipped sets " +
@@ -245,8 +274,6 @@ void CommandLine::Parse(int argc, char **argv, ProcessOptions &o)
       std::exit(kExitUsage);
    }
    std::string error;
-   if (!o.beamstrahlung.empty() && !FindBeamstrahlung(o.beamstrahlung, o.spectrum, error))
-      Refuse("--beamstrahlung " + o.beamstrahlung + ": " + error);
    if (!o.parametersFile.empty() && !ReadParameters(o.parametersFile, o.parameters, error))
       Refuse("--parameters " + error);
    ReadCouplings(o);
@@ -256,6 +283,51 @@ void CommandLine::Parse(int argc, char **argv, ProcessOptions &o)
       o.processes = ProcessNames();
    else if (o.processes.empty())
       o.processes = {"ZH"};
+   ReadBeams(o);
+}
+
+namespace {
+std::string Listed(const std::vector<std::string> &v)
+{
+   std::string s;
+   for (const std::string &x : v) s += (s.empty() ? "" : ",") + x;
+   return s;
+}
+} // namespace
+
+void CommandLine::ReadBeams(ProcessOptions &o) const
+{
+   std::string error;
+   for (int i = 0; i < 2 && !o.beamstrahlung.empty(); ++i) {
+      const std::string &name = o.beamstrahlung[std::min<std::size_t>(i, o.beamstrahlung.size() - 1)];
+      if (!FindBeamstrahlung(name, o.spectrum[i], error)) Refuse("--beamstrahlung " + name + ": " + error);
+   }
+   if (!o.collider.empty()) {
+      ColliderPreset preset{};
+      if (o.sqrts < 0.)
+         Refuse("--collider " + o.collider + ": give the collision energy with -e (" + PresetEnergies(o.collider) +
+                ")");
+      if (!FindColliderPreset(o.collider, o.sqrts, preset, error)) Refuse("--collider " + o.collider + ": " + error);
+      o.spread = {preset.spread, preset.spread};
+      o.crossingAngleMrad = preset.halfAngle;
+   }
+   if (!o.energySpread.empty()) o.spread = {o.energySpread.front(), o.energySpread.back()};
+   if (o.crossingAngle >= 0.) o.crossingAngleMrad = o.crossingAngle;
+   if (o.beamEventsFile.empty()) return;
+   if (!o.beamstrahlung.empty())
+      Refuse("--beam-events " + o.beamEventsFile +
+             ": its collisions have their beamstrahlung; leave out --beamstrahlung " + Listed(o.beamstrahlung));
+   // Each beam energy within (0, sqrt(s)] of every process it serves.
+   double sqrts = HUGE_VAL;
+   for (const std::string &p : o.processes) sqrts = std::min(sqrts, o.SetupFor(p).sqrts);
+   // A name that is no file may be one of the shipped examples.
+   std::string path = o.beamEventsFile;
+   if (!std::ifstream(path) && path.find('/') == std::string::npos && !ShippedFile(path).empty())
+      path = ShippedFile(path);
+   auto file = std::make_shared<BeamEventFile>();
+   if (!ReadBeamEvents(path, sqrts, *file, error))
+      Refuse("--beam-events " + o.beamEventsFile + ": " + error);
+   o.beamEvents = file;
 }
 
 void CommandLine::Refuse(const std::string &message) const
@@ -340,9 +412,12 @@ void CommandLine::CheckThreshold(const Process &p) const
 
 void CommandLine::CheckSpectrumEnergy(const Process &p, const ProcessOptions &o) const
 {
-   if (o.beamstrahlung.empty() || o.spectrum.Fits(p.Sqrts())) return;
-   std::cerr << fProgram << ": warning: --beamstrahlung " << o.beamstrahlung << " is the spectrum of sqrt(s) = "
-             << o.spectrum.sqrts << " GeV, used for " << p.Name() << " at " << p.Sqrts() << " GeV\n";
+   for (std::size_t i = 0; i < o.beamstrahlung.size(); ++i) {
+      const BeamstrahlungSpectrum &s = o.spectrum[i];
+      if (s.Fits(p.Sqrts()) || (i > 0 && o.beamstrahlung[i] == o.beamstrahlung[0])) continue;
+      std::cerr << fProgram << ": warning: --beamstrahlung " << o.beamstrahlung[i] << " is the spectrum of sqrt(s) = "
+                << s.sqrts << " GeV, used for " << p.Name() << " at " << p.Sqrts() << " GeV\n";
+   }
 }
 
 } // namespace xsec

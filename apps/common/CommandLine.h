@@ -10,9 +10,11 @@
 //*************************************************************************
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -41,9 +43,15 @@ struct ProcessOptions {
    bool inclusive = false;
    bool isr = false;
    bool isrPt = false;                 // ISR photons at angles to their beams (events)
-   double energySpread = 0.;           // relative Gaussian width of each beam's energy
-   std::string beamstrahlung;          // a file or a shipped configuration
-   BeamstrahlungSpectrum spectrum;     // what --beamstrahlung names
+   std::string collider;               // --collider: a preset of spreads and crossing angle
+   std::vector<double> energySpread;   // --energy-spread: relative Gaussian widths, of both beams or e-, e+
+   std::vector<std::string> beamstrahlung; // --beamstrahlung: files or shipped configurations, of both or e-, e+
+   std::string beamEventsFile;         // --beam-events: collisions of a beam-beam simulation
+   double crossingAngle = -1.;         // --crossing-angle: half-angle [mrad]; < 0: not given
+   std::array<double, 2> spread{};     // the widths of the e- and e+ beams (preset or given)
+   std::array<BeamstrahlungSpectrum, 2> spectrum; // what --beamstrahlung names
+   std::shared_ptr<const BeamEventFile> beamEvents; // what --beam-events holds
+   double crossingAngleMrad = 0.;      // the half-angle used (preset or given)
    std::string parametersFile;         // --parameters: a file or a shipped set
    GENSMParameters parameters;         // what it holds (the default set without it)
    std::vector<std::string> couplings; // --coupling NAME=VALUE, as given
@@ -112,7 +120,8 @@ public:
       return fApp;
    }
    // Adds -p -e --pol -c --cos-cut -s -t --verbose --complete --inclusive
-   // --isr --energy-spread --beamstrahlung --parameters.
+   // --isr --collider --energy-spread --beamstrahlung --beam-events
+   // --crossing-angle --parameters.
    void AddProcessOptions(ProcessOptions &o);
    // Adds --precision (target relative error of sigma) and --max-points (the
    // cap of estimating points while running to it).
@@ -130,7 +139,7 @@ public:
    void CheckOutputPath(const std::string &option, const std::string &path) const;
    // The largest sqrt(s_hat) the beams reach lies above the process's threshold.
    void CheckThreshold(const Process &p) const;
-   // Warns on standard error when the beamstrahlung spectrum belongs to
+   // Warns on standard error when a beamstrahlung spectrum belongs to
    // another energy than the process's (by more than 2 %).
    void CheckSpectrumEnergy(const Process &p, const ProcessOptions &o) const;
 
@@ -141,6 +150,8 @@ private:
    std::string fProgram;
    bool fManyProcesses;
    CLI::App fApp;
+   // The beams after parsing: the preset, the spectra, the file, the angle.
+   void ReadBeams(ProcessOptions &o) const;
 };
 
 // Channel numbers as -c takes them: "5,11", "5,all".

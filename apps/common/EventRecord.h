@@ -13,6 +13,7 @@
 //*************************************************************************
 
 #include <array>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -50,6 +51,28 @@ struct EventRecord {
    double scale = 0.;                                   // sqrt(s_hat) of the hard process [GeV]
    std::vector<int> channels;                           // the bosons' channels, when picked event by event
    std::vector<double> couplingWeights;                 // [pb], the coefficients of RunInfo::couplingWeightNames
+};
+
+// The boost from the frame in which the beams collide head-on, where the
+// events are made, to the detector frame of beams crossing at half-angle
+// alpha in the x-z plane: velocity beta = sin(alpha) along +x, gamma =
+// 1/cos(alpha), so that a beam of energy E along +-z becomes one of energy
+// E/cos(alpha) with px = E tan(alpha). alpha = 0 leaves every bit as it is.
+class CrossingBoost {
+public:
+   explicit CrossingBoost(double alpha = 0.) : fSin(std::sin(alpha)), fCos(std::cos(alpha)) {}
+   bool IsIdentity() const { return fSin == 0.; }
+   // p = {E, px, py, pz} in the detector frame.
+   void Apply(std::array<double, 4> &p) const
+   {
+      if (IsIdentity()) return;
+      const double e = p[0], px = p[1];
+      p[0] = (e + fSin * px) / fCos;
+      p[1] = (px + fSin * e) / fCos;
+   }
+
+private:
+   double fSin, fCos;
 };
 
 // What a photon radiated by a beam is: "beamstrahlung" (mothers: the beam

@@ -57,6 +57,16 @@ bool EventWriter::WriteCompanion(const std::string &path, const std::string &tex
    return bool(out);
 }
 
+namespace {
+// The shortest text that reads back to v.
+std::string Shortest(double v)
+{
+   char text[32];
+   return std::string(text, std::to_chars(text, text + sizeof text, v).ptr);
+}
+
+} // namespace
+
 std::string PythiaSettings(const std::string &lhef, const RunInfo &run)
 {
    std::ostringstream os;
@@ -69,11 +79,16 @@ std::string PythiaSettings(const std::string &lhef, const RunInfo &run)
       << "! parton density and so no initial-state shower of its own. The ISR photons\n"
       << "! (--isr) and the energy lost to beamstrahlung are outgoing photons of the file.\n"
       << "PDF:lepton = off\n";
-   if (run.energySpread > 0.) {
+   if (run.crossingAngleMrad > 0.)
+      os << "! The beams cross at the half-angle alpha = " << Shortest(run.crossingAngleMrad)
+         << " mrad: the events are head-on, and\n"
+         << "! the detector sees them boosted by velocity sin(alpha) along +x after hadronisation.\n";
+   if (run.energySpread > 0. || run.beamExcess > 0.) {
       // With the spread cut at 5 widths, E and pz of an event differ from
-      // the nominal beams' by at most 5 R of sqrt(s) together.
+      // the nominal beams' by at most 5 R of sqrt(s) together; a beam-beam
+      // file's collisions by their excess over the nominal energy.
       char tolerance[32];
-      std::snprintf(tolerance, sizeof tolerance, "%.3g", 10. * run.energySpread);
+      std::snprintf(tolerance, sizeof tolerance, "%.3g", std::max(10. * run.energySpread, 2. * run.beamExcess));
       os << "! Each event's e+- carry the energies of the beam-energy spread: Pythia keeps\n"
          << "! them, and its momentum check against the nominal beams allows the spread.\n"
          << "LesHouches:matchInOut = off\n"
@@ -115,8 +130,9 @@ std::string XmlText(const std::string &s)
    return out;
 }
 
-// The run in a few lines of printable text.
-std::string Describe(const RunInfo &run)
+// The run in a few lines of printable text; with crossing beams, the angle
+// and the frame of the events (head-on, or the detector's).
+std::string Describe(const RunInfo &run, bool headOn)
 {
    std::ostringstream os;
    char pol[64];
@@ -129,6 +145,10 @@ std::string Describe(const RunInfo &run)
       << "Standard Model inputs:";
    for (const auto &[key, value] : run.parameters) os << " " << key << "=" << value;
    os << "\n";
+   if (run.crossingAngleMrad > 0.)
+      os << "crossing_angle_mrad = " << Shortest(run.crossingAngleMrad) << "\n"
+         << (headOn ? "frame: head-on; boosted by velocity sin(alpha) along +x, the events are the detector's\n"
+                    : "frame: detector, the beams crossing at the half-angle alpha in the x-z plane\n");
    return Printable(os.str());
 }
 
@@ -326,7 +346,7 @@ private:
       // The weights are declared in the header, where MadGraph puts them and
       // pylhe and Pythia look for them.
       std::ostream &header = fWriter->headerBlock();
-      header << "<mirelta>\n" << XmlText(Describe(run)) << "</mirelta>\n<initrwgt>\n";
+      header << "<mirelta>\n" << XmlText(Describe(run, true)) << "</mirelta>\n<initrwgt>\n";
       for (const std::string &name : run.weightNames) {
          LHEF::WeightInfo w;
          w.isrwgt = true;
@@ -400,7 +420,8 @@ class RootWriter : public EventWriter {
 public:
    static constexpr int kMaxParticles = 16;
 
-   RootWriter(const std::string &path, const RunInfo &run, std::string &error) : EventWriter(path)
+   RootWriter(const std::string &path, const RunInfo &run, std::string &error)
+      : EventWriter(path), fBoost(run.crossingAngleMrad / 1000.)
    {
       fFile.reset(TFile::Open(TemporaryPath().c_str(), "RECREATE"));
       if (!fFile || fFile->IsZombie()) {
@@ -463,10 +484,12 @@ public:
          fColour[i] = p.colour;
          fAnticolour[i] = p.anticolour;
          fHelicity[i] = int(p.spin);
-         fE[i] = p.p[0];
-         fPx[i] = p.p[1];
-         fPy[i] = p.p[2];
-         fPz[i] = p.p[3];
+         std::array<double, 4> v = p.p;
+         fBoost.Apply(v);
+         fE[i] = v[0];
+         fPx[i] = v[1];
+         fPy[i] = v[2];
+         fPz[i] = v[3];
          fMass[i] = p.mass;
       }
       fWeight = e.weight;
@@ -508,6 +531,8 @@ private:
       t->Branch("polE", &polE, "polE/D");
       t->Branch("polP", &polP, "polP/D");
       t->Branch("events", &events, "events/L");
+      double crossing = run.crossingAngleMrad;
+      if (crossing > 0.) t->Branch("crossing_angle_mrad", &crossing, "crossing_angle_mrad/D");
       // The Standard Model inputs: a branch per value, the scheme as text.
       std::vector<double> values(run.parameters.size());
       std::string scheme;
@@ -522,10 +547,11 @@ private:
          t->Branch(key.c_str(), &values[k], (key + "/D").c_str());
       }
       t->Fill();
-      t->SetTitle(Describe(run).c_str());
+      t->SetTitle(Describe(run, false).c_str());
    }
 
    RootErrorCapture fErrors; // first, so that it outlives the file
+   CrossingBoost fBoost;     // to the detector frame
    std::unique_ptr<TFile> fFile;
    TTree *fTree = nullptr; // owned by the file
    int fN = 0;
@@ -546,9 +572,9 @@ private:
 class HepMCWriter : public EventWriter {
 public:
    HepMCWriter(const std::string &path, const RunInfo &run, std::string &error)
-      : EventWriter(path), fRun(std::make_shared<HepMC3::GenRunInfo>())
+      : EventWriter(path), fRun(std::make_shared<HepMC3::GenRunInfo>()), fBoost(run.crossingAngleMrad / 1000.)
    {
-      fRun->tools().push_back({run.generator, "0.3", Describe(run)});
+      fRun->tools().push_back({run.generator, "0.3", Describe(run, false)});
       std::vector<std::string> names = {"nominal"};
       for (const std::string &n : run.weightNames) names.push_back(n);
       for (const std::string &n : run.couplingWeightNames) names.push_back(n);
@@ -559,6 +585,8 @@ public:
       fRun->add_attribute("beam_polarisation_positron", std::make_shared<HepMC3::DoubleAttribute>(run.polP));
       fRun->add_attribute("sqrts", std::make_shared<HepMC3::DoubleAttribute>(run.sqrts));
       fRun->add_attribute("beam_effects", std::make_shared<HepMC3::StringAttribute>(Printable(run.beams)));
+      if (run.crossingAngleMrad > 0.)
+         fRun->add_attribute("crossing_angle_mrad", std::make_shared<HepMC3::DoubleAttribute>(run.crossingAngleMrad));
       for (const auto &[key, value] : run.parameters) {
          if (key == "scheme")
             fRun->add_attribute("sm_scheme", std::make_shared<HepMC3::StringAttribute>(value));
@@ -587,8 +615,9 @@ public:
       std::vector<HepMC3::GenParticlePtr> particles;
       for (const RecordParticle &p : e.particles) {
          const int status = p.status == -1 ? 4 : p.status;
-         auto gp = std::make_shared<HepMC3::GenParticle>(HepMC3::FourVector(p.p[1], p.p[2], p.p[3], p.p[0]), p.pdg,
-                                                         status);
+         std::array<double, 4> v = p.p;
+         fBoost.Apply(v);
+         auto gp = std::make_shared<HepMC3::GenParticle>(HepMC3::FourVector(v[1], v[2], v[3], v[0]), p.pdg, status);
          gp->set_generated_mass(p.mass);
          particles.push_back(gp);
       }
@@ -648,6 +677,7 @@ protected:
 
 private:
    std::shared_ptr<HepMC3::GenRunInfo> fRun;
+   CrossingBoost fBoost; // to the detector frame
    std::unique_ptr<HepMC3::WriterAscii> fWriter;
    std::size_t fCouplingWeights = 0; // how many coupling coefficients follow the beam weights
    std::vector<int> fCombinations;

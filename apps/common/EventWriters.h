@@ -37,7 +37,12 @@ struct RunInfo {
    std::vector<std::string> variables;  // names of the phase-space variables
    int pickedChannels = 0;              // bosons whose channel each event records (--inclusive)
    std::string beams;                   // the beam effects, e.g. "ISR"
-   double energySpread = 0.;            // relative Gaussian width of each beam's energy
+   double energySpread = 0.;            // relative Gaussian width of each beam's energy (the larger)
+   double beamExcess = 0.;              // the largest relative excess of an incoming e+- over the nominal energy
+   // The half-angle at which the beams cross [mrad]: the HepMC3 and ROOT
+   // events are boosted to the detector frame (CrossingBoost), the Les
+   // Houches ones stay head-on and the header gives the angle.
+   double crossingAngleMrad = 0.;
    std::string generator;               // program and version
    std::string command;                 // the command line of the run
    // The Standard Model inputs, as ParameterRecord gives them; alpha is

@@ -1052,6 +1052,7 @@ Integrator MakeIntegrator(const Process &process, std::uint64_t seed)
 {
    Integrator grids(process.Dimension(), seed, process.NumPhaseSpaceChannels());
    for (int d : process.Tree().AzimuthDimensions()) grids.Freeze(d);
+   if (const int d = process.Beams().BeamEventsDimension(); d >= 0) grids.Freeze(process.FirstBeamDimension() + d);
    return grids;
 }
 

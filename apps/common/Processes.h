@@ -63,7 +63,9 @@ public:
    double Threshold() const { return fTree.Threshold(); } // the smallest sqrt(s) of the final state
    // Random numbers per point: the tree's, one per boson whose channel is
    // picked, and the beams'.
-   int Dimension() const { return fTree.Dimension() + int(fPicked.size()) + fBeams.Dimension(); }
+   int Dimension() const { return FirstBeamDimension() + fBeams.Dimension(); }
+   // Where the beams' numbers begin.
+   int FirstBeamDimension() const { return fTree.Dimension() + int(fPicked.size()); }
    // The beam effects, and the collision of the last point: the hard
    // process is at sqrt(s_hat) in its own frame.
    const BeamEffects &Beams() const { return fBeams; }

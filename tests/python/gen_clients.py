@@ -215,7 +215,7 @@ def main():
     shower_with_pythia(zz, 1000)
     # With each beam effect and all together: ISR photons, beamstrahlung
     # photons, incoming beams of other energies.
-    for name, effects in (("isr", ["--isr"]), ("isrpt", ["--isr", "--isr-pt"]), ("bs", ["--beamstrahlung", "ILC250"]),
+    for name, effects in (("isr", ["--isr", "--isr-collinear"]), ("isrpt", ["--isr", "--isr-pt"]), ("bs", ["--beamstrahlung", "ILC250"]),
                           ("spread", ["--energy-spread", "0.002"]),
                           ("all", ["--isr", "--energy-spread", "0.002", "--beamstrahlung", "ILC250"])):
         beams = generate(f"zh_{name}.lhe", "ZH", "5", 500, *effects)
