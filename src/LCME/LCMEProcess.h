@@ -16,7 +16,7 @@
 //*   GetMatrixElement2() is the polarised dsigma per unit of the Lorentz-
 //*   invariant phase space dPhi_n = (2 pi)^4 delta^4(P - sum p) prod_i
 //*   d^3p_i/((2 pi)^3 2E_i): flux x sum |M|^2 x 1/prod(n_k!) for n_k
-//*   identical final particles of each kind, in fb GeV^(2n-4), so that its
+//*   identical final particles of each kind, in fb GeV^-(2n-4), so that its
 //*   integral over dPhi_n is the physical sigma of the final state.
 //*   vHel[0] is the beams' lepton-pair index (-2, -1, 1, 2: (e-, e+) =
 //*   (-,-), (-,+), (+,-), (+,+)), vHel[1 + k] the helicity of slot k: -1, +1
