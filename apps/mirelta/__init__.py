@@ -95,7 +95,7 @@ def _read_coefficients(path, mtime, size):
             arrays = tree.arrays(branches, library="np")
             names = [b[len("weight_"):] for b in branches]
             return names, np.column_stack([arrays[b] for b in branches]) if branches else np.zeros((0, 0))
-    if path.endswith(".hepmc"):
+    if path.endswith((".hepmc", ".hepmc.gz")):
         import pyhepmc
 
         names, rows = [], []
@@ -117,14 +117,14 @@ def _read_coefficients(path, mtime, size):
             rows.append([weights[n] for n in names])
         names = names or []
         return names, np.array(rows, dtype=np.float64).reshape(len(rows), len(names))
-    raise ValueError(f"{path}: not an event file of mirelta-gen (.lhe, .lhe.gz, .root or .hepmc)")
+    raise ValueError(f"{path}: not an event file of mirelta-gen (.lhe, .lhe.gz, .root, .hepmc or .hepmc.gz)")
 
 
 def reweight(path, couplings, polarisation):
     """The weights of the events of a mirelta-gen --eft-weights sample at
     another point of its anomalous couplings and beam polarisation.
 
-    path:         the event file (.lhe, .lhe.gz, .root or .hepmc).
+    path:         the event file (.lhe, .lhe.gz, .root, .hepmc or .hepmc.gz).
     couplings:    a dict of couplings by their --coupling names, each its
                   deviation from the Standard Model, e.g. {"la": 0.1}; those
                   left out are at the Standard Model. Every name must be one
