@@ -280,7 +280,8 @@ TEST(GeneratorOutput, SignalsLeaveNothingBehind)
    const struct {
       const char *format;
       int signal;
-   } cases[] = {{"lhe", SIGINT}, {"lhe.gz", SIGTERM}, {"root", SIGHUP}, {"hepmc", SIGTERM}, {"lhe", SIGHUP}};
+   } cases[] = {{"lhe", SIGINT}, {"lhe.gz", SIGTERM}, {"root", SIGHUP}, {"hepmc", SIGTERM}, {"lhe", SIGHUP},
+                {"hepmc.gz", SIGINT}};
    for (const auto &c : cases) {
       const std::string name = std::string("gen_cli_signal.") + c.format;
       const pid_t pid = Start(std::string(kLongRun) + "-t 2 -o " + Out(name));
@@ -341,7 +342,7 @@ TEST(GeneratorOutput, ShardsShareNoEvent)
 // message and status 1, and no file under the output's name.
 TEST(GeneratorOutput, FullDiskGivesOneMessage)
 {
-   for (const char *format : {"lhe", "lhe.gz", "root", "hepmc"}) {
+   for (const char *format : {"lhe", "lhe.gz", "root", "hepmc", "hepmc.gz"}) {
       const std::string name = std::string("gen_cli_full.") + format;
       RunResult r = mirelta_test::RunProgram("ulimit -f 200; trap '' XFSZ; " MIRELTA_GEN,
                                              "-p ZH -e 250 -N 100000 --precision 0.05 -o " + Out(name));

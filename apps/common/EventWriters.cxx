@@ -731,8 +731,7 @@ protected:
    bool Close(std::string &error) override
    {
       bool good = !fWriter->failed();
-      fWriter->close();
-      fWriter.reset();
+      fWriter.reset(); // closes it, writing the footer (a second close() would write another)
       good = fOutput.Close() && good;
       if (!good) error = "writing " + TemporaryPath() + " failed (disk full?)";
       return good;
