@@ -8,7 +8,8 @@
 //* a ROOT tree (.root) or HepMC3 (.hepmc, .hepmc.gz). Every event carries, besides its
 //* weight, its weights for fully polarised beams (eLpR, eRpL, and eLpL,
 //* eRpR where the process has equal beam helicities), so that the sample
-//* reweights to any beam polarisation.
+//* reweights to any beam polarisation. With --weighted it writes instead
+//* the points of sigma's estimate, each with its own weight.
 //*
 //* Every option, the output path among them, is checked before any work
 //* starts. The summary goes to standard output, progress to standard error

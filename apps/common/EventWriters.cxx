@@ -69,6 +69,9 @@ std::string PythiaSettings(const std::string &lhef, const RunInfo &run)
       << "! parton density and so no initial-state shower of its own. The ISR photons\n"
       << "! (--isr) and the energy lost to beamstrahlung are outgoing photons of the file.\n"
       << "PDF:lepton = off\n";
+   if (run.weighted)
+      os << "! Weighted events (IDWTUP = 4 in the file): Pythia keeps every event with its weight,\n"
+         << "! info.weight(), and sigmaGen() is their mean.\n";
    if (run.energySpread > 0.) {
       // With the spread cut at 5 widths, E and pz of an event differ from
       // the nominal beams' by at most 5 R of sqrt(s) together.

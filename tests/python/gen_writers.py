@@ -11,12 +11,15 @@ samples, and compressed HepMC3, read back by their clients.
   its sigmaGen is the file's sigma; the weights of the ROOT and HepMC3 files
   sum to sigma, and each named weight to its own sigma.
 - .hepmc.gz is gzip, and holds the events of the .hepmc of the same run;
-  pyhepmc and mirelta.reweight read it.
+  pyhepmc, mirelta.reweight and mirelta-shards read it.
 
     gen_writers.py <mirelta-gen> <mirelta-xsec> <work directory>
 """
 
+import functools
 import gzip
+import importlib.machinery
+import importlib.util
 import math
 import os
 import subprocess
@@ -31,6 +34,7 @@ import uproot
 import mirelta
 
 GEN, XSEC, WORK = sys.argv[1:4]
+SOURCE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..")
 os.makedirs(WORK, exist_ok=True)
 SEED = "23"
 # ZH -> mu mu H at 250 GeV, ISR and the ILC250 beams, at the default polarisation.
@@ -54,6 +58,7 @@ def generate(name, *extra):
     return path
 
 
+@functools.lru_cache(maxsize=None)
 def xsec_fb(polarisation):
     out = run(XSEC, *ZH, "--pol", polarisation, "--format", "csv", "--no-time")
     header, row = out.strip().splitlines()[:2]
@@ -220,10 +225,16 @@ def check_compressed_hepmc():
         assert events(f.read()) == events(g.read()), "the events of the same run"
     with pyhepmc.open(packed) as f:
         assert sum(1 for _ in f) == 300
+    # mirelta-shards takes a shard's sigma from either.
+    loader = importlib.machinery.SourceFileLoader("shards", os.path.join(SOURCE, "apps", "mirelta-shards"))
+    shards = importlib.util.module_from_spec(importlib.util.spec_from_loader("shards", loader))
+    loader.exec_module(shards)
+    assert shards.split_path(packed) == (packed[: -len(".hepmc.gz")], ".hepmc.gz")
+    assert shards.file_sigma(packed) == shards.file_sigma(plain), (shards.file_sigma(packed), shards.file_sigma(plain))
     at = {"a1": 0.2}
     assert np.array_equal(mirelta.reweight(packed, at, (0.3, -0.6)), mirelta.reweight(plain, at, (0.3, -0.6)))
     print(f"{packed}: gzip, {os.path.getsize(plain) / os.path.getsize(packed):.1f} times smaller, the events of "
-          f"{plain}, read by pyhepmc and mirelta.reweight")
+          f"{plain}, read by pyhepmc, mirelta.reweight and mirelta-shards")
 
 
 def main():
