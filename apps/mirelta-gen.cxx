@@ -5,11 +5,11 @@
 //* estimates sigma on it, then generates exactly N unweighted events by
 //* accept-reject against the largest weight of the estimate times a safety
 //* margin, and streams them to an event file: Les Houches (.lhe, .lhe.gz),
-//* a ROOT tree (.root) or HepMC3 (.hepmc, .hepmc.gz). Every event carries, besides its
-//* weight, its weights for fully polarised beams (eLpR, eRpL, and eLpL,
-//* eRpR where the process has equal beam helicities), so that the sample
-//* reweights to any beam polarisation. With --weighted it writes instead
-//* the points of sigma's estimate, each with its own weight.
+//* a ROOT tree (.root) or HepMC3 (.hepmc, .hepmc.gz). Every event carries,
+//* besides its weight, its weights for fully polarised beams (eLpR, eRpL,
+//* and eLpL, eRpR where the process has equal beam helicities), so that the
+//* sample reweights to any beam polarisation. With --weighted it writes
+//* instead the points of sigma's estimate, each with its own weight.
 //*
 //* Every option, the output path among them, is checked before any work
 //* starts. The summary goes to standard output, progress to standard error
@@ -94,8 +94,9 @@ std::string NotAnEventFile(const std::string &name)
    if (!xsec::EventFileFormat(name).empty()) return "";
    const std::size_t root = name.rfind(".root"), dot = root == std::string::npos ? root : name.rfind('.', root - 1);
    if (root != std::string::npos && root + 5 == name.size() && dot != std::string::npos)
-      return "value " + name + ": " + name.substr(dot) + " is the name of another program's format (EDM4hep, podio, ...)"
-             ", not of the plain ROOT tree written here; name it .root";
+      return "value " + name + ": " + name.substr(dot) +
+             " is the name of another program's format (EDM4hep, podio, ...), not of the plain ROOT tree written "
+             "here; name it .root";
    return "value " + name + " does not end in .lhe, .lhe.gz, .root or .hepmc[.gz]";
 }
 

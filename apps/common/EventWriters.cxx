@@ -666,7 +666,7 @@ public:
          sigmas[w + 1] = run.weightSigmas[w];
          errors[w + 1] = run.weightErrors[w];
       }
-      fCrossSections = std::make_shared<CrossSections>(sigmas, errors, run.weighted ? run.events : -1,
+      fCrossSections = std::make_unique<CrossSections>(sigmas, errors, run.weighted ? run.events : -1,
                                                        run.weighted ? run.points : -1);
       if (!fOutput.IsOpen()) {
          error = "cannot open " + TemporaryPath() + " for writing";
@@ -720,7 +720,7 @@ public:
       evt.weights() = {e.weight};
       for (int c : fCombinations) evt.weights().push_back(e.beamWeights[c]);
       for (std::size_t w = 0; w < fCouplingWeights; ++w) evt.weights().push_back(CouplingWeight(e, w));
-      evt.add_attribute("GenCrossSection", fCrossSections);
+      evt.add_attribute("GenCrossSection", std::make_shared<CrossSections>(*fCrossSections));
       for (size_t v = 0; v < fVariableNames.size() && v < e.variables.size(); ++v)
          evt.add_attribute(VariableKey(fVariableNames[v]),
                            std::make_shared<HepMC3::DoubleAttribute>(e.variables[v]));
@@ -747,7 +747,7 @@ private:
    std::size_t fCouplingWeights = 0; // how many coupling coefficients follow the beam weights
    std::vector<int> fCombinations;
    std::vector<std::string> fVariableNames;
-   std::shared_ptr<CrossSections> fCrossSections; // the same in every event
+   std::unique_ptr<CrossSections> fCrossSections; // every event's, the same
    long long fCount = 0;
 };
 
