@@ -110,13 +110,19 @@ def _read_coefficients(path, mtime, size):
         import pylhe
 
         names, rows = None, []
-        for event in pylhe.LHEFile.fromfile(path).events:
+        lhe = pylhe.LHEFile.fromfile(path)
+        for event in lhe.events:
             weights = event.weights
             if names is None:
                 names = [n for n in weights if n.startswith("eft_")]
             rows.append([weights[n] for n in names])
         names = names or []
-        return names, np.array(rows, dtype=np.float64).reshape(len(rows), len(names))
+        coefficients = np.array(rows, dtype=np.float64).reshape(len(rows), len(names))
+        # Weighted events (IDWTUP = 4) have weights whose mean is sigma: an
+        # event's share of sigma is its weight over their number.
+        if abs(lhe.init.initInfo.weightingStrategy) == 4 and len(rows):
+            coefficients /= len(rows)
+        return names, coefficients
     raise ValueError(f"{path}: not an event file of mirelta-gen (.lhe, .lhe.gz, .root, .hepmc or .hepmc.gz)")
 
 

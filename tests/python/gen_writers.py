@@ -210,6 +210,15 @@ def check_weighted():
     print(f"uproot, pyhepmc: {root}, {hepmc}: {events} of {points} points, the weights sum to sigma "
           "and each beam weight to its own sigma, that of mirelta-xsec")
 
+    # mirelta.reweight gives the events' shares of sigma in either file.
+    coupled = {fmt: generate(f"zh_weighted_eft.{fmt}", "--weighted", "-N", "2000", "--eft-weights", "a1")
+               for fmt in ("lhe", "root")}
+    sigma_pb = pylhe.LHEFile.fromfile(coupled["lhe"]).init.procInfo[0].xSection
+    at_sm = {fmt: mirelta.reweight(path, {}, POLARISATION) for fmt, path in coupled.items()}
+    assert np.allclose(at_sm["lhe"], at_sm["root"], rtol=1e-12, atol=0), "the same points"
+    assert math.isclose(at_sm["lhe"].sum(), sigma_pb, rel_tol=1e-12), (at_sm["lhe"].sum(), sigma_pb)
+    print(f"mirelta.reweight: {coupled['lhe']}: the weighted events' shares of sigma, as in the ROOT file")
+
 
 def check_compressed_hepmc():
     plain = generate("zh_eft.hepmc", "-N", "300", "--eft-weights", "a1")
