@@ -5,10 +5,11 @@
 //* estimates sigma on it, then generates exactly N unweighted events by
 //* accept-reject against the largest weight of the estimate times a safety
 //* margin, and streams them to an event file: Les Houches (.lhe, .lhe.gz),
-//* a ROOT tree (.root) or HepMC3 (.hepmc). Every event carries, besides its
-//* weight, its weights for fully polarised beams (eLpR, eRpL, and eLpL,
-//* eRpR where the process has equal beam helicities), so that the sample
-//* reweights to any beam polarisation.
+//* a ROOT tree (.root) or HepMC3 (.hepmc, .hepmc.gz). Every event carries,
+//* besides its weight, its weights for fully polarised beams (eLpR, eRpL,
+//* and eLpL, eRpR where the process has equal beam helicities), so that the
+//* sample reweights to any beam polarisation. With --weighted it writes
+//* instead the points of sigma's estimate, each with its own weight.
 //*
 //* Every option, the output path among them, is checked before any work
 //* starts. The summary goes to standard output, progress to standard error
@@ -51,6 +52,8 @@ const int kExitWriteFailed = 1;
 const int kExitNothingToGenerate = 4;
 // One run writes at most this many events (more go in shards).
 const long long kMaxEvents = 1000000000;
+// The points of a weighted sample come in whole chunks of the integrator.
+const long long kWeightedChunk = 1000;
 
 struct Options : xsec::ProcessOptions {
    long long events = 10000;
@@ -61,6 +64,7 @@ struct Options : xsec::ProcessOptions {
    long long maxPoints = 5000000; // estimating points at most
    xsec::Shard shard;             // --shard K/M
    bool check = false;            // --check: the options only, no work
+   bool weighted = false;         // --weighted: the points of sigma's estimate, each with its weight
    std::vector<std::string> eftWeights; // --eft-weights: the couplings of the coefficient weights
 };
 
@@ -68,7 +72,8 @@ std::string HelpFooter()
 {
    return xsec::CommandLine::ProcessHelp() +
           "\nOutput formats, by the extension of -o: .lhe and .lhe.gz (Les Houches Event File 3),\n"
-          ".root (TTree \"events\" of plain branches, and \"run\" with sigma), .hepmc (HepMC3 ASCII).\n"
+          ".root (TTree \"events\" of plain branches, and \"run\" with sigma), .hepmc (HepMC3 ASCII),\n"
+          ".hepmc.gz (the same, compressed).\n"
           "Beside a Les Houches file goes <file>.cmnd, the Pythia 8 settings that shower it as\n"
           "generated: pythia.readFile(\"<file>.cmnd\").\n"
           "\nShards: --shard K/M makes shard K of M with random streams of its own; every shard\n"
@@ -81,6 +86,18 @@ std::string HelpFooter()
           "--max-points, or doubtful by the diagnostics of mirelta-xsec), 4 nothing to\n"
           "generate (sigma is 0: no point had a weight, or none was kept; or the weights\n"
           "overflowed). SIGINT, SIGTERM and SIGHUP end the run with its temporary file removed.\n";
+}
+
+// Why -o `name` is not an event file of ours ("" if it is one).
+std::string NotAnEventFile(const std::string &name)
+{
+   if (!xsec::EventFileFormat(name).empty()) return "";
+   const std::size_t root = name.rfind(".root"), dot = root == std::string::npos ? root : name.rfind('.', root - 1);
+   if (root != std::string::npos && root + 5 == name.size() && dot != std::string::npos)
+      return "value " + name + ": " + name.substr(dot) +
+             " is the name of another program's format (EDM4hep, podio, ...), not of the plain ROOT tree written "
+             "here; name it .root";
+   return "value " + name + " does not end in .lhe, .lhe.gz, .root or .hepmc[.gz]";
 }
 
 // "K/M" with 1 <= K <= M, both decimal 64-bit numbers.
@@ -124,16 +141,15 @@ Options Parse(int argc, char **argv, xsec::CommandLine &cl)
    using xsec::NumberCheck;
    Options o;
    CLI::App &app = cl.Start(o, HelpFooter());
-   app.add_option("-N,--events", o.events, "unweighted events to generate, 1 to 10^9 (default 10000)")
+   app.add_option(
+      "-N,--events", o.events,
+      "unweighted events to generate, 1 to 10^9 (default 10000); with --weighted, the points of sigma's estimate")
       ->check(NumberCheck<long long>([](long long n) { return n >= 1 && n <= kMaxEvents; },
                                      "is not an event count from 1 to 1000000000 (make more in shards)"));
-   app.add_option("-o,--output", o.output, "event file: .lhe, .lhe.gz, .root or .hepmc")
+   app.add_option("-o,--output", o.output, "event file: .lhe, .lhe.gz, .root, .hepmc or .hepmc.gz")
       ->required()
       ->check(CLI::Validator(
-         [](std::string &s) {
-            return xsec::EventFileFormat(s).empty() ? "value " + s + " does not end in .lhe, .lhe.gz, .root or .hepmc"
-                                                    : std::string();
-         },
+         [](std::string &s) { return NotAnEventFile(s); },
          ""));
    app.add_option("--margin", o.margin, "safety margin on the largest weight, 1 <= F <= 100 (default 1.2)")
       ->check(xsec::Within(1., 100., false, "is not a margin from 1 to 100"));
@@ -164,9 +180,18 @@ Options Parse(int argc, char **argv, xsec::CommandLine &cl)
                   "quadratic, quartic in NNHH): weights eft_<beams>_sm, eft_<beams>_<i>, eft_<beams>_<i>_<j>, ... "
                   "for each monomial; see the README")
       ->delimiter(',');
+   app.add_flag("--weighted", o.weighted,
+                "weighted events: every point of sigma's estimate (-N of them, a multiple of 1000; no target "
+                "precision) with its own weight, but those of zero weight; the weights sum to sigma (Les Houches: "
+                "IDWTUP = 4, their mean is sigma)");
    app.add_flag("--check", o.check, "check every option and the output path, then exit (0: all is well)");
    cl.Parse(argc, argv, o);
    if (!shard.empty()) ParseShard(shard, o.shard);
+   if (o.weighted && o.events % kWeightedChunk != 0)
+      cl.Refuse("--events " + std::to_string(o.events) +
+                ": the points of a weighted sample come in whole chunks: give a multiple of 1000");
+   if (o.weighted && !o.shard.Whole())
+      cl.Refuse("--weighted: shards are merged as unweighted samples; make a weighted sample in one run");
    cl.CheckAgainstProcesses(o);
    if (o.isrPt && !o.isr) cl.Refuse("--isr-pt: turns the photons of --isr; add --isr");
    if (isrCollinear && !o.isr) cl.Refuse("--isr-collinear: keeps the photons of --isr along the beams; add --isr");
@@ -196,6 +221,7 @@ xsec::IntegrationResult Integrate(std::vector<std::unique_ptr<xsec::Process>> &c
    io.maxPoints = o.maxPoints;
    io.minPoints = std::min(io.minPoints, o.maxPoints);
    io.shard = o.shard;
+   if (o.weighted) io.fixedPoints = o.events;
    auto progress = [&line](const char *phase, long long n, double v, double e) {
       line.Report(phase, "mirelta-gen: %s, %lld points, sigma = %.6g +- %.3g fb", phase, n, v, e);
    };
@@ -225,6 +251,34 @@ void CheckRoom(const xsec::CommandLine &cl, const Options &o, const xsec::Proces
    std::snprintf(message, sizeof message, ": %lld events need at least %.3g GB in %s, which has %.3g GB free", o.events,
                  need / 1e9, dir.c_str(), free / 1e9);
    cl.Refuse("--events " + std::to_string(o.events) + message);
+}
+
+// The cross section of every named weight of `run` on the points of
+// sigma's estimate, into run.weightSigmas and weightErrors, and the largest
+// event weight into run.maxWeight; the replay's result.
+xsec::GenerationResult EstimateWeights(xsec::EventGenerator &generator, const xsec::GenerationOptions &go,
+                                       long long points, const std::vector<int> &combinations, xsec::RunInfo &run,
+                                       xsec::ProgressLine &line)
+{
+   xsec::WeightIntegrals integrals(combinations, run.couplingWeightNames.size(), points);
+   double largest = 0., sum = 0.;
+   auto add = [&](const xsec::EventRecord &e) {
+      integrals.Add(e);
+      largest = std::max(largest, e.weight);
+      sum += e.weight;
+      return true;
+   };
+   auto progress = [&](long long, long long n) {
+      line.Report("weights", "mirelta-gen: cross sections of the weights, %lld/%lld points, sigma = %.6g fb", n,
+                  points, n > 0 ? 1000. * sum * double(points) / double(n) : 0.);
+   };
+   const xsec::GenerationResult r = generator.Replay(go, points, add, progress);
+   for (std::size_t w = 0; w < integrals.Size(); ++w) {
+      run.weightSigmas.push_back(integrals.Sigma(w));
+      run.weightErrors.push_back(integrals.Error(w));
+   }
+   run.maxWeight = largest;
+   return r;
 }
 
 } // namespace
@@ -289,12 +343,6 @@ int main(int argc, char **argv)
    run.crossingAngleMrad = opt.crossingAngleMrad;
    run.generator = "mirelta-gen";
    run.command = xsec::CommandOf(argc, argv);
-   std::string error;
-   std::unique_ptr<xsec::EventWriter> writer = xsec::OpenEventFile(opt.output, run, error);
-   if (!writer) {
-      std::fprintf(stderr, "mirelta-gen: %s\n", error.c_str());
-      return kExitWriteFailed;
-   }
 
    std::vector<xsec::Process *> processes;
    for (auto &p : copies) processes.push_back(p.get());
@@ -303,24 +351,44 @@ int main(int argc, char **argv)
    go.events = opt.events;
    go.maxWeight = opt.margin * sigma.WeightAboveShare(opt.truncation);
    go.eventWeight = run.sigma / opt.events;
+   go.weightScale = 1. / (1000. * double(sigma.points)); // fb -> pb, and the mean over the points
    go.shard = opt.shard;
    go.threads = opt.threads;
    if (!opt.eftWeights.empty()) go.couplingWeights = &couplingWeights;
+   const std::string format = xsec::EventFileFormat(opt.output);
+   double weightSeconds = 0.; // estimating the cross sections of the weights
+   if (opt.weighted || format == "root" || format.compare(0, 5, "hepmc") == 0) {
+      const xsec::GenerationResult replay = EstimateWeights(generator, go, sigma.points, combinations, run, line);
+      line.Finish();
+      weightSeconds = replay.seconds;
+      if (opt.weighted) {
+         run.weighted = true;
+         run.points = sigma.points;
+         run.events = replay.events;
+      }
+   }
+   std::string error;
+   std::unique_ptr<xsec::EventWriter> writer = xsec::OpenEventFile(opt.output, run, error);
+   if (!writer) {
+      std::fprintf(stderr, "mirelta-gen: %s\n", error.c_str());
+      return kExitWriteFailed;
+   }
    const auto start = std::chrono::steady_clock::now();
    auto progress = [&](long long events, long long) {
       const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
       const double rate = s > 0. ? events / s : 0.;
-      line.Report("generating", "mirelta-gen: %lld/%lld events, %.0f events/s, %.0f s left", events, opt.events, rate,
-                  rate > 0. ? (opt.events - events) / rate : 0.);
+      line.Report("generating", "mirelta-gen: %lld/%lld events, %.0f events/s, %.0f s left", events, run.events, rate,
+                  rate > 0. ? (run.events - events) / rate : 0.);
    };
+   auto write = [&](const xsec::EventRecord &e) { return writer->Write(e); };
    const xsec::GenerationResult gen =
-      generator.Generate(go, [&](const xsec::EventRecord &e) { return writer->Write(e); }, progress);
+      opt.weighted ? generator.Replay(go, sigma.points, write, progress) : generator.Generate(go, write, progress);
    line.Finish();
    if (gen.events == 0 && gen.tally.points > 0) {
       std::fprintf(stderr, "mirelta-gen: %lld points kept no event; nothing written\n", gen.tally.points);
       return kExitNothingToGenerate;
    }
-   if (!writer->Finish(error) || gen.events != opt.events) {
+   if (!writer->Finish(error) || gen.events != run.events) {
       if (error.empty()) error = "writing " + opt.output + " stopped after " + std::to_string(gen.events) + " events";
       std::fprintf(stderr, "mirelta-gen: %s\n", error.c_str());
       return kExitWriteFailed;
@@ -336,12 +404,23 @@ int main(int argc, char **argv)
    std::printf("  sigma          %s fb (%.2g %%, %s)%s\n", xsec::Measured(sigma.value, sigma.error).c_str(),
                100. * sigma.error / sigma.value, xsec::Count(sigma.points, "point").c_str(),
                missed ? sigma.precise ? "  * doubtful by the diagnostics" : "  * missed the target precision" : "");
-   std::printf("  events         %lld in %s\n", gen.events, opt.output.c_str());
+   std::printf("  events         %lld%s in %s\n", gen.events, opt.weighted ? " weighted" : "", opt.output.c_str());
+   if (opt.weighted) {
+      std::printf("  points         %lld, %lld of them of zero weight (left out)\n", gen.tally.points,
+                  gen.tally.points - gen.events);
+      std::printf("  time           %.1f s integration, %.1f s the weights' cross sections, %.1f s writing\n",
+                  sigma.seconds, weightSeconds, gen.seconds);
+      return missed ? xsec::kExitMissedTarget : 0;
+   }
    std::printf("  efficiency     %.4f (%lld points tried)\n", gen.Efficiency(), gen.tally.points);
    std::printf("  max. weight    %.6g fb (%.2f x the weight above which %lld estimating points carry %g of sigma)\n",
                go.maxWeight, opt.margin, sigma.points, opt.truncation);
    std::printf("  overweight     %s, carrying %.4f %% of sigma above the maximum (kept with unit weight)\n",
                xsec::Count(gen.tally.overweight, "point").c_str(), 100. * gen.OverweightShare());
-   std::printf("  time           %.1f s integration, %.1f s generation\n", sigma.seconds, gen.seconds);
+   if (weightSeconds > 0.)
+      std::printf("  time           %.1f s integration, %.1f s the weights' cross sections, %.1f s generation\n",
+                  sigma.seconds, weightSeconds, gen.seconds);
+   else
+      std::printf("  time           %.1f s integration, %.1f s generation\n", sigma.seconds, gen.seconds);
    return missed ? xsec::kExitMissedTarget : 0;
 }

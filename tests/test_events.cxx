@@ -27,6 +27,7 @@
 #include "EventWriters.h"
 #include "ParameterFiles.h"
 #include "genlib/GENLib.h"
+#include "HepMC3/GenCrossSection.h"
 #include "HepMC3/GenEvent.h"
 #include "HepMC3/GenParticle.h"
 #include "HepMC3/LHEF.h"
@@ -249,28 +250,45 @@ struct Sample2 {
    xsec::GenerationResult result;
 };
 
-Sample2 Generate(int threads, xsec::Shard shard, long long n)
-{
+// ZZ at 250 GeV, one process object per thread, and its grid adapted and
+// sigma estimated on 20000 points.
+struct AdaptedZZ {
    std::vector<std::unique_ptr<xsec::Process>> copies;
    std::vector<xsec::Process *> processes;
+   std::unique_ptr<xsec::Integrator> grid;
+   xsec::IntegrationResult sigma;
+};
+
+AdaptedZZ Adapt(int threads, xsec::Shard shard = {})
+{
+   AdaptedZZ a;
    for (int t = 0; t < threads; ++t) {
       xsec::Setup s;
       s.process = "ZZ";
       s.sqrts = 250.;
-      mirelta_test::CaptureStdout([&] { mirelta_test::CaptureStderr([&] { copies.push_back(xsec::MakeProcess(s)); }); });
-      processes.push_back(copies.back().get());
+      mirelta_test::CaptureStdout(
+         [&] { mirelta_test::CaptureStderr([&] { a.copies.push_back(xsec::MakeProcess(s)); }); });
+      a.processes.push_back(a.copies.back().get());
    }
    // The multichannel grid: the points come from channels picked at random.
-   xsec::Integrator grid = xsec::MakeIntegrator(*copies[0], 99);
+   a.grid = std::make_unique<xsec::Integrator>(xsec::MakeIntegrator(*a.copies[0], 99));
    std::vector<xsec::Integrator::ChunkIntegrand> integrands;
-   for (xsec::Process *p : processes) integrands.push_back(xsec::MakeIntegrand(*p, grid));
+   for (xsec::Process *p : a.processes) integrands.push_back(xsec::MakeIntegrand(*p, *a.grid));
    xsec::IntegrationOptions io;
    io.adaptIterations = 3;
    io.pointsPerAdaptation = 20000;
    io.fixedPoints = 20000;
    io.threads = threads;
-   const xsec::IntegrationResult sigma = grid.Integrate(integrands, io);
-   xsec::EventGenerator gen(processes, grid);
+   io.shard = shard;
+   a.sigma = a.grid->Integrate(integrands, io);
+   return a;
+}
+
+Sample2 Generate(int threads, xsec::Shard shard, long long n)
+{
+   AdaptedZZ a = Adapt(threads);
+   const xsec::IntegrationResult &sigma = a.sigma;
+   xsec::EventGenerator gen(a.processes, *a.grid);
    xsec::GenerationOptions go;
    go.events = n;
    go.maxWeight = 1.2 * sigma.maxWeight;
@@ -309,6 +327,54 @@ TEST(EventGenerator, ExactCountSameEventsOnAnyThreadsOtherStreamsDiffer)
    EXPECT_LT(r.OverweightShare(), 0.01);
 }
 
+// The replay gives the points of sigma's estimate back, with their own
+// weights, whatever the number of threads: their weights sum to sigma, and
+// the cross sections of the beam combinations, by their shares in the
+// beams, make it too. The points of a shard are the shard's.
+TEST(EventGenerator, ReplayGivesTheEstimatesPointsOnAnyThreads)
+{
+   struct Replayed {
+      xsec::GenerationResult result;
+      xsec::IntegrationResult sigma;
+      std::vector<double> bits;
+      double sum = 0., combined = 0.;
+   };
+   auto replay = [](int threads, xsec::Shard shard) {
+      AdaptedZZ a = Adapt(threads, shard);
+      xsec::EventGenerator gen(a.processes, *a.grid);
+      xsec::GenerationOptions go;
+      go.weightScale = 1. / double(a.sigma.points); // fb
+      go.shard = shard;
+      go.threads = threads;
+      go.chunksPerBatch = 3;
+      const std::vector<int> combinations = {xsec::kELPR, xsec::kERPL};
+      xsec::WeightIntegrals integrals(combinations, 0, a.sigma.points);
+      Replayed out;
+      out.sigma = a.sigma;
+      out.result = gen.Replay(go, a.sigma.points, [&](const xsec::EventRecord &e) {
+         for (const xsec::RecordParticle &p : e.particles) out.bits.push_back(p.p[1]);
+         out.bits.push_back(e.weight);
+         out.sum += e.weight;
+         integrals.Add(e);
+         return true;
+      });
+      const xsec::Setup setup; // the polarisations of Adapt()
+      for (std::size_t c = 0; c < combinations.size(); ++c)
+         out.combined += xsec::BeamShare(combinations[c], setup.polE, setup.polP) * integrals.Sigma(c);
+      return out;
+   };
+   const Replayed one = replay(1, {}), three = replay(3, {}), shard = replay(2, {2, 3});
+   EXPECT_EQ(one.result.tally.points, 20000);
+   EXPECT_GT(one.result.events, 15000) << "the points of zero weight are left out, and few";
+   EXPECT_NEAR(one.sum, one.sigma.value, 1e-12 * one.sigma.value);
+   EXPECT_NEAR(one.result.tally.sum / 20000., one.sigma.value, 1e-12 * one.sigma.value);
+   EXPECT_NEAR(one.combined, one.sigma.value, 1e-12 * one.sigma.value);
+   ASSERT_EQ(one.bits.size(), three.bits.size());
+   EXPECT_EQ(std::memcmp(one.bits.data(), three.bits.data(), one.bits.size() * sizeof(double)), 0);
+   EXPECT_NEAR(shard.sum, shard.sigma.value, 1e-12 * shard.sigma.value);
+   EXPECT_NE(shard.sigma.value, one.sigma.value);
+}
+
 namespace {
 
 xsec::RunInfo TestRun()
@@ -333,11 +399,12 @@ xsec::RunInfo TestRun()
 }
 
 // Three ZH events in a file of the given name; false if it was not written.
-bool WriteThree(const std::string &path, std::vector<xsec::EventRecord> &written)
+bool WriteThree(const std::string &path, std::vector<xsec::EventRecord> &written,
+               const xsec::RunInfo &run = TestRun())
 {
    auto zh = QuietProcess("ZH");
    std::string error;
-   auto writer = xsec::OpenEventFile(path, TestRun(), error);
+   auto writer = xsec::OpenEventFile(path, run, error);
    if (!writer) return false;
    for (Sampled &s : Sample(*zh, 3, 2)) {
       xsec::EventRecord r;
@@ -497,6 +564,46 @@ TEST(EventFiles, CompressedFileHoldsThePlainText)
    EXPECT_EQ(gzclose(gz), Z_OK);
    EXPECT_GT(text.size(), std::size_t(3) << 20);
    EXPECT_TRUE(text == unpacked) << text.size() << " bytes plain, " << unpacked.size() << " unpacked";
+}
+
+// Every weight of a HepMC3 file has its own cross section, read back by
+// HepMC3 to all its digits, and the compressed file holds the same text.
+TEST(EventFiles, HepMCWeightsHaveTheirOwnCrossSectionsCompressedOrNot)
+{
+   const std::string dir = testing::TempDir();
+   xsec::RunInfo run = TestRun();
+   run.weightSigmas = {0.1 / 3., 0.2 / 7.};
+   run.weightErrors = {1e-4 / 3., 2e-4 / 7.};
+   std::vector<xsec::EventRecord> written;
+   ASSERT_TRUE(WriteThree(dir + "sigmas.hepmc", written, run));
+   ASSERT_TRUE(WriteThree(dir + "sigmas.hepmc.gz", written, run));
+   HepMC3::ReaderAscii reader(dir + "sigmas.hepmc");
+   HepMC3::GenEvent evt;
+   int n = 0;
+   while (reader.read_event(evt) && !reader.failed()) {
+      ++n;
+      auto xs = evt.attribute<HepMC3::GenCrossSection>("GenCrossSection");
+      ASSERT_NE(xs, nullptr);
+      EXPECT_EQ(xs->xsec("nominal"), run.sigma);
+      EXPECT_EQ(xs->xsec_err("nominal"), run.error);
+      EXPECT_EQ(xs->xsec("eLpR"), run.weightSigmas[0]);
+      EXPECT_EQ(xs->xsec_err("eLpR"), run.weightErrors[0]);
+      EXPECT_EQ(xs->xsec("eRpL"), run.weightSigmas[1]);
+      EXPECT_EQ(xs->xsec_err("eRpL"), run.weightErrors[1]);
+   }
+   EXPECT_EQ(n, 3);
+   std::ifstream plain(dir + "sigmas.hepmc", std::ios::binary);
+   std::string text((std::istreambuf_iterator<char>(plain)), std::istreambuf_iterator<char>());
+   gzFile gz = gzopen((dir + "sigmas.hepmc.gz").c_str(), "rb");
+   ASSERT_NE(gz, nullptr);
+   EXPECT_EQ(gzdirect(gz), 0) << "compressed";
+   std::string unpacked;
+   char buffer[1 << 16];
+   for (int k; (k = gzread(gz, buffer, sizeof buffer)) > 0;) unpacked.append(buffer, k);
+   EXPECT_EQ(gzclose(gz), Z_OK);
+   // The same but for the temporary's name in the header.
+   auto body = [](const std::string &t) { return t.substr(t.find("\nE ")); };
+   EXPECT_EQ(body(text), body(unpacked));
 }
 
 // A writer that is not finished leaves no file behind, under either name; an

@@ -98,6 +98,13 @@ const BadCase kBadCases[] = {
    {"-N 100", "--output is required"},
    {"-o x.txt", "--output: value x.txt does not end in .lhe, .lhe.gz, .root or .hepmc"},
    {"-o x.lhe.bz2", "--output: value x.lhe.bz2 does not end in"},
+   // Other programs' formats under names that end in one of ours.
+   {"-o x.edm4hep.root", "--output: value x.edm4hep.root: .edm4hep.root is the name of another program's format"},
+   {"-o x.podio.root", "--output: value x.podio.root: .podio.root is the name of another program's format"},
+   {"-o x.hepmc.bz2", "--output: value x.hepmc.bz2 does not end in .lhe, .lhe.gz, .root or .hepmc[.gz]"},
+   // Weighted samples: whole chunks of points, and no shards.
+   {"-o x.lhe --weighted -N 1500", "--events 1500: the points of a weighted sample come in whole chunks"},
+   {"-o x.lhe --weighted --shard 1/2", "--weighted: shards are merged as unweighted samples"},
    {"-o /nonexistent/dir/x.lhe", "--output /nonexistent/dir/x.lhe: directory /nonexistent/dir does not exist"},
    {"-o x.lhe --shard 3/2", "--shard: value 3/2 is not a shard K/M with 1 <= K <= M"},
    {"-o x.lhe --shard 0/4", "--shard: value 0/4 is not a shard K/M"},
@@ -308,7 +315,8 @@ TEST(GeneratorOutput, SignalsLeaveNothingBehind)
    const struct {
       const char *format;
       int signal;
-   } cases[] = {{"lhe", SIGINT}, {"lhe.gz", SIGTERM}, {"root", SIGHUP}, {"hepmc", SIGTERM}, {"lhe", SIGHUP}};
+   } cases[] = {{"lhe", SIGINT}, {"lhe.gz", SIGTERM}, {"root", SIGHUP}, {"hepmc", SIGTERM}, {"lhe", SIGHUP},
+                {"hepmc.gz", SIGINT}};
    for (const auto &c : cases) {
       const std::string name = std::string("gen_cli_signal.") + c.format;
       const pid_t pid = Start(std::string(kLongRun) + "-t 2 -o " + Out(name));
@@ -369,7 +377,7 @@ TEST(GeneratorOutput, ShardsShareNoEvent)
 // message and status 1, and no file under the output's name.
 TEST(GeneratorOutput, FullDiskGivesOneMessage)
 {
-   for (const char *format : {"lhe", "lhe.gz", "root", "hepmc"}) {
+   for (const char *format : {"lhe", "lhe.gz", "root", "hepmc", "hepmc.gz"}) {
       const std::string name = std::string("gen_cli_full.") + format;
       RunResult r = mirelta_test::RunProgram("ulimit -f 200; trap '' XFSZ; " MIRELTA_GEN,
                                              "-p ZH -e 250 -N 100000 --precision 0.05 -o " + Out(name));

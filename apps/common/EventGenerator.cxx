@@ -17,6 +17,10 @@ const std::uint64_t kGenerationPhase = 1000;
 // the points and events are those of collinear ISR.
 const std::uint64_t kPhotonAnglePhase = 1001;
 const long long kGiveUpPoints = 100000000;
+// The integrator's estimate, whose points a weighted sample replays, and
+// the replay's own stream of helicity picks and photon angles.
+const std::uint64_t kEstimatePhase = 0;
+const std::uint64_t kReplayPhase = 1002;
 } // namespace
 
 void GenerationTally::Add(const GenerationTally &t)
@@ -25,6 +29,30 @@ void GenerationTally::Add(const GenerationTally &t)
    overweight += t.overweight;
    sum += t.sum;
    excess += t.excess;
+}
+
+WeightIntegrals::WeightIntegrals(const std::vector<int> &combinations, std::size_t couplings, long long points)
+   : fCombinations(combinations), fSum(combinations.size() + couplings), fSum2(fSum.size()), fPoints(double(points))
+{
+}
+
+void WeightIntegrals::Add(const EventRecord &e)
+{
+   auto add = [this](std::size_t w, double value) {
+      fSum[w] += value;
+      fSum2[w] += value * value;
+   };
+   for (std::size_t c = 0; c < fCombinations.size(); ++c) add(c, e.beamWeights[fCombinations[c]]);
+   for (std::size_t k = fCombinations.size(); k < fSum.size(); ++k) {
+      const std::size_t w = k - fCombinations.size();
+      add(k, w < e.couplingWeights.size() ? e.couplingWeights[w] : 0.);
+   }
+}
+
+double WeightIntegrals::Error(std::size_t w) const
+{
+   // Each point's estimate is points x its weight, and the sum their mean.
+   return fPoints > 0. ? std::sqrt(std::max(fPoints * fSum2[w] - fSum[w] * fSum[w], 0.) / fPoints) : 0.;
 }
 
 // The events one chunk keeps, each with the tally of the chunk's points up
@@ -84,16 +112,94 @@ void EventGenerator::RunChunk(Process &process, const GenerationOptions &o, long
       process.ChannelWeight(channels[i], &x[std::size_t(i) * dim], jacobians[i], fGrid, p.data(), variables.data(),
                             &terms);
       out.events.emplace_back();
-      EventRecord &e = out.events.back();
       if (angles)
          for (double &a : photonAngles) a = uniform(*angleRng);
-      FillRecord(process, p.data(), PickTerm(terms, pick[i]), e, angles ? photonAngles : nullptr);
-      SetWeights(o.eventWeight, terms, e);
-      if (o.couplingWeights) o.couplingWeights->Compute(process, o.eventWeight, terms, e.couplingWeights);
-      e.variables = variables;
-      if (process.Beams().Any()) e.variables.push_back(process.SqrtsHat());
+      Fill(process, o, p.data(), variables, terms, pick[i], angles ? photonAngles : nullptr, o.eventWeight,
+           out.events.back());
       out.upTo.push_back(t);
    }
+}
+
+void EventGenerator::Fill(Process &process, const GenerationOptions &o, const TLorentzVector *p,
+                          const std::vector<double> &variables, const std::vector<lcme::LCMEBase::HelicityTerm> &terms,
+                          double pick, const double *photonAngles, double weight, EventRecord &e) const
+{
+   FillRecord(process, p, PickTerm(terms, pick), e, photonAngles);
+   SetWeights(weight, terms, e);
+   if (o.couplingWeights) o.couplingWeights->Compute(process, weight, terms, e.couplingWeights);
+   e.variables = variables;
+   if (process.Beams().Any()) e.variables.push_back(process.SqrtsHat());
+}
+
+void EventGenerator::ReplayChunk(Process &process, const GenerationOptions &o, long long index, Chunk &out) const
+{
+   // The points exactly as the estimate drew them: its stream, and only
+   // the numbers of Draw() from it; the helicity term and the photons'
+   // angles of each come from a stream of the replay's own.
+   std::seed_seq seq = fGrid.Stream(kEstimatePhase, std::uint64_t(index), o.shard);
+   std::seed_seq ownSeq = fGrid.Stream(kReplayPhase, std::uint64_t(index), o.shard);
+   std::mt19937_64 rng(seq), own(ownSeq);
+   std::uniform_real_distribution<double> uniform(0., 1.);
+   const bool angles = process.Beams().IsrPt();
+   double photonAngles[4];
+   std::vector<double> u(fGrid.DrawDimension()), x(fGrid.Dimension());
+   std::vector<double> variables(process.Tree().NumVariables());
+   std::vector<TLorentzVector> p(std::max(6, process.NumParticles()));
+   std::vector<lcme::LCMEBase::HelicityTerm> terms;
+   out.events.clear();
+   out.upTo.clear();
+   out.all = GenerationTally();
+   for (int i = 0; i < o.chunk; ++i) {
+      for (double &v : u) v = uniform(rng);
+      int channel = 0;
+      const double jacobian = fGrid.Draw(u.data(), channel, x.data());
+      double w = process.ChannelWeight(channel, x.data(), jacobian, fGrid, p.data(), variables.data(), &terms);
+      const double pick = uniform(own);
+      if (angles)
+         for (double &a : photonAngles) a = uniform(own);
+      if (!std::isfinite(w) || w < 0.) w = 0.;
+      ++out.all.points;
+      out.all.sum += w;
+      if (!(w > 0.)) continue;
+      out.events.emplace_back();
+      Fill(process, o, p.data(), variables, terms, pick, angles ? photonAngles : nullptr, w * o.weightScale,
+           out.events.back());
+      out.upTo.push_back(out.all);
+   }
+}
+
+GenerationResult EventGenerator::Replay(const GenerationOptions &o, long long points, const Sink &sink,
+                                        const Progress &progress)
+{
+   auto start = std::chrono::steady_clock::now();
+   GenerationResult r;
+   const int threads = std::max(1, std::min(o.threads, int(fProcesses.size())));
+   const long long total = points / o.chunk;
+   std::vector<Chunk> chunks(std::max(o.chunksPerBatch, threads));
+   bool taken = true;
+   for (long long next = 0; next < total && taken; next += (long long)chunks.size()) {
+      const int batch = int(std::min((long long)chunks.size(), total - next));
+      auto work = [&](int t) {
+         for (int c = t; c < batch; c += threads) ReplayChunk(*fProcesses[t], o, next + c, chunks[c]);
+      };
+      if (threads == 1) {
+         work(0);
+      } else {
+         std::vector<std::thread> pool;
+         for (int t = 0; t < threads; ++t) pool.emplace_back(work, t);
+         for (std::thread &th : pool) th.join();
+      }
+      for (int c = 0; c < batch && taken; ++c) {
+         long long n = 0;
+         while (n < (long long)chunks[c].events.size() && (taken = sink(chunks[c].events[n]))) ++n;
+         r.events += n;
+         if (taken) r.tally.Add(chunks[c].all);
+         else if (n > 0) r.tally.Add(chunks[c].upTo[n - 1]);
+      }
+      if (progress) progress(r.events, r.tally.points);
+   }
+   r.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+   return r;
 }
 
 GenerationResult EventGenerator::Generate(const GenerationOptions &o, const Sink &sink, const Progress &progress)

@@ -16,7 +16,7 @@
 #include <zlib.h>
 
 #include "CommandLine.h"
-#include "HepMC3/GenCrossSection.h"
+#include "HepMC3/Attribute.h"
 #include "HepMC3/GenEvent.h"
 #include "HepMC3/GenParticle.h"
 #include "HepMC3/GenRunInfo.h"
@@ -83,6 +83,9 @@ std::string PythiaSettings(const std::string &lhef, const RunInfo &run)
       os << "! The beams cross at the half-angle alpha = " << Shortest(run.crossingAngleMrad)
          << " mrad: the events are head-on, and\n"
          << "! the detector sees them boosted by velocity sin(alpha) along +x after hadronisation.\n";
+   if (run.weighted)
+      os << "! Weighted events (IDWTUP = 4 in the file): Pythia keeps every event with its weight,\n"
+         << "! info.weight(), and sigmaGen() is their mean.\n";
    if (run.energySpread > 0. || run.beamExcess > 0.) {
       // With the spread cut at 5 widths, E and pz of an event differ from
       // the nominal beams' by at most 5 R of sqrt(s) together; a beam-beam
@@ -116,7 +119,12 @@ std::string EventFileFormat(const std::string &path)
    auto endsWith = [&](const std::string &e) {
       return path.size() > e.size() && path.compare(path.size() - e.size(), e.size(), e) == 0;
    };
-   for (const char *e : {".lhe.gz", ".lhe", ".root", ".hepmc"})
+   // Other programs' formats that hide behind one of ours, as EDM4hep and
+   // podio files end in .root: a tree of ours under such a name would be
+   // taken for the file asked for.
+   for (const char *other : {".edm4hep.root", ".podio.root", ".hepmc.root", ".hepmc3.root", ".lcio.root"})
+      if (endsWith(other)) return "";
+   for (const char *e : {".lhe.gz", ".lhe", ".root", ".hepmc.gz", ".hepmc"})
       if (endsWith(e)) return e + 1;
    return "";
 }
@@ -130,6 +138,15 @@ std::string XmlText(const std::string &s)
    return out;
 }
 
+// The names of the weights besides the nominal one: beam combinations,
+// then coupling coefficients.
+std::vector<std::string> NamedWeights(const RunInfo &run)
+{
+   std::vector<std::string> names = run.weightNames;
+   names.insert(names.end(), run.couplingWeightNames.begin(), run.couplingWeightNames.end());
+   return names;
+}
+
 // The run in a few lines of printable text; with crossing beams, the angle
 // and the frame of the events (head-on, or the detector's).
 std::string Describe(const RunInfo &run, bool headOn)
@@ -140,8 +157,16 @@ std::string Describe(const RunInfo &run, bool headOn)
    os << "generator: " << run.generator << "\n"
       << "process: " << run.process << " (" << run.channel << ") at sqrt(s) = " << run.sqrts << " GeV, " << pol << "\n"
       << "beam effects: " << (run.beams.empty() ? "none" : run.beams) << "\n"
-      << "sigma: " << run.sigma << " +- " << run.error << " pb, " << run.events << " unweighted events\n"
-      << "command: " << run.command << "\n"
+      << "sigma: " << run.sigma << " +- " << run.error << " pb, " << run.events;
+   if (run.weighted)
+      os << " weighted events, the " << run.points << " points of sigma's estimate but those of zero weight: "
+         << "their weights sum to sigma (in a Les Houches file, IDWTUP = 4, their mean is sigma)\n";
+   else
+      os << " unweighted events\n";
+   const std::vector<std::string> names = NamedWeights(run);
+   for (std::size_t w = 0; w < run.weightSigmas.size() && w < names.size(); ++w)
+      os << "sigma of weight " << names[w] << ": " << run.weightSigmas[w] << " +- " << run.weightErrors[w] << " pb\n";
+   os << "command: " << run.command << "\n"
       << "Standard Model inputs:";
    for (const auto &[key, value] : run.parameters) os << " " << key << "=" << value;
    os << "\n";
@@ -152,10 +177,6 @@ std::string Describe(const RunInfo &run, bool headOn)
    return Printable(os.str());
 }
 
-// A stream buffer that writes through zlib's gzip files. The compression,
-// most of the cost of writing, runs in a thread of its own: the stream fills
-// one buffer while the thread compresses the other. Level 3 keeps pace with
-// the generation of events, in files some 7 % larger than level 6 makes.
 // The event's coefficient w of the run's coupling weights (0 where the
 // event has none).
 double CouplingWeight(const EventRecord &e, std::size_t w)
@@ -163,6 +184,10 @@ double CouplingWeight(const EventRecord &e, std::size_t w)
    return w < e.couplingWeights.size() ? e.couplingWeights[w] : 0.;
 }
 
+// A stream buffer that writes through zlib's gzip files. The compression,
+// most of the cost of writing, runs in a thread of its own: the stream fills
+// one buffer while the thread compresses the other. Level 3 keeps pace with
+// the generation of events, in files some 7 % larger than level 6 makes.
 class GzipBuffer : public std::streambuf {
 public:
    explicit GzipBuffer(const std::string &path) : fFile(gzopen(path.c_str(), "wb3"))
@@ -242,24 +267,53 @@ private:
    std::thread fCompressor;
 };
 
+// A text file written plainly or, for names ending in .gz, through gzip.
+class TextOutput {
+public:
+   TextOutput(const std::string &path, bool gzip)
+   {
+      if (gzip) {
+         fGzip = std::make_unique<GzipBuffer>(path);
+         if (fGzip->IsOpen()) fStream = std::make_unique<std::ostream>(fGzip.get());
+      } else {
+         auto file = std::make_unique<std::ofstream>(path);
+         if (file->is_open()) fStream = std::move(file);
+      }
+   }
+   bool IsOpen() const { return fStream != nullptr; }
+   std::ostream &Stream() { return *fStream; }
+   // Writes what is pending and closes the file; false if any write failed.
+   bool Close()
+   {
+      fStream->flush();
+      bool good = fStream->good();
+      if (fGzip) good = fGzip->Close() && good;
+      // (HepMC3's writer closes a file stream itself.)
+      if (auto *file = dynamic_cast<std::ofstream *>(fStream.get())) {
+         if (file->is_open()) file->close();
+         good = good && !file->fail();
+      }
+      return good;
+   }
+
+private:
+   std::unique_ptr<GzipBuffer> fGzip;
+   std::unique_ptr<std::ostream> fStream;
+};
+
 //_________________________________________________________________________
 // Les Houches Event File, version 3.
 class LhefWriter : public EventWriter {
 public:
    LhefWriter(const std::string &path, bool gzip, const RunInfo &run, std::string &error)
-      : EventWriter(path), fAlpha(run.alpha)
+      : EventWriter(path), fOutput(TemporaryPath(), gzip), fAlpha(run.alpha),
+        fWeightScale(run.weighted ? double(run.events) : 1.)
    {
-      if (gzip) {
-         fGzip = std::make_unique<GzipBuffer>(TemporaryPath());
-         if (fGzip->IsOpen()) fStream = std::make_unique<std::ostream>(fGzip.get());
-      } else {
-         auto file = std::make_unique<std::ofstream>(TemporaryPath());
-         if (file->is_open()) fStream = std::move(file);
-      }
-      if (!fStream) {
+      if (!fOutput.IsOpen()) {
          error = "cannot open " + TemporaryPath() + " for writing";
          return;
       }
+      fStream = &fOutput.Stream();
       fWriter = std::make_unique<LHEF::Writer>(*fStream);
       WriteInit(run);
       if (!WriteCompanion(path + ".cmnd", PythiaSettings(path, run), error)) fWriter.reset();
@@ -277,7 +331,7 @@ public:
       b.append(">\n");
       Field(b, int(e.particles.size()), 4);
       Field(b, 1, 6);
-      for (double v : {e.weight, e.scale, fAlpha, kAlphaS}) Field(b, v, 14);
+      for (double v : {e.weight * fWeightScale, e.scale, fAlpha, kAlphaS}) Field(b, v, 14);
       b.push_back('\n');
       for (const RecordParticle &p : e.particles) {
          Field(b, p.pdg, 8);
@@ -289,14 +343,14 @@ public:
          b.push_back('\n');
       }
       b.append("<weights>");
-      for (int c : fCombinations) Field(b, e.beamWeights[c], 0);
-      for (std::size_t w = 0; w < fCouplingNames.size(); ++w) Field(b, CouplingWeight(e, w), 0);
+      for (int c : fCombinations) Field(b, e.beamWeights[c] * fWeightScale, 0);
+      for (std::size_t w = 0; w < fCouplingNames.size(); ++w) Field(b, CouplingWeight(e, w) * fWeightScale, 0);
       b.append("</weights>\n");
       if (!fCombinations.empty() || !fCouplingNames.empty()) {
          b.append("<rwgt>\n");
-         auto weight = [&b](const std::string &id, double value) {
+         auto weight = [&b, this](const std::string &id, double value) {
             b.append("<wgt id=\"").append(id).append("\">");
-            Field(b, value, 0);
+            Field(b, value * fWeightScale, 0);
             b.append("</wgt>\n");
          };
          for (std::size_t w = 0; w < fCombinations.size(); ++w) weight(fWeightNames[w], e.beamWeights[fCombinations[w]]);
@@ -312,13 +366,7 @@ protected:
    bool Close(std::string &error) override
    {
       fWriter.reset(); // writes the closing tag
-      fStream->flush();
-      bool good = fStream->good();
-      if (fGzip) good = fGzip->Close() && good;
-      if (auto *file = dynamic_cast<std::ofstream *>(fStream.get())) {
-         file->close();
-         good = good && !file->fail();
-      }
+      const bool good = fOutput.Close();
       if (!good) error = "writing " + TemporaryPath() + " failed (disk full?)";
       return good;
    }
@@ -333,11 +381,13 @@ private:
       h.EBMUP = {run.beamEnergy, run.beamEnergy};
       h.PDFGUP = {0, 0};
       h.PDFSUP = {0, 0};
-      h.IDWTUP = 3; // unweighted events of equal positive weight
+      // Unweighted events of equal positive weight; or weighted events,
+      // non-negative, whose mean weight is sigma [pb].
+      h.IDWTUP = run.weighted ? 4 : 3;
       h.resize(1);
       h.XSECUP[0] = run.sigma;
       h.XERRUP[0] = run.error;
-      h.XMAXUP[0] = run.events > 0 ? run.sigma / run.events : 0.;
+      h.XMAXUP[0] = run.weighted ? run.maxWeight * fWeightScale : run.events > 0 ? run.sigma / run.events : 0.;
       h.LPRUP[0] = 1;
       LHEF::XMLTag tag;
       tag.attr["name"] = run.generator;
@@ -378,14 +428,15 @@ private:
       out.append(text, end);
    }
 
-   std::unique_ptr<GzipBuffer> fGzip;
-   std::unique_ptr<std::ostream> fStream;
+   TextOutput fOutput;
+   std::ostream *fStream = nullptr; // fOutput's
    std::unique_ptr<LHEF::Writer> fWriter;
    std::vector<int> fCombinations;       // the beam combination of every named weight
    std::vector<std::string> fWeightNames; // ... and its name
    std::vector<std::string> fCouplingNames; // the coupling coefficients' names
    std::string fBuffer;                  // the event being formatted
    double fAlpha;                        // alpha_QED of every event
+   double fWeightScale;                  // XWGTUP per pb of an event's weight: 1, or the events of a weighted file
 };
 
 //_________________________________________________________________________
@@ -533,6 +584,18 @@ private:
       t->Branch("events", &events, "events/L");
       double crossing = run.crossingAngleMrad;
       if (crossing > 0.) t->Branch("crossing_angle_mrad", &crossing, "crossing_angle_mrad/D");
+      // Weighted events: the points tried, of which `events` had a weight.
+      Long64_t points = run.points;
+      if (run.weighted) t->Branch("points", &points, "points/L");
+      // The cross section of every named weight: sigma_<name>_pb, error_<name>_pb.
+      std::vector<double> weightSigmas = run.weightSigmas, weightErrors = run.weightErrors;
+      const std::vector<std::string> names = NamedWeights(run);
+      for (std::size_t w = 0; w < weightSigmas.size() && w < names.size(); ++w) {
+         for (const char *what : {"sigma_", "error_"}) {
+            const std::string branch = what + names[w] + "_pb";
+            t->Branch(branch.c_str(), what[0] == 's' ? &weightSigmas[w] : &weightErrors[w], (branch + "/D").c_str());
+         }
+      }
       // The Standard Model inputs: a branch per value, the scheme as text.
       std::vector<double> values(run.parameters.size());
       std::string scheme;
@@ -565,19 +628,47 @@ private:
 };
 
 //_________________________________________________________________________
+// The GenCrossSection attribute of a HepMC3 event, written as HepMC3 reads
+// it: sigma and its error [pb] of the first weight, the accepted and
+// attempted events, then sigma and error of every further weight. (HepMC3
+// 3.1.2's own class writes the first weight's values for all of them.)
+class CrossSections : public HepMC3::Attribute {
+public:
+   CrossSections(const std::vector<double> &sigmas, const std::vector<double> &errors, long long accepted,
+                 long long attempted)
+      : fSigmas(sigmas), fErrors(errors), fAccepted(accepted), fAttempted(attempted)
+   {
+   }
+   bool from_string(const std::string &) override { return false; } // written, never read
+   bool to_string(std::string &att) const override
+   {
+      std::ostringstream os;
+      os.precision(17);
+      os << fSigmas[0] << ' ' << fErrors[0] << ' ' << fAccepted << ' ' << fAttempted;
+      for (std::size_t w = 1; w < fSigmas.size(); ++w) os << ' ' << fSigmas[w] << ' ' << fErrors[w];
+      att = os.str();
+      return true;
+   }
+
+private:
+   std::vector<double> fSigmas, fErrors;
+   long long fAccepted, fAttempted;
+};
+
+//_________________________________________________________________________
 // HepMC3 ASCII: a production vertex of the beams, a decay vertex per
 // resonance; weights named "nominal" and by beam combination; helicities,
 // colour lines ("flow1", "flow2"), the kind of a beam's photon
 // ("radiation": "beamstrahlung" or "isr") and variables as attributes.
 class HepMCWriter : public EventWriter {
 public:
-   HepMCWriter(const std::string &path, const RunInfo &run, std::string &error)
-      : EventWriter(path), fRun(std::make_shared<HepMC3::GenRunInfo>()), fBoost(run.crossingAngleMrad / 1000.)
+   HepMCWriter(const std::string &path, bool gzip, const RunInfo &run, std::string &error)
+      : EventWriter(path), fOutput(TemporaryPath(), gzip), fRun(std::make_shared<HepMC3::GenRunInfo>()),
+        fBoost(run.crossingAngleMrad / 1000.)
    {
       fRun->tools().push_back({run.generator, "0.3", Describe(run, false)});
       std::vector<std::string> names = {"nominal"};
-      for (const std::string &n : run.weightNames) names.push_back(n);
-      for (const std::string &n : run.couplingWeightNames) names.push_back(n);
+      for (const std::string &n : NamedWeights(run)) names.push_back(n);
       fCouplingWeights = run.couplingWeightNames.size();
       fRun->set_weight_names(names);
       // What the run was, for readers of the run alone.
@@ -598,13 +689,19 @@ public:
          for (int c = 0; c < kNumBeamCombinations; ++c)
             if (n == BeamCombinationName(c)) fCombinations.push_back(c);
       fVariableNames = run.variables;
-      fSigma = run.sigma;
-      fError = run.error;
-      fWriter = std::make_unique<HepMC3::WriterAscii>(TemporaryPath(), fRun);
-      if (fWriter->failed()) {
-         error = "cannot open " + TemporaryPath() + " for writing";
-         fWriter.reset();
+      // Every weight's own sigma where it was estimated, the nominal one's otherwise.
+      std::vector<double> sigmas(names.size(), run.sigma), errors(names.size(), run.error);
+      for (std::size_t w = 0; w < run.weightSigmas.size() && w + 1 < names.size(); ++w) {
+         sigmas[w + 1] = run.weightSigmas[w];
+         errors[w + 1] = run.weightErrors[w];
       }
+      fCrossSections = std::make_unique<CrossSections>(sigmas, errors, run.weighted ? run.events : -1,
+                                                       run.weighted ? run.points : -1);
+      if (!fOutput.IsOpen()) {
+         error = "cannot open " + TemporaryPath() + " for writing";
+         return;
+      }
+      fWriter = std::make_unique<HepMC3::WriterAscii>(fOutput.Stream(), fRun);
    }
    bool IsOpen() const { return fWriter != nullptr; }
 
@@ -653,9 +750,7 @@ public:
       evt.weights() = {e.weight};
       for (int c : fCombinations) evt.weights().push_back(e.beamWeights[c]);
       for (std::size_t w = 0; w < fCouplingWeights; ++w) evt.weights().push_back(CouplingWeight(e, w));
-      auto xs = std::make_shared<HepMC3::GenCrossSection>();
-      evt.add_attribute("GenCrossSection", xs);
-      xs->set_cross_section(fSigma, fError);
+      evt.add_attribute("GenCrossSection", std::make_shared<CrossSections>(*fCrossSections));
       for (size_t v = 0; v < fVariableNames.size() && v < e.variables.size(); ++v)
          evt.add_attribute(VariableKey(fVariableNames[v]),
                            std::make_shared<HepMC3::DoubleAttribute>(e.variables[v]));
@@ -668,21 +763,22 @@ public:
 protected:
    bool Close(std::string &error) override
    {
-      const bool good = !fWriter->failed();
-      fWriter->close();
-      fWriter.reset();
+      bool good = !fWriter->failed();
+      fWriter.reset(); // closes it, writing the footer (a second close() would write another)
+      good = fOutput.Close() && good;
       if (!good) error = "writing " + TemporaryPath() + " failed (disk full?)";
       return good;
    }
 
 private:
+   TextOutput fOutput;
    std::shared_ptr<HepMC3::GenRunInfo> fRun;
    CrossingBoost fBoost; // to the detector frame
    std::unique_ptr<HepMC3::WriterAscii> fWriter;
    std::size_t fCouplingWeights = 0; // how many coupling coefficients follow the beam weights
    std::vector<int> fCombinations;
    std::vector<std::string> fVariableNames;
-   double fSigma = 0., fError = 0.;
+   std::unique_ptr<CrossSections> fCrossSections; // every event's, the same
    long long fCount = 0;
 };
 
@@ -702,8 +798,9 @@ std::unique_ptr<EventWriter> OpenEventFile(const std::string &path, const RunInf
    if (format == "lhe") return Opened<LhefWriter>(error, path, false, run);
    if (format == "lhe.gz") return Opened<LhefWriter>(error, path, true, run);
    if (format == "root") return Opened<RootWriter>(error, path, run);
-   if (format == "hepmc") return Opened<HepMCWriter>(error, path, run);
-   error = path + ": not an event file name (.lhe, .lhe.gz, .root or .hepmc)";
+   if (format == "hepmc") return Opened<HepMCWriter>(error, path, false, run);
+   if (format == "hepmc.gz") return Opened<HepMCWriter>(error, path, true, run);
+   error = path + ": not an event file name (.lhe, .lhe.gz, .root, .hepmc or .hepmc.gz)";
    return nullptr;
 }
 

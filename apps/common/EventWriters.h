@@ -4,8 +4,8 @@
 //* xsec::EventWriter
 //*   Event files: Les Houches Event Files version 3 (.lhe, .lhe.gz, written
 //*   with HepMC3's LHEF implementation), ROOT trees of plain numeric
-//*   branches (.root) and HepMC3 ASCII files (.hepmc). A writer streams the
-//*   events to a temporary file beside the target and renames it only when
+//*   branches (.root) and HepMC3 ASCII files (.hepmc, .hepmc.gz). A writer
+//*   streams the events to a temporary file beside the target and renames it only when
 //*   Finish() succeeds: a file under the target's name is always complete
 //*   (xsec::TemporaryFile). Every text of the run that goes into a header
 //*   (the command line with its paths) is made printable first, and escaped
@@ -32,6 +32,17 @@ struct RunInfo {
    double polE = 0., polP = 0.;         // beam polarisations
    double sigma = 0., error = 0.;       // cross section and its error [pb]
    long long events = 0;                // events the file will hold
+   // Weighted events: the points of sigma's estimate that have a weight, out
+   // of `points`; each event's weight is its share of sigma, the weights
+   // sum to sigma (in a Les Houches file, where the mean of the weights is
+   // the cross section, they are `events` times larger).
+   bool weighted = false;
+   long long points = 0;
+   double maxWeight = 0.;               // weighted: the largest event weight [pb]
+   // The cross section of every named weight and its error [pb], in the
+   // order of weightNames and then couplingWeightNames; empty where not
+   // estimated.
+   std::vector<double> weightSigmas, weightErrors;
    std::vector<std::string> weightNames; // the beam-combination weights carried, e.g. "eLpR"
    std::vector<std::string> couplingWeightNames; // the coupling coefficients carried (CouplingWeights)
    std::vector<std::string> variables;  // names of the phase-space variables
@@ -85,7 +96,9 @@ std::string PythiaSettings(const std::string &lhef, const RunInfo &run);
 std::string VariableKey(const std::string &variable);
 
 // The format of an event-file name by its extension: "lhe", "lhe.gz",
-// "root" or "hepmc"; empty for anything else.
+// "root", "hepmc" or "hepmc.gz"; empty for anything else, and for the
+// names of other programs' formats that end in one of these
+// (.edm4hep.root, .podio.root, ...).
 std::string EventFileFormat(const std::string &path);
 
 // A writer for `path` (format by extension); null, with the reason in

@@ -25,6 +25,7 @@ and `python -m mirelta.shower` showers a Les Houches sample into HepMC3.
 """
 
 import functools
+import gzip
 import os
 
 import numpy as np
@@ -102,9 +103,16 @@ _HEPMC_END = b"HepMC::Asciiv3-END_EVENT_LISTING"
 def _check_hepmc_complete(path):
     """A HepMC3 ASCII file ends with its end-of-listing line; one cut short
     (inside an event, or before that line) does not."""
-    with open(path, "rb") as f:
-        f.seek(max(os.path.getsize(path) - 4096, 0))
-        tail = f.read().rstrip()
+    if path.endswith(".gz"):
+        tail = b""
+        with gzip.open(path, "rb") as f:
+            for block in iter(lambda: f.read(1 << 20), b""):
+                tail = (tail + block)[-4096:]
+        tail = tail.rstrip()
+    else:
+        with open(path, "rb") as f:
+            f.seek(max(os.path.getsize(path) - 4096, 0))
+            tail = f.read().rstrip()
     if not tail.endswith(_HEPMC_END):
         raise _lhef.DamagedFile(f"{path}: no closing {_HEPMC_END.decode()} (cut short?)")
 
@@ -120,7 +128,7 @@ def _read_weights(path, mtime, size):
             arrays = tree.arrays(branches, library="np")
             names = [b[len("weight_"):] for b in branches]
             return names, np.column_stack([arrays[b] for b in branches]) if branches else np.zeros((0, 0))
-    if path.endswith(".hepmc"):
+    if path.endswith((".hepmc", ".hepmc.gz")):
         import pyhepmc
 
         _check_hepmc_complete(path)
@@ -135,8 +143,13 @@ def _read_weights(path, mtime, size):
     if path.endswith(".lhe") or path.endswith(".lhe.gz"):
         sample = _lhef.LesHouchesFile(path)
         keep = [k for k, n in enumerate(sample.weight_names) if _reweighting(n)]
-        return [sample.weight_names[k] for k in keep], sample.weights[:, keep]
-    raise ValueError(f"{path}: not an event file of mirelta-gen (.lhe, .lhe.gz, .root or .hepmc)")
+        coefficients = sample.weights[:, keep]
+        # Weighted events (IDWTUP = 4) have weights whose mean is sigma: an
+        # event's share of sigma is its weight over their number.
+        if abs(sample.weighting_strategy) == 4 and len(coefficients):
+            coefficients = coefficients / len(coefficients)
+        return [sample.weight_names[k] for k in keep], coefficients
+    raise ValueError(f"{path}: not an event file of mirelta-gen (.lhe, .lhe.gz, .root, .hepmc or .hepmc.gz)")
 
 
 def _share(beams, pe, pp):
@@ -151,7 +164,7 @@ def reweight(path, couplings, polarisation):
     polarisation and, for a sample of mirelta-gen --eft-weights, another
     point of its anomalous couplings.
 
-    path:         the event file (.lhe, .lhe.gz, .root or .hepmc).
+    path:         the event file (.lhe, .lhe.gz, .root, .hepmc or .hepmc.gz).
     couplings:    a dict of couplings by their --coupling names, each its
                   deviation from the Standard Model, e.g. {"la": 0.1}; those
                   left out are at the Standard Model. Every name must be one

@@ -28,6 +28,7 @@ class LesHouchesFile:
         self.path = path
         self.header = ""
         self.sigma = self.error = None
+        self.weighting_strategy = 3  # IDWTUP: 3 unit weights, 4 weights whose mean is sigma
         self.weight_names = ["nominal"]
         self.generator = ("unknown", "")  # name and version of the init block's <generator>
         opener = gzip.open if path.endswith(".gz") else open
@@ -88,6 +89,7 @@ class LesHouchesFile:
             raise DamagedFile(f"{self.path}: no closing </LesHouchesEvents> (cut short?)")
         if len(init) < 2:
             raise DamagedFile(f"{self.path}: no init block")
+        self.weighting_strategy = int(self._field(init[0], 8, "IDWTUP of the init block"))
         self.sigma = self._field(init[1], 0, "sigma of the init block")
         self.error = self._field(init[1], 1, "error of the init block")
         return rows
