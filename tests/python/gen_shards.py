@@ -2,12 +2,17 @@
 
 The combined sigma agrees with mirelta-xsec, the shards hold the requested
 number of events together, no two shards share an event, and the weight
-factors of the summary make the union sum to the combined sigma. Bad
-options are refused in one line with status 2 before a cluster starts; a
+factors of the summary make the union sum to the combined sigma; the merged
+file, plain or compressed, holds every event once and describes itself.
+Bad options and unwritable shard names are refused in one line with status
+2 before a cluster starts, and so is a second driver on the same output; a
 shard that fails, and a signal to the driver, stop every shard and leave
-no process and no file behind.
+no process and no file behind. --merge refuses shards that are cut, damaged,
+copied or of another run, naming each with its fault.
 
     gen_shards.py <mirelta-shards> <mirelta-gen> <mirelta-xsec> <work directory>
+
+<mirelta-shards> is the build tree's copy, beside <mirelta-gen>.
 """
 
 import json
@@ -15,9 +20,12 @@ import math
 import os
 import shutil
 import signal
+import stat
 import subprocess
 import sys
 import time
+
+import gzip
 
 import pylhe
 
@@ -33,12 +41,14 @@ def fresh(name):
     return path
 
 
-def shards(*args):
-    return [sys.executable, SHARDS, "--program", GEN, *args]
+def shards(*args, program=GEN):
+    return [sys.executable, SHARDS, "--program", program, *args]
 
 
-subprocess.run(shards("-M", "4", "-N", "2002", "--workers", "2", "--merge", "-o", os.path.join(WORK, "zh.lhe"), "--",
-                      *ARGS), check=True)
+# The driver runs the mirelta-gen beside it unless told otherwise.
+MAIN = [sys.executable, SHARDS, "-M", "4", "-N", "2002", "--workers", "2", "--merge", "-o", os.path.join(WORK, "zh.lhe"),
+        "--", *ARGS]
+subprocess.run(MAIN, check=True)
 with open(os.path.join(WORK, "zh.shards.json")) as f:
     summary = json.load(f)
 
@@ -75,8 +85,37 @@ assert count == 2002, count
 assert math.isclose(total, summary["sigma_fb"], rel_tol=1e-9), (total, summary["sigma_fb"])
 assert math.isclose(named, total, rel_tol=1e-9), (named, total)
 with open(os.path.join(WORK, "zh.lhe.cmnd")) as f:
-    assert f"Beams:LHEF = {os.path.join(WORK, 'zh.lhe')}\n" in f.read()
+    settings = f.read()
+assert f"Beams:LHEF = {os.path.join(WORK, 'zh.lhe')}\n" in settings
+# The header and the settings describe the merged sample: its sigma and
+# events, the driver's command that made it, and the shards' own command.
+assert f"\n! Run: {' '.join(MAIN[1:])}\n" in settings, settings
+with open(os.path.join(WORK, "zh.lhe")) as f:
+    head = f.read(20000).split("<event>")[0]
+sigma_pb, error_pb = summary["sigma_fb"] / 1000.0, summary["error_fb"] / 1000.0
+assert f"\nsigma: {sigma_pb:.6g} +- {error_pb:.6g} pb, 2002 unweighted events\n" in head, head
+assert f"\ncommand: {' '.join(MAIN[1:])}\n" in head, head
+assert f"\nmerged: 4 shards of {GEN} {' '.join(ARGS)} --shard K/4, 2002 events;" in head, head
+for shard in summary["shards"]:
+    assert f"\nshard {shard['shard']}/4: {shard['events']} events, sigma " in head, head
 print(f"merged: {count} events, weights summing to the combined sigma {total:.6g} fb")
+
+
+def event_lines(path):
+    """The lines of a Les Houches file from its first event on."""
+    with (gzip.open if path.endswith(".gz") else open)(path, "rt") as f:
+        text = f.read()
+    return text[text.index("<event>"):]
+
+
+# Compressed, the same shards merge into the same events, bit for bit.
+subprocess.run([*MAIN[:MAIN.index("-o") + 1], os.path.join(WORK, "zh2.lhe.gz"), "--", *ARGS], check=True,
+               capture_output=True)
+assert event_lines(os.path.join(WORK, "zh2.lhe.gz")) == event_lines(os.path.join(WORK, "zh.lhe"))
+compressed = pylhe.LHEFile.fromfile(os.path.join(WORK, "zh2.lhe.gz"))
+assert math.isclose(compressed.init.procInfo[0].xSection * 1000.0, summary["sigma_fb"], rel_tol=1e-12)
+assert sum(1 for _ in compressed.events) == 2002
+print("merged into .lhe.gz: the same 2002 events")
 
 out = subprocess.run([XSEC, *ARGS, "--format", "csv", "--no-time", "--precision", "0.0005"],
                      check=True, capture_output=True, text=True).stdout.splitlines()
@@ -125,11 +164,41 @@ def ended_cleanly(directory, kept=()):
     assert left == [], left
 
 
-# A shard that fails (its output is a directory) stops the others.
+WRAPPER = """#!{python}
+import os, subprocess, sys
+gen, cases = {gen!r}, {cases!r}
+args = sys.argv[1:]
+k, m = args[args.index("--shard") + 1].split("/")
+out = args[args.index("-o") + 1]
+os.chdir({home!r})
+before, after = ("", "") if "--check" in args else cases.get(k, ("", ""))
+exec(before)
+if not after:
+    os.execv(gen, [gen, *args])
+status = subprocess.run([gen, *args]).returncode
+exec(after)
+sys.exit(status)
+"""
+
+
+def misbehaving(name, cases, home):
+    """A mirelta-gen that misbehaves as the shards of `cases`, K: (before,
+    after), Python run with its arguments `args` and its file `out` before
+    and after the true mirelta-gen, in the directory `home`."""
+    path = os.path.join(WORK, "programs", name)
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    with open(path, "w") as f:
+        f.write(WRAPPER.format(python=sys.executable, gen=GEN, cases=cases, home=home))
+    os.chmod(path, 0o755)
+    return path
+
+
+# A shard that fails stops the others: a directory takes shard 1's name
+# after the driver's checks.
 FAIL = fresh("fail")
-os.makedirs(os.path.join(FAIL, "zh.shard1.lhe"))
+program = misbehaving("fail", {"1": ("os.makedirs(out)", "")}, FAIL)
 done = subprocess.run(shards("-M", "3", "-N", "30000000", "--workers", "3", "-o", os.path.join(FAIL, "zh.lhe"), "--",
-                             *ARGS), capture_output=True, text=True)
+                             *ARGS, program=program), capture_output=True, text=True)
 assert done.returncode == 1 and "shard 1/3:" in done.stderr and "is an existing directory" in done.stderr, done.stderr
 ended_cleanly(FAIL, kept=["zh.shard1.lhe"])
 print("a failing shard stops the others: status 1, no process and no file left")
