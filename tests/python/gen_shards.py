@@ -165,12 +165,18 @@ def ended_cleanly(directory, kept=()):
 
 
 WRAPPER = """#!{python}
-import os, subprocess, sys
+import gzip, os, subprocess, sys
 gen, cases = {gen!r}, {cases!r}
 args = sys.argv[1:]
 k, m = args[args.index("--shard") + 1].split("/")
 out = args[args.index("-o") + 1]
 os.chdir({home!r})
+def read():
+    with (gzip.open if out.endswith(".gz") else open)(out, "rb") as f:
+        return f.read()
+def write(data):
+    with (gzip.open if out.endswith(".gz") else open)(out, "wb") as f:
+        f.write(data)
 before, after = ("", "") if "--check" in args else cases.get(k, ("", ""))
 exec(before)
 if not after:
@@ -184,7 +190,8 @@ sys.exit(status)
 def misbehaving(name, cases, home):
     """A mirelta-gen that misbehaves as the shards of `cases`, K: (before,
     after), Python run with its arguments `args` and its file `out` before
-    and after the true mirelta-gen, in the directory `home`."""
+    and after the true mirelta-gen, in the directory `home`; read() and
+    write(data) give and set what `out` holds."""
     path = os.path.join(WORK, "programs", name)
     os.makedirs(os.path.dirname(path), exist_ok=True)
     with open(path, "w") as f:
@@ -217,3 +224,116 @@ for sig in (signal.SIGINT, signal.SIGTERM, signal.SIGHUP):
     assert driver.returncode == -sig, (driver.returncode, err)
     ended_cleanly(STOP)
 print("SIGINT, SIGTERM and SIGHUP end the driver by the signal, with every shard stopped and nothing left")
+
+# Every file the shards would write is checked before a cluster starts.
+NAMES = fresh("names")
+os.mkfifo(os.path.join(NAMES, "fifo"))
+for made, args, message in (
+        ("zh.shard2.lhe/", [], "shard 2's file, {}/zh.shard2.lhe, is an existing directory"),
+        ("zh.shard3.lhe.lock/", [], "shard 3's lock, {}/zh.shard3.lhe.lock, is an existing directory"),
+        ("zh.shard1.lhe.cmnd/", [], "shard 1's settings, {}/zh.shard1.lhe.cmnd, is an existing directory"),
+        ("zh.shard2.lhe", ["fifo"], "shard 2's file, {}/zh.shard2.lhe, is not a regular file"),
+        ("zh.lhe.cmnd/", ["--merge"], "the merged file's settings, {}/zh.lhe.cmnd, is an existing directory"),
+        ("zh.shards.lock/", [], "the driver's lock, {}/zh.shards.lock, is an existing directory")):
+    path = os.path.join(NAMES, made.rstrip("/"))
+    if made.endswith("/"):
+        os.mkdir(path)
+    else:
+        os.symlink(os.path.join(NAMES, "fifo"), path)
+    done = subprocess.run(shards("-M", "3", "-N", "30", *[a for a in args if a != "fifo"],
+                                 "-o", os.path.join(NAMES, "zh.lhe"), "--", *ARGS), capture_output=True, text=True)
+    assert done.returncode == 2 and message.format(NAMES) in done.stderr.splitlines()[0], (made, done.stderr)
+    assert sorted(os.listdir(NAMES)) == sorted(["fifo", made.rstrip("/")]), os.listdir(NAMES)
+    os.remove(path) if os.path.islink(path) else os.rmdir(path)
+print("shard files that cannot be written: status 2 before any work")
+
+
+def refused_merge(name, cases, faults, m, events, ext, extra=()):
+    """Runs m shards with --merge, those of `cases` misbehaving; the driver
+    must refuse with status 1, name exactly the shards of `faults`
+    (K: message fragment), and leave the shards and nothing else."""
+    home = fresh(name)
+    for directory, mz in (("", "91.188"), ("other", "91.19")):
+        os.makedirs(os.path.join(home, directory), exist_ok=True)
+        with open(os.path.join(home, directory, "params.txt"), "w") as f:
+            f.write(f"mz = {mz}\n")
+    program = misbehaving(name, cases, home)
+    done = subprocess.run(shards("-M", str(m), "-N", str(events), "--workers", "3", "--merge", "-o",
+                                 os.path.join(home, "zh" + ext), "--", *ARGS, *extra, program=program),
+                          capture_output=True, text=True, cwd=home)
+    lines = [line for line in done.stderr.splitlines() if line.startswith("mirelta-shards: --merge: shard")]
+    assert done.returncode == 1 and len(lines) == len(faults), (name, done.returncode, done.stderr)
+    for k, fault in faults.items():
+        line = next((line for line in lines if line.startswith(f"mirelta-shards: --merge: shard {k}/{m} (")), "")
+        assert fault in line, (name, k, fault, done.stderr)
+    assert "nothing merged and no summary written; the shards are kept" in done.stderr, done.stderr
+    assert done.stdout == "", done.stdout
+    shard_files = {f"zh.shard{k}{ext}{c}" for k in range(1, m + 1) for c in ("", ".cmnd")}
+    assert set(os.listdir(home)) == shard_files | {"params.txt", "other"}, sorted(os.listdir(home))
+
+
+# Shards that are not of the run, not in their place, cut or damaged, all
+# named at once. Shard 1 is sound, each other shard misbehaves in its own way.
+M = 18
+ARG = 'args[args.index("{}") + 1] = "{}"'
+REFUSED = (
+    ("made at 260 GeV", ARG.format("-e", "260"), "", f"process: 'sqrt(s) = 260' where shard 1/{M} has 'sqrt(s) = 250'"),
+    ("of another seed", 'args[:0] = ["--seed", "7"]', "", f"command: '{GEN} --seed 7' where shard 1/{M} has '{GEN}'"),
+    ("of another channel", ARG.format("-c", "6"), "", f"process: '(Z -> tau- tau+)' where shard 1/{M} has '(Z -> mu- mu+)'"),
+    ("of another polarisation", 'args[:0] = ["--pol", "0,0"]', "",
+     f"'P(e-) = +0.000, P(e+) = +0.000' where shard 1/{M} has 'P(e-) = -0.800, P(e+) = +0.300'"),
+    ("with ISR", 'args[:0] = ["--isr"]', "", f"beam effects: 'ISR' where shard 1/{M} has 'none'"),
+    ("with other couplings", 'args[:0] = ["--coupling", "a1=0.1"]', "",
+     f"process: '-> mu- mu+ [a1=1.1 a2=0 a3=0])' where shard 1/{M} has '-> mu- mu+)'"),
+    ("with other parameter values", 'os.chdir("other")', "", "Standard Model inputs: 'gf=1.178452040183877e-05 mz=91.19 "),
+    ("a copy of shard 1", ARG.format("--shard", f"1/{M}"), "", f"holds the events of shard 1/{M}: it is a copy of that shard"),
+    ("a copy of shard 1 with its header edited", ARG.format("--shard", f"1/{M}"),
+     f'write(read().replace(b"--shard 1/{M}", b"--shard 10/{M}"))', f"holds the events of shard 1/{M}: it is a copy"),
+    ("of more events", ARG.format("-N", "21"), "", "announces 21 events where the driver asked for 20"),
+    ("with an option after its file", 'args += ["--seed", "7"]', "",
+     f"was not made as a shard: its command ends in '-o {WORK}/refused/zh.shard12.lhe.gz --seed 7', not in --shard K/M"),
+    ("cut in its last event", "", 'data = read(); write(data[:data.rindex(b"<event") + 300])',
+     "is cut in its event 20: 19 whole events of the 20 its header announces"),
+    ("short of an event", "", 'data = read(); i = data.index(b"<event", 999); '
+     'write(data[:i] + data[data.index(b"</event>", i) + 9:])', "holds 19 events where its header announces 20"),
+    ("without its end", "", 'data = read(); write(data[:data.rindex(b"</LesHouchesEvents>")])',
+     "is cut after its event 20: it lacks the end of a Les Houches file"),
+    ("with an open event", "", 'data = read(); i = data.index(b"</event>", 999); write(data[:i] + data[i + 9:])',
+     "is damaged: one of its events 1 to 20 does not end before the next one"),
+    ("with an event of another weight", "", 'data = read(); i = data.rindex(b"<event>") + 8; j = data.index(b"\\n", i); '
+     'write(data[:i] + b" 6 1 1.5 250 0.0078125 0.1178" + data[j:])',
+     "is damaged: one of its events 1 to 20 lacks the weight of its first event"),
+    ("cut as a compressed file", "", 'data = open(out, "rb").read(); open(out, "wb").write(data[:len(data) * 3 // 4])',
+     "is damaged: Compressed file ended"),
+)
+assert len(REFUSED) == M - 1
+refused_merge("refused", {str(k): (before, after) for k, (_, before, after, _) in enumerate(REFUSED, 2)},
+              {k: fault for k, (*_, fault) in enumerate(REFUSED, 2)}, M, 20 * M, ".lhe.gz",
+              extra=["--parameters", "params.txt"])
+print(f"--merge refuses, naming each, shards {', '.join(what for what, *_ in REFUSED)}")
+
+# Two drivers on one output: the second refuses while the first runs, and
+# writes nothing.
+BUSY = fresh("busy")
+first = subprocess.Popen(shards("-M", "2", "-N", "30000000", "--workers", "2", "-o", os.path.join(BUSY, "zh.lhe"), "--",
+                                *ARGS), stderr=subprocess.PIPE, text=True)
+try:
+    deadline = time.monotonic() + 120
+    while sum(".incomplete-" in f for f in os.listdir(BUSY)) < 2:
+        assert time.monotonic() < deadline and first.poll() is None, "the shards did not start writing"
+        time.sleep(0.1)
+    for output, gen_args in (("zh.lhe", ["-p", "FF", "-c", "5"]), ("zh.lhe.gz", ARGS)):
+        second = subprocess.run(shards("-M", "2", "-N", "1000", "--merge", "-o", os.path.join(BUSY, output), "--",
+                                       *gen_args), capture_output=True, text=True, timeout=60)
+        assert second.returncode == 2, (second.returncode, second.stderr)
+        message = f"another mirelta-shards (process {first.pid}) is running on it"
+        assert message in second.stderr.splitlines()[0], second.stderr
+    assert first.poll() is None, first.returncode
+    written = [f for f in os.listdir(BUSY) if f.startswith(("zh.lhe", "zh.shards.json")) or ".lhe.gz" in f]
+    assert written == [], written
+finally:
+    first.send_signal(signal.SIGTERM)
+    first.communicate(timeout=120)
+assert first.returncode == -signal.SIGTERM, first.returncode
+ended_cleanly(BUSY)
+print("a second driver on the same output refuses with status 2 while the first runs")
