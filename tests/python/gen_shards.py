@@ -274,7 +274,7 @@ def refused_merge(name, cases, faults, m, events, ext, extra=()):
 
 # Shards that are not of the run, not in their place, cut or damaged, all
 # named at once. Shard 1 is sound, each other shard misbehaves in its own way.
-M = 18
+M = 19
 ARG = 'args[args.index("{}") + 1] = "{}"'
 REFUSED = (
     ("made at 260 GeV", ARG.format("-e", "260"), "", f"process: 'sqrt(s) = 260' where shard 1/{M} has 'sqrt(s) = 250'"),
@@ -303,6 +303,9 @@ REFUSED = (
     ("with an event of another weight", "", 'data = read(); i = data.rindex(b"<event>") + 8; j = data.index(b"\\n", i); '
      'write(data[:i] + b" 6 1 1.5 250 0.0078125 0.1178" + data[j:])',
      "is damaged: one of its events 1 to 20 lacks the weight of its first event"),
+    ("with a damaged named weight", "", 'data = read(); i = data.rindex(b"<wgt "); j = data.index(b"</wgt>", i); '
+     'write(data[:i] + data[i:j].rsplit(b" ", 1)[0] + b" 0x1p" + data[j:])',
+     "is damaged: could not convert string to float: b'0x1p'"),
     ("cut as a compressed file", "", 'data = open(out, "rb").read(); open(out, "wb").write(data[:len(data) * 3 // 4])',
      "is damaged: Compressed file ended"),
 )
