@@ -28,6 +28,7 @@ import time
 import gzip
 
 import pylhe
+import pythia8mc
 
 SHARDS, GEN, XSEC, WORK = sys.argv[1:5]
 os.makedirs(WORK, exist_ok=True)
@@ -99,6 +100,17 @@ assert f"\nmerged: 4 shards of {GEN} {' '.join(ARGS)} --shard K/4, 2002 events;"
 for shard in summary["shards"]:
     assert f"\nshard {shard['shard']}/4: {shard['events']} events, sigma " in head, head
 print(f"merged: {count} events, weights summing to the combined sigma {total:.6g} fb")
+
+# Pythia 8, set up by the merged file's settings alone, showers every event
+# and takes the combined sigma; the file ends after the last.
+pythia = pythia8mc.Pythia("", False)
+assert pythia.readFile(os.path.join(WORK, "zh.lhe.cmnd")) and pythia.readString("HadronLevel:all = off")
+assert pythia.readString("Print:quiet = on")
+assert pythia.init()
+failed = sum(not pythia.next() for _ in range(2002))
+assert failed == 0 and not pythia.next() and pythia.infoPython().atEndOfFile(), failed
+assert math.isclose(pythia.infoPython().sigmaGen() * 1e12, summary["sigma_fb"], rel_tol=1e-9)
+print("pythia8: the merged file's 2002 events showered by its settings alone, sigmaGen the combined sigma")
 
 
 def event_lines(path):
