@@ -286,7 +286,7 @@ def refused_merge(name, cases, faults, m, events, ext, extra=()):
 
 # Shards that are not of the run, not in their place, cut or damaged, all
 # named at once. Shard 1 is sound, each other shard misbehaves in its own way.
-M = 19
+M = 20
 ARG = 'args[args.index("{}") + 1] = "{}"'
 REFUSED = (
     ("made at 260 GeV", ARG.format("-e", "260"), "", f"process: 'sqrt(s) = 260' where shard 1/{M} has 'sqrt(s) = 250'"),
@@ -302,8 +302,11 @@ REFUSED = (
     ("a copy of shard 1 with its header edited", ARG.format("--shard", f"1/{M}"),
      f'write(read().replace(b"--shard 1/{M}", b"--shard 10/{M}"))', f"holds the events of shard 1/{M}: it is a copy"),
     ("of more events", ARG.format("-N", "21"), "", "announces 21 events where the driver asked for 20"),
+    ("of weighted events", "", 'data = read(); i = data.index(b"<init>\\n") + 7; j = data.index(b"\\n", i); '
+     'write(data[:i] + b" ".join(data[i:j].split()[:8] + [b"-4", b"1"]) + data[j:])',
+     "holds weighted events (IDWTUP -4); --merge merges unweighted ones"),
     ("with an option after its file", 'args += ["--seed", "7"]', "",
-     f"was not made as a shard: its command ends in '-o {WORK}/refused/zh.shard12.lhe.gz --seed 7', not in --shard K/M"),
+     f"was not made as a shard: its command ends in '-o {WORK}/refused/zh.shard13.lhe.gz --seed 7', not in --shard K/M"),
     ("cut in its last event", "", 'data = read(); write(data[:data.rindex(b"<event") + 300])',
      "is cut in its event 20: 19 whole events of the 20 its header announces"),
     ("short of an event", "", 'data = read(); i = data.index(b"<event", 999); '
