@@ -294,7 +294,7 @@ REFUSED = (
     ("of another channel", ARG.format("-c", "6"), "", f"process: '(Z -> tau- tau+)' where shard 1/{M} has '(Z -> mu- mu+)'"),
     ("of another polarisation", 'args[:0] = ["--pol", "0,0"]', "",
      f"'P(e-) = +0.000, P(e+) = +0.000' where shard 1/{M} has 'P(e-) = -0.800, P(e+) = +0.300'"),
-    ("with ISR", 'args[:0] = ["--isr"]', "", f"beam effects: 'ISR' where shard 1/{M} has 'none'"),
+    ("with ISR", 'args[:0] = ["--isr"]', "", f"beam effects: 'ISR with pT' where shard 1/{M} has 'none'"),
     ("with other couplings", 'args[:0] = ["--coupling", "a1=0.1"]', "",
      f"process: '-> mu- mu+ [a1=1.1 a2=0 a3=0])' where shard 1/{M} has '-> mu- mu+)'"),
     ("with other parameter values", 'os.chdir("other")', "", "Standard Model inputs: 'gf=1.178452040183877e-05 mz=91.19 "),
