@@ -271,6 +271,7 @@ int main(int argc, char **argv)
    run.variables = process.Tree().VariableNames();
    run.parameters = xsec::ParameterRecord(process.Parameters());
    run.alpha = process.Parameters().Alpha();
+   run.alphaS = process.Parameters().AlphaS();
    if (setup.inclusive) run.pickedChannels = int(process.Resonances().size());
    if (process.Beams().Any()) run.variables.push_back("sqrt(s_hat)");
    run.beams = process.Beams().Describe();

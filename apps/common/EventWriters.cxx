@@ -227,7 +227,7 @@ private:
 class LhefWriter : public EventWriter {
 public:
    LhefWriter(const std::string &path, bool gzip, const RunInfo &run, std::string &error)
-      : EventWriter(path), fAlpha(run.alpha)
+      : EventWriter(path), fAlpha(run.alpha), fAlphaS(run.alphaS)
    {
       if (gzip) {
          fGzip = std::make_unique<GzipBuffer>(TemporaryPath());
@@ -257,7 +257,7 @@ public:
       b.append(">\n");
       Field(b, int(e.particles.size()), 4);
       Field(b, 1, 6);
-      for (double v : {e.weight, e.scale, fAlpha, kAlphaS}) Field(b, v, 14);
+      for (double v : {e.weight, e.scale, fAlpha, fAlphaS}) Field(b, v, 14);
       b.push_back('\n');
       for (const RecordParticle &p : e.particles) {
          Field(b, p.pdg, 8);
@@ -366,6 +366,7 @@ private:
    std::vector<std::string> fCouplingNames; // the coupling coefficients' names
    std::string fBuffer;                  // the event being formatted
    double fAlpha;                        // alpha_QED of every event
+   double fAlphaS;                       // alpha_s of every event
 };
 
 //_________________________________________________________________________
