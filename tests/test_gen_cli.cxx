@@ -62,7 +62,7 @@ const BadCase kBadCases[] = {
    {"-o x.lhe --shard 010/020", "--shard: value 010/020 is not a shard K/M"},
    {"-o x.lhe --shard 4294967297/4294967296", "--shard: value 4294967297/4294967296 is not a shard K/M"},
    {"-o x.lhe --shard 1/18446744073709551616", "--shard: value 1/18446744073709551616 is not a shard K/M"},
-   {"-o x.lhe --beamstrahlung /dev/zero", "--beamstrahlung /dev/zero: /dev/zero line 1: longer than 1000 characters"},
+   {"-o x.lhe --beamstrahlung /dev/zero", "--beamstrahlung /dev/zero: /dev/zero: not a regular file; only regular files and /dev/null are read"},
    {"-o 'x y.lhe'", "--output x y.lhe: a Les Houches file's name cannot hold white space, '!' or '#'"},
    {"-o 'x!.lhe.gz'", "--output x!.lhe.gz: a Les Houches file's name cannot hold"},
    {"-o x.lhe --isr-pt", "--isr-pt: turns the photons of --isr; add --isr"},

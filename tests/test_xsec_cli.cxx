@@ -70,7 +70,7 @@ const BadCase kBadCases[] = {
    {"-t 1e1", "--threads: value 1e1 is not a whole number in decimal digits"},
    {"--max-points 05", "--max-points: value 05 is not a whole number in decimal digits"},
    {"-o /tmp", "--output /tmp: is an existing directory"},
-   {"--beamstrahlung /dev/zero", "--beamstrahlung /dev/zero: /dev/zero line 1: longer than 1000 characters"},
+   {"--beamstrahlung /dev/zero", "--beamstrahlung /dev/zero: /dev/zero: not a regular file; only regular files and /dev/null are read"},
    {"-p XX", "--process: XX not in {ZH,ZZ,WW,NNH,EEH,EEZ,ZHH,ZZH,ZZZ,NNHH,FF,TT,all}"},
    {"-p FF -c 12", "--channels 12: f channel 12 of process FF is not in 1 to 11"},
    {"-p FF --inclusive", "--inclusive: process FF has no boson decays to pick"},
@@ -147,8 +147,8 @@ const BadParameterFile kBadParameterFiles[] = {
    {"scheme = gmu\nmw = 80.4\n", " line 1: the gmu scheme needs both gf and mw"},
    {"scheme = gmu\ngf = 1.166e-5\nmw = 91.2\nmz = 91.1876\n", " line 3: mw = 91.2 is not below mz = 91.1876"},
    {"sin2w = 1.2\n", " line 1: sin2w = 1.2 is not below 1"},
-   {"mb = 46\n", " line 1: mb closes the channels Z -> b bbar and W -> c bbar"},
-   {"mz = 8\n", " line 1: mb closes the channels Z -> b bbar and W -> c bbar"},
+   {"mb = 46\n", " line 1: mb = 46 closes the channels Z -> b bbar and W -> c bbar"},
+   {"mz = 8\n", " line 1: mz = 8 closes the channels Z -> b bbar and W -> c bbar (mb = 4.7)"},
 };
 
 } // namespace
@@ -166,7 +166,7 @@ TEST(ParameterFiles, RefusedNamingTheLineAndTheKey)
                                            "default, pdg"},
                                "mirelta-xsec");
    mirelta_test::ExpectRefused(Calculator("-p ZH --parameters /dev/zero"),
-                               {"/dev/zero", "--parameters /dev/zero line 1: longer than 1000 characters"},
+                               {"/dev/zero", "--parameters /dev/zero: not a regular file; only regular files and /dev/null are read"},
                                "mirelta-xsec");
 }
 
@@ -212,12 +212,12 @@ TEST(ParameterFiles, OutputsRecordTheSet)
    EXPECT_NE(table.out.find("Standard Model inputs: scheme=gmu alpha=0.0075700141954494"), std::string::npos)
       << table.out;
    EXPECT_NE(table.out.find(" mw=80.3692 mh=125.2 mt=172.57 mb=4.78 mc=1.67 mtau=1.77693 wz=2.4955 ww=2.085 "
-                            "wh=0.0041 wt=1.42\n"),
+                            "wh=0.0041 wt=1.42 alphas=0.1178\n"),
              std::string::npos)
       << table.out;
    RunResult csv = Calculator(args + " --format csv");
    ASSERT_EQ(csv.status, 0) << csv.err;
-   EXPECT_NE(csv.out.find(",beams,scheme,alpha,sin2w,gf,mz,mw,mh,mt,mb,mc,mtau,wz,ww,wh,wt\n"), std::string::npos)
+   EXPECT_NE(csv.out.find(",beams,scheme,alpha,sin2w,gf,mz,mw,mh,mt,mb,mc,mtau,wz,ww,wh,wt,alphas\n"), std::string::npos)
       << csv.out;
    EXPECT_NE(csv.out.find(",gmu,0.0075700141954494"), std::string::npos) << csv.out;
    RunResult json = Calculator(args + " --format json");

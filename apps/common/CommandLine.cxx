@@ -10,6 +10,7 @@
 
 #include "OutputFiles.h"
 #include "ParameterFiles.h"
+#include "TextFiles.h"
 
 namespace xsec {
 
@@ -184,7 +185,7 @@ void CommandLine::AddProcessOptions(ProcessOptions &o)
                    "beamstrahlung spectrum of both beams: a file of parameters or one of " + ShippedBeamstrahlung());
    fApp.add_option("--parameters", o.parametersFile,
                    "Standard Model inputs: a file of key = value lines (keys scheme, alpha, sin2w, gf, mz, mw, mh, "
-                   "mt, mb, mc, mtau, wz, ww, wh, wt) or one of the shipped sets " +
+                   "mt, mb, mc, mtau, wz, ww, wh, wt, alphas) or one of the shipped sets " +
                       ShippedParameterSets() + " (default: default)");
    fApp.add_option("--coupling", o.couplings,
                    "NAME=VALUE, repeatable: a coupling as its deviation from the Standard Model value; a1, a2, a3 "
@@ -239,7 +240,8 @@ void CommandLine::Parse(int argc, char **argv, ProcessOptions &o)
    std::string error;
    if (!o.beamstrahlung.empty() && !FindBeamstrahlung(o.beamstrahlung, o.spectrum, error))
       Refuse("--beamstrahlung " + o.beamstrahlung + ": " + error);
-   if (!o.parametersFile.empty() && !ReadParameters(o.parametersFile, o.parameters, error))
+   ParameterNotes notes;
+   if (fApp.count("--parameters") > 0 && !ReadParameters(o.parametersFile, o.parameters, error, &notes))
       Refuse("--parameters " + error);
    ReadCouplings(o);
    o.allProcesses = fManyProcesses && (o.processes.empty() ||
@@ -248,6 +250,25 @@ void CommandLine::Parse(int argc, char **argv, ProcessOptions &o)
       o.processes = ProcessNames();
    else if (o.processes.empty())
       o.processes = {"ZH"};
+   WarnOfParameters(o.parametersFile, notes, o.processes, o.complete);
+}
+
+// The warnings of reading the set, and a key that no process of the run reads.
+void CommandLine::WarnOfParameters(const std::string &path, const ParameterNotes &notes,
+                                   const std::vector<std::string> &processes, bool complete) const
+{
+   for (const std::string &w : notes.warnings) std::cerr << fProgram << ": warning: " << w << "\n";
+   for (const std::string &key : notes.keys) {
+      const bool unused = std::all_of(processes.begin(), processes.end(), [&](const std::string &p) {
+         const std::vector<std::string> keys = KeysUnusedBy(p, complete);
+         return std::find(keys.begin(), keys.end(), key) != keys.end();
+      });
+      if (!unused) continue;
+      std::string names;
+      for (const std::string &p : processes) names += (names.empty() ? "" : ", ") + p;
+      std::cerr << fProgram << ": warning: --parameters " << Printable(path) << ": key " << key
+                << " is used by no process of the run (" << names << ")\n";
+   }
 }
 
 void CommandLine::Refuse(const std::string &message) const
