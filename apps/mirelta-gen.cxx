@@ -61,7 +61,8 @@ struct Options : xsec::ProcessOptions {
    long long maxPoints = 5000000; // estimating points at most
    xsec::Shard shard;             // --shard K/M
    bool check = false;            // --check: the options only, no work
-   std::vector<std::string> eftWeights; // --eft-weights: the couplings of the coefficient weights
+   std::vector<std::string> eftWeightsText; // --eft-weights as given: comma-separated names
+   std::vector<std::string> eftWeights; // the couplings of the coefficient weights
 };
 
 std::string HelpFooter()
@@ -94,6 +95,23 @@ bool ParseShard(const std::string &s, xsec::Shard &shard)
       return false;
    shard = {k, m};
    return true;
+}
+
+// --eft-weights: the names between the commas, none of them empty (the
+// option parser's splitting would drop an empty one).
+void SplitEftWeights(const xsec::CommandLine &cl, Options &o)
+{
+   for (const std::string &text : o.eftWeightsText) {
+      for (std::size_t begin = 0;;) {
+         const std::size_t end = std::min(text.find(',', begin), text.size());
+         if (end == begin)
+            cl.Refuse("--eft-weights " + xsec::ShellWord(text) + ": an empty coupling name" +
+                      (text.empty() ? "" : " (two commas in a row, or one at an end)"));
+         o.eftWeights.push_back(text.substr(begin, end - begin));
+         if (end == text.size()) break;
+         begin = end + 1;
+      }
+   }
 }
 
 // --eft-weights: couplings the process has, each once.
@@ -154,17 +172,17 @@ Options Parse(int argc, char **argv, xsec::CommandLine &cl)
    app.add_flag("--isr-pt", o.isrPt,
                 "ISR photons at angles to their beams, from the leading-log distribution 1/(1 - beta cos theta); "
                 "the hard system recoils (sigma is that of --isr)");
-   app.add_option("--eft-weights", o.eftWeights,
+   app.add_option("--eft-weights", o.eftWeightsText,
                   "NAME,NAME,...: every event carries, for each beam combination, the coefficients of its weight "
                   "as a polynomial in these couplings (the names of --coupling, measured from the Standard Model; "
                   "quadratic, quartic in NNHH): weights eft_<beams>_sm, eft_<beams>_<i>, eft_<beams>_<i>_<j>, ... "
-                  "for each monomial; see the README")
-      ->delimiter(',');
+                  "for each monomial; see the README");
    app.add_flag("--check", o.check, "check every option and the output path, then exit (0: all is well)");
    cl.Parse(argc, argv, o);
    if (!shard.empty()) ParseShard(shard, o.shard);
    cl.CheckAgainstProcesses(o);
    if (o.isrPt && !o.isr) cl.Refuse("--isr-pt: turns the photons of --isr; add --isr");
+   SplitEftWeights(cl, o);
    CheckEftWeights(cl, o);
    cl.CheckOutputPath("--output", o.output);
    if (xsec::EventFileFormat(o.output).compare(0, 3, "lhe") == 0) {
