@@ -82,6 +82,15 @@ const BadCase kBadCases[] = {
    {"-o x.lhe -p WW -c 10,1", "--channels 10,1: W channel 10 of process WW is not in 0 (undecayed) to 9"},
    {"-o x.lhe --pol 2,0", "--pol: value 2 is not a polarisation in [-1, 1]"},
    {"-o x.lhe -p ZH --cos-cut 0.5", "--cos-cut 0.5: process ZH has no angular cut"},
+   // --eft-weights: no empty name, wherever it stands.
+   {"-o x.lhe -p WW --eft-weights la,,kz", "--eft-weights la,,kz: an empty coupling name (two commas in a row"},
+   {"-o x.lhe -p WW --eft-weights la,", "--eft-weights la,: an empty coupling name"},
+   {"-o x.lhe -p WW --eft-weights ,la", "--eft-weights ,la: an empty coupling name"},
+   {"-o x.lhe -p WW --eft-weights ''", "--eft-weights '': an empty coupling name"},
+   // --parameters: a file named, regular, whose top mass lets the top decay.
+   {"-o x.lhe --parameters ''", "--parameters '': no file named; give a file or one of the shipped sets default, pdg"},
+   {"-o x.lhe --parameters /dev/zero", "--parameters /dev/zero: not a regular file; only regular files and /dev/null"},
+   {"-o x.lhe --parameters /tmp", "--parameters /tmp: a directory; only regular files and /dev/null are read"},
 };
 
 class BadGeneratorInvocation : public testing::TestWithParam<BadCase> {};

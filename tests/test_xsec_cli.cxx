@@ -98,6 +98,10 @@ const BadCase kBadCases[] = {
    {"-p NNH,ZZ --complete", "--complete: process ZZ has no diagrams to add"},
    {"-p NNH --inclusive", "--inclusive: process NNH has no boson decays to pick"},
    {"-p ZH -c 5 --inclusive", "--channels 5: --inclusive picks every channel itself; leave out --channels"},
+   {"--parameters ''", "--parameters '': no file named; give a file or one of the shipped sets default, pdg"},
+   {"--parameters /dev/zero", "--parameters /dev/zero: not a regular file; only regular files and /dev/null are read"},
+   {"--parameters /tmp", "--parameters /tmp: a directory; only regular files and /dev/null are read"},
+   {"--parameters ./nothing", "--parameters ./nothing: neither a readable file nor one of the shipped sets"},
 };
 
 class BadInvocation : public testing::TestWithParam<BadCase> {};
@@ -149,6 +153,27 @@ const BadParameterFile kBadParameterFiles[] = {
    {"sin2w = 1.2\n", " line 1: sin2w = 1.2 is not below 1"},
    {"mb = 46\n", " line 1: mb = 46 closes the channels Z -> b bbar and W -> c bbar"},
    {"mz = 8\n", " line 1: mz = 8 closes the channels Z -> b bbar and W -> c bbar (mb = 4.7)"},
+   // The top decays: mt above mW + mb, whichever of them the file gives.
+   {"mt = 50\n", " line 1: mt = 50 closes the decay t -> b W+"},
+   {"mt = 84.7\n", " line 1: mt = 84.7 closes the decay t -> b W+"},
+   {"scheme = gmu\ngf = 1.166e-5\nmw = 90\nmt = 94\n", " line 4: mt = 94 closes the decay t -> b W+"},
+   {"scheme = gmu\ngf = 1.166e-5\nmz = 200\nmw = 171\n", " line 4: mw = 171 closes the decay t -> b W+ (mt = 175)"},
+   // Extreme masses name the key the file gives, not a default of another.
+   {"mz = 1e-300\n", " line 1: mz = 1e-300 closes the channels Z -> b bbar and W -> c bbar (mb = 4.7)"},
+   {"mz = 1e300\n", " line 1: mz = 1e300 closes the decay t -> b W+ (mt = 175)"},
+   {"scheme = gmu\ngf = 1e308\nmw = 80.4\n", " line 2: gf = 1e308 gives couplings or widths outside the range"},
+   // alphas: 0 (tree level) up to 1.
+   {"alphas = -0.1\n", " line 1: alphas = -0.1 is not a strong coupling in [0, 1) (0: tree level)"},
+   {"alphas = 1\n", " line 1: alphas = 1 is not a strong coupling in [0, 1)"},
+   {"alphas = nan\n", " line 1: alphas = nan is not a strong coupling in [0, 1)"},
+   {"alphas = 0.118 # PDG\nalphas = 0\n", " line 2: key alphas repeated (first given on line 1)"},
+   // Bytes that would not print as themselves are escaped; a byte-order
+   // mark in front of the first line is skipped.
+   {"m\x01h = 125\n", " line 1: unknown key m\\x01h (the keys:"},
+   {"mh = 125\x7f\n", " line 1: mh = 125\\x7f is not a finite positive number"},
+   {"\xEF\xBB\xBF" "foo = 1\n", " line 1: unknown key foo (the keys:"},
+   {"\xEF\xBB\xBF\xEF\xBB\xBFmh = 1\n", " line 1: unknown key \xEF\xBB\xBFmh (the keys:"},
+   {"mh = 125\xff\n", " line 1: mh = 125\\xff is not a finite positive number"},
 };
 
 } // namespace

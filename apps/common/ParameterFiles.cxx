@@ -157,7 +157,7 @@ private:
       const double derived[] = {p.GF(), p.Alpha(), GENPDTZBoson(p).GetWidth(), GENPDTWBoson(p).GetWidth(), p.WidthT()};
       for (double v : derived)
          if (!(std::isfinite(v) && v > 0.)) {
-            const std::string key = FirstGiven({"mz", "mw", "gf", "alpha", "sin2w"});
+            const std::string key = FirstGiven({"gf", "alpha", "mz", "mw", "sin2w"});
             if (key.empty()) return Fail("mz", "the couplings or widths leave the range of numbers");
             return Fail(key, key + " = " + Printable(fEntries.at(key).value) +
                                 " gives couplings or widths outside the range of numbers");
@@ -222,7 +222,7 @@ bool ParameterFileOf(const std::string &path, std::string &file, std::string &er
    }
    if (!IsShippedSet(path)) {
       file = path;
-      if (IsFile(path)) return true;
+      if (Exists(path)) return true;
       error = Printable(path) + ": neither a readable file nor one of the shipped sets " + ShippedParameterSets();
       return false;
    }
@@ -231,7 +231,7 @@ bool ParameterFileOf(const std::string &path, std::string &file, std::string &er
       error = path + ": the shipped set is not installed; set MIRELTA_DATA_DIR";
       return false;
    }
-   if (IsFile(path) && notes)
+   if (Exists(path) && notes)
       notes->warnings.push_back("--parameters " + path + " is the shipped set " + path + ", not the file " + path +
                                 " here; give ./" + path + " for the file");
    return true;

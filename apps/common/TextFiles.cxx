@@ -116,10 +116,10 @@ bool ReadLines(const std::string &path, std::vector<std::string> &lines, std::st
    return ok;
 }
 
-bool IsFile(const std::string &path)
+bool Exists(const std::string &path)
 {
    struct stat st;
-   return stat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+   return stat(path.c_str(), &st) == 0;
 }
 
 std::string ShippedFile(const std::string &relative)
@@ -135,7 +135,7 @@ std::string ShippedFile(const std::string &relative)
    dirs.push_back(MIRELTA_DATA_INSTALL);
    dirs.push_back(MIRELTA_DATA_SOURCE);
    for (const std::string &d : dirs)
-      if (IsFile(d + "/" + relative)) return d + "/" + relative;
+      if (Exists(d + "/" + relative)) return d + "/" + relative;
    return "";
 }
 

@@ -23,8 +23,9 @@ constexpr std::size_t kMaxLineLength = 1000;
 // the file cannot be read or breaks a limit.
 bool ReadLines(const std::string &path, std::vector<std::string> &lines, std::string &error);
 
-// Something other than a directory exists at `path` (it need not be readable).
-bool IsFile(const std::string &path);
+// Something exists at `path`: a file, a directory, a device (it need not be
+// readable).
+bool Exists(const std::string &path);
 
 // The first of the places a shipped data file (`relative` to the data
 // directory, e.g. "beamstrahlung.txt") is looked for that holds it:
