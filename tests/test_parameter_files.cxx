@@ -3,9 +3,13 @@
 // on), a byte-order mark skipped, a warning for a key no process of the run
 // reads, and alphas, whose 0 is pure tree level.
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -14,11 +18,14 @@
 
 #include <gtest/gtest.h>
 
+#include "LCME/LCMEFF.h"
 #include "ParameterFiles.h"
 #include "Processes.h"
+#include "TFile.h"
 #include "TextFiles.h"
 #include "genlib/GENLib.h"
 #include "support/Command.h"
+#include "support/FermionPairs.h"
 #include "support/ProcessTests.h"
 
 namespace {
@@ -211,4 +218,155 @@ TEST(UnusedKeys, ChangeNoWeight)
          }
       }
    }
+}
+
+//_________________________________________________________________________
+// alphas: the QCD factor 1 + alpha_s/pi of quark pairs. At 0 the Z and W
+// widths are the tree-level ones of closed form and a quark pair's sigma is
+// the tree-level Born cross section; the default 0.1178 is what the library
+// always had, to the bit.
+namespace {
+
+GENSMParameters TreeLevel()
+{
+   GENSMParameters p;
+   EXPECT_TRUE(p.SetAlphaS(0.));
+   return p;
+}
+
+// Gamma(Z -> f fbar) = N_c gZ^2 mZ beta/(12 pi) [gV^2 (3 - beta^2)/2 + gA^2 beta^2],
+// gV, gA = (cL +- cR)/2 in the convention of mirelta_test::Couplings.
+double ZWidth(const GENSMParameters &p, double q, double t3, double nc, double m)
+{
+   const double s2 = p.Sin2W(), gz2 = 4 * M_PI * p.Alpha() / (s2 * (1 - s2)), mz = p.MZ();
+   const double cl = t3 - q * s2, cr = -q * s2, gv = (cl + cr) / 2, ga = (cl - cr) / 2;
+   const double beta = std::sqrt(1 - 4 * m * m / (mz * mz));
+   return nc * gz2 * mz * beta / (12 * M_PI) * (gv * gv * (3 - beta * beta) / 2 + ga * ga * beta * beta);
+}
+
+// Gamma(W -> f1 f2bar) = N_c |V|^2 g^2 mW/(48 pi) lambda^(1/2) [1 - (x1 + x2)/2 - (x1 - x2)^2/2],
+// x = m^2/mW^2, lambda = 1 - 2 (x1 + x2) + (x1 - x2)^2.
+double WWidth(const GENSMParameters &p, double v, double nc, double m1, double m2)
+{
+   const double g2 = 4 * M_PI * p.Alpha() / p.Sin2W(), mw = p.MW();
+   const double x1 = m1 * m1 / (mw * mw), x2 = m2 * m2 / (mw * mw);
+   const double lambda = 1 - 2 * (x1 + x2) + (x1 - x2) * (x1 - x2);
+   return nc * v * v * g2 * mw / (48 * M_PI) * std::sqrt(lambda) * (1 - (x1 + x2) / 2 - (x1 - x2) * (x1 - x2) / 2);
+}
+
+const GENPDTEntry *Daughter(const GENModePicker &table, int mode, int i)
+{
+   return static_cast<const GENPDTEntry *>(table.GetMode(mode)->At(i));
+}
+
+} // namespace
+
+TEST(AlphaS, ZeroGivesTheTreeLevelWidths)
+{
+   const GENSMParameters tree = TreeLevel(), qcd;
+   GENPDTZBoson z(tree), zqcd(qcd);
+   double total = 0.;
+   for (int m = 1; m <= z.GetEntries(); ++m) {
+      const GENPDTEntry *f = Daughter(z, m, 0);
+      const bool quark = std::abs(f->GetPID()) <= 6;
+      EXPECT_EQ(f->GetColor(), quark ? 3. : 1.) << m;
+      const double gamma = ZWidth(tree, f->GetCharge(), f->GetISpin(), quark ? 3. : 1., f->GetMass());
+      EXPECT_NEAR(z.GetMode(m)->GetGamma() / gamma, 1., 1e-13) << m;
+      EXPECT_NEAR(zqcd.GetMode(m)->GetGamma() / z.GetMode(m)->GetGamma(), quark ? 1. + 0.1178 / M_PI : 1., 1e-14) << m;
+      total += gamma;
+   }
+   EXPECT_NEAR(z.GetWidth() / total, 1., 1e-13);
+   GENPDTWBoson w(tree);
+   for (int m = 1; m <= w.GetEntries(); ++m) {
+      const GENPDTEntry *f1 = Daughter(w, m, 0), *f2 = Daughter(w, m, 1);
+      const bool quark = std::abs(f1->GetPID()) <= 6;
+      const double v = quark ? kVkm[f1->GetGenNo() - 1][f2->GetGenNo() - 1] : 1.;
+      const double gamma = WWidth(tree, v, quark ? 3. : 1., f1->GetMass(), f2->GetMass());
+      EXPECT_NEAR(w.GetMode(m)->GetGamma() / gamma, 1., 1e-13) << m;
+   }
+   // The top width is tree-level either way.
+   EXPECT_EQ(tree.WidthT(), qcd.WidthT());
+}
+
+// The default alpha_s keeps the colour factor of every Z quark pair that the
+// library had before it was an input, 3 (1 + 0.1178/pi) to the bit.
+TEST(AlphaS, DefaultKeepsTheBits)
+{
+   const GENSMParameters p;
+   EXPECT_EQ(p.AlphaS(), 0.1178);
+   GENPDTZBoson z(p);
+   const double before = (1. + 0.1178 / kPi) * 3.;
+   for (int m = 7; m <= 11; ++m) EXPECT_EQ(Daughter(z, m, 0)->GetColor(), before) << m;
+   std::string error;
+   GENSMParameters read;
+   ASSERT_TRUE(xsec::ReadParameters(Write("alphas_default.txt", "alphas = 0.1178\n"), read, error)) << error;
+   EXPECT_TRUE(read.IsDefault());
+}
+
+// e+e- -> u ubar at 500 GeV with fully polarised beams, alphas = 0: the
+// library's sigma is the tree-level Born cross section with N_c = 3 and the
+// tree-level Z width, and the calculator's FF row agrees with it.
+TEST(AlphaS, ZeroGivesTheTreeLevelQuarkPair)
+{
+   const GENSMParameters tree = TreeLevel();
+   mirelta_test::Couplings k;
+   k.gamz = GENPDTZBoson(tree).GetWidth();
+   const double sqrts = 500., q = 2. / 3., t3 = 0.5;
+   const double m = Daughter(GENPDTZBoson(tree), 7, 0)->GetMass();
+   for (int lambda : {-1, 1}) {
+      auto me = mirelta_test::Quiet<lcme::LCMEFF>([&] {
+         auto *ff = new lcme::LCMEFF("ff", "FF", double(lambda), double(-lambda));
+         ff->SetParameters(tree);
+         ff->SetFermion(7);
+         return ff;
+      });
+      const double exact = mirelta_test::SigmaPolarised(k, sqrts, lambda, q, t3, 3., m);
+      EXPECT_NEAR(mirelta_test::Sigma(*me, sqrts, m, -1., 1.) / exact, 1., 1e-9) << lambda;
+   }
+   // The calculator, unpolarised: (sigma_L + sigma_R)/4.
+   const double exact =
+      (mirelta_test::SigmaPolarised(k, sqrts, -1, q, t3, 3., m) + mirelta_test::SigmaPolarised(k, sqrts, 1, q, t3, 3., m)) / 4;
+   const std::string path = Write("alphas_zero.txt", "alphas = 0\n");
+   RunResult r = mirelta_test::RunProgram(MIRELTA_XSEC, "-p FF -c 7 --pol 0,0 -n 20000 --no-time --format csv --parameters " + path);
+   ASSERT_EQ(r.status, 0) << r.err;
+   const std::string row = r.out.substr(r.out.find("\nFF,") + 1);
+   std::vector<std::string> fields;
+   for (size_t a = 0, b; a != std::string::npos; a = b == std::string::npos ? b : b + 1)
+      fields.push_back(row.substr(a, (b = row.find(',', a)) - a));
+   // process, sqrts, channel, cuts, pol_e, pol_p, sigma, error, ...; the last: alphas
+   const double sigma = std::stod(fields[6]), error = std::stod(fields[7]);
+   EXPECT_LT(std::fabs(sigma - exact), 4 * error) << sigma << " +- " << error << " vs " << exact;
+   EXPECT_EQ(std::stod(fields.back()), 0.) << row;
+   std::printf("FF -> u ubar at 500 GeV, alphas = 0: %.6g +- %.2g fb, tree-level closed form %.6g fb\n", sigma, error, exact);
+}
+
+// A set of version 1, written before alpha_s was an input, reads with the
+// default alpha_s and keeps its other inputs; a set of now keeps its alpha_s.
+TEST(AlphaS, PersistenceOfTheSet)
+{
+   std::unique_ptr<TFile> old(TFile::Open(MIRELTA_TEST_DATA "/parameters-v1.root"));
+   ASSERT_TRUE(old && !old->IsZombie());
+   std::unique_ptr<GENSMParameters> p(old->Get<GENSMParameters>("parameters"));
+   std::unique_ptr<GENPDTZBoson> z(old->Get<GENPDTZBoson>("z"));
+   ASSERT_TRUE(p && z);
+   EXPECT_EQ(p->AlphaS(), 0.1178);
+   EXPECT_EQ(p->GetScheme(), GENSMParameters::kGmu);
+   EXPECT_EQ(p->MW(), 80.379);
+   EXPECT_EQ(p->MH(), 125.2);
+   EXPECT_EQ(z->GetParameters().AlphaS(), 0.1178);
+   EXPECT_EQ(z->GetWidth(), 2.4952);
+
+   GENSMParameters now = *p;
+   ASSERT_TRUE(now.SetAlphaS(0.));
+   const std::string path = testing::TempDir() + "parameters-v2.root";
+   {
+      std::unique_ptr<TFile> f(TFile::Open(path.c_str(), "RECREATE"));
+      ASSERT_GT(f->WriteObject(&now, "parameters"), 0);
+   }
+   std::unique_ptr<TFile> f(TFile::Open(path.c_str()));
+   std::unique_ptr<GENSMParameters> back(f->Get<GENSMParameters>("parameters"));
+   ASSERT_TRUE(back);
+   EXPECT_TRUE(*back == now);
+   EXPECT_EQ(back->AlphaS(), 0.);
+   EXPECT_EQ(GENPDTZBoson(*back).GetWidth(), GENPDTZBoson(now).GetWidth());
 }
