@@ -241,6 +241,7 @@ void CheckRoom(const xsec::CommandLine &cl, const Options &o, const xsec::Proces
 
 int main(int argc, char **argv)
 {
+   xsec::TreatFileSizeLimitAsFullDisk();
    xsec::CommandLine cl("mirelta-gen", "unweighted events of e+e- processes", false);
    const Options opt = Parse(argc, argv, cl);
    if (opt.threads > 1) ROOT::EnableThreadSafety();
@@ -350,5 +351,10 @@ int main(int argc, char **argv)
    std::printf("  overweight     %s, carrying %.4f %% of sigma above the maximum (kept with unit weight)\n",
                xsec::Count(gen.tally.overweight, "point").c_str(), 100. * gen.OverweightShare());
    std::printf("  time           %.1f s integration, %.1f s generation\n", sigma.seconds, gen.seconds);
+   if (!xsec::StandardOutputWritten()) {
+      std::fprintf(stderr, "mirelta-gen: writing the summary to standard output failed (disk full?); %s is complete\n",
+                   opt.output.c_str());
+      return kExitWriteFailed;
+   }
    return missed ? xsec::kExitMissedTarget : 0;
 }

@@ -16,6 +16,7 @@
 #include <zlib.h>
 
 #include "CommandLine.h"
+#include "RootErrors.h"
 #include "HepMC3/GenCrossSection.h"
 #include "HepMC3/GenEvent.h"
 #include "HepMC3/GenParticle.h"
@@ -367,31 +368,6 @@ private:
    std::string fBuffer;                  // the event being formatted
    double fAlpha;                        // alpha_QED of every event
    double fAlphaS;                       // alpha_s of every event
-};
-
-//_________________________________________________________________________
-// ROOT's error messages while it lives are kept, not printed: a file that
-// cannot be written (a full disk) makes ROOT report every basket, and the
-// writer reports the first of them once instead.
-class RootErrorCapture {
-public:
-   RootErrorCapture() : fPrevious(SetErrorHandler(&Capture)) { FirstError().clear(); }
-   ~RootErrorCapture() { SetErrorHandler(fPrevious); }
-   RootErrorCapture(const RootErrorCapture &) = delete;
-   RootErrorCapture &operator=(const RootErrorCapture &) = delete;
-   static std::string &FirstError()
-   {
-      static std::string first;
-      return first;
-   }
-
-private:
-   static void Capture(int level, Bool_t abort, const char *location, const char *message)
-   {
-      if (level < kError) return DefaultErrorHandler(level, abort, location, message);
-      if (FirstError().empty()) FirstError() = std::string(location) + ": " + message;
-   }
-   ErrorHandlerFunc_t fPrevious;
 };
 
 //_________________________________________________________________________
