@@ -132,16 +132,16 @@ std::string CommandLine::ProcessHelp()
                                                           : "")
          << (t->channels ? "" : Undecayed(*t)) << "\n";
    }
+   const auto number = [](int m) { return std::string(m < 10 ? "   " : "  ") + std::to_string(m) + "  "; };
    os << "\nZ decay channels:\n";
-   for (int m = 1; m <= NumChannels('Z'); ++m) os << "  " << (m < 10 ? " " : "") << m << "  " << ChannelName('Z', m) << "\n";
+   for (int m = 1; m <= NumChannels('Z'); ++m) os << number(m) << ChannelName('Z', m) << "\n";
    // A W channel number means the same decay, charge-conjugated, for either W.
    os << "\nW decay channels (the same number for the W- and the W+):\n";
    std::size_t width = 0;
    for (int m = 1; m <= NumChannels('W'); ++m) width = std::max(width, ChannelName('W', m).size());
    for (int m = 1; m <= NumChannels('W'); ++m) {
       const std::string minus = ChannelName('W', m);
-      os << "  " << (m < 10 ? " " : "") << m << "  " << minus << std::string(width + 4 - minus.size(), ' ')
-         << ChannelName('W', m, true) << "\n";
+      os << number(m) << minus << std::string(width + 4 - minus.size(), ' ') << ChannelName('W', m, true) << "\n";
    }
    return os.str();
 }

@@ -2,7 +2,6 @@
 
 #include <charconv>
 #include <cmath>
-#include <fstream>
 #include <map>
 
 #include "OutputFiles.h"
@@ -130,24 +129,29 @@ private:
       fError = Printable(fPath) + (line > 0 ? " line " + std::to_string(line) : "") + ": " + why;
       return false;
    }
-   // A finite positive number, the whole value.
-   bool Number(const std::string &key)
+   // The whole value of the key as a number; NaN if it is not one.
+   double Parsed(const std::string &key) const
    {
       const std::string &v = fEntries.at(key).value;
       double x = 0.;
       const auto r = std::from_chars(v.data(), v.data() + v.size(), x);
-      if (r.ec != std::errc() || r.ptr != v.data() + v.size() || !std::isfinite(x) || !(x > 0.))
-         return Fail(key, key + " = " + Printable(v) + " is not a finite positive number");
+      return r.ec == std::errc() && r.ptr == v.data() + v.size() ? x : std::nan("");
+   }
+   // A finite positive number.
+   bool Number(const std::string &key)
+   {
+      const double x = Parsed(key);
+      if (!std::isfinite(x) || !(x > 0.))
+         return Fail(key, key + " = " + Printable(fEntries.at(key).value) + " is not a finite positive number");
       return true;
    }
    // alpha_s of the QCD factor: 0 (tree level) up to, not including, 1.
    bool AlphaS()
    {
-      const std::string &v = fEntries.at("alphas").value;
-      double x = -1.;
-      const auto r = std::from_chars(v.data(), v.data() + v.size(), x);
-      if (r.ec != std::errc() || r.ptr != v.data() + v.size() || !(x >= 0. && x < 1.))
-         return Fail("alphas", "alphas = " + Printable(v) + " is not a strong coupling in [0, 1) (0: tree level)");
+      const double x = Parsed("alphas");
+      if (!(x >= 0. && x < 1.))
+         return Fail("alphas", "alphas = " + Printable(fEntries.at("alphas").value) +
+                                  " is not a strong coupling in [0, 1) (0: tree level)");
       return true;
    }
    // The given inputs whose derived couplings or widths leave the range of

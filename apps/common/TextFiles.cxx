@@ -26,21 +26,35 @@ bool IsReadableKind(const struct stat &st)
    return S_ISCHR(st.st_mode) && stat("/dev/null", &null) == 0 && S_ISCHR(null.st_mode) && st.st_rdev == null.st_rdev;
 }
 
-// The file's descriptor, opened without blocking (a FIFO would wait for a
-// writer), once its kind is known to be readable; -1, with the reason, if not.
+std::string KindRefused(const std::string &path, const struct stat &st)
+{
+   return Printable(path) + ": " + (S_ISDIR(st.st_mode) ? "a directory" : "not a regular file") +
+          "; only regular files and /dev/null are read";
+}
+
+std::string Unreadable(const std::string &path)
+{
+   return Printable(path) + ": cannot be read (" + std::strerror(errno) + ")";
+}
+
+// The file's descriptor, opened without blocking, once its kind is known to
+// be readable; -1, with the reason, if not. A device or FIFO is not opened at
+// all, and the kind is checked again on the open file.
 int OpenTextFile(const std::string &path, std::string &error)
 {
-   const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
    struct stat st;
-   if (fd < 0 || fstat(fd, &st) != 0) {
-      error = Printable(path) + ": cannot be read (" + std::strerror(errno) + ")";
-      if (fd >= 0) close(fd);
+   if (stat(path.c_str(), &st) != 0) {
+      error = Unreadable(path);
       return -1;
    }
    if (!IsReadableKind(st)) {
-      error = Printable(path) + ": " + (S_ISDIR(st.st_mode) ? "a directory" : "not a regular file") +
-              "; only regular files and /dev/null are read";
-      close(fd);
+      error = KindRefused(path, st);
+      return -1;
+   }
+   const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+   if (fd < 0 || fstat(fd, &st) != 0 || !IsReadableKind(st)) {
+      error = fd < 0 ? Unreadable(path) : KindRefused(path, st);
+      if (fd >= 0) close(fd);
       return -1;
    }
    return fd;
