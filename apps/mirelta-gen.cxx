@@ -65,7 +65,8 @@ struct Options : xsec::ProcessOptions {
    xsec::Shard shard;             // --shard K/M
    bool check = false;            // --check: the options only, no work
    bool weighted = false;         // --weighted: the points of sigma's estimate, each with its weight
-   std::vector<std::string> eftWeights; // --eft-weights: the couplings of the coefficient weights
+   std::vector<std::string> eftWeightsText; // --eft-weights as given: comma-separated names
+   std::vector<std::string> eftWeights; // the couplings of the coefficient weights
 };
 
 std::string HelpFooter()
@@ -111,6 +112,23 @@ bool ParseShard(const std::string &s, xsec::Shard &shard)
       return false;
    shard = {k, m};
    return true;
+}
+
+// --eft-weights: the names between the commas, none of them empty (the
+// option parser's splitting would drop an empty one).
+void SplitEftWeights(const xsec::CommandLine &cl, Options &o)
+{
+   for (const std::string &text : o.eftWeightsText) {
+      for (std::size_t begin = 0;;) {
+         const std::size_t end = std::min(text.find(',', begin), text.size());
+         if (end == begin)
+            cl.Refuse("--eft-weights " + xsec::ShellWord(text) + ": an empty coupling name" +
+                      (text.empty() ? "" : " (two commas in a row, or one at an end)"));
+         o.eftWeights.push_back(text.substr(begin, end - begin));
+         if (end == text.size()) break;
+         begin = end + 1;
+      }
+   }
 }
 
 // --eft-weights: couplings the process has, each once.
@@ -174,12 +192,11 @@ Options Parse(int argc, char **argv, xsec::CommandLine &cl)
    app.add_flag("--isr-collinear", isrCollinear,
                 "ISR photons along their beams, the hard system moving along z (sigma and the hard events are those "
                 "of --isr)");
-   app.add_option("--eft-weights", o.eftWeights,
+   app.add_option("--eft-weights", o.eftWeightsText,
                   "NAME,NAME,...: every event carries, for each beam combination, the coefficients of its weight "
                   "as a polynomial in these couplings (the names of --coupling, measured from the Standard Model; "
                   "quadratic, quartic in NNHH): weights eft_<beams>_sm, eft_<beams>_<i>, eft_<beams>_<i>_<j>, ... "
-                  "for each monomial; see the README")
-      ->delimiter(',');
+                  "for each monomial; see the README");
    app.add_flag("--weighted", o.weighted,
                 "weighted events: every point of sigma's estimate (-N of them, a multiple of 1000; no target "
                 "precision) with its own weight, but those of zero weight; the weights sum to sigma (Les Houches: "
@@ -198,6 +215,7 @@ Options Parse(int argc, char **argv, xsec::CommandLine &cl)
    if (isrCollinear && o.isrPt)
       cl.Refuse("--isr-collinear: the photons cannot be collinear and at angles; leave out --isr-pt");
    o.isrPt = o.isr && !isrCollinear;
+   SplitEftWeights(cl, o);
    CheckEftWeights(cl, o);
    cl.CheckOutputPath("--output", o.output);
    if (xsec::EventFileFormat(o.output).compare(0, 3, "lhe") == 0) {
@@ -285,6 +303,7 @@ xsec::GenerationResult EstimateWeights(xsec::EventGenerator &generator, const xs
 
 int main(int argc, char **argv)
 {
+   xsec::TreatFileSizeLimitAsFullDisk();
    xsec::CommandLine cl("mirelta-gen", "unweighted events of e+e- processes", false);
    const Options opt = Parse(argc, argv, cl);
    if (opt.threads > 1) ROOT::EnableThreadSafety();
@@ -335,6 +354,7 @@ int main(int argc, char **argv)
    run.variables = process.Tree().VariableNames();
    run.parameters = xsec::ParameterRecord(process.Parameters());
    run.alpha = process.Parameters().Alpha();
+   run.alphaS = process.Parameters().AlphaS();
    if (process.PicksChannels()) run.pickedChannels = int(process.Resonances().size());
    if (process.Beams().Any()) run.variables.push_back("sqrt(s_hat)");
    run.beams = process.Beams().Describe();
@@ -422,5 +442,10 @@ int main(int argc, char **argv)
                   sigma.seconds, weightSeconds, gen.seconds);
    else
       std::printf("  time           %.1f s integration, %.1f s generation\n", sigma.seconds, gen.seconds);
+   if (!xsec::StandardOutputWritten()) {
+      std::fprintf(stderr, "mirelta-gen: writing the summary to standard output failed (disk full?); %s is complete\n",
+                   opt.output.c_str());
+      return kExitWriteFailed;
+   }
    return missed ? xsec::kExitMissedTarget : 0;
 }

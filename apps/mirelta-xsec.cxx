@@ -22,6 +22,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <iostream>
 #include <memory>
 #include <string>
@@ -34,11 +35,13 @@
 #include "ParameterFiles.h"
 #include "Processes.h"
 #include "ProgressLine.h"
+#include "RootErrors.h"
 #include "Silence.h"
 #include "TCanvas.h"
 #include "TFile.h"
 #include "TError.h"
 #include "TH1D.h"
+#include "TImage.h"
 #include "TNamed.h"
 #include "TROOT.h"
 #include "TStyle.h"
@@ -149,12 +152,37 @@ std::string RunRecord(const Options &opt, const std::string &command)
           "\nStandard Model inputs: " + xsec::ParameterLine(opt.parameters) + "\n";
 }
 
+// The canvas as a PNG, rendered in memory and written here, so that a write
+// that fails (a full disk, a file-size limit) is seen and reported.
+bool WritePicture(TCanvas &canvas, const std::string &path, std::string &error)
+{
+   std::unique_ptr<TImage> image(TImage::Create());
+   char *png = nullptr;
+   int size = 0;
+   if (image) {
+      image->FromPad(&canvas);
+      image->GetImageBuffer(&png, &size, TImage::kPng);
+   }
+   if (!png || size <= 0) {
+      std::free(png);
+      error = "drawing the histograms into " + path + " failed";
+      return false;
+   }
+   std::FILE *f = std::fopen(path.c_str(), "wb");
+   const bool written = f && std::fwrite(png, 1, std::size_t(size), f) == std::size_t(size);
+   const bool closed = f && std::fclose(f) == 0;
+   std::free(png);
+   if (!(written && closed)) error = "writing " + path + " failed (disk full?)";
+   return written && closed;
+}
+
 // Writes the histograms to `file`, with a record of the run (a TNamed "run"),
 // and draws them in its picture, each under a temporary name until it is
 // complete; false, with the reason, on failure.
 bool WriteHistograms(std::vector<Job> &jobs, const std::string &file, const std::string &record, std::string &error)
 {
    xsec::TemporaryFile rootFile(file), picture(PictureOf(file), ".png");
+   xsec::RootErrorCapture errors; // ROOT's reports of a failed write: the first in the message
    TFile out(rootFile.Path().c_str(), "RECREATE");
    if (out.IsZombie()) {
       error = "cannot open " + rootFile.Path() + " for writing";
@@ -174,7 +202,8 @@ bool WriteHistograms(std::vector<Job> &jobs, const std::string &file, const std:
    }
    out.Close();
    if (out.TestBit(TFile::kWriteError)) {
-      error = "writing " + rootFile.Path() + " failed (disk full?)";
+      const std::string &first = xsec::RootErrorCapture::FirstError();
+      error = "writing " + rootFile.Path() + " failed (disk full?)" + (first.empty() ? "" : ": " + first);
       return false;
    }
    gROOT->SetBatch(kTRUE);
@@ -194,14 +223,7 @@ bool WriteHistograms(std::vector<Job> &jobs, const std::string &file, const std:
       h->SetTitle((std::string(h->GetTitle()) + ",  " + Sigma(all[i].second->result)).c_str());
       h->Draw("hist");
    }
-   {
-      // Not ROOT's note naming the temporary file.
-      const Int_t level = gErrorIgnoreLevel;
-      gErrorIgnoreLevel = kWarning;
-      canvas.SaveAs(picture.Path().c_str());
-      gErrorIgnoreLevel = level;
-   }
-   return rootFile.Commit(error) && picture.Commit(error);
+   return WritePicture(canvas, picture.Path(), error) && rootFile.Commit(error) && picture.Commit(error);
 }
 
 // Builds every row's objects, quietly unless verbose.
@@ -360,6 +382,7 @@ void PrintJson(const std::vector<Job> &jobs, const Options &opt)
 
 int main(int argc, char **argv)
 {
+   xsec::TreatFileSizeLimitAsFullDisk();
    xsec::CommandLine cl("mirelta-xsec", "polarised cross sections of e+e- processes", true);
    const Options opt = Parse(argc, argv, cl);
    if (opt.threads > 1) ROOT::EnableThreadSafety();
@@ -376,7 +399,10 @@ int main(int argc, char **argv)
       PrintJson(jobs, opt);
    else
       PrintTable(jobs, opt);
-   std::fflush(stdout);
+   if (!xsec::StandardOutputWritten()) {
+      std::fprintf(stderr, "mirelta-xsec: writing the results to standard output failed (disk full?)\n");
+      return kExitWriteFailed;
+   }
    std::string error;
    if (!opt.output.empty() && !WriteHistograms(jobs, opt.output, RunRecord(opt, xsec::CommandOf(argc, argv)), error)) {
       std::fprintf(stderr, "mirelta-xsec: %s\n", error.c_str());

@@ -18,7 +18,8 @@ struct ClassEntry {
    int version = 1; // process classes: 2 (channel pointers rebuilt, not stored), 3 (and a choice of diagrams,
                     // or ZH, WW, ZHH, ZZH: undecayed bosons), 4 (NNH: and the neutrino flavours;
                     // ZZZ: and undecayed bosons);
-                    // the base and the W and Z entries: 2 (with a parameter set)
+                    // the base and the W and Z entries: 2 (with a parameter set);
+                    // the parameter set: 2 (with alpha_s)
 };
 
 const ClassEntry kClasses[] = {
@@ -27,7 +28,7 @@ const ClassEntry kClasses[] = {
    {"GENDecayMode", "Decay mode class", true},
    {"GENModePicker", "Decay mode picker class", true},
    {"GENPDTEntry", "PD table entry class", true},
-   {"GENSMParameters", "Standard Model input parameters", true},
+   {"GENSMParameters", "Standard Model input parameters", true, 2},
    {"GENPDTWBoson", "W boson class", true, 2},
    {"GENPDTZBoson", "Z boson class", true, 2},
    {"GENPDTPhoton", "Photon class", true},

@@ -65,7 +65,7 @@ const BadCase kBadCases[] = {
    {"-o x.lhe --shard 010/020", "--shard: value 010/020 is not a shard K/M"},
    {"-o x.lhe --shard 4294967297/4294967296", "--shard: value 4294967297/4294967296 is not a shard K/M"},
    {"-o x.lhe --shard 1/18446744073709551616", "--shard: value 1/18446744073709551616 is not a shard K/M"},
-   {"-o x.lhe --beamstrahlung /dev/zero", "--beamstrahlung /dev/zero: /dev/zero line 1: longer than 1000 characters"},
+   {"-o x.lhe --beamstrahlung /dev/zero", "--beamstrahlung /dev/zero: /dev/zero: not a regular file; only regular files and /dev/null are read"},
    {"-o 'x y.lhe'", "--output x y.lhe: a Les Houches file's name cannot hold white space, '!' or '#'"},
    {"-o 'x!.lhe.gz'", "--output x!.lhe.gz: a Les Houches file's name cannot hold"},
    {"-o x.lhe --isr-pt", "--isr-pt: turns the photons of --isr; add --isr"},
@@ -124,6 +124,15 @@ const BadCase kBadCases[] = {
    {"-o x.lhe -p FF -c all", "--channels all: process FF makes its fermion pair directly, with no boson decay"},
    {"-o x.lhe -p ZZZ -c all,5 ", "--channels all,5: process ZZZ takes 3 channel numbers (ZZZ)"},
    {"-o x.lhe -c all --inclusive", "--channels all: --inclusive picks every channel itself; leave out --channels"},
+   // --eft-weights: no empty name, wherever it stands.
+   {"-o x.lhe -p WW --eft-weights la,,kz", "--eft-weights la,,kz: an empty coupling name (two commas in a row"},
+   {"-o x.lhe -p WW --eft-weights la,", "--eft-weights la,: an empty coupling name"},
+   {"-o x.lhe -p WW --eft-weights ,la", "--eft-weights ,la: an empty coupling name"},
+   {"-o x.lhe -p WW --eft-weights ''", "--eft-weights '': an empty coupling name"},
+   // --parameters: a file named, regular, whose top mass lets the top decay.
+   {"-o x.lhe --parameters ''", "--parameters '': no file named; give a file or one of the shipped sets default, pdg"},
+   {"-o x.lhe --parameters /dev/zero", "--parameters /dev/zero: not a regular file; only regular files and /dev/null"},
+   {"-o x.lhe --parameters /tmp", "--parameters /tmp: a directory; only regular files and /dev/null are read"},
 };
 
 class BadGeneratorInvocation : public testing::TestWithParam<BadCase> {};

@@ -75,7 +75,7 @@ const BadCase kBadCases[] = {
    {"-t 1e1", "--threads: value 1e1 is not a whole number in decimal digits"},
    {"--max-points 05", "--max-points: value 05 is not a whole number in decimal digits"},
    {"-o /tmp", "--output /tmp: is an existing directory"},
-   {"--beamstrahlung /dev/zero", "--beamstrahlung /dev/zero: /dev/zero line 1: longer than 1000 characters"},
+   {"--beamstrahlung /dev/zero", "--beamstrahlung /dev/zero: /dev/zero: not a regular file; only regular files and /dev/null are read"},
    {"-p XX", "--process: XX not in {ZH,ZZ,WW,NNH,EEH,EEZ,ZHH,ZZH,ZZZ,NNHH,FF,TT,all}"},
    {"-p FF -c 12", "--channels 12: f channel 12 of process FF is not in 1 to 11"},
    {"-p FF --inclusive", "--inclusive: process FF has no boson decays to pick"},
@@ -125,6 +125,10 @@ const BadCase kBadCases[] = {
    {"-p NNH -c all", "--channels all: process NNH takes 0 channel numbers"},
    {"-p ZH -c ALL", "--channels: value ALL is not a whole number in decimal digits"},
    {"-p ZH -c -2147483648", "--channels: value -2147483648 is not a channel number"},
+   {"--parameters ''", "--parameters '': no file named; give a file or one of the shipped sets default, pdg"},
+   {"--parameters /dev/zero", "--parameters /dev/zero: not a regular file; only regular files and /dev/null are read"},
+   {"--parameters /tmp", "--parameters /tmp: a directory; only regular files and /dev/null are read"},
+   {"--parameters ./nothing", "--parameters ./nothing: neither a readable file nor one of the shipped sets"},
 };
 
 class BadInvocation : public testing::TestWithParam<BadCase> {};
@@ -174,8 +178,29 @@ const BadParameterFile kBadParameterFiles[] = {
    {"scheme = gmu\nmw = 80.4\n", " line 1: the gmu scheme needs both gf and mw"},
    {"scheme = gmu\ngf = 1.166e-5\nmw = 91.2\nmz = 91.1876\n", " line 3: mw = 91.2 is not below mz = 91.1876"},
    {"sin2w = 1.2\n", " line 1: sin2w = 1.2 is not below 1"},
-   {"mb = 46\n", " line 1: mb closes the channels Z -> b bbar and W -> c bbar"},
-   {"mz = 8\n", " line 1: mb closes the channels Z -> b bbar and W -> c bbar"},
+   {"mb = 46\n", " line 1: mb = 46 closes the channels Z -> b bbar and W -> c bbar"},
+   {"mz = 8\n", " line 1: mz = 8 closes the channels Z -> b bbar and W -> c bbar (mb = 4.7)"},
+   // The top decays: mt above mW + mb, whichever of them the file gives.
+   {"mt = 50\n", " line 1: mt = 50 closes the decay t -> b W+"},
+   {"mt = 84.7\n", " line 1: mt = 84.7 closes the decay t -> b W+"},
+   {"scheme = gmu\ngf = 1.166e-5\nmw = 90\nmt = 94\n", " line 4: mt = 94 closes the decay t -> b W+"},
+   {"scheme = gmu\ngf = 1.166e-5\nmz = 200\nmw = 171\n", " line 4: mw = 171 closes the decay t -> b W+ (mt = 175)"},
+   // Extreme masses name the key the file gives, not a default of another.
+   {"mz = 1e-300\n", " line 1: mz = 1e-300 closes the channels Z -> b bbar and W -> c bbar (mb = 4.7)"},
+   {"mz = 1e300\n", " line 1: mz = 1e300 closes the decay t -> b W+ (mt = 175)"},
+   {"scheme = gmu\ngf = 1e308\nmw = 80.4\n", " line 2: gf = 1e308 gives couplings or widths outside the range"},
+   // alphas: 0 (tree level) up to 1.
+   {"alphas = -0.1\n", " line 1: alphas = -0.1 is not a strong coupling in [0, 1) (0: tree level)"},
+   {"alphas = 1\n", " line 1: alphas = 1 is not a strong coupling in [0, 1)"},
+   {"alphas = nan\n", " line 1: alphas = nan is not a strong coupling in [0, 1)"},
+   {"alphas = 0.118 # PDG\nalphas = 0\n", " line 2: key alphas repeated (first given on line 1)"},
+   // Bytes that would not print as themselves are escaped; a byte-order
+   // mark in front of the first line is skipped.
+   {"m\x01h = 125\n", " line 1: unknown key m\\x01h (the keys:"},
+   {"mh = 125\x7f\n", " line 1: mh = 125\\x7f is not a finite positive number"},
+   {"\xEF\xBB\xBF" "foo = 1\n", " line 1: unknown key foo (the keys:"},
+   {"\xEF\xBB\xBF\xEF\xBB\xBFmh = 1\n", " line 1: unknown key \xEF\xBB\xBFmh (the keys:"},
+   {"mh = 125\xff\n", " line 1: mh = 125\\xff is not a finite positive number"},
 };
 
 } // namespace
@@ -193,7 +218,7 @@ TEST(ParameterFiles, RefusedNamingTheLineAndTheKey)
                                            "default, pdg"},
                                "mirelta-xsec");
    mirelta_test::ExpectRefused(Calculator("-p ZH --parameters /dev/zero"),
-                               {"/dev/zero", "--parameters /dev/zero line 1: longer than 1000 characters"},
+                               {"/dev/zero", "--parameters /dev/zero: not a regular file; only regular files and /dev/null are read"},
                                "mirelta-xsec");
 }
 
@@ -239,12 +264,12 @@ TEST(ParameterFiles, OutputsRecordTheSet)
    EXPECT_NE(table.out.find("Standard Model inputs: scheme=gmu alpha=0.0075700141954494"), std::string::npos)
       << table.out;
    EXPECT_NE(table.out.find(" mw=80.3692 mh=125.2 mt=172.57 mb=4.78 mc=1.67 mtau=1.77693 wz=2.4955 ww=2.085 "
-                            "wh=0.0041 wt=1.42\n"),
+                            "wh=0.0041 wt=1.42 alphas=0.1178\n"),
              std::string::npos)
       << table.out;
    RunResult csv = Calculator(args + " --format csv");
    ASSERT_EQ(csv.status, 0) << csv.err;
-   EXPECT_NE(csv.out.find(",beams,scheme,alpha,sin2w,gf,mz,mw,mh,mt,mb,mc,mtau,wz,ww,wh,wt\n"), std::string::npos)
+   EXPECT_NE(csv.out.find(",beams,scheme,alpha,sin2w,gf,mz,mw,mh,mt,mb,mc,mtau,wz,ww,wh,wt,alphas\n"), std::string::npos)
       << csv.out;
    EXPECT_NE(csv.out.find(",gmu,0.0075700141954494"), std::string::npos) << csv.out;
    RunResult json = Calculator(args + " --format json");

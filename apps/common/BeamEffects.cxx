@@ -57,7 +57,7 @@ namespace {
 // a comment.
 bool ReadTable(const std::string &path, std::vector<BeamstrahlungSpectrum> &out, std::string &error)
 {
-   if (!std::ifstream(path)) return false; // not there: no error, the caller looks elsewhere
+   if (!Exists(path)) return false; // not there: no error, the caller looks elsewhere
    std::vector<std::string> lines;
    if (!ReadLines(path, lines, error)) return false;
    for (std::size_t n = 1; n <= lines.size(); ++n) {
@@ -95,7 +95,7 @@ bool ShippedTable(std::vector<BeamstrahlungSpectrum> &table, std::string &error)
 bool FindBeamstrahlung(const std::string &name, BeamstrahlungSpectrum &spectrum, std::string &error)
 {
    std::vector<BeamstrahlungSpectrum> table;
-   if (std::ifstream(name)) {
+   if (Exists(name)) {
       if (!ReadTable(name, table, error)) return false;
       spectrum = table.front();
       return true;
@@ -125,6 +125,7 @@ std::string ShippedBeamstrahlung()
 //_________________________________________________________________________
 bool ReadBeamEvents(const std::string &path, double sqrts, BeamEventFile &file, std::string &error)
 {
+   if (!IsTextFileKind(path, error)) return false;
    std::ifstream in(path);
    if (!in) {
       error = "cannot read " + path;

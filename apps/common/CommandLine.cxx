@@ -135,10 +135,16 @@ std::string CommandLine::ProcessHelp()
                                                           : "")
          << (t->channels ? "" : Undecayed(*t)) << "\n";
    }
-   for (char b : {'Z', 'W'}) {
-      os << "\n" << b << " decay channels:\n";
-      for (int m = 1; m <= NumChannels(b); ++m)
-         os << "  " << (m < 10 ? " " : "") << m << "  " << ChannelName(b, m) << "\n";
+   const auto number = [](int m) { return std::string(m < 10 ? "   " : "  ") + std::to_string(m) + "  "; };
+   os << "\nZ decay channels:\n";
+   for (int m = 1; m <= NumChannels('Z'); ++m) os << number(m) << ChannelName('Z', m) << "\n";
+   // A W channel number means the same decay, charge-conjugated, for either W.
+   os << "\nW decay channels (the same number for the W- and the W+):\n";
+   std::size_t width = 0;
+   for (int m = 1; m <= NumChannels('W'); ++m) width = std::max(width, ChannelName('W', m).size());
+   for (int m = 1; m <= NumChannels('W'); ++m) {
+      const std::string minus = ChannelName('W', m);
+      os << number(m) << minus << std::string(width + 4 - minus.size(), ' ') << ChannelName('W', m, true) << "\n";
    }
    return os.str();
 }
@@ -221,7 +227,7 @@ void CommandLine::AddProcessOptions(ProcessOptions &o)
       ->check(Within(0., 100., false, "is not a half-angle from 0 to 100 mrad"));
    fApp.add_option("--parameters", o.parametersFile,
                    "Standard Model inputs: a file of key = value lines (keys scheme, alpha, sin2w, gf, mz, mw, mh, "
-                   "mt, mb, mc, mtau, wz, ww, wh, wt) or one of the shipped sets " +
+                   "mt, mb, mc, mtau, wz, ww, wh, wt, alphas) or one of the shipped sets " +
                       ShippedParameterSets() + " (default: default)");
    fApp.add_option("--coupling", o.couplings,
                    "NAME=VALUE, repeatable: a coupling as its deviation from the Standard Model value; a1, a2, a3 "
@@ -274,7 +280,8 @@ void CommandLine::Parse(int argc, char **argv, ProcessOptions &o)
       std::exit(kExitUsage);
    }
    std::string error;
-   if (!o.parametersFile.empty() && !ReadParameters(o.parametersFile, o.parameters, error))
+   ParameterNotes notes;
+   if (fApp.count("--parameters") > 0 && !ReadParameters(o.parametersFile, o.parameters, error, &notes))
       Refuse("--parameters " + error);
    ReadCouplings(o);
    o.allProcesses = fManyProcesses && (o.processes.empty() ||
@@ -283,7 +290,26 @@ void CommandLine::Parse(int argc, char **argv, ProcessOptions &o)
       o.processes = ProcessNames();
    else if (o.processes.empty())
       o.processes = {"ZH"};
+   WarnOfParameters(o.parametersFile, notes, o.processes, o.complete);
    ReadBeams(o);
+}
+
+// The warnings of reading the set, and a key that no process of the run reads.
+void CommandLine::WarnOfParameters(const std::string &path, const ParameterNotes &notes,
+                                   const std::vector<std::string> &processes, bool complete) const
+{
+   for (const std::string &w : notes.warnings) std::cerr << fProgram << ": warning: " << w << "\n";
+   for (const std::string &key : notes.keys) {
+      const bool unused = std::all_of(processes.begin(), processes.end(), [&](const std::string &p) {
+         const std::vector<std::string> keys = KeysUnusedBy(p, complete);
+         return std::find(keys.begin(), keys.end(), key) != keys.end();
+      });
+      if (!unused) continue;
+      std::string names;
+      for (const std::string &p : processes) names += (names.empty() ? "" : ", ") + p;
+      std::cerr << fProgram << ": warning: --parameters " << Printable(path) << ": key " << key
+                << " is used by no process of the run (" << names << ")\n";
+   }
 }
 
 namespace {
@@ -322,7 +348,7 @@ void CommandLine::ReadBeams(ProcessOptions &o) const
    for (const std::string &p : o.processes) sqrts = std::min(sqrts, o.SetupFor(p).sqrts);
    // A name that is no file may be one of the shipped examples.
    std::string path = o.beamEventsFile;
-   if (!std::ifstream(path) && path.find('/') == std::string::npos && !ShippedFile(path).empty())
+   if (!Exists(path) && path.find('/') == std::string::npos && !ShippedFile(path).empty())
       path = ShippedFile(path);
    auto file = std::make_shared<BeamEventFile>();
    if (!ReadBeamEvents(path, sqrts, *file, error))

@@ -21,6 +21,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include "ParameterFiles.h"
 #include "Processes.h"
 
 namespace xsec {
@@ -147,6 +148,9 @@ public:
    static std::string ProcessHelp();
 
 private:
+   void WarnOfParameters(const std::string &path, const ParameterNotes &notes,
+                         const std::vector<std::string> &processes, bool complete) const;
+
    std::string fProgram;
    bool fManyProcesses;
    CLI::App fApp;

@@ -17,6 +17,8 @@
 
 #include "CommandLine.h"
 #include "HepMC3/Attribute.h"
+#include "HepMC3/GenCrossSection.h"
+#include "RootErrors.h"
 #include "HepMC3/GenEvent.h"
 #include "HepMC3/GenParticle.h"
 #include "HepMC3/GenRunInfo.h"
@@ -306,7 +308,7 @@ private:
 class LhefWriter : public EventWriter {
 public:
    LhefWriter(const std::string &path, bool gzip, const RunInfo &run, std::string &error)
-      : EventWriter(path), fOutput(TemporaryPath(), gzip), fAlpha(run.alpha),
+      : EventWriter(path), fOutput(TemporaryPath(), gzip), fAlpha(run.alpha), fAlphaS(run.alphaS),
         fWeightScale(run.weighted ? double(run.events) : 1.)
    {
       if (!fOutput.IsOpen()) {
@@ -331,7 +333,7 @@ public:
       b.append(">\n");
       Field(b, int(e.particles.size()), 4);
       Field(b, 1, 6);
-      for (double v : {e.weight * fWeightScale, e.scale, fAlpha, kAlphaS}) Field(b, v, 14);
+      for (double v : {e.weight * fWeightScale, e.scale, fAlpha, fAlphaS}) Field(b, v, 14);
       b.push_back('\n');
       for (const RecordParticle &p : e.particles) {
          Field(b, p.pdg, 8);
@@ -436,32 +438,8 @@ private:
    std::vector<std::string> fCouplingNames; // the coupling coefficients' names
    std::string fBuffer;                  // the event being formatted
    double fAlpha;                        // alpha_QED of every event
+   double fAlphaS;                       // alpha_s of every event
    double fWeightScale;                  // XWGTUP per pb of an event's weight: 1, or the events of a weighted file
-};
-
-//_________________________________________________________________________
-// ROOT's error messages while it lives are kept, not printed: a file that
-// cannot be written (a full disk) makes ROOT report every basket, and the
-// writer reports the first of them once instead.
-class RootErrorCapture {
-public:
-   RootErrorCapture() : fPrevious(SetErrorHandler(&Capture)) { FirstError().clear(); }
-   ~RootErrorCapture() { SetErrorHandler(fPrevious); }
-   RootErrorCapture(const RootErrorCapture &) = delete;
-   RootErrorCapture &operator=(const RootErrorCapture &) = delete;
-   static std::string &FirstError()
-   {
-      static std::string first;
-      return first;
-   }
-
-private:
-   static void Capture(int level, Bool_t abort, const char *location, const char *message)
-   {
-      if (level < kError) return DefaultErrorHandler(level, abort, location, message);
-      if (FirstError().empty()) FirstError() = std::string(location) + ": " + message;
-   }
-   ErrorHandlerFunc_t fPrevious;
 };
 
 //_________________________________________________________________________

@@ -20,6 +20,7 @@
 
 #include "EventRecord.h"
 #include "OutputFiles.h"
+#include "genlib/GENNumCon.h"
 
 namespace xsec {
 
@@ -56,10 +57,11 @@ struct RunInfo {
    double crossingAngleMrad = 0.;
    std::string generator;               // program and version
    std::string command;                 // the command line of the run
-   // The Standard Model inputs, as ParameterRecord gives them; alpha is
-   // also each Les Houches event's alpha_QED.
+   // The Standard Model inputs, as ParameterRecord gives them; alpha and
+   // alphaS are also each Les Houches event's alpha_QED and alpha_s.
    std::vector<std::pair<std::string, std::string>> parameters;
    double alpha = 0.;
+   double alphaS = kAlphaS;
 };
 
 class EventWriter {

@@ -7,6 +7,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <iostream>
 
 #include <dirent.h>
 #include <sys/stat.h>
@@ -169,6 +170,17 @@ void RemoveTemporariesOnSignals()
       return true;
    }();
    (void)installed;
+}
+
+void TreatFileSizeLimitAsFullDisk()
+{
+   std::signal(SIGXFSZ, SIG_IGN);
+}
+
+bool StandardOutputWritten()
+{
+   std::cout.flush();
+   return std::cout.good() && std::fflush(stdout) == 0 && !std::ferror(stdout);
 }
 
 std::string DirectoryOf(const std::string &path)

@@ -66,6 +66,15 @@ std::string CommandOf(int argc, char **argv);
 // end the program (done by the first TemporaryFile; idempotent).
 void RemoveTemporariesOnSignals();
 
+// Ignores SIGXFSZ, so that a file-size limit (ulimit -f) makes a write fail
+// with EFBIG, which every writer reports as it does a full disk, instead of
+// the signal ending the program with its temporaries left behind. Called
+// first thing by the programs.
+void TreatFileSizeLimitAsFullDisk();
+// Flushes standard output; false if any of what the program printed there
+// could not be written (a file on a full disk or past a file-size limit).
+bool StandardOutputWritten();
+
 } // namespace xsec
 
 #endif

@@ -2,9 +2,9 @@
 
 #include <charconv>
 #include <cmath>
-#include <fstream>
 #include <map>
 
+#include "OutputFiles.h"
 #include "TextFiles.h"
 #include "genlib/GENLib.h"
 
@@ -13,7 +13,7 @@ namespace xsec {
 namespace {
 
 const char *const kKeys[] = {"scheme", "alpha", "sin2w", "gf", "mz", "mw", "mh", "mt",
-                             "mb",     "mc",    "mtau",  "wz", "ww", "wh", "wt"};
+                             "mb",     "mc",    "mtau",  "wz", "ww", "wh", "wt", "alphas"};
 const char *const kShippedSets[] = {"default", "pdg"};
 
 std::string Trim(const std::string &s)
@@ -49,16 +49,16 @@ bool ParseLines(const std::string &path, const std::vector<std::string> &lines, 
    for (std::size_t n = 1; n <= lines.size(); ++n) {
       const std::string text = Trim(lines[n - 1].substr(0, lines[n - 1].find('#')));
       if (text.empty()) continue;
-      const std::string where = path + " line " + std::to_string(n) + ": ";
+      const std::string where = Printable(path) + " line " + std::to_string(n) + ": ";
       const std::size_t eq = text.find('=');
       const std::string key = Trim(text.substr(0, eq));
       const std::string value = eq == std::string::npos ? "" : Trim(text.substr(eq + 1));
       if (eq == std::string::npos || key.empty() || value.empty()) {
-         error = where + "\"" + text + "\" is not a line \"key = value\"";
+         error = where + "\"" + Printable(text) + "\" is not a line \"key = value\"";
          return false;
       }
       if (!IsKey(key)) {
-         error = where + "unknown key " + key + " (the keys: " + KeyList() + ")";
+         error = where + "unknown key " + Printable(key) + " (the keys: " + KeyList() + ")";
          return false;
       }
       const auto [it, fresh] = entries.insert({key, {value, int(n)}});
@@ -79,9 +79,10 @@ public:
    {
       const bool gmu = Has("scheme") && fEntries.at("scheme").value == "gmu";
       if (Has("scheme") && !gmu && fEntries.at("scheme").value != "fixed")
-         return Fail("scheme", "scheme " + fEntries.at("scheme").value + " is neither fixed nor gmu");
+         return Fail("scheme", "scheme " + Printable(fEntries.at("scheme").value) + " is neither fixed nor gmu");
       for (const char *key : kKeys)
-         if (Has(key) && std::string(key) != "scheme" && !Number(key)) return false;
+         if (Has(key) && std::string(key) != "scheme" && !(std::string(key) == "alphas" ? AlphaS() : Number(key)))
+            return false;
       for (const char *key : gmu ? std::vector<const char *>{"alpha", "sin2w"} : std::vector<const char *>{"gf", "mw"})
          if (Has(key))
             return Fail(key, std::string("key ") + key + " does not belong to the " + (gmu ? "gmu" : "fixed") +
@@ -109,7 +110,8 @@ public:
       if (Has("ww")) p.SetWidthW(Value("ww", 0.));
       if (Has("wh")) p.SetWidthH(Value("wh", 0.));
       if (Has("wt")) p.SetWidthT(Value("wt", 0.));
-      return KeepsChannels(p);
+      if (Has("alphas")) p.SetAlphaS(Value("alphas", 0.));
+      return KeepsChannels(p) && Finite(p);
    }
 
    const std::string &Error() const { return fError; }
@@ -124,33 +126,81 @@ private:
    bool Fail(const std::string &key, const std::string &why)
    {
       const int line = Has(key) ? fEntries.at(key).line : 0;
-      fError = fPath + (line > 0 ? " line " + std::to_string(line) : "") + ": " + why;
+      fError = Printable(fPath) + (line > 0 ? " line " + std::to_string(line) : "") + ": " + why;
       return false;
    }
-   // A finite positive number, the whole value.
-   bool Number(const std::string &key)
+   // The whole value of the key as a number; NaN if it is not one.
+   double Parsed(const std::string &key) const
    {
       const std::string &v = fEntries.at(key).value;
       double x = 0.;
       const auto r = std::from_chars(v.data(), v.data() + v.size(), x);
-      if (r.ec != std::errc() || r.ptr != v.data() + v.size() || !std::isfinite(x) || !(x > 0.))
-         return Fail(key, key + " = " + v + " is not a finite positive number");
+      return r.ec == std::errc() && r.ptr == v.data() + v.size() ? x : std::nan("");
+   }
+   // A finite positive number.
+   bool Number(const std::string &key)
+   {
+      const double x = Parsed(key);
+      if (!std::isfinite(x) || !(x > 0.))
+         return Fail(key, key + " = " + Printable(fEntries.at(key).value) + " is not a finite positive number");
+      return true;
+   }
+   // alpha_s of the QCD factor: 0 (tree level) up to, not including, 1.
+   bool AlphaS()
+   {
+      const double x = Parsed("alphas");
+      if (!(x >= 0. && x < 1.))
+         return Fail("alphas", "alphas = " + Printable(fEntries.at("alphas").value) +
+                                  " is not a strong coupling in [0, 1) (0: tree level)");
+      return true;
+   }
+   // The given inputs whose derived couplings or widths leave the range of
+   // doubles (G_F ~ 1/mW^2, the widths ~ mZ), named by the key in the file.
+   bool Finite(const GENSMParameters &p)
+   {
+      const double derived[] = {p.GF(), p.Alpha(), GENPDTZBoson(p).GetWidth(), GENPDTWBoson(p).GetWidth(), p.WidthT()};
+      for (double v : derived)
+         if (!(std::isfinite(v) && v > 0.)) {
+            const std::string key = FirstGiven({"gf", "alpha", "mz", "mw", "sin2w"});
+            if (key.empty()) return Fail("mz", "the couplings or widths leave the range of numbers");
+            return Fail(key, key + " = " + Printable(fEntries.at(key).value) +
+                                " gives couplings or widths outside the range of numbers");
+         }
       return true;
    }
    // The b, c and tau masses leave their Z and W channels open, so that the
-   // channel numbers of the decay tables stay those of the default set.
+   // channel numbers of the decay tables stay those of the default set, and
+   // the top mass leaves t -> b W+ open, the decay of the top pairs. The
+   // message names the mass if the file gives it, else the boson mass that
+   // closes the channel.
    bool KeepsChannels(const GENSMParameters &p)
    {
       const struct {
          const char *key;
+         double mass;
          bool open;
          const char *rule;
-      } rules[] = {{"mb", 2. * p.MB() < p.MZ() && p.MB() + p.MC() < p.MW(), "Z -> b bbar and W -> c bbar"},
-                   {"mc", 2. * p.MC() < p.MZ() && p.MB() + p.MC() < p.MW(), "Z -> c cbar and W -> c bbar"},
-                   {"mtau", 2. * p.MTau() < p.MZ() && p.MTau() < p.MW(), "Z -> tau tau and W -> nu tau"}};
-      for (const auto &r : rules)
-         if (!r.open) return Fail(Has(r.key) ? r.key : "mz", std::string(r.key) + " closes the channels " + r.rule);
+      } rules[] = {
+         {"mb", p.MB(), 2. * p.MB() < p.MZ() && p.MB() + p.MC() < p.MW(), "the channels Z -> b bbar and W -> c bbar"},
+         {"mc", p.MC(), 2. * p.MC() < p.MZ() && p.MB() + p.MC() < p.MW(), "the channels Z -> c cbar and W -> c bbar"},
+         {"mtau", p.MTau(), 2. * p.MTau() < p.MZ() && p.MTau() < p.MW(), "the channels Z -> tau tau and W -> nu tau"},
+         {"mt", p.MT(), p.MT() > p.MW() + p.MB(), "the decay t -> b W+"}};
+      for (const auto &r : rules) {
+         if (r.open) continue;
+         const std::string key = FirstGiven({r.key, "mw", "mz", "sin2w", "mb", "mc"});
+         if (key.empty() || key == r.key)
+            return Fail(r.key, std::string(r.key) + " = " + Describe(r.mass) + " closes " + r.rule);
+         return Fail(key, key + " = " + Printable(fEntries.at(key).value) + " closes " + r.rule + " (" + r.key +
+                             " = " + Describe(r.mass) + ")");
+      }
       return true;
+   }
+   // The first of the keys the file gives; empty if none.
+   std::string FirstGiven(std::initializer_list<const char *> keys) const
+   {
+      for (const char *key : keys)
+         if (Has(key)) return key;
+      return "";
    }
 
    std::string fPath;
@@ -158,26 +208,45 @@ private:
    std::string fError;
 };
 
-std::string ShippedSet(const std::string &name)
+bool IsShippedSet(const std::string &name)
 {
    for (const char *set : kShippedSets)
-      if (name == set) return ShippedFile(std::string("parameters/") + set + ".txt");
-   return "";
+      if (name == set) return true;
+   return false;
+}
+
+// The file a --parameters value names: a bare shipped name is the shipped
+// set (a file of that name in the working directory is read as ./NAME),
+// anything else a path.
+bool ParameterFileOf(const std::string &path, std::string &file, std::string &error, ParameterNotes *notes)
+{
+   if (path.empty()) {
+      error = "'': no file named; give a file or one of the shipped sets " + ShippedParameterSets();
+      return false;
+   }
+   if (!IsShippedSet(path)) {
+      file = path;
+      if (Exists(path)) return true;
+      error = Printable(path) + ": neither a readable file nor one of the shipped sets " + ShippedParameterSets();
+      return false;
+   }
+   file = ShippedFile("parameters/" + path + ".txt");
+   if (file.empty()) {
+      error = path + ": the shipped set is not installed; set MIRELTA_DATA_DIR";
+      return false;
+   }
+   if (Exists(path) && notes)
+      notes->warnings.push_back("--parameters " + path + " is the shipped set " + path + ", not the file " + path +
+                                " here; give ./" + path + " for the file");
+   return true;
 }
 
 } // namespace
 
-bool ReadParameters(const std::string &path, GENSMParameters &parameters, std::string &error)
+bool ReadParameters(const std::string &path, GENSMParameters &parameters, std::string &error, ParameterNotes *notes)
 {
-   std::string file = path;
-   if (!std::ifstream(file)) {
-      const std::string shipped = ShippedSet(path);
-      if (shipped.empty()) {
-         error = path + ": neither a readable file nor one of the shipped sets " + ShippedParameterSets();
-         return false;
-      }
-      file = shipped;
-   }
+   std::string file;
+   if (!ParameterFileOf(path, file, error, notes)) return false;
    std::vector<std::string> lines;
    std::map<std::string, Entry> entries;
    if (!ReadLines(file, lines, error) || !ParseLines(file, lines, entries, error)) return false;
@@ -188,7 +257,40 @@ bool ReadParameters(const std::string &path, GENSMParameters &parameters, std::s
       return false;
    }
    parameters = p;
+   if (notes && !IsShippedSet(path)) // a shipped set gives every key
+      for (const char *key : kKeys)
+         if (entries.count(key)) notes->keys.push_back(key);
    return true;
+}
+
+std::vector<std::string> KeysUnusedBy(const std::string &process, bool complete)
+{
+   // The Higgs width enters only the off-shell Higgs of ZZZ's Higgs exchange
+   // (every produced Higgs is on shell), the W width only W propagators and
+   // decays, the top mass and width only top pairs. The fusion processes
+   // without Higgs-strahlung have no Z propagator, and no quark pair.
+   static const struct {
+      const char *process;
+      std::vector<std::string> unused, unusedWithoutComplete;
+   } kUnused[] = {{"ZH", {"mt", "ww", "wh", "wt"}, {}},
+                  {"ZZ", {"mh", "mt", "ww", "wh", "wt"}, {}},
+                  {"WW", {"mh", "mt", "wh", "wt"}, {}},
+                  {"NNH", {"mt", "ww", "wh", "wt"}, {"mb", "mc", "mtau", "wz", "alphas"}},
+                  {"EEH", {"mt", "ww", "wh", "wt"}, {"mb", "mc", "mtau", "wz", "alphas"}},
+                  {"EEZ", {"mh", "mt", "ww", "wh", "wt"}, {}},
+                  {"ZHH", {"mt", "ww", "wh", "wt"}, {}},
+                  {"ZZH", {"mt", "ww", "wh", "wt"}, {}},
+                  {"ZZZ", {"mt", "ww", "wt"}, {"mh", "wh"}},
+                  {"NNHH", {"mt", "ww", "wh", "wt"}, {"mb", "mc", "mtau", "wz", "alphas"}},
+                  {"FF", {"mh", "mt", "ww", "wh", "wt"}, {}},
+                  {"TT", {"mh", "wh"}, {}}};
+   for (const auto &u : kUnused) {
+      if (process != u.process) continue;
+      std::vector<std::string> keys = u.unused;
+      if (!complete) keys.insert(keys.end(), u.unusedWithoutComplete.begin(), u.unusedWithoutComplete.end());
+      return keys;
+   }
+   return {};
 }
 
 std::string ShippedParameterSets()
@@ -207,7 +309,8 @@ std::vector<std::pair<std::string, std::string>> ParameterRecord(const GENSMPara
            {"gf", number(p.GF())},         {"mz", number(p.MZ())},        {"mw", number(p.MW())},
            {"mh", number(p.MH())},         {"mt", number(p.MT())},        {"mb", number(p.MB())},
            {"mc", number(p.MC())},         {"mtau", number(p.MTau())},    {"wz", number(z.GetWidth())},
-           {"ww", number(w.GetWidth())},   {"wh", number(p.WidthH())},    {"wt", number(p.WidthT())}};
+           {"ww", number(w.GetWidth())},   {"wh", number(p.WidthH())},    {"wt", number(p.WidthT())},
+           {"alphas", number(p.AlphaS())}};
 }
 
 std::string ParameterLine(const GENSMParameters &parameters)

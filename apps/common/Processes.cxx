@@ -1027,9 +1027,10 @@ int NumChannels(char boson)
    return boson == 'W' ? kW : kZ;
 }
 
-std::string ChannelName(char boson, int mode)
+std::string ChannelName(char boson, int mode, bool positive)
 {
-   return boson == 'W' ? WChannel("W-", mode, true) : ZChannel("Z", mode);
+   if (boson != 'W') return ZChannel("Z", mode);
+   return positive ? WChannel("W+", mode, false) : WChannel("W-", mode, true);
 }
 
 std::unique_ptr<Process> MakeProcess(const Setup &setup)

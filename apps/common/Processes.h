@@ -413,7 +413,9 @@ struct ProcessTraits {
 const ProcessTraits *FindTraits(const std::string &name);
 // The number of decay channels of a Z ('Z') or W ('W') and the name of one.
 int NumChannels(char boson);
-std::string ChannelName(char boson, int mode);
+// A W channel's name is that of the W-, or with `positive` that of the W+
+// of the same number (its charge conjugate).
+std::string ChannelName(char boson, int mode, bool positive = false);
 
 } // namespace xsec
 

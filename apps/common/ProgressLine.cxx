@@ -1,7 +1,9 @@
 #include "ProgressLine.h"
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
 
 #include <unistd.h>
 
@@ -20,7 +22,13 @@ void ProgressLine::Report(const char *phase, const char *format, ...)
    va_start(args, format);
    std::vsnprintf(text, sizeof text, format, args);
    va_end(args);
-   std::fprintf(stderr, fTerminal ? "\r%s        " : "%s\n", text);
+   // On a terminal the new text covers the whole of the previous one.
+   const int width = int(std::strlen(text));
+   if (fTerminal)
+      std::fprintf(stderr, "\r%s%*s", text, fOpen ? std::max(0, fWidth - width) : 0, "");
+   else
+      std::fprintf(stderr, "%s\n", text);
+   fWidth = width;
    fOpen = fTerminal;
 }
 

@@ -23,7 +23,8 @@ public:
 
 private:
    bool fTerminal;
-   bool fOpen = false;
+   bool fOpen = false; // a changing line is on the terminal
+   int fWidth = 0;     // the characters of the last text
    std::string fPhase;
    std::chrono::steady_clock::time_point fLast;
 };

@@ -343,7 +343,7 @@ void GENPDTEntry::DebugPrint(Option_t *opt)
 namespace {
 
 // Colour factor of a quark pair with its first-order QCD correction.
-const Double_t kQuarkColor = 3. * (1. + kAlphaS / kPi);
+Double_t QuarkColor(const GENSMParameters &parameters) { return 3. * parameters.QCDFactor(); }
 
 // A two-body mode with two new daughter entries, particle first.
 GENDecayMode *NewTwoBodyMode(Double_t gamma, GENPDTEntry *d1, GENPDTEntry *d2)
@@ -384,16 +384,17 @@ void GENPDTWBoson::Initialize()
                          new GENPDTEntry(kName[0][1][g], -kPID[0][1][g], +1., 0.5, ml, g + 1, +0.5, 1.)));
    }
    // W+ -> u dbar, with quark mixing
+   const Double_t color = QuarkColor(fParameters);
    for (Int_t u = 0; u < 3; ++u) {
       for (Int_t d = 0; d < 3; ++d) {
          const Double_t mu = fParameters.FermionMass(1, 0, u), md = fParameters.FermionMass(1, 1, d);
-         Double_t gam = GamToFF(mu, md, kVkm[u][d], kQuarkColor);
+         Double_t gam = GamToFF(mu, md, kVkm[u][d], color);
          if (gam == 0.) continue;
          Add(NewTwoBodyMode(gam,
                             new GENPDTEntry(kName[1][0][u], kPID[1][0][u], kChrg[1][0][u], 0.5, mu, u + 1, +0.5,
-                                            kQuarkColor),
+                                            color),
                             new GENPDTEntry(kName[1][1][d], -kPID[1][1][d], -kChrg[1][1][d], 0.5, md, d + 1, +0.5,
-                                            kQuarkColor)));
+                                            color)));
       }
    }
 }
@@ -443,7 +444,7 @@ void GENPDTZBoson::Initialize()
             Double_t t3 = (1. - 2. * i) / 2.;
             Double_t qf = kChrg[t][i][g];
             Double_t m  = fParameters.FermionMass(t, i, g);
-            Double_t cf = t == 0 ? 1. : (1. + kAlphaS / kPi) * 3.;
+            Double_t cf = t == 0 ? 1. : QuarkColor(fParameters);
             Double_t gam = GamToFF(t3, qf, cf, m);
             if (gam == 0.) continue;
             Add(NewTwoBodyMode(gam, new GENPDTEntry(name, pid, qf, 0.5, m, g + 1, t3, cf),

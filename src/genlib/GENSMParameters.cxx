@@ -11,7 +11,7 @@ ClassImp(GENSMParameters)
 GENSMParameters::GENSMParameters()
    : fScheme(kFixed), fAlpha(kAlpha), fSin2W(kSin2W), fGF(0.), fMW(0.), fMZ(kM_z), fMH(125.0),
      fMT(kMass[1][0][2]), fMB(kMass[1][1][2]), fMC(kMass[1][0][1]), fMTau(kMass[0][1][2]), fWZ(0.), fWW(0.),
-     fWH(0.0043), fWT(0.), fDerived()
+     fWH(0.0043), fWT(0.), fAlphaS(kAlphaS), fDerived()
 {
    Derive();
 }
@@ -120,6 +120,15 @@ Bool_t GENSMParameters::SetWidthW(Double_t w) { return SetWidth(fWW, "SetWidthW"
 Bool_t GENSMParameters::SetWidthH(Double_t w) { return SetWidth(fWH, "SetWidthH", w, kFALSE); }
 Bool_t GENSMParameters::SetWidthT(Double_t w) { return SetWidth(fWT, "SetWidthT", w, kTRUE); }
 
+Bool_t GENSMParameters::SetAlphaS(Double_t as)
+{
+   if (!(as >= 0. && as < 1.)) return Refuse("SetAlphaS", as, "alpha_s must lie in [0, 1)");
+   fAlphaS = as;
+   return kTRUE;
+}
+
+Double_t GENSMParameters::QCDFactor() const { return 1. + fAlphaS / kPi; }
+
 // Tree-level t -> b W+ with a massless b quark:
 // G_F mt^3 / (8 pi sqrt 2) |Vtb|^2 (1 - x)^2 (1 + 2x), x = mW^2/mt^2.
 Double_t GENSMParameters::WidthT() const
@@ -146,14 +155,18 @@ Bool_t GENSMParameters::operator==(const GENSMParameters &o) const
 {
    return fScheme == o.fScheme && fAlpha == o.fAlpha && fSin2W == o.fSin2W && fGF == o.fGF && fMW == o.fMW &&
           fMZ == o.fMZ && fMH == o.fMH && fMT == o.fMT && fMB == o.fMB && fMC == o.fMC && fMTau == o.fMTau &&
-          fWZ == o.fWZ && fWW == o.fWW && fWH == o.fWH && fWT == o.fWT;
+          fWZ == o.fWZ && fWW == o.fWW && fWH == o.fWH && fWT == o.fWT && fAlphaS == o.fAlphaS;
 }
 
 // The inputs are stored; what follows from them is derived again on reading.
+// Sets written before alpha_s was an input (version 1) had the default one.
 void GENSMParameters::Streamer(TBuffer &b)
 {
    if (b.IsReading()) {
-      b.ReadClassBuffer(Class(), this);
+      UInt_t start = 0, count = 0;
+      const Version_t version = b.ReadVersion(&start, &count);
+      b.ReadClassBuffer(Class(), this, version, start, count);
+      if (version < 2) fAlphaS = kAlphaS;
       Derive();
    } else {
       b.WriteClassBuffer(Class(), this);

@@ -21,6 +21,10 @@
 //*   of the tree-level partial widths of their decay tables, the top width
 //*   is the tree-level width of t -> b W. The Higgs width is always given.
 //*
+//*   alpha_s enters through the first-order QCD factor 1 + alpha_s/pi of
+//*   the quark pairs of Z and W decays: their colour factor, and so the
+//*   partial and tree-level total widths. alpha_s = 0 gives pure tree level.
+//*
 //*   A setter refuses a value that is not finite and positive (a width may
 //*   be 0) or that makes the set inconsistent (mW >= mZ, sin^2 outside
 //*   (0, 1)): it reports on standard error, naming the class and the value,
@@ -53,6 +57,7 @@ public:
    Bool_t SetWidthW(Double_t w); // 0: the tree-level width
    Bool_t SetWidthH(Double_t w);
    Bool_t SetWidthT(Double_t w); // 0: the tree-level width
+   Bool_t SetAlphaS(Double_t as); // in [0, 1); 0: no QCD correction
 
    Int_t    GetScheme() const { return fScheme; }
    const char *GetSchemeName() const { return fScheme == kGmu ? "gmu" : "fixed"; }
@@ -79,6 +84,8 @@ public:
    Double_t WidthW() const { return fWW; }                // given W width, 0 if none [GeV]
    Double_t WidthH() const { return fWH; }                // Higgs width [GeV]
    Double_t WidthT() const;                               // top width, given or tree-level [GeV]
+   Double_t AlphaS() const { return fAlphaS; }            // alpha_s of the QCD factor
+   Double_t QCDFactor() const;                            // 1 + alpha_s/pi of a quark pair
    // The mass of fermion [type][isospin][generation] (GENNumCon's indices):
    // the set's value for t, b, c and tau, the table's for the others.
    Double_t FermionMass(Int_t type, Int_t isospin, Int_t generation) const;
@@ -111,9 +118,10 @@ private:
    Double_t fWW;     // W width [GeV], 0: tree-level
    Double_t fWH;     // Higgs width [GeV]
    Double_t fWT;     // top width [GeV], 0: tree-level
+   Double_t fAlphaS; // alpha_s of the QCD factor of quark pairs
    Derived  fDerived; //! couplings and masses that follow from the inputs
 
-   ClassDef(GENSMParameters, 1) // Standard Model input parameters
+   ClassDef(GENSMParameters, 2) // Standard Model input parameters
 };
 
 #endif

@@ -79,3 +79,27 @@ with pyhepmc.open(path) as f:
         assert float(str(attributes["sm_mw"])) == MW and float(str(attributes["sm_mh"])) == MH
 assert n == EVENTS, n
 print(f"pyhepmc: {path}: {n} events whose run attributes hold the set")
+
+# alphas: the set's alpha_s is every Les Houches event's alpha_s and a value of
+# every file's record; 0 (tree level) as much as the default 0.1178.
+for e in events:
+    assert e.eventinfo.aqcd == 0.1178, e.eventinfo.aqcd
+tree_level = os.path.join(WORK, "tree_level.txt")
+with open(tree_level, "w") as f:
+    f.write("alphas = 0  # pure tree level\n")
+for ext in ("lhe", "root", "hepmc"):
+    path = os.path.join(WORK, "zh_tree." + ext)
+    done = subprocess.run([GEN, "-p", "ZH", "-e", "250", "-c", "7", "-N", "5", "--precision", "0.05",
+                           "--parameters", tree_level, "-o", path], capture_output=True, text=True)
+    assert done.returncode == 0, done.stderr
+    if ext == "lhe":
+        assert all(e.eventinfo.aqcd == 0.0 for e in pylhe.LHEFile.fromfile(path).events)
+        with open(path) as f:
+            assert " alphas=0\n" in f.read().split("</mirelta>")[0]
+    elif ext == "root":
+        with uproot.open(path) as f:
+            assert f["run"]["alphas"].array(library="np")[0] == 0.0
+    else:
+        with pyhepmc.open(path) as f:
+            assert all(float(str(event.run_info.attributes["sm_alphas"])) == 0.0 for event in f)
+print("alphas = 0: every event's alpha_s and every file's record")
