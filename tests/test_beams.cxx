@@ -197,7 +197,8 @@ TEST(BeamEffects, BeamEventFilesRefusedWithTheLine)
    xsec::BeamEventFile file;
    std::string error;
    EXPECT_FALSE(xsec::ReadBeamEvents(testing::TempDir() + "no_such_beams.txt", 250., file, error));
-   EXPECT_NE(error.find("cannot read"), std::string::npos) << error;
+   EXPECT_NE(error.find("cannot be read (No such file or directory)"), std::string::npos) << error;
+   // A device is not read at all (a FIFO would block the reading).
    EXPECT_FALSE(xsec::ReadBeamEvents("/dev/zero", 250., file, error));
-   EXPECT_NE(error.find("line 1: longer than 1000 characters"), std::string::npos) << error;
+   EXPECT_NE(error.find("not a regular file; only regular files and /dev/null are read"), std::string::npos) << error;
 }

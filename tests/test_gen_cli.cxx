@@ -84,7 +84,7 @@ const BadCase kBadCases[] = {
    {"-o x.lhe --energy-spread 0.001,0.001,0.001", "--energy-spread"},
    {"-o x.lhe --beamstrahlung ILC250,LEP", "--beamstrahlung LEP: neither a file nor one of the configurations"},
    {"-o x.lhe -e 250 --beam-events /nonexistent/beams.txt",
-    "--beam-events /nonexistent/beams.txt: cannot read /nonexistent/beams.txt"},
+    "--beam-events /nonexistent/beams.txt: cannot be read (No such file or directory)"},
    {"-o x.lhe -e 250 --beam-events " MIRELTA_TEST_DATA "/beam-events-bad-line.txt",
     "--beam-events " MIRELTA_TEST_DATA
     "/beam-events-bad-line.txt: line 3: not a collision \"E(e-) E(e+)\" of two beam energies in GeV"},

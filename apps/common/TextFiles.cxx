@@ -26,15 +26,25 @@ bool IsReadableKind(const struct stat &st)
    return S_ISCHR(st.st_mode) && stat("/dev/null", &null) == 0 && S_ISCHR(null.st_mode) && st.st_rdev == null.st_rdev;
 }
 
+std::string KindReason(const struct stat &st)
+{
+   return std::string(S_ISDIR(st.st_mode) ? "a directory" : "not a regular file") +
+          "; only regular files and /dev/null are read";
+}
+
 std::string KindRefused(const std::string &path, const struct stat &st)
 {
-   return Printable(path) + ": " + (S_ISDIR(st.st_mode) ? "a directory" : "not a regular file") +
-          "; only regular files and /dev/null are read";
+   return Printable(path) + ": " + KindReason(st);
+}
+
+std::string UnreadableReason()
+{
+   return std::string("cannot be read (") + std::strerror(errno) + ")";
 }
 
 std::string Unreadable(const std::string &path)
 {
-   return Printable(path) + ": cannot be read (" + std::strerror(errno) + ")";
+   return Printable(path) + ": " + UnreadableReason();
 }
 
 // The file's descriptor, opened without blocking, once its kind is known to
@@ -111,11 +121,11 @@ bool IsTextFileKind(const std::string &path, std::string &error)
 {
    struct stat st;
    if (stat(path.c_str(), &st) != 0) {
-      error = Unreadable(path);
+      error = UnreadableReason();
       return false;
    }
    if (IsReadableKind(st)) return true;
-   error = KindRefused(path, st);
+   error = KindReason(st);
    return false;
 }
 

@@ -25,7 +25,8 @@ bool ReadLines(const std::string &path, std::vector<std::string> &lines, std::st
 
 // Whether `path` is of a kind that is read as text, a regular file or
 // /dev/null (a FIFO or a device would block or never end); false, with the
-// reason, if not. For files too large for ReadLines, read as streams.
+// reason (without the path), if not. For files too large for ReadLines,
+// read as streams.
 bool IsTextFileKind(const std::string &path, std::string &error);
 
 // Something exists at `path`: a file, a directory, a device (it need not be
