@@ -168,6 +168,21 @@ void EventGenerator::ReplayChunk(Process &process, const GenerationOptions &o, l
    }
 }
 
+namespace {
+// work(t) for t = 0 ... threads - 1, each on a thread of its own (one: here).
+template <typename Work>
+void OnThreads(int threads, Work &work)
+{
+   if (threads == 1) {
+      work(0);
+      return;
+   }
+   std::vector<std::thread> pool;
+   for (int t = 0; t < threads; ++t) pool.emplace_back(work, t);
+   for (std::thread &th : pool) th.join();
+}
+} // namespace
+
 GenerationResult EventGenerator::Replay(const GenerationOptions &o, long long points, const Sink &sink,
                                         const Progress &progress)
 {
@@ -182,13 +197,7 @@ GenerationResult EventGenerator::Replay(const GenerationOptions &o, long long po
       auto work = [&](int t) {
          for (int c = t; c < batch; c += threads) ReplayChunk(*fProcesses[t], o, next + c, chunks[c]);
       };
-      if (threads == 1) {
-         work(0);
-      } else {
-         std::vector<std::thread> pool;
-         for (int t = 0; t < threads; ++t) pool.emplace_back(work, t);
-         for (std::thread &th : pool) th.join();
-      }
+      OnThreads(threads, work);
       for (int c = 0; c < batch && taken; ++c) {
          long long n = 0;
          while (n < (long long)chunks[c].events.size() && (taken = sink(chunks[c].events[n]))) ++n;
@@ -215,13 +224,7 @@ GenerationResult EventGenerator::Generate(const GenerationOptions &o, const Sink
       auto work = [&](int t) {
          for (int c = t; c < batch; c += threads) RunChunk(*fProcesses[t], o, next + c, chunks[c]);
       };
-      if (threads == 1) {
-         work(0);
-      } else {
-         std::vector<std::thread> pool;
-         for (int t = 0; t < threads; ++t) pool.emplace_back(work, t);
-         for (std::thread &th : pool) th.join();
-      }
+      OnThreads(threads, work);
       bool taken = true;
       for (const Chunk &c : chunks) {
          const long long wanted = std::min(o.events - r.events, (long long)c.events.size());
