@@ -175,7 +175,7 @@ Complex_t LCMEEEH::FullAmplitude()
                             gze, mz, gamz);
       });
    }
-   return Diagrams(z1, z2, zs, zf, hs);
+   return OnHiggsVertex(iAnomalous, [&](auto general) { return Diagrams<general>(z1, z2, zs, zf, hs); });
 }
 
 } // namespace lcme

@@ -200,7 +200,7 @@ Complex_t LCMENNH::FullAmplitude()
 
 Complex_t LCMENNH::AmpEEtoNNH(const hel::Vector &w1, const hel::Vector &w2, const hel::Scalar &hs)
 {
-   return WFusion(w1, w2, hs);
+   return OnHiggsVertex(iAnomalous, [&](auto general) { return WFusion<general>(w1, w2, hs); });
 }
 
 // Higgs-strahlung: the s-channel Z radiates the Higgs and goes into the

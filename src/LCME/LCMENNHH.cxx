@@ -214,9 +214,12 @@ Complex_t LCMENNHH::DoubleHiggsStrahlung(const hel::Scalar &h1, const hel::Scala
 Complex_t LCMENNHH::AmpEEtoNNHH(const hel::Vector &w1, const hel::Vector &w2, const hel::Scalar &h1,
                                 const hel::Scalar &h2, Int_t slot1)
 {
-   const hel::Vector &w1h1 = Reuse(fW1H1, slot1, [&] { return WAfterHiggs(w1, h1); });
-   const hel::Vector &w1h2 = Reuse(fW1H2, slot1, [&] { return WAfterHiggs(w1, h2); });
-   return WFusion(w1, w2, h1, h2, w1h1, w1h2);
+   return OnHiggsVertex(iAnomalous, [&](auto general) {
+      constexpr Bool_t kGeneral = general;
+      const hel::Vector &w1h1 = Reuse(fW1H1, slot1, [&] { return WAfterHiggs<kGeneral>(w1, h1); });
+      const hel::Vector &w1h2 = Reuse(fW1H2, slot1, [&] { return WAfterHiggs<kGeneral>(w1, h2); });
+      return WFusion<kGeneral>(w1, w2, h1, h2, w1h1, w1h2);
+   });
 }
 
 } // namespace lcme

@@ -36,16 +36,33 @@
 
 namespace lcme {
 
-MIRELTA_FLATTEN Double_t LCMEZH::UncheckedSum(const hel::Momentum *p) const { return SumOnLanes(p); }
 MIRELTA_FLATTEN Double_t LCMEZZ::UncheckedSum(const hel::Momentum *p) const { return SumOnLanes(p); }
 MIRELTA_FLATTEN Double_t LCMEZZZ::UncheckedSum(const hel::Momentum *p) const { return SumOnLanes(p); }
-MIRELTA_FLATTEN Double_t LCMENNH::UncheckedSum(const hel::Momentum *p) const { return SumOnLanes(p); }
-MIRELTA_FLATTEN Double_t LCMENNHH::UncheckedSum(const hel::Momentum *p) const { return SumOnLanes(p); }
-MIRELTA_FLATTEN Double_t LCMEEEH::UncheckedSum(const hel::Momentum *p) const { return SumOnLanes(p); }
 MIRELTA_FLATTEN Double_t LCMEFF::UncheckedSum(const hel::Momentum *p) const { return SumOnLanes(p); }
 MIRELTA_FLATTEN Double_t LCMETT::UncheckedSum(const hel::Momentum *p) const { return SumOnLanes(p); }
 MIRELTA_FLATTEN Double_t LCMEWW::UncheckedSum(const hel::Momentum *p) const { return SumOnLanes(p); }
 MIRELTA_FLATTEN Double_t LCMEZHH::UncheckedSum(const hel::Momentum *p) const { return SumOnLanes(p); }
 MIRELTA_FLATTEN Double_t LCMEZZH::UncheckedSum(const hel::Momentum *p) const { return SumOnLanes(p); }
+
+// The processes with a general Higgs-vector vertex: the sum of each vertex is
+// a function of its own, flattened apart from the other's (flattened into
+// one function with the general one, the Standard Model's sum of nu nubar H H
+// took 8 % more instructions), and UncheckedSum calls the one chosen.
+#define MIRELTA_HIGGS_VERTEX_SUMS(Class)                                                                  \
+   template <Bool_t General>                                                                              \
+   MIRELTA_FLATTEN __attribute__((noinline)) Double_t Class::UncheckedHelicitySum(const hel::Momentum *p) \
+      const                                                                                               \
+   {                                                                                                      \
+      return HelicitySum<General>(p);                                                                     \
+   }                                                                                                      \
+   Double_t Class::UncheckedSum(const hel::Momentum *p) const                                             \
+   {                                                                                                      \
+      return OnHiggsVertex(iAnomalous, [&](auto general) { return UncheckedHelicitySum<general>(p); });  \
+   }
+
+MIRELTA_HIGGS_VERTEX_SUMS(LCMEZH)
+MIRELTA_HIGGS_VERTEX_SUMS(LCMEEEH)
+MIRELTA_HIGGS_VERTEX_SUMS(LCMENNH)
+MIRELTA_HIGGS_VERTEX_SUMS(LCMENNHH)
 
 } // namespace lcme

@@ -199,7 +199,7 @@ Complex_t LCMEZH::FullAmplitude()
 // The s-channel Z radiating the Higgs.
 Complex_t LCMEZH::AmpEEtoZH(const hel::Vector &zs, const hel::Scalar &h, const hel::Vector &zf)
 {
-   return Diagram(zs, h, zf);
+   return OnHiggsVertex(iAnomalous, [&](auto general) { return Diagram<general>(zs, h, zf); });
 }
 
 // The whole polarised sum in one function (SumOnLanes), for one event or a
