@@ -846,6 +846,16 @@ protected:
       value = sum();
       return !watch.Raised();
    }
+   // The same for a sum with a Higgs-vector vertex, whose general form
+   // (general) reads the couplings a1, a2, a3 as parameters too; the
+   // Standard Model's does not read them.
+   template <Int_t N, typename Sum>
+   static Bool_t ExactUnchecked(const hel::Momentum (&p)[N], std::initializer_list<Double_t> params, Bool_t general,
+                                std::initializer_list<Double_t> couplings, Sum &&sum, Double_t &value)
+   {
+      if (general && !AllFinite(nullptr, 0, couplings)) return kFALSE;
+      return ExactUnchecked(p, params, sum, value);
+   }
    static Bool_t AllFinite(const hel::Momentum *p, Int_t n, std::initializer_list<Double_t> params);
 
 public:
