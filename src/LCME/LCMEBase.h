@@ -846,15 +846,17 @@ protected:
       value = sum();
       return !watch.Raised();
    }
-   // The same for a sum with a Higgs-vector vertex, whose general form
-   // (general) reads the couplings a1, a2, a3 as parameters too; the
-   // Standard Model's does not read them.
+   // The same for a sum with a Higgs-vector vertex, the Standard Model's
+   // or the general one (general), which reads its couplings a1, a2, a3 as
+   // parameters too: sum(std::false_type()) or sum(std::true_type()), the
+   // vertex chosen here, once for the event.
    template <Int_t N, typename Sum>
    static Bool_t ExactUnchecked(const hel::Momentum (&p)[N], std::initializer_list<Double_t> params, Bool_t general,
                                 std::initializer_list<Double_t> couplings, Sum &&sum, Double_t &value)
    {
-      if (general && !AllFinite(nullptr, 0, couplings)) return kFALSE;
-      return ExactUnchecked(p, params, sum, value);
+      if (!general) return ExactUnchecked(p, params, [&] { return sum(std::false_type()); }, value);
+      if (!AllFinite(nullptr, 0, couplings)) return kFALSE;
+      return ExactUnchecked(p, params, [&] { return sum(std::true_type()); }, value);
    }
    static Bool_t AllFinite(const hel::Momentum *p, Int_t n, std::initializer_list<Double_t> params);
 

@@ -102,7 +102,8 @@ Double_t LCMEEEH::GetMatrixElement2()
    if (HasOwnSum()) {
       const hel::Momentum p[3] = {Plain(fLortzE1), Plain(fLortzE2), Plain(fLortzH)};
       Double_t sigma;
-      if (ExactUnchecked(p, {}, iAnomalous, {fA1, fA2, fA3}, [&] { return UncheckedSum(p); }, sigma)) return sigma;
+      const auto sum = [&](auto general) { return UncheckedSum<general>(p); };
+      if (ExactUnchecked(p, {}, iAnomalous, {fA1, fA2, fA3}, sum, sigma)) return sigma;
    }
    return SumOverHelicities(kAllBeamPairs, kPerCombination, {kLeptonPairAxis});
 }

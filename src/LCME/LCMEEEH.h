@@ -110,9 +110,8 @@ protected: // the evaluation and its state, for subclasses that replace the ampl
    R HelicitySum(const hel::MomentumT<R> *p) const;
    Bool_t    BatchOnLanes(Long64_t n, const Double_t *momenta, Double_t *out) override;
    Bool_t    HasOwnSum() const; // GetMatrixElement2() is SumOnLanes
-   Double_t  UncheckedSum(const hel::Momentum *p) const; // SumOnLanes(p), with plain complex products
    template <Bool_t General>
-   Double_t  UncheckedHelicitySum(const hel::Momentum *p) const; // HelicitySum<General>(p), the same way
+   Double_t  UncheckedSum(const hel::Momentum *p) const; // HelicitySum<General>(p), with plain complex products
 
    TLorentzVector fLortzE1;       // final electron
    TLorentzVector fLortzE2;       // final positron

@@ -125,7 +125,8 @@ Double_t LCMENNH::GetMatrixElement2()
    if (HasOwnSum()) {
       const hel::Momentum p[3] = {Plain(fLortzN1), Plain(fLortzN2), Plain(fLortzH)};
       Double_t sigma;
-      if (ExactUnchecked(p, {}, iAnomalous, {fA1, fA2, fA3}, [&] { return UncheckedSum(p); }, sigma)) return sigma;
+      const auto sum = [&](auto general) { return UncheckedSum<general>(p); };
+      if (ExactUnchecked(p, {}, iAnomalous, {fA1, fA2, fA3}, sum, sigma)) return sigma;
    }
    static const HelicityAxis kGenerationAxis = {3, {1, 2, 3}};
    if (fFlavours == 3) return SumOverHelicities(kAnnihilation, kGroupedByBeams, {kFermionAxis, kGenerationAxis});

@@ -116,7 +116,8 @@ Double_t LCMENNHH::GetMatrixElement2()
    if (HasOwnSum()) {
       const hel::Momentum p[4] = {Plain(fLortzN1), Plain(fLortzN2), Plain(fLortzH1), Plain(fLortzH2)};
       Double_t sigma;
-      if (ExactUnchecked(p, {fMass}, iAnomalous, {fA1, fA2, fA3}, [&] { return UncheckedSum(p); }, sigma)) return sigma;
+      const auto sum = [&](auto general) { return UncheckedSum<general>(p); };
+      if (ExactUnchecked(p, {fMass}, iAnomalous, {fA1, fA2, fA3}, sum, sigma)) return sigma;
    }
    return SumOverHelicities(kAnnihilation, kGroupedByBeams, {kFermionAxis});
 }

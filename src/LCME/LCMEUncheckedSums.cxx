@@ -47,18 +47,15 @@ MIRELTA_FLATTEN Double_t LCMEZZH::UncheckedSum(const hel::Momentum *p) const { r
 // The processes with a general Higgs-vector vertex: the sum of each vertex is
 // a function of its own, flattened apart from the other's (flattened into
 // one function with the general one, the Standard Model's sum of nu nubar H H
-// took 8 % more instructions), and UncheckedSum calls the one chosen.
-#define MIRELTA_HIGGS_VERTEX_SUMS(Class)                                                                  \
-   template <Bool_t General>                                                                              \
-   MIRELTA_FLATTEN __attribute__((noinline)) Double_t Class::UncheckedHelicitySum(const hel::Momentum *p) \
-      const                                                                                               \
-   {                                                                                                      \
-      return HelicitySum<General>(p);                                                                     \
-   }                                                                                                      \
-   Double_t Class::UncheckedSum(const hel::Momentum *p) const                                             \
-   {                                                                                                      \
-      return OnHiggsVertex(iAnomalous, [&](auto general) { return UncheckedHelicitySum<general>(p); });  \
-   }
+// took 8 % more instructions).
+#define MIRELTA_HIGGS_VERTEX_SUMS(Class)                                                          \
+   template <Bool_t General>                                                                      \
+   MIRELTA_FLATTEN Double_t Class::UncheckedSum(const hel::Momentum *p) const                     \
+   {                                                                                              \
+      return HelicitySum<General>(p);                                                             \
+   }                                                                                              \
+   template Double_t Class::UncheckedSum<kFALSE>(const hel::Momentum *p) const;                   \
+   template Double_t Class::UncheckedSum<kTRUE>(const hel::Momentum *p) const;
 
 MIRELTA_HIGGS_VERTEX_SUMS(LCMEZH)
 MIRELTA_HIGGS_VERTEX_SUMS(LCMEEEH)

@@ -134,7 +134,8 @@ Double_t LCMEZH::GetMatrixElement2()
    if (HasOwnSum()) {
       const hel::Momentum p[3] = {Plain(fLortzZf1), Plain(fLortzZf2), Plain(fLortzH)};
       Double_t sigma;
-      if (ExactUnchecked(p, {}, iAnomalous, {fA1, fA2, fA3}, [&] { return UncheckedSum(p); }, sigma)) return sigma;
+      const auto sum = [&](auto general) { return UncheckedSum<general>(p); };
+      if (ExactUnchecked(p, {}, iAnomalous, {fA1, fA2, fA3}, sum, sigma)) return sigma;
    }
    return SumOverHelicities(kAnnihilation, kGroupedByBeams, {kFermionAxis});
 }

@@ -79,9 +79,8 @@ protected: // the evaluation and its state, for subclasses that replace the ampl
    Complex_t AmpEEtoZH(const hel::Vector &zs, const hel::Scalar &h, const hel::Vector &zf);
    Bool_t    BatchOnLanes(Long64_t n, const Double_t *momenta, Double_t *out) override;
    Bool_t    HasOwnSum() const; // GetMatrixElement2() is SumOnLanes
-   Double_t  UncheckedSum(const hel::Momentum *p) const; // SumOnLanes(p), with plain complex products
    template <Bool_t General>
-   Double_t  UncheckedHelicitySum(const hel::Momentum *p) const; // HelicitySum<General>(p), the same way
+   Double_t  UncheckedSum(const hel::Momentum *p) const; // HelicitySum<General>(p), with plain complex products
    // SumOnLanes with the Standard Model's Z-Z-H vertex or (General) the
    // general one.
    template <Bool_t General, typename R>
