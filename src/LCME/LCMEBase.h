@@ -40,6 +40,20 @@
 #define MIRELTA_FLATTEN __attribute__((flatten))
 #endif
 
+// The copy constructor, assignment and streamer of a process class Type,
+// the same in every class: a deep copy is a round trip through a buffer
+// (LCMEBase::CopyObject), and streaming is member-wise with the channel
+// pointers rebuilt after reading (LCMEBase::StreamObject), so that the
+// classes' ROOT versions (ClassDefOverride) keep reading stored files.
+#define MIRELTA_LCME_COPY_AND_STREAMER(Type)                                                           \
+   Type::Type(const Type &me) : Type() { CopyObject(Class(), &me, this); }                              \
+   Type &Type::operator=(const Type &me)                                                               \
+   {                                                                                                   \
+      if (this != &me) CopyObject(Class(), &me, this);                                                 \
+      return *this;                                                                                    \
+   }                                                                                                   \
+   void Type::Streamer(TBuffer &b) { StreamObject(b, Class(), this); }
+
 namespace lcme {
 
 class LCMEBase {

@@ -28,21 +28,7 @@ LCMEEEH::~LCMEEEH()
    delete fZBosonPtr;
 }
 
-LCMEEEH::LCMEEEH(const LCMEEEH &me) : LCMEEEH()
-{
-   CopyObject(Class(), &me, this);
-}
-
-LCMEEEH &LCMEEEH::operator=(const LCMEEEH &me)
-{
-   if (this != &me) CopyObject(Class(), &me, this);
-   return *this;
-}
-
-void LCMEEEH::Streamer(TBuffer &b)
-{
-   StreamObject(b, Class(), this);
-}
+MIRELTA_LCME_COPY_AND_STREAMER(LCMEEEH)
 
 void LCMEEEH::SetDiagrams(Int_t diagrams)
 {

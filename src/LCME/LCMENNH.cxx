@@ -47,21 +47,7 @@ void LCMENNH::SetNeutrinoFlavours(Int_t n)
    fFlavours = n;
 }
 
-LCMENNH::LCMENNH(const LCMENNH &me) : LCMENNH()
-{
-   CopyObject(Class(), &me, this);
-}
-
-LCMENNH &LCMENNH::operator=(const LCMENNH &me)
-{
-   if (this != &me) CopyObject(Class(), &me, this);
-   return *this;
-}
-
-void LCMENNH::Streamer(TBuffer &b)
-{
-   StreamObject(b, Class(), this);
-}
+MIRELTA_LCME_COPY_AND_STREAMER(LCMENNH)
 
 void LCMENNH::AfterReading()
 {

@@ -37,21 +37,7 @@ void LCMENNHH::SetDiagrams(Int_t diagrams)
    SelectDiagrams(fDiagrams, diagrams, kComplete, "lcme::LCMENNHH::SetDiagrams", "1 W fusion, 2 double Higgs-strahlung, 3 both");
 }
 
-LCMENNHH::LCMENNHH(const LCMENNHH &me) : LCMENNHH()
-{
-   CopyObject(Class(), &me, this);
-}
-
-LCMENNHH &LCMENNHH::operator=(const LCMENNHH &me)
-{
-   if (this != &me) CopyObject(Class(), &me, this);
-   return *this;
-}
-
-void LCMENNHH::Streamer(TBuffer &b)
-{
-   StreamObject(b, Class(), this);
-}
+MIRELTA_LCME_COPY_AND_STREAMER(LCMENNHH)
 
 void LCMENNHH::AfterReading()
 {

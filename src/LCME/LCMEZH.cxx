@@ -30,21 +30,7 @@ LCMEZH::~LCMEZH()
    delete fZBosonPtr;
 }
 
-LCMEZH::LCMEZH(const LCMEZH &me) : LCMEZH()
-{
-   CopyObject(Class(), &me, this);
-}
-
-LCMEZH &LCMEZH::operator=(const LCMEZH &me)
-{
-   if (this != &me) CopyObject(Class(), &me, this);
-   return *this;
-}
-
-void LCMEZH::Streamer(TBuffer &b)
-{
-   StreamObject(b, Class(), this);
-}
+MIRELTA_LCME_COPY_AND_STREAMER(LCMEZH)
 
 LCMEBase::DecayChoice LCMEZH::ZChoice(Int_t mode)
 {
