@@ -2,9 +2,11 @@
 
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <cstring>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -173,6 +175,81 @@ TEST(NNH, GeneralWWHVertex)
       EXPECT_FALSE(RelativelyClose(a2->GetMatrixElement2(), s, 1e-3));
       EXPECT_FALSE(RelativelyClose(a3->GetMatrixElement2(), s, 1e-3));
       EXPECT_EQ(copy.GetMatrixElement2(), a3->GetMatrixElement2());
+   }
+}
+
+// The own sums of ZH, e+e-H, nu nubar H and nu nubar H H evaluate the
+// Standard Model's Higgs-vector vertex and the general one on paths of their
+// own, chosen once per event: each has the bits of the term-by-term sum of a
+// subclass (one event and packs), also after the vertex was changed back and
+// forth and with a coupling that is not finite (which the own sums leave to
+// the term-by-term sum), and the Standard Model's vertex restored has the
+// bits of an object that never had another.
+TEST(HiggsVertex, OwnSumsOfBothVerticesHaveTheBitsOfTheTermByTermSum)
+{
+   struct Case {
+      const char *process;
+      double sqrts;
+      std::function<lcme::LCMEBase *(bool counting)> make; // the object, or one of its counting subclass
+      std::function<void(lcme::LCMEBase &)> general;       // the general vertex
+      std::function<void(lcme::LCMEBase &)> standard;      // back to the Standard Model's
+      std::function<void(lcme::LCMEBase &)> notFinite;     // the general vertex with an infinite coupling
+   };
+   auto made = [](auto *tag, auto setUp) {
+      using T = std::remove_pointer_t<decltype(tag)>;
+      return [setUp](bool counting) -> lcme::LCMEBase * {
+         T *me = counting ? new Counting<T>("h", "", 125., -0.8, 0.3) : new T("h", "", 125., -0.8, 0.3);
+         setUp(*me);
+         return me;
+      };
+   };
+   auto couplings = [](auto *tag, double a1, double a2, double a3) {
+      using T = std::remove_pointer_t<decltype(tag)>;
+      return [=](lcme::LCMEBase &m) { static_cast<T &>(m).SetAnomalous(a1, a2, a3); };
+   };
+   const double kInf = std::numeric_limits<double>::infinity();
+   lcme::LCMEZH *zh = nullptr;
+   lcme::LCMEEEH *eeh = nullptr;
+   lcme::LCMENNH *nnh = nullptr;
+   lcme::LCMENNHH *nnhh = nullptr;
+   const std::vector<Case> cases = {
+      {"ZH", 500., made(zh, [](lcme::LCMEZH &m) { m.SetZDecayMode(5); }), couplings(zh, 1.2, 0.4, -0.3),
+       couplings(zh, 1., 0., 0.), couplings(zh, kInf, 0.4, -0.3)},
+      {"EEH", 500., made(eeh, [](lcme::LCMEEEH &m) { m.SetDiagrams(lcme::LCMEEEH::kComplete); }),
+       couplings(eeh, 1.2, 0.4, -0.3), [](lcme::LCMEBase &m) { static_cast<lcme::LCMEEEH &>(m).SetStandardVertex(); },
+       couplings(eeh, kInf, 0.4, -0.3)},
+      {"NNH", 500., made(nnh, [](lcme::LCMENNH &m) { m.SetDiagrams(lcme::LCMENNH::kComplete); }),
+       couplings(nnh, 1.2, 0.4, -0.3), couplings(nnh, 1., 0., 0.), couplings(nnh, kInf, 0.4, -0.3)},
+      {"NNHH", 1000., made(nnhh, [](lcme::LCMENNHH &m) { m.SetDiagrams(lcme::LCMENNHH::kComplete); }),
+       couplings(nnhh, 1.2, 0.4, -0.3), couplings(nnhh, 1., 0., 0.), couplings(nnhh, kInf, 0.4, -0.3)},
+   };
+   auto sameBits = [](const std::vector<double> &a, const std::vector<double> &b) {
+      return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(double)) == 0;
+   };
+   for (const Case &c : cases) {
+      SCOPED_TRACE(c.process);
+      std::vector<Event> events = Events(c.process, 200, 61, {}, c.sqrts);
+      for (const Event &h : HostileEvents(3, 7)) events.push_back(h);
+      auto quiet = [&](bool counting) {
+         std::unique_ptr<lcme::LCMEBase> me;
+         CaptureStdout([&] { CaptureStderr([&] { me.reset(c.make(counting)); }); });
+         return me;
+      };
+      std::unique_ptr<lcme::LCMEBase> own = quiet(false), terms = quiet(true), sm = quiet(false);
+      const std::vector<double> standard = Evaluate(*sm, events);
+      const struct {
+         const char *label;
+         const std::function<void(lcme::LCMEBase &)> &set;
+         bool standard;
+      } steps[] = {{"general", c.general, false},
+                   {"standard", c.standard, true},
+                   {"not finite", c.notFinite, false},
+                   {"general again", c.general, false}};
+      for (const auto &step : steps) {
+         for (lcme::LCMEBase *me : {own.get(), terms.get()}) step.set(*me);
+         EXPECT_EQ(OwnSumDifferences(*own, *terms, events), 0) << step.label;
+         EXPECT_EQ(sameBits(Evaluate(*own, events), standard), step.standard) << step.label;
+      }
    }
 }
 

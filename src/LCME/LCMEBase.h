@@ -20,6 +20,7 @@
 //*************************************************************************
 
 #include <initializer_list>
+#include <type_traits>
 #include <typeinfo>
 #include <vector>
 
@@ -38,6 +39,20 @@
 #else
 #define MIRELTA_FLATTEN __attribute__((flatten))
 #endif
+
+// The copy constructor, assignment and streamer of a process class Type,
+// the same in every class: a deep copy is a round trip through a buffer
+// (LCMEBase::CopyObject), and streaming is member-wise with the channel
+// pointers rebuilt after reading (LCMEBase::StreamObject), so that the
+// classes' ROOT versions (ClassDefOverride) keep reading stored files.
+#define MIRELTA_LCME_COPY_AND_STREAMER(Type)                                                           \
+   Type::Type(const Type &me) : Type() { CopyObject(Class(), &me, this); }                              \
+   Type &Type::operator=(const Type &me)                                                               \
+   {                                                                                                   \
+      if (this != &me) CopyObject(Class(), &me, this);                                                 \
+      return *this;                                                                                    \
+   }                                                                                                   \
+   void Type::Streamer(TBuffer &b) { StreamObject(b, Class(), this); }
 
 namespace lcme {
 
@@ -455,28 +470,47 @@ protected:
    {
       return CloseLine(ElectronAfter(em, x, g, me), ep, y, g);
    }
-   // The vertex of two vector bosons of coupling g and mass m with the
-   // Higgs: the Standard Model one, g m, or the general one with couplings
-   // (a1 g m, a2/v, a3/v), v = 2 m/g.
-   template <typename R>
+   //--- the vertex of two vector bosons with the Higgs
+   // The Standard Model's, coupling g m for bosons of coupling g and mass m,
+   // or the general one with couplings (a1 g m, a2/v, a3/v), v = 2 m/g. The
+   // choice is a template parameter (General), made once per event by
+   // OnHiggsVertex, so that the Standard Model's helicity sum holds its own
+   // vertex alone, without a test or the general vertex at every call.
+   template <Bool_t General, typename R>
    static hel::ComplexOf<R> VVHVertex(const hel::VectorT<R> &v1, const hel::VectorT<R> &v2, const hel::ScalarT<R> &h,
-                                      Double_t g, Double_t m, Bool_t anomalous, Double_t a1, Double_t a2, Double_t a3)
+                                      Double_t g, Double_t m, Double_t a1, Double_t a2, Double_t a3)
    {
-      Double_t gvvh = g * m;
-      Double_t vev = 2. * m / g;
-      if (anomalous) return hel::VertexVVS(v1, v2, h, a1 * gvvh, a2 / vev, a3 / vev);
-      return hel::VertexVVS(v1, v2, h, gvvh);
+      const Double_t gvvh = g * m;
+      if constexpr (General) {
+         const Double_t vev = 2. * m / g;
+         return hel::VertexVVS(v1, v2, h, a1 * gvvh, a2 / vev, a3 / vev);
+      } else {
+         return hel::VertexVVS(v1, v2, h, gvvh);
+      }
    }
    // The same vector boson (mass m, width gam) after it meets the Higgs h
    // at that vertex, off shell.
-   template <typename R>
+   template <Bool_t General, typename R>
    static hel::VectorT<R> VVHCurrent(const hel::VectorT<R> &v, const hel::ScalarT<R> &h, Double_t g, Double_t m,
-                                     Double_t gam, Bool_t anomalous, Double_t a1, Double_t a2, Double_t a3)
+                                     Double_t gam, Double_t a1, Double_t a2, Double_t a3)
    {
-      Double_t gvvh = g * m;
-      Double_t vev = 2. * m / g;
-      if (anomalous) return hel::VectorScalarCurrent(v, h, a1 * gvvh, a2 / vev, a3 / vev, m, gam);
-      return hel::VectorScalarCurrent(v, h, gvvh, m, gam);
+      const Double_t gvvh = g * m;
+      if constexpr (General) {
+         const Double_t vev = 2. * m / g;
+         return hel::VectorScalarCurrent(v, h, a1 * gvvh, a2 / vev, a3 / vev, m, gam);
+      } else {
+         return hel::VectorScalarCurrent(v, h, gvvh, m, gam);
+      }
+   }
+   // f(general) for the vertex a process has chosen: general is
+   // std::true_type for the general vertex and std::false_type for the
+   // Standard Model's, a constant for the template parameter of the
+   // functions above.
+   template <typename F>
+   static decltype(auto) OnHiggsVertex(Bool_t general, F &&f)
+   {
+      if (general) return f(std::true_type());
+      return f(std::false_type());
    }
    // The couplings (a1, a2, a3) of a general Higgs-vector vertex into a
    // process's members: the general vertex unless they are the Standard
@@ -492,17 +526,17 @@ protected:
       NewEvent();
    }
    // The Z-Z-H vertex (g = gZ) and the W-W-H vertex (g = gW).
-   template <typename R>
+   template <Bool_t General, typename R>
    hel::ComplexOf<R> ZZHVertex(const hel::VectorT<R> &z1, const hel::VectorT<R> &z2, const hel::ScalarT<R> &h,
-                               Double_t mz, Bool_t anomalous, Double_t a1, Double_t a2, Double_t a3) const
+                               Double_t mz, Double_t a1, Double_t a2, Double_t a3) const
    {
-      return VVHVertex(z1, z2, h, Gz(), mz, anomalous, a1, a2, a3);
+      return VVHVertex<General>(z1, z2, h, Gz(), mz, a1, a2, a3);
    }
-   template <typename R>
+   template <Bool_t General, typename R>
    hel::ComplexOf<R> WWHVertex(const hel::VectorT<R> &w1, const hel::VectorT<R> &w2, const hel::ScalarT<R> &h,
-                               Double_t mw, Bool_t anomalous, Double_t a1, Double_t a2, Double_t a3) const
+                               Double_t mw, Double_t a1, Double_t a2, Double_t a3) const
    {
-      return VVHVertex(w1, w2, h, Gw(), mw, anomalous, a1, a2, a3);
+      return VVHVertex<General>(w1, w2, h, Gw(), mw, a1, a2, a3);
    }
 
    // Double Higgs-strahlung off the s-channel Z current zs and the decaying
@@ -830,6 +864,18 @@ protected:
       const FloatingPointWatch watch;
       value = sum();
       return !watch.Raised();
+   }
+   // The same for a sum with a Higgs-vector vertex, the Standard Model's
+   // or the general one (general), which reads its couplings a1, a2, a3 as
+   // parameters too: sum(std::false_type()) or sum(std::true_type()), the
+   // vertex chosen here, once for the event.
+   template <Int_t N, typename Sum>
+   static Bool_t ExactUnchecked(const hel::Momentum (&p)[N], std::initializer_list<Double_t> params, Bool_t general,
+                                std::initializer_list<Double_t> couplings, Sum &&sum, Double_t &value)
+   {
+      if (!general) return ExactUnchecked(p, params, [&] { return sum(std::false_type()); }, value);
+      if (!AllFinite(nullptr, 0, couplings)) return kFALSE;
+      return ExactUnchecked(p, params, [&] { return sum(std::true_type()); }, value);
    }
    static Bool_t AllFinite(const hel::Momentum *p, Int_t n, std::initializer_list<Double_t> params);
 

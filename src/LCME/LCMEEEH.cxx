@@ -28,21 +28,7 @@ LCMEEEH::~LCMEEEH()
    delete fZBosonPtr;
 }
 
-LCMEEEH::LCMEEEH(const LCMEEEH &me) : LCMEEEH()
-{
-   CopyObject(Class(), &me, this);
-}
-
-LCMEEEH &LCMEEEH::operator=(const LCMEEEH &me)
-{
-   if (this != &me) CopyObject(Class(), &me, this);
-   return *this;
-}
-
-void LCMEEEH::Streamer(TBuffer &b)
-{
-   StreamObject(b, Class(), this);
-}
+MIRELTA_LCME_COPY_AND_STREAMER(LCMEEEH)
 
 void LCMEEEH::SetDiagrams(Int_t diagrams)
 {
@@ -102,7 +88,8 @@ Double_t LCMEEEH::GetMatrixElement2()
    if (HasOwnSum()) {
       const hel::Momentum p[3] = {Plain(fLortzE1), Plain(fLortzE2), Plain(fLortzH)};
       Double_t sigma;
-      if (ExactUnchecked(p, {fA1, fA2, fA3}, [&] { return UncheckedSum(p); }, sigma)) return sigma;
+      const auto sum = [&](auto general) { return UncheckedSum<general>(p); };
+      if (ExactUnchecked(p, {}, iAnomalous, {fA1, fA2, fA3}, sum, sigma)) return sigma;
    }
    return SumOverHelicities(kAllBeamPairs, kPerCombination, {kLeptonPairAxis});
 }
@@ -175,7 +162,7 @@ Complex_t LCMEEEH::FullAmplitude()
                             gze, mz, gamz);
       });
    }
-   return Diagrams(z1, z2, zs, zf, hs);
+   return OnHiggsVertex(iAnomalous, [&](auto general) { return Diagrams<general>(z1, z2, zs, zf, hs); });
 }
 
 } // namespace lcme

@@ -69,9 +69,13 @@ public:
    // The whole polarised sum of the event of final-state momenta p (slot
    // order; one event, or a pack of them), every wave function computed
    // once: for the batch evaluation, with the Higgs line shape off and no
-   // helicity terms recorded.
+   // helicity terms recorded. The Z-Z-H vertex is chosen once for the
+   // whole sum.
    template <typename R>
-   R SumOnLanes(const hel::MomentumT<R> *p) const;
+   R SumOnLanes(const hel::MomentumT<R> *p) const
+   {
+      return OnHiggsVertex(iAnomalous, [&](auto general) { return HelicitySum<general>(p); });
+   }
 
    Double_t GetQ2EEH() const { return Derived(fQ2EEH); }
    Double_t GetQ2EE() const { return Derived(fQ2EE); }
@@ -91,18 +95,23 @@ protected: // the evaluation and its state, for subclasses that replace the ampl
    // The diagrams chosen, from the Z currents of the electron line (z1), the
    // positron line (z2), the beams (zs) and the final pair (zf): Z fusion,
    // and Higgs-strahlung with the relative minus sign of the odd
-   // permutation of the four leptons.
-   template <typename R>
+   // permutation of the four leptons. General: the general Z-Z-H vertex.
+   template <Bool_t General, typename R>
    hel::ComplexOf<R> Diagrams(const hel::VectorT<R> &z1, const hel::VectorT<R> &z2, const hel::VectorT<R> &zs,
                               const hel::VectorT<R> &zf, const hel::ScalarT<R> &hs) const;
-   template <typename R>
+   template <Bool_t General, typename R>
    hel::ComplexOf<R> ZZH(const hel::VectorT<R> &a, const hel::VectorT<R> &b, const hel::ScalarT<R> &hs) const
    {
-      return ZZHVertex(a, b, hs, fZBosonPtr->GetMass(), iAnomalous, fA1, fA2, fA3);
+      return ZZHVertex<General>(a, b, hs, fZBosonPtr->GetMass(), fA1, fA2, fA3);
    }
+   // SumOnLanes with the Standard Model's Z-Z-H vertex or (General) the
+   // general one.
+   template <Bool_t General, typename R>
+   R HelicitySum(const hel::MomentumT<R> *p) const;
    Bool_t    BatchOnLanes(Long64_t n, const Double_t *momenta, Double_t *out) override;
    Bool_t    HasOwnSum() const; // GetMatrixElement2() is SumOnLanes
-   Double_t  UncheckedSum(const hel::Momentum *p) const; // SumOnLanes(p), with plain complex products
+   template <Bool_t General>
+   Double_t  UncheckedSum(const hel::Momentum *p) const; // HelicitySum<General>(p), with plain complex products
 
    TLorentzVector fLortzE1;       // final electron
    TLorentzVector fLortzE2;       // final positron
@@ -137,19 +146,19 @@ protected: // the evaluation and its state, for subclasses that replace the ampl
    ClassDefOverride(LCMEEEH, 3) // Matrix Element for e+e- -> EEH process
 };
 
-template <typename R>
+template <Bool_t General, typename R>
 hel::ComplexOf<R> LCMEEEH::Diagrams(const hel::VectorT<R> &z1, const hel::VectorT<R> &z2, const hel::VectorT<R> &zs,
                                     const hel::VectorT<R> &zf, const hel::ScalarT<R> &hs) const
 {
-   if (fDiagrams == kHiggsStrahlung) return -ZZH(zs, zf, hs);
-   if (fDiagrams == kZFusion) return ZZH(z1, z2, hs);
-   return ZZH(z1, z2, hs) - ZZH(zs, zf, hs);
+   if (fDiagrams == kHiggsStrahlung) return -ZZH<General>(zs, zf, hs);
+   if (fDiagrams == kZFusion) return ZZH<General>(z1, z2, hs);
+   return ZZH<General>(z1, z2, hs) - ZZH<General>(zs, zf, hs);
 }
 
 // SumOverHelicities(kAllBeamPairs, kPerCombination, {kLeptonPairAxis}):
 // every beam pair with every final pair.
-template <typename R>
-R LCMEEEH::SumOnLanes(const hel::MomentumT<R> *p) const
+template <Bool_t General, typename R>
+R LCMEEEH::HelicitySum(const hel::MomentumT<R> *p) const
 {
    const hel::MomentumT<R> ee = p[0] + p[1];
    const R q2ee = ee.Mag2(), s = (ee + p[2]).Mag2(), mh = SignedMass(p[2]);
@@ -192,7 +201,7 @@ R LCMEEEH::SumOnLanes(const hel::MomentumT<R> *p) const
          LeptonPairHelicities(pair, hf);
          const Int_t fe = FermionSlot(hf[0]), fp = FermionSlot(hf[1]);
          const R value = InsideCrossSection(
-            inside, fx, [&] { return Modulus2(Diagrams(z1[be][fe], z2[fp][bp], zs[be][bp], zf[fe][fp], hs)); },
+            inside, fx, [&] { return Modulus2(Diagrams<General>(z1[be][fe], z2[fp][bp], zs[be][bp], zf[fe][fp], hs)); },
             dphase);
          sigma = sigma + value * weight;
       }

@@ -29,21 +29,7 @@ LCMEEEZ::~LCMEEEZ()
    delete fZBosonPtr;
 }
 
-LCMEEEZ::LCMEEEZ(const LCMEEEZ &me) : LCMEEEZ()
-{
-   CopyObject(Class(), &me, this);
-}
-
-LCMEEEZ &LCMEEEZ::operator=(const LCMEEEZ &me)
-{
-   if (this != &me) CopyObject(Class(), &me, this);
-   return *this;
-}
-
-void LCMEEEZ::Streamer(TBuffer &b)
-{
-   StreamObject(b, Class(), this);
-}
+MIRELTA_LCME_COPY_AND_STREAMER(LCMEEEZ)
 
 LCMEBase::DecayChoice LCMEEEZ::ZChoice(Int_t mode)
 {

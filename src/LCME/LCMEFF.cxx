@@ -28,21 +28,7 @@ LCMEFF::~LCMEFF()
    delete fWBosonPtr;
 }
 
-LCMEFF::LCMEFF(const LCMEFF &me) : LCMEFF()
-{
-   CopyObject(Class(), &me, this);
-}
-
-LCMEFF &LCMEFF::operator=(const LCMEFF &me)
-{
-   if (this != &me) CopyObject(Class(), &me, this);
-   return *this;
-}
-
-void LCMEFF::Streamer(TBuffer &b)
-{
-   StreamObject(b, Class(), this);
-}
+MIRELTA_LCME_COPY_AND_STREAMER(LCMEFF)
 
 LCMEBase::DecayChoice LCMEFF::FermionChoice(Int_t mode)
 {

@@ -47,21 +47,7 @@ void LCMENNH::SetNeutrinoFlavours(Int_t n)
    fFlavours = n;
 }
 
-LCMENNH::LCMENNH(const LCMENNH &me) : LCMENNH()
-{
-   CopyObject(Class(), &me, this);
-}
-
-LCMENNH &LCMENNH::operator=(const LCMENNH &me)
-{
-   if (this != &me) CopyObject(Class(), &me, this);
-   return *this;
-}
-
-void LCMENNH::Streamer(TBuffer &b)
-{
-   StreamObject(b, Class(), this);
-}
+MIRELTA_LCME_COPY_AND_STREAMER(LCMENNH)
 
 void LCMENNH::AfterReading()
 {
@@ -125,7 +111,8 @@ Double_t LCMENNH::GetMatrixElement2()
    if (HasOwnSum()) {
       const hel::Momentum p[3] = {Plain(fLortzN1), Plain(fLortzN2), Plain(fLortzH)};
       Double_t sigma;
-      if (ExactUnchecked(p, {fA1, fA2, fA3}, [&] { return UncheckedSum(p); }, sigma)) return sigma;
+      const auto sum = [&](auto general) { return UncheckedSum<general>(p); };
+      if (ExactUnchecked(p, {}, iAnomalous, {fA1, fA2, fA3}, sum, sigma)) return sigma;
    }
    static const HelicityAxis kGenerationAxis = {3, {1, 2, 3}};
    if (fFlavours == 3) return SumOverHelicities(kAnnihilation, kGroupedByBeams, {kFermionAxis, kGenerationAxis});
@@ -200,7 +187,7 @@ Complex_t LCMENNH::FullAmplitude()
 
 Complex_t LCMENNH::AmpEEtoNNH(const hel::Vector &w1, const hel::Vector &w2, const hel::Scalar &hs)
 {
-   return WFusion(w1, w2, hs);
+   return OnHiggsVertex(iAnomalous, [&](auto general) { return WFusion<general>(w1, w2, hs); });
 }
 
 // Higgs-strahlung: the s-channel Z radiates the Higgs and goes into the

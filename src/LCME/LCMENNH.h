@@ -62,9 +62,12 @@ public:
    // p[0..2] (slot order), on lanes R: one event (Double_t) or a pack of
    // events, with the one-event operations in the same order in every lane.
    // For the batch evaluation: the Higgs line shape is off and no helicity
-   // terms are recorded.
+   // terms are recorded. The W-W-H vertex is chosen once for the whole sum.
    template <typename R>
-   R SumOnLanes(const hel::MomentumT<R> *p) const;
+   R SumOnLanes(const hel::MomentumT<R> *p) const
+   {
+      return OnHiggsVertex(iAnomalous, [&](auto general) { return HelicitySum<general>(p); });
+   }
 
    Double_t GetQ2NNH() const { return Derived(fQ2NNH); }
    Double_t GetQ2NN() const { return Derived(fQ2NN); }
@@ -85,20 +88,25 @@ protected: // the evaluation and its state, for subclasses that replace the ampl
    Complex_t HiggsStrahlung(const hel::Scalar &hs);
    Bool_t    BatchOnLanes(Long64_t n, const Double_t *momenta, Double_t *out) override;
    Bool_t    HasOwnSum() const; // GetMatrixElement2() is SumOnLanes
-   Double_t  UncheckedSum(const hel::Momentum *p) const; // SumOnLanes(p), with plain complex products
+   template <Bool_t General>
+   Double_t  UncheckedSum(const hel::Momentum *p) const; // HelicitySum<General>(p), with plain complex products
+   // SumOnLanes with the Standard Model's W-W-H vertex or (General) the
+   // general one.
+   template <Bool_t General, typename R>
+   R HelicitySum(const hel::MomentumT<R> *p) const;
    // W fusion: the W of the electron line (w1) and of the positron line (w2)
    // meet at the Higgs.
-   template <typename R>
+   template <Bool_t General, typename R>
    hel::ComplexOf<R> WFusion(const hel::VectorT<R> &w1, const hel::VectorT<R> &w2, const hel::ScalarT<R> &hs) const
    {
-      return WWHVertex(w1, w2, hs, fWBosonPtr->GetMass(), iAnomalous, fA1, fA2, fA3);
+      return WWHVertex<General>(w1, w2, hs, fWBosonPtr->GetMass(), fA1, fA2, fA3);
    }
    // Higgs-strahlung from the s-channel Z zs, the Z zf going into the
    // neutrino pair.
    template <typename R>
    hel::ComplexOf<R> ZHDiagram(const hel::VectorT<R> &zs, const hel::VectorT<R> &zf, const hel::ScalarT<R> &hs) const
    {
-      return ZZHVertex(zs, zf, hs, fZBosonPtr->GetMass(), kFALSE, 1., 0., 0.);
+      return ZZHVertex<kFALSE>(zs, zf, hs, fZBosonPtr->GetMass(), 1., 0., 0.);
    }
    // The amplitude of the chosen diagrams; the two pair the four external
    // fermions differently (e- with nu_e and e+ with nubar_e, or e- with e+
@@ -158,8 +166,8 @@ protected: // the evaluation and its state, for subclasses that replace the ampl
    ClassDefOverride(LCMENNH, 5) // Matrix Element for e+e- -> NNH process
 };
 
-template <typename R>
-R LCMENNH::SumOnLanes(const hel::MomentumT<R> *p) const
+template <Bool_t General, typename R>
+R LCMENNH::HelicitySum(const hel::MomentumT<R> *p) const
 {
    const hel::MomentumT<R> &pn = p[0], &pnb = p[1], &ph = p[2];
    const hel::MomentumT<R> nn = pn + pnb;
@@ -190,7 +198,7 @@ R LCMENNH::SumOnLanes(const hel::MomentumT<R> *p) const
    auto term = [&](const hel::FermionT<R> &e, const hel::FermionT<R> &eb, const hel::FermionT<R> &nu,
                    const hel::FermionT<R> &nub) {
       return sigma(Diagrams<R>(
-         [&] { return WFusion(PairCurrent(e, nu, gw, mw, gamw), PairCurrent(nub, eb, gw, mw, gamw), hs); },
+         [&] { return WFusion<General>(PairCurrent(e, nu, gw, mw, gamw), PairCurrent(nub, eb, gw, mw, gamw), hs); },
          [&] { return strahlung(e, eb, nu, nub); }));
    };
    if (fFlavours != 3) return SumWithNeutrinoPair(k, pn, pnb, term);

@@ -37,21 +37,7 @@ void LCMENNHH::SetDiagrams(Int_t diagrams)
    SelectDiagrams(fDiagrams, diagrams, kComplete, "lcme::LCMENNHH::SetDiagrams", "1 W fusion, 2 double Higgs-strahlung, 3 both");
 }
 
-LCMENNHH::LCMENNHH(const LCMENNHH &me) : LCMENNHH()
-{
-   CopyObject(Class(), &me, this);
-}
-
-LCMENNHH &LCMENNHH::operator=(const LCMENNHH &me)
-{
-   if (this != &me) CopyObject(Class(), &me, this);
-   return *this;
-}
-
-void LCMENNHH::Streamer(TBuffer &b)
-{
-   StreamObject(b, Class(), this);
-}
+MIRELTA_LCME_COPY_AND_STREAMER(LCMENNHH)
 
 void LCMENNHH::AfterReading()
 {
@@ -116,7 +102,8 @@ Double_t LCMENNHH::GetMatrixElement2()
    if (HasOwnSum()) {
       const hel::Momentum p[4] = {Plain(fLortzN1), Plain(fLortzN2), Plain(fLortzH1), Plain(fLortzH2)};
       Double_t sigma;
-      if (ExactUnchecked(p, {fMass, fA1, fA2, fA3}, [&] { return UncheckedSum(p); }, sigma)) return sigma;
+      const auto sum = [&](auto general) { return UncheckedSum<general>(p); };
+      if (ExactUnchecked(p, {fMass}, iAnomalous, {fA1, fA2, fA3}, sum, sigma)) return sigma;
    }
    return SumOverHelicities(kAnnihilation, kGroupedByBeams, {kFermionAxis});
 }
@@ -214,9 +201,12 @@ Complex_t LCMENNHH::DoubleHiggsStrahlung(const hel::Scalar &h1, const hel::Scala
 Complex_t LCMENNHH::AmpEEtoNNHH(const hel::Vector &w1, const hel::Vector &w2, const hel::Scalar &h1,
                                 const hel::Scalar &h2, Int_t slot1)
 {
-   const hel::Vector &w1h1 = Reuse(fW1H1, slot1, [&] { return WAfterHiggs(w1, h1); });
-   const hel::Vector &w1h2 = Reuse(fW1H2, slot1, [&] { return WAfterHiggs(w1, h2); });
-   return WFusion(w1, w2, h1, h2, w1h1, w1h2);
+   return OnHiggsVertex(iAnomalous, [&](auto general) {
+      constexpr Bool_t kGeneral = general;
+      const hel::Vector &w1h1 = Reuse(fW1H1, slot1, [&] { return WAfterHiggs<kGeneral>(w1, h1); });
+      const hel::Vector &w1h2 = Reuse(fW1H2, slot1, [&] { return WAfterHiggs<kGeneral>(w1, h2); });
+      return WFusion<kGeneral>(w1, w2, h1, h2, w1h1, w1h2);
+   });
 }
 
 } // namespace lcme

@@ -29,9 +29,13 @@ public:
    // p[0..3] (slot order), on lanes R: one event (Double_t) or a pack of
    // events, with the one-event operations in the same order in every lane.
    // For the batch evaluation: the Higgs line shapes are off and no
-   // helicity terms are recorded.
+   // helicity terms are recorded. The W-W-H vertex is chosen once for the
+   // whole sum.
    template <typename R>
-   R SumOnLanes(const hel::MomentumT<R> *p) const;
+   R SumOnLanes(const hel::MomentumT<R> *p) const
+   {
+      return OnHiggsVertex(iAnomalous, [&](auto general) { return HelicitySum<general>(p); });
+   }
    Int_t GetNumberOfHelicities() const override { return 2; }
 
    Double_t GetMatrixElement2() override;
@@ -81,11 +85,16 @@ protected: // the evaluation and its state, for subclasses that replace the ampl
    Complex_t DoubleHiggsStrahlung(const hel::Scalar &h1, const hel::Scalar &h2);
    Bool_t    BatchOnLanes(Long64_t n, const Double_t *momenta, Double_t *out) override;
    Bool_t    HasOwnSum() const; // GetMatrixElement2() is SumOnLanes
-   Double_t  UncheckedSum(const hel::Momentum *p) const; // SumOnLanes(p), with plain complex products
+   template <Bool_t General>
+   Double_t  UncheckedSum(const hel::Momentum *p) const; // HelicitySum<General>(p), with plain complex products
+   // SumOnLanes with the Standard Model's W-W-H vertex or (General) the
+   // general one.
+   template <Bool_t General, typename R>
+   R HelicitySum(const hel::MomentumT<R> *p) const;
    // W fusion into the Higgs pair: the triple-Higgs diagram, the W W H H
    // contact term and W exchange between the two emissions in both orders;
    // w1h1 and w1h2 are the electron line's W after emitting h1 or h2.
-   template <typename R>
+   template <Bool_t General, typename R>
    hel::ComplexOf<R> WFusion(const hel::VectorT<R> &w1, const hel::VectorT<R> &w2, const hel::ScalarT<R> &h1,
                              const hel::ScalarT<R> &h2, const hel::VectorT<R> &w1h1, const hel::VectorT<R> &w1h2) const
    {
@@ -97,7 +106,7 @@ protected: // the evaluation and its state, for subclasses that replace the ampl
       const Double_t ghhh = ((-3. * mh) * mh) / v;
       const hel::ScalarT<R> hh = hel::ScalarScalarToScalar(h1, h2, ghhh, mh, gamh); // triple Higgs
       auto wwh = [&](const hel::VectorT<R> &a, const hel::VectorT<R> &b, const hel::ScalarT<R> &h) {
-         return WWHVertex(a, b, h, mw, iAnomalous, fA1, fA2, fA3);
+         return WWHVertex<General>(a, b, h, mw, fA1, fA2, fA3);
       };
       const hel::ComplexOf<R> amp1 = wwh(w1, w2, hh);
       const hel::ComplexOf<R> amp2 = hel::VertexVVSS(w1, w2, h1, h2, gwwhh); // contact term
@@ -106,10 +115,10 @@ protected: // the evaluation and its state, for subclasses that replace the ampl
       return (amp1 + amp2) + amp3;
    }
    // The electron line's W after emitting the Higgs h.
-   template <typename R>
+   template <Bool_t General, typename R>
    hel::VectorT<R> WAfterHiggs(const hel::VectorT<R> &w1, const hel::ScalarT<R> &h) const
    {
-      return VVHCurrent(w1, h, Gw(), fWBosonPtr->GetMass(), fWBosonPtr->GetWidth(), iAnomalous, fA1, fA2, fA3);
+      return VVHCurrent<General>(w1, h, Gw(), fWBosonPtr->GetMass(), fWBosonPtr->GetWidth(), fA1, fA2, fA3);
    }
    // The amplitude of the chosen diagrams: W fusion pairs e- with nu_e and
    // e+ with nubar_e, Higgs-strahlung the beams with each other, an odd
@@ -167,8 +176,8 @@ protected: // the evaluation and its state, for subclasses that replace the ampl
    ClassDefOverride(LCMENNHH, 4) // Matrix Element for e+e- -> NNHH process
 };
 
-template <typename R>
-R LCMENNHH::SumOnLanes(const hel::MomentumT<R> *p) const
+template <Bool_t General, typename R>
+R LCMENNHH::HelicitySum(const hel::MomentumT<R> *p) const
 {
    const hel::MomentumT<R> nn = p[0] + p[1], hh = p[2] + p[3];
    const R q2nn = nn.Mag2(), q2hh = hh.Mag2(), s = (nn + hh).Mag2();
@@ -192,7 +201,7 @@ R LCMENNHH::SumOnLanes(const hel::MomentumT<R> *p) const
                    const hel::FermionT<R> &nub) {
       auto wfusion = [&] {
          const hel::VectorT<R> w1 = PairCurrent(e, nu, gw, mw, gamw), w2 = PairCurrent(nub, eb, gw, mw, gamw);
-         return WFusion(w1, w2, h1, h2, WAfterHiggs(w1, h1), WAfterHiggs(w1, h2));
+         return WFusion<General>(w1, w2, h1, h2, WAfterHiggs<General>(w1, h1), WAfterHiggs<General>(w1, h2));
       };
       auto strahlung = [&] {
          const hel::VectorT<R> zs = PairCurrent(e, eb, ElectronZCouplings(), mz, gamz);

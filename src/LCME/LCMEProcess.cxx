@@ -30,21 +30,7 @@ LCMEProcess::LCMEProcess(const char *, const char *, const char *process, Double
 
 LCMEProcess::~LCMEProcess() {}
 
-LCMEProcess::LCMEProcess(const LCMEProcess &me) : LCMEProcess()
-{
-   CopyObject(Class(), &me, this);
-}
-
-LCMEProcess &LCMEProcess::operator=(const LCMEProcess &me)
-{
-   if (this != &me) CopyObject(Class(), &me, this);
-   return *this;
-}
-
-void LCMEProcess::Streamer(TBuffer &b)
-{
-   StreamObject(b, Class(), this);
-}
+MIRELTA_LCME_COPY_AND_STREAMER(LCMEProcess)
 
 // Parses the string and builds the amplitudes of every subprocess with
 // diagrams, with the object's parameter set; a string that is no process

@@ -36,21 +36,7 @@ LCMETT::~LCMETT()
    delete fZBosonPtr;
 }
 
-LCMETT::LCMETT(const LCMETT &me) : LCMETT()
-{
-   CopyObject(Class(), &me, this);
-}
-
-LCMETT &LCMETT::operator=(const LCMETT &me)
-{
-   if (this != &me) CopyObject(Class(), &me, this);
-   return *this;
-}
-
-void LCMETT::Streamer(TBuffer &b)
-{
-   StreamObject(b, Class(), this);
-}
+MIRELTA_LCME_COPY_AND_STREAMER(LCMETT)
 
 LCMEBase::DecayChoice LCMETT::WpChoice(Int_t mode)
 {

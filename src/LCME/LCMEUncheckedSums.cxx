@@ -36,16 +36,30 @@
 
 namespace lcme {
 
-MIRELTA_FLATTEN Double_t LCMEZH::UncheckedSum(const hel::Momentum *p) const { return SumOnLanes(p); }
 MIRELTA_FLATTEN Double_t LCMEZZ::UncheckedSum(const hel::Momentum *p) const { return SumOnLanes(p); }
 MIRELTA_FLATTEN Double_t LCMEZZZ::UncheckedSum(const hel::Momentum *p) const { return SumOnLanes(p); }
-MIRELTA_FLATTEN Double_t LCMENNH::UncheckedSum(const hel::Momentum *p) const { return SumOnLanes(p); }
-MIRELTA_FLATTEN Double_t LCMENNHH::UncheckedSum(const hel::Momentum *p) const { return SumOnLanes(p); }
-MIRELTA_FLATTEN Double_t LCMEEEH::UncheckedSum(const hel::Momentum *p) const { return SumOnLanes(p); }
 MIRELTA_FLATTEN Double_t LCMEFF::UncheckedSum(const hel::Momentum *p) const { return SumOnLanes(p); }
 MIRELTA_FLATTEN Double_t LCMETT::UncheckedSum(const hel::Momentum *p) const { return SumOnLanes(p); }
 MIRELTA_FLATTEN Double_t LCMEWW::UncheckedSum(const hel::Momentum *p) const { return SumOnLanes(p); }
 MIRELTA_FLATTEN Double_t LCMEZHH::UncheckedSum(const hel::Momentum *p) const { return SumOnLanes(p); }
 MIRELTA_FLATTEN Double_t LCMEZZH::UncheckedSum(const hel::Momentum *p) const { return SumOnLanes(p); }
+
+// The processes with a general Higgs-vector vertex: the sum of each vertex is
+// a function of its own, flattened apart from the other's (flattened into
+// one function with the general one, the Standard Model's sum of nu nubar H H
+// took 8 % more instructions).
+#define MIRELTA_HIGGS_VERTEX_SUMS(Class)                                                          \
+   template <Bool_t General>                                                                      \
+   MIRELTA_FLATTEN Double_t Class::UncheckedSum(const hel::Momentum *p) const                     \
+   {                                                                                              \
+      return HelicitySum<General>(p);                                                             \
+   }                                                                                              \
+   template Double_t Class::UncheckedSum<kFALSE>(const hel::Momentum *p) const;                   \
+   template Double_t Class::UncheckedSum<kTRUE>(const hel::Momentum *p) const;
+
+MIRELTA_HIGGS_VERTEX_SUMS(LCMEZH)
+MIRELTA_HIGGS_VERTEX_SUMS(LCMEEEH)
+MIRELTA_HIGGS_VERTEX_SUMS(LCMENNH)
+MIRELTA_HIGGS_VERTEX_SUMS(LCMENNHH)
 
 } // namespace lcme

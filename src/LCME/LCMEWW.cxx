@@ -31,21 +31,7 @@ LCMEWW::~LCMEWW()
    delete fZBosonPtr;
 }
 
-LCMEWW::LCMEWW(const LCMEWW &me) : LCMEWW()
-{
-   CopyObject(Class(), &me, this);
-}
-
-LCMEWW &LCMEWW::operator=(const LCMEWW &me)
-{
-   if (this != &me) CopyObject(Class(), &me, this);
-   return *this;
-}
-
-void LCMEWW::Streamer(TBuffer &b)
-{
-   StreamObject(b, Class(), this);
-}
+MIRELTA_LCME_COPY_AND_STREAMER(LCMEWW)
 
 LCMEBase::DecayChoice LCMEWW::WmChoice(Int_t mode)
 {

@@ -30,21 +30,7 @@ LCMEZH::~LCMEZH()
    delete fZBosonPtr;
 }
 
-LCMEZH::LCMEZH(const LCMEZH &me) : LCMEZH()
-{
-   CopyObject(Class(), &me, this);
-}
-
-LCMEZH &LCMEZH::operator=(const LCMEZH &me)
-{
-   if (this != &me) CopyObject(Class(), &me, this);
-   return *this;
-}
-
-void LCMEZH::Streamer(TBuffer &b)
-{
-   StreamObject(b, Class(), this);
-}
+MIRELTA_LCME_COPY_AND_STREAMER(LCMEZH)
 
 LCMEBase::DecayChoice LCMEZH::ZChoice(Int_t mode)
 {
@@ -134,7 +120,8 @@ Double_t LCMEZH::GetMatrixElement2()
    if (HasOwnSum()) {
       const hel::Momentum p[3] = {Plain(fLortzZf1), Plain(fLortzZf2), Plain(fLortzH)};
       Double_t sigma;
-      if (ExactUnchecked(p, {fA1, fA2, fA3}, [&] { return UncheckedSum(p); }, sigma)) return sigma;
+      const auto sum = [&](auto general) { return UncheckedSum<general>(p); };
+      if (ExactUnchecked(p, {}, iAnomalous, {fA1, fA2, fA3}, sum, sigma)) return sigma;
    }
    return SumOverHelicities(kAnnihilation, kGroupedByBeams, {kFermionAxis});
 }
@@ -199,7 +186,7 @@ Complex_t LCMEZH::FullAmplitude()
 // The s-channel Z radiating the Higgs.
 Complex_t LCMEZH::AmpEEtoZH(const hel::Vector &zs, const hel::Scalar &h, const hel::Vector &zf)
 {
-   return Diagram(zs, h, zf);
+   return OnHiggsVertex(iAnomalous, [&](auto general) { return Diagram<general>(zs, h, zf); });
 }
 
 // The whole polarised sum in one function (SumOnLanes), for one event or a

@@ -52,9 +52,13 @@ public:
    // p[0..2] (slot order), on lanes R: one event (Double_t) or a pack of
    // events, with the one-event operations in the same order in every lane.
    // For the batch evaluation: the channel is chosen, the Higgs line shape
-   // is off and no helicity terms are recorded.
+   // is off and no helicity terms are recorded. The Z-Z-H vertex is chosen
+   // once for the whole sum.
    template <typename R>
-   R SumOnLanes(const hel::MomentumT<R> *p) const;
+   R SumOnLanes(const hel::MomentumT<R> *p) const
+   {
+      return OnHiggsVertex(iAnomalous, [&](auto general) { return HelicitySum<general>(p); });
+   }
 
    Double_t GetQ2ZH() const { return Derived(fQ2ZH); }
    Double_t GetQ2Z() const { return Derived(fQ2Z); }
@@ -75,12 +79,17 @@ protected: // the evaluation and its state, for subclasses that replace the ampl
    Complex_t AmpEEtoZH(const hel::Vector &zs, const hel::Scalar &h, const hel::Vector &zf);
    Bool_t    BatchOnLanes(Long64_t n, const Double_t *momenta, Double_t *out) override;
    Bool_t    HasOwnSum() const; // GetMatrixElement2() is SumOnLanes
-   Double_t  UncheckedSum(const hel::Momentum *p) const; // SumOnLanes(p), with plain complex products
+   template <Bool_t General>
+   Double_t  UncheckedSum(const hel::Momentum *p) const; // HelicitySum<General>(p), with plain complex products
+   // SumOnLanes with the Standard Model's Z-Z-H vertex or (General) the
+   // general one.
+   template <Bool_t General, typename R>
+   R HelicitySum(const hel::MomentumT<R> *p) const;
    // The one diagram: the s-channel Z zs radiating h and turning into zf.
-   template <typename R>
+   template <Bool_t General, typename R>
    hel::ComplexOf<R> Diagram(const hel::VectorT<R> &zs, const hel::ScalarT<R> &h, const hel::VectorT<R> &zf) const
    {
-      return ZZHVertex(zs, zf, h, fZBosonPtr->GetMass(), iAnomalous, fA1, fA2, fA3);
+      return ZZHVertex<General>(zs, zf, h, fZBosonPtr->GetMass(), fA1, fA2, fA3);
    }
 
    TLorentzVector fLortzZf1;      // fermion from the Z decay
@@ -122,8 +131,8 @@ protected: // the evaluation and its state, for subclasses that replace the ampl
    ClassDefOverride(LCMEZH, 3) // Matrix Element for e+e- -> ZH process
 };
 
-template <typename R>
-R LCMEZH::SumOnLanes(const hel::MomentumT<R> *p) const
+template <Bool_t General, typename R>
+R LCMEZH::HelicitySum(const hel::MomentumT<R> *p) const
 {
    const hel::MomentumT<R> &pf = p[0], &pfb = p[1], &ph = p[2];
    const hel::MomentumT<R> z = pf + pfb;
@@ -149,7 +158,7 @@ R LCMEZH::SumOnLanes(const hel::MomentumT<R> *p) const
       const hel::VectorT<R> zs = PairCurrent(em, ep, ElectronZCouplings(), MassZ(), gamz);
       R group(0.);
       for (Int_t i = 0; i < 2; ++i) {
-         const R amp2 = Modulus2(Diagram(zs, h, zf[i]));
+         const R amp2 = Modulus2(Diagram<General>(zs, h, zf[i]));
          const R value = TermValue(inside, fx, amp2, color, dphase);
          group = group + value;
       }

@@ -29,21 +29,7 @@ LCMEZHH::~LCMEZHH()
    delete fZBosonPtr;
 }
 
-LCMEZHH::LCMEZHH(const LCMEZHH &me) : LCMEZHH()
-{
-   CopyObject(Class(), &me, this);
-}
-
-LCMEZHH &LCMEZHH::operator=(const LCMEZHH &me)
-{
-   if (this != &me) CopyObject(Class(), &me, this);
-   return *this;
-}
-
-void LCMEZHH::Streamer(TBuffer &b)
-{
-   StreamObject(b, Class(), this);
-}
+MIRELTA_LCME_COPY_AND_STREAMER(LCMEZHH)
 
 LCMEBase::DecayChoice LCMEZHH::ZChoice(Int_t mode)
 {

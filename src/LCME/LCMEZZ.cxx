@@ -41,21 +41,7 @@ LCMEZZ::~LCMEZZ()
    delete fZ2BosonPtr;
 }
 
-LCMEZZ::LCMEZZ(const LCMEZZ &me) : LCMEZZ()
-{
-   CopyObject(Class(), &me, this);
-}
-
-LCMEZZ &LCMEZZ::operator=(const LCMEZZ &me)
-{
-   if (this != &me) CopyObject(Class(), &me, this);
-   return *this;
-}
-
-void LCMEZZ::Streamer(TBuffer &b)
-{
-   StreamObject(b, Class(), this);
-}
+MIRELTA_LCME_COPY_AND_STREAMER(LCMEZZ)
 
 LCMEBase::DecayChoice LCMEZZ::Z1Choice(Int_t mode)
 {

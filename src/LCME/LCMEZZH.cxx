@@ -31,21 +31,7 @@ LCMEZZH::~LCMEZZH()
    delete fZ2BosonPtr;
 }
 
-LCMEZZH::LCMEZZH(const LCMEZZH &me) : LCMEZZH()
-{
-   CopyObject(Class(), &me, this);
-}
-
-LCMEZZH &LCMEZZH::operator=(const LCMEZZH &me)
-{
-   if (this != &me) CopyObject(Class(), &me, this);
-   return *this;
-}
-
-void LCMEZZH::Streamer(TBuffer &b)
-{
-   StreamObject(b, Class(), this);
-}
+MIRELTA_LCME_COPY_AND_STREAMER(LCMEZZH)
 
 LCMEBase::DecayChoice LCMEZZH::Z1Choice(Int_t mode)
 {

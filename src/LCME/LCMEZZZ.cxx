@@ -35,21 +35,7 @@ LCMEZZZ::~LCMEZZZ()
    delete fZBosonPtr;
 }
 
-LCMEZZZ::LCMEZZZ(const LCMEZZZ &me) : LCMEZZZ()
-{
-   CopyObject(Class(), &me, this);
-}
-
-LCMEZZZ &LCMEZZZ::operator=(const LCMEZZZ &me)
-{
-   if (this != &me) CopyObject(Class(), &me, this);
-   return *this;
-}
-
-void LCMEZZZ::Streamer(TBuffer &b)
-{
-   StreamObject(b, Class(), this);
-}
+MIRELTA_LCME_COPY_AND_STREAMER(LCMEZZZ)
 
 LCMEBase::DecayChoice LCMEZZZ::Z1Choice(Int_t mode)
 {
