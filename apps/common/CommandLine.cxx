@@ -164,8 +164,7 @@ void CommandLine::AddProcessOptions(ProcessOptions &o)
             std::stringstream items(s);
             for (std::string item; std::getline(items, item, list ? ',' : '\0');)
                if (std::find(known.begin(), known.end(), item) == known.end())
-                  return "value " + item + " is not one of the process names " + Listed(known) +
-                         " nor a process string such as \"e+ e- > mu+ mu-\"";
+                  return item + " not in {" + Listed(known) + "} nor a process string such as \"e+ e- > mu+ mu-\"";
             return std::string();
          },
          "");

@@ -1,5 +1,6 @@
 #include "GeneralProcess.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <iostream>
@@ -60,6 +61,13 @@ struct Shape {
    static Shape Split(int pdg, Shape a, Shape b, int beam = -1, int exchanged = 0)
    {
       return {-1, pdg, {std::move(a), std::move(b)}, beam, exchanged};
+   }
+   // The t-channel splits of the shape.
+   int TChannels() const
+   {
+      int n = beam >= 0;
+      for (const Shape &p : parts) n += p.TChannels();
+      return n;
    }
    // What tells channels apart: the root's particle does not.
    std::string Key(bool root = true) const
@@ -197,6 +205,9 @@ Analysis Analyse(const std::string &process, const GENSMParameters &parameters, 
       for (Shape &s : ChainChannels(clusters, exchanged))
          if (keys.insert(s.Key()).second) a.channels.push_back(std::move(s));
    }
+   // The annihilation channels first, as the classes have them.
+   std::stable_sort(a.channels.begin(), a.channels.end(),
+                    [](const Shape &x, const Shape &y) { return x.TChannels() < y.TChannels(); });
    if (!beside.empty()) {
       const std::string p = *beside.begin();
       a.error = "a t-channel photon on the line of " + p + " makes sigma hang on the electron mass; it needs a cut "
@@ -213,9 +224,11 @@ public:
    {
       lcme::LCMEProcess *me = a.me.release();
       fME.reset(me);
-      fChannel = s.process;
       const int n = fNumParticles;
-      for (int k = 0; k < n; ++k) AddFinal(k, MassOf(me->GetFinalPDG(k), fParameters), me->GetFinalPDG(k));
+      for (int k = 0; k < n; ++k) {
+         AddFinal(k, MassOf(me->GetFinalPDG(k), fParameters), me->GetFinalPDG(k));
+         fChannel += (k ? " " : "") + NameOf(me->GetFinalPDG(k));
+      }
       // dPhi_n per unit of a tree's measure (dq^2 of every intermediate
       // state, dOmega of every split) and velocity factors: (2 pi)^-1 per
       // intermediate state and 1/(32 pi^2) per split.
