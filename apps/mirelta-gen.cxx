@@ -38,7 +38,6 @@
 #include "CouplingWeights.h"
 #include "EventGenerator.h"
 #include "EventWriters.h"
-#include "GeneralProcess.h"
 #include "Integrator.h"
 #include "OutputFiles.h"
 #include "ParameterFiles.h"
@@ -187,9 +186,6 @@ Options Parse(int argc, char **argv, xsec::CommandLine &cl)
                 "IDWTUP = 4, their mean is sigma)");
    app.add_flag("--check", o.check, "check every option and the output path, then exit (0: all is well)");
    cl.Parse(argc, argv, o);
-   if (xsec::IsProcessString(o.processes[0]))
-      cl.Refuse("-p \"" + o.processes[0] + "\": events of a process string are not written yet (its diagrams: "
-                "--list-diagrams; its cross section: mirelta-xsec -p)");
    if (!shard.empty()) ParseShard(shard, o.shard);
    if (o.weighted && o.events % kWeightedChunk != 0)
       cl.Refuse("--events " + std::to_string(o.events) +

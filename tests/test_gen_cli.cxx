@@ -124,10 +124,9 @@ const BadCase kBadCases[] = {
    {"-o x.lhe -p FF -c all", "--channels all: process FF makes its fermion pair directly, with no boson decay"},
    {"-o x.lhe -p ZZZ -c all,5 ", "--channels all,5: process ZZZ takes 3 channel numbers (ZZZ)"},
    {"-o x.lhe -c all --inclusive", "--channels all: --inclusive picks every channel itself; leave out --channels"},
-   // Process strings: checked as mirelta-xsec checks them; their events
-   // are not written yet.
+   // Process strings: checked as mirelta-xsec checks them.
    {"-o x.lhe -p 'e+ e- > mu+ foo'", "-p \"e+ e- > mu+ foo\": unknown particle 'foo'"},
-   {"-o x.lhe -p 'e+ e- > mu+ mu-'", "-p \"e+ e- > mu+ mu-\": events of a process string are not written yet"},
+   {"-o x.lhe -p 'e+ e- > l+ l-'", "-p \"e+ e- > l+ l-\": its labels stand for 2 subprocesses"},
    {"-p ZH --list-diagrams", "--list-diagrams: takes one process string in -p"},
    {"-o x.lhe -p 'e+ e- > a a'", "-p \"e+ e- > a a\": a final-state photon needs a cut"},
 };

@@ -150,6 +150,7 @@ std::vector<Shape> ChainChannels(const std::vector<Shape> &c, const std::vector<
 struct Analysis {
    std::unique_ptr<lcme::LCMEProcess> me;
    std::vector<Shape> channels;
+   std::vector<lcme::model::ForcedLine> decays; // the decayed particles
    std::string error;
 };
 
@@ -194,6 +195,14 @@ Analysis Analyse(const std::string &process, const GENSMParameters &parameters, 
                    "charged particles), which the programs do not take yet";
          return a;
       }
+   a.decays = subs[0].forced;
+   int quarks = 0;
+   for (int k = 0; k < a.me->GetNumberOfFinalStates(); ++k) quarks += lcme::model::FindParticle(a.me->GetFinalPDG(k))->IsQuark();
+   if (quarks > 2) {
+      a.error = "a final state of two or more quark pairs needs its colour flows chosen event by event, which the "
+                "programs do not do yet";
+      return a;
+   }
    lcme::model::Diagrams diagrams(subs[0], def.excluded);
    std::set<std::string> keys, beside;
    for (const lcme::model::Diagram &d : diagrams.List()) {
@@ -228,7 +237,10 @@ public:
       for (int k = 0; k < n; ++k) {
          AddFinal(k, MassOf(me->GetFinalPDG(k), fParameters), me->GetFinalPDG(k));
          fChannel += (k ? " " : "") + NameOf(me->GetFinalPDG(k));
+         // vHel[1 + k] is the helicity of slot k.
+         AddHelicityEntry(HelicityEntry::kFermion, k);
       }
+      RecordEventStructure(a.decays);
       // dPhi_n per unit of a tree's measure (dq^2 of every intermediate
       // state, dOmega of every split) and velocity factors: (2 pi)^-1 per
       // intermediate state and 1/(32 pi^2) per split.
@@ -238,6 +250,27 @@ public:
    }
 
 private:
+   // What the event record shows besides the final particles: every boson
+   // that decays into two neighbouring slots, and the one quark pair (a
+   // colour singlet, as no gluon is exchanged).
+   void RecordEventStructure(const std::vector<lcme::model::ForcedLine> &decays)
+   {
+      for (const lcme::model::ForcedLine &d : decays) {
+         const int first = __builtin_ctz(d.legs);
+         const bool pair = d.legs == (3u << first);
+         if (pair && (std::abs(d.pdg) == kZ || std::abs(d.pdg) == kW || d.pdg == kHiggs))
+            fResonances.push_back({d.pdg, first, first + 1});
+      }
+      std::sort(fResonances.begin(), fResonances.end(),
+                [](const Resonance &a, const Resonance &b) { return a.slot1 < b.slot1; });
+      int quark = -1, antiquark = -1;
+      for (int k = 0; k < fNumParticles; ++k)
+         if (lcme::model::FindParticle(fPdg[k])->IsQuark()) (fPdg[k] > 0 ? quark : antiquark) = k;
+      const bool decayed = std::any_of(fResonances.begin(), fResonances.end(),
+                                       [quark](const Resonance &r) { return r.slot1 == quark || r.slot2 == quark; });
+      if (quark >= 0 && antiquark >= 0 && !decayed) fSingletPairs.push_back({quark, antiquark});
+   }
+
    int Build(DecayTree &tree, const Shape &s, bool root)
    {
       if (s.slot >= 0) return Final(tree, s.slot);
