@@ -129,6 +129,7 @@ const BadCase kBadCases[] = {
    {"-o x.lhe -p 'e+ e- > l+ l-'", "-p \"e+ e- > l+ l-\": its labels stand for 2 subprocesses"},
    {"-p ZH --list-diagrams", "--list-diagrams: takes one process string in -p"},
    {"-o x.lhe -p 'e+ e- > a a'", "-p \"e+ e- > a a\": a final-state photon needs a cut"},
+   {"-o x.lhe -p 'e+ e- > u u~ d d~'", "-p \"e+ e- > u u~ d d~\": a final state of two or more quark pairs"},
 };
 
 class BadGeneratorInvocation : public testing::TestWithParam<BadCase> {};

@@ -196,13 +196,6 @@ Analysis Analyse(const std::string &process, const GENSMParameters &parameters, 
          return a;
       }
    a.decays = subs[0].forced;
-   int quarks = 0;
-   for (int k = 0; k < a.me->GetNumberOfFinalStates(); ++k) quarks += lcme::model::FindParticle(a.me->GetFinalPDG(k))->IsQuark();
-   if (quarks > 2) {
-      a.error = "a final state of two or more quark pairs needs its colour flows chosen event by event, which the "
-                "programs do not do yet";
-      return a;
-   }
    lcme::model::Diagrams diagrams(subs[0], def.excluded);
    std::set<std::string> keys, beside;
    for (const lcme::model::Diagram &d : diagrams.List()) {
@@ -308,6 +301,19 @@ bool CheckProcessString(const std::string &process, const GENSMParameters &param
 {
    Analysis a = Analyse(process, parameters, true);
    error = a.error;
+   return error.empty();
+}
+
+bool CheckEventsOf(const std::string &process, const GENSMParameters &parameters, std::string &error)
+{
+   if (!CheckProcessString(process, parameters, error)) return false;
+   Analysis a = Analyse(process, parameters, true);
+   int quarks = 0;
+   for (int k = 0; k < a.me->GetNumberOfFinalStates(); ++k)
+      quarks += lcme::model::FindParticle(a.me->GetFinalPDG(k))->IsQuark();
+   if (quarks > 2)
+      error = "a final state of two or more quark pairs needs its colour flows chosen event by event, which "
+              "mirelta-gen does not do yet (mirelta-xsec integrates it)";
    return error.empty();
 }
 
