@@ -80,7 +80,15 @@ struct Shape {
    }
 };
 
+// Leg sets are bit sets: leg k + 1 of Diagrams, or final particle k, at bit k.
 bool HasBeamPositron(unsigned legs) { return legs & 2u; }
+bool IsSingle(unsigned legs) { return (legs & (legs - 1)) == 0; }
+int LowestBit(unsigned legs)
+{
+   int k = 0;
+   while (!(legs & (1u << k))) ++k;
+   return k;
+}
 
 // The channel shapes of the diagrams of a subprocess, one per distinct
 // shape, and the t-channel photons of any diagram with the final particles
@@ -119,7 +127,7 @@ public:
    // The s-channel subtree of a line, or a final particle.
    Shape Cluster(const lcme::model::Line &line) const
    {
-      if ((line.legs & (line.legs - 1)) == 0) return Shape::Final(__builtin_ctz(line.legs) - 2);
+      if (IsSingle(line.legs)) return Shape::Final(LowestBit(line.legs) - 2); // legs 3, 4, ...: slots 0, 1, ...
       const lcme::model::Split &s = fSplits.at(line.legs);
       if (s.nparts == 2) return Shape::Split(line.pdg, Cluster(s.parts[0]), Cluster(s.parts[1]));
       return Shape::Split(line.pdg, Cluster(s.parts[0]), Shape::Split(0, Cluster(s.parts[1]), Cluster(s.parts[2])));
@@ -249,7 +257,7 @@ private:
    void RecordEventStructure(const std::vector<lcme::model::ForcedLine> &decays)
    {
       for (const lcme::model::ForcedLine &d : decays) {
-         const int first = __builtin_ctz(d.legs);
+         const int first = LowestBit(d.legs);
          const bool pair = d.legs == (3u << first);
          if (pair && (std::abs(d.pdg) == kZ || std::abs(d.pdg) == kW || d.pdg == kHiggs))
             fResonances.push_back({d.pdg, first, first + 1});
