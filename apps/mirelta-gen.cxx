@@ -38,6 +38,7 @@
 #include "CouplingWeights.h"
 #include "EventGenerator.h"
 #include "EventWriters.h"
+#include "GeneralProcess.h"
 #include "Integrator.h"
 #include "OutputFiles.h"
 #include "ParameterFiles.h"
@@ -203,6 +204,8 @@ Options Parse(int argc, char **argv, xsec::CommandLine &cl)
                 "IDWTUP = 4, their mean is sigma)");
    app.add_flag("--check", o.check, "check every option and the output path, then exit (0: all is well)");
    cl.Parse(argc, argv, o);
+   if (std::string error; xsec::IsProcessString(o.processes[0]) && !xsec::CheckEventsOf(o.processes[0], o.parameters, error))
+      cl.Refuse("-p \"" + o.processes[0] + "\": " + error);
    if (!shard.empty()) ParseShard(shard, o.shard);
    if (o.weighted && o.events % kWeightedChunk != 0)
       cl.Refuse("--events " + std::to_string(o.events) +

@@ -348,7 +348,9 @@ void PrintCsv(const std::vector<Job> &jobs, const Options &opt)
    for (const Job &job : jobs) {
       const xsec::Process &p = *job.copies[0];
       const xsec::IntegrationResult &r = job.result;
-      std::printf("%s,%.17g,\"%s\",\"%s\",%g,%g,%.17g,%.17g,%lld,%d,\"%s\"%s", p.Name().c_str(), p.Sqrts(),
+      // A process string's commas are within its quotes.
+      const std::string name = p.Name().find(',') == std::string::npos ? p.Name() : "\"" + p.Name() + "\"";
+      std::printf("%s,%.17g,\"%s\",\"%s\",%g,%g,%.17g,%.17g,%lld,%d,\"%s\"%s", name.c_str(), p.Sqrts(),
                   p.Channel().c_str(), p.Cuts().c_str(), opt.pol[0], opt.pol[1], r.value, r.error, r.points,
                   !MissedTarget(r), p.Beams().Describe().c_str(), values.c_str());
       if (opt.timing) std::printf(",%.3f", r.seconds);

@@ -129,6 +129,20 @@ const BadCase kBadCases[] = {
    {"--parameters /dev/zero", "--parameters /dev/zero: not a regular file; only regular files and /dev/null are read"},
    {"--parameters /tmp", "--parameters /tmp: a directory; only regular files and /dev/null are read"},
    {"--parameters ./nothing", "--parameters ./nothing: neither a readable file nor one of the shipped sets"},
+   {"-p ZH -c -2147483648", "--channels: value -2147483648 is not a channel number"},   // Process strings: the parser's message names the offending token; what
+   // the programs cannot stand behind yet is refused with the cut it needs.
+   {"-p 'e+ e- > mu+ foo'", "-p \"e+ e- > mu+ foo\": unknown particle 'foo'"},
+   {"-p 'e+ e- > mu+ mu+'", "-p \"e+ e- > mu+ mu+\": the charge of 'mu+ mu+' is not that of the beams"},
+   {"-p 'e+ e- > mu+ e-'", "-p \"e+ e- > mu+ e-\": "},
+   {"-p 'e+ e- > mu+ mu-,'", "-p \"e+ e- > mu+ mu-,\": "},
+   {"-p 'e+ e- > mu+ mu+' --list-diagrams", "-p \"e+ e- > mu+ mu+\": the charge of 'mu+ mu+'"},
+   {"-p ZH --list-diagrams", "--list-diagrams: takes one process string in -p"},
+   {"-p ZH,XX", "--process: XX not in {ZH,ZZ,WW,NNH,EEH,EEZ,ZHH,ZZH,ZZZ,NNHH,FF,TT,all} nor a process string"},
+   {"-p 'e+ e- > a a'", "-p \"e+ e- > a a\": a final-state photon needs a cut such as --cut 'pt(a) > 10'"},
+   {"-p 'e+ e- > e+ e-'", "-p \"e+ e- > e+ e-\": a t-channel photon on the line of e"},
+   {"-p 'e+ e- > l+ l-'", "-p \"e+ e- > l+ l-\": its labels stand for 2 subprocesses"},
+   {"-p 'e+ e- > mu+ mu-' -c 5", "--channels 5: process e+ e- > mu+ mu- takes 0 channel numbers"},
+   {"-p 'e+ e- > mu+ mu-' --complete", "--complete: process e+ e- > mu+ mu- has no diagrams to add"},
 };
 
 class BadInvocation : public testing::TestWithParam<BadCase> {};

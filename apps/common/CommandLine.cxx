@@ -9,11 +9,21 @@
 #include <sstream>
 #include <thread>
 
+#include "GeneralProcess.h"
 #include "OutputFiles.h"
 #include "ParameterFiles.h"
 #include "TextFiles.h"
 
 namespace xsec {
+
+namespace {
+std::string Listed(const std::vector<std::string> &v)
+{
+   std::string s;
+   for (const std::string &x : v) s += (s.empty() ? "" : ",") + x;
+   return s;
+}
+} // namespace
 
 Setup ProcessOptions::SetupFor(const std::string &process) const
 {
@@ -152,15 +162,35 @@ std::string CommandLine::ProcessHelp()
 void CommandLine::AddProcessOptions(ProcessOptions &o)
 {
    std::vector<std::string> names = ProcessNames();
+   // A value with '>' is a process string, kept whole (its decays have commas).
+   auto namesOrString = [](const std::vector<std::string> &known, bool list) {
+      return CLI::Validator(
+         [known, list](std::string &s) {
+            if (IsProcessString(s)) return std::string();
+            std::stringstream items(s);
+            for (std::string item; std::getline(items, item, list ? ',' : '\0');)
+               if (std::find(known.begin(), known.end(), item) == known.end())
+                  return item + " not in {" + Listed(known) + "} nor a process string such as \"e+ e- > mu+ mu-\"";
+            return std::string();
+         },
+         "");
+   };
    if (fManyProcesses) {
       names.push_back("all");
-      fApp.add_option("-p,--process", o.processes, "processes, comma-separated, or all (default: all)")
-         ->delimiter(',')
-         ->check(CLI::IsMember(names));
+      fApp.add_option("-p,--process", o.processes,
+                      "processes, comma-separated, or all (default: all), or one process string such as "
+                      "\"e+ e- > z h, z > mu+ mu-\"")
+         ->check(namesOrString(names, true));
    } else {
-      fApp.add_option("-p,--process", o.processes, "the process (default ZH)")->expected(1)->check(
-         CLI::IsMember(names));
+      fApp.add_option("-p,--process", o.processes,
+                      "the process (default ZH), or a process string such as \"e+ e- > z h, z > mu+ mu-\"")
+         ->expected(1)
+         ->check(namesOrString(names, false));
    }
+   // Before the other options' checks: the listing needs nothing but -p.
+   fApp.add_flag_callback("--list-diagrams", [this, &o] { PrintDiagrams(o); },
+                          "print the Feynman diagrams of the process string of -p, one line each, for every "
+                          "subprocess, then \"N diagrams\", and stop");
    fApp.add_option("-e,--sqrts", o.sqrts, "centre-of-mass energy [GeV] (default 500, 1000 for NNHH)")
       ->check(Within(0., HUGE_VAL, true, "is not a finite energy above 0"));
    fApp.add_option("--pol", o.pol, "beam polarisations P(e-),P(e+), each in [-1, 1] (default -0.8,0.3)")
@@ -284,6 +314,7 @@ void CommandLine::Parse(int argc, char **argv, ProcessOptions &o)
    if (fApp.count("--parameters") > 0 && !ReadParameters(o.parametersFile, o.parameters, error, &notes))
       Refuse("--parameters " + error);
    ReadCouplings(o);
+   ReadProcessStrings(o);
    o.allProcesses = fManyProcesses && (o.processes.empty() ||
                                        std::find(o.processes.begin(), o.processes.end(), "all") != o.processes.end());
    if (o.allProcesses)
@@ -312,14 +343,33 @@ void CommandLine::WarnOfParameters(const std::string &path, const ParameterNotes
    }
 }
 
-namespace {
-std::string Listed(const std::vector<std::string> &v)
+void CommandLine::ReadProcessStrings(ProcessOptions &o) const
 {
-   std::string s;
-   for (const std::string &x : v) s += (s.empty() ? "" : ",") + x;
-   return s;
+   // The short names of a comma-separated list, each a process of its own.
+   std::vector<std::string> processes;
+   for (const std::string &p : o.processes) {
+      std::stringstream items(p);
+      for (std::string item; std::getline(items, item, IsProcessString(p) ? '\0' : ',');) processes.push_back(item);
+   }
+   o.processes = processes;
+   const bool strings = std::any_of(o.processes.begin(), o.processes.end(), IsProcessString);
+   if (strings && o.processes.size() > 1)
+      Refuse("-p " + Listed(o.processes) + ": a process string is integrated alone");
+   std::string error;
+   if (strings && !CheckProcessString(o.processes[0], o.parameters, error))
+      Refuse("-p \"" + o.processes[0] + "\": " + error);
 }
-} // namespace
+
+void CommandLine::PrintDiagrams(const ProcessOptions &o) const
+{
+   if (o.processes.size() != 1 || !IsProcessString(o.processes[0]))
+      Refuse("--list-diagrams: takes one process string in -p, such as -p \"e+ e- > mu+ mu-\" (the short names "
+             "are fixed classes)");
+   std::string listing, error;
+   if (!ListDiagrams(o.processes[0], o.parameters, listing, error)) Refuse("-p \"" + o.processes[0] + "\": " + error);
+   std::cout << listing << std::flush;
+   std::exit(0);
+}
 
 void CommandLine::ReadBeams(ProcessOptions &o) const
 {

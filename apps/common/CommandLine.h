@@ -156,6 +156,10 @@ private:
    CLI::App fApp;
    // The beams after parsing: the preset, the spectra, the file, the angle.
    void ReadBeams(ProcessOptions &o) const;
+   // -p: a list of short names split, a process string checked.
+   void ReadProcessStrings(ProcessOptions &o) const;
+   // --list-diagrams: the diagrams of the process string of -p, and the exit.
+   [[noreturn]] void PrintDiagrams(const ProcessOptions &o) const;
 };
 
 // Channel numbers as -c takes them: "5,11", "5,all".

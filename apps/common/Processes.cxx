@@ -18,6 +18,7 @@
 #include "LCME/LCMEZZ.h"
 #include "LCME/LCMEZZH.h"
 #include "LCME/LCMEZZZ.h"
+#include "GeneralProcess.h"
 #include "ParameterFiles.h"
 #include "genlib/GENLib.h"
 
@@ -415,8 +416,9 @@ bool Process::PointFactor(const DecayTree &tree, const double *x, TLorentzVector
       sqrts = SqrtsHat();
       if (beams == 0. || !(sqrts > Threshold())) return false;
    }
-   const double jacobian = tree.Generate(sqrts, x, p, &tree == &fTree ? variables : nullptr);
+   double jacobian = tree.Generate(sqrts, x, p, &tree == &fTree ? variables : nullptr);
    if (beams * jacobian == 0. || !PassesCuts(p)) return false;
+   if (fInvariantPerMeasure > 0. && &tree == &fTree) jacobian *= fInvariantPerMeasure * tree.VelocityFactors(sqrts, p);
    if (variables && &tree != &fTree) fTree.Measure(sqrts, p, variables);
    factor = {picks, beams, jacobian};
    return true;
@@ -469,8 +471,9 @@ double Process::CombinedDensity(int row, const Integrator &grids, double *shares
          g += grids.Alpha(j) * fChannelDensity[std::size_t(j) * kBlock + row];
    if (shares)
       for (int j = 0; j < nch; ++j) shares[j] = g > 0. ? fChannelDensity[std::size_t(j) * kBlock + row] / g : 0.;
-   // The matrix element's own tree converts back to its variables.
-   return g * fOwnVelocity[row];
+   // The matrix element's own tree converts back to its variables, or the
+   // density is taken per unit of the invariant phase space.
+   return g * (fInvariantPerMeasure > 0. ? 1. / fInvariantPerMeasure : fOwnVelocity[row]);
 }
 
 double Process::ChannelDensity(const TLorentzVector *p, const double *x, const Integrator &grids, double *shares)
@@ -1016,6 +1019,9 @@ const std::vector<std::string> &ProcessNames()
 
 const ProcessTraits *FindTraits(const std::string &name)
 {
+   // A process string: no bosons given channels, no cut or diagram options.
+   static const ProcessTraits kString = {"string", "", false, false, U::kNone};
+   if (IsProcessString(name)) return &kString;
    for (const ProcessTraits &t : kTraits)
       if (name == t.name) return &t;
    return nullptr;
@@ -1040,6 +1046,7 @@ std::unique_ptr<Process> MakeProcess(const Setup &setup)
       {"ZH", Make<ZH>},   {"ZZ", Make<ZZ>},   {"WW", Make<WW>},   {"NNH", Make<NNH>}, {"EEH", Make<EEH>},
       {"EEZ", Make<EEZ>}, {"ZHH", Make<ZHH>}, {"ZZH", Make<ZZH>}, {"ZZZ", Make<ZZZ>}, {"NNHH", Make<NNHH>},
       {"FF", Make<FF>},   {"TT", Make<TT>}};
+   if (IsProcessString(setup.process)) return MakeGeneralProcess(setup);
    for (const auto &f : kFactories)
       if (setup.process == f.first) return f.second(setup);
    return nullptr;

@@ -236,8 +236,14 @@ protected:
    enum class HelicityEntry { kFermionPair, kLeptonPairIndex, kNeutrinoGeneration, kBoson, kFermion };
    void AddHelicityEntry(HelicityEntry kind, int slot) { fHelicityEntries.push_back({kind, slot}); }
 
+   // The matrix element gives dsigma per unit of the invariant phase space
+   // dPhi_n, which is `perMeasure` times a tree's measure and velocity
+   // factors (every tree of the final state alike).
+   void UseInvariantPhaseSpace(double perMeasure) { fInvariantPerMeasure = perMeasure; }
+
    std::string fName;
    std::string fChannel;
+   double fInvariantPerMeasure = 0.; // 0: the matrix element gives dsigma per unit of fTree's variables
    double fSqrts;
    int fNumParticles;
    GENSMParameters fParameters;

@@ -243,21 +243,7 @@ double Amplitudes::PermutationSign(const unsigned *parts, int n) const
 
 double Amplitudes::Mass(int pdg) const
 {
-   switch (std::abs(pdg)) {
-   case 11: return kM_e;
-   case 13: return kMass[0][1][1];
-   case 15: return fParameters.MTau();
-   case 1: return kMass[1][1][0];
-   case 2: return kMass[1][0][0];
-   case 3: return kMass[1][1][1];
-   case 4: return fParameters.MC();
-   case 5: return fParameters.MB();
-   case 6: return fParameters.MT();
-   case 23: return fParameters.MZ();
-   case 24: return fParameters.MW();
-   case 25: return fParameters.MH();
-   default: return 0.;
-   }
+   return model::Mass(pdg, fParameters);
 }
 
 double Amplitudes::Width(int pdg) const

@@ -1,9 +1,11 @@
 #include "model/SMModel.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <map>
 
 #include "genlib/GENNumCon.h"
+#include "genlib/GENSMParameters.h"
 
 namespace lcme {
 namespace model {
@@ -142,6 +144,25 @@ const Particle *FindParticle(const std::string &name)
    for (const Particle &p : Particles())
       if (name == p.name) return &p;
    return nullptr;
+}
+
+double Mass(int pdg, const GENSMParameters &p)
+{
+   switch (std::abs(pdg)) {
+   case 11: return kM_e;
+   case 13: return kMass[0][1][1];
+   case 15: return p.MTau();
+   case 1: return kMass[1][1][0];
+   case 2: return kMass[1][0][0];
+   case 3: return kMass[1][1][1];
+   case 4: return p.MC();
+   case 5: return p.MB();
+   case 6: return p.MT();
+   case 23: return p.MZ();
+   case 24: return p.MW();
+   case 25: return p.MH();
+   default: return 0.;
+   }
 }
 
 int Antiparticle(int pdg)

@@ -22,6 +22,8 @@
 #include <string>
 #include <vector>
 
+class GENSMParameters;
+
 namespace lcme {
 namespace model {
 
@@ -48,6 +50,11 @@ const Particle *FindParticle(const std::string &name);
 int Antiparticle(int pdg);
 // Every particle of the model, in the order of its table.
 const std::vector<Particle> &Particles();
+
+// The mass [GeV] of a particle in the parameter set: the set's for the
+// bosons, the top, b, c and tau, the fermion tables' for the others, and the
+// electron mass of the beams' spinors for the electron.
+double Mass(int pdg, const GENSMParameters &parameters);
 
 // One vertex: its legs as outgoing PDG codes, sorted.
 struct Vertex {
