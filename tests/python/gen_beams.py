@@ -24,7 +24,7 @@ import sys
 
 import pyhepmc
 import pylhe
-import pythia8mc
+import showering
 import uproot
 
 GEN, SOURCE, WORK = sys.argv[1:4]
@@ -131,24 +131,18 @@ def check_crossing_angle():
 
 def shower(path, events, sqrts, records=None):
     """Pythia 8 set up by the .cmnd alone: every event showered, none failed."""
-    pythia = pythia8mc.Pythia("", False)
-    assert pythia.readFile(path + ".cmnd")
-    assert pythia.init()
-    showered = failed = 0
     worst = 0.0
-    while True:
-        if not pythia.next():
-            if pythia.infoPython().atEndOfFile():
-                break
-            failed += 1
-            continue
+
+    def check(pythia, k):
+        nonlocal worst
         if records is not None:
             event = pythia.event
             final = [boost((event[i].e(), event[i].px(), event[i].py(), event[i].pz()))
                      for i in range(event.size()) if event[i].isFinal()]
-            beams = [boost(p[:4]) for p in records[showered] if p[4] == -1]
+            beams = [boost(p[:4]) for p in records[k] if p[4] == -1]
             worst = max(worst, balance(beams, final))
-        showered += 1
+
+    pythia, showered, failed = showering.shower(path, events, check)
     assert failed == 0 and showered == events, (path, showered, failed)
     assert pythia.infoPython().eCM() == sqrts, pythia.infoPython().eCM()
     assert worst < 1e-6, worst

@@ -20,7 +20,7 @@ import sys
 import numpy as np
 import pyhepmc
 import pylhe
-import pythia8mc
+import showering
 import uproot
 
 GEN, XSEC, WORK = sys.argv[1:4]
@@ -119,24 +119,16 @@ def check_with_pyhepmc(path, events, polarisations):
 
 def shower_with_pythia(path, events, sqrts=250.0):
     """Pythia 8 set up by the file's .cmnd alone showers every event as generated."""
-    pythia = pythia8mc.Pythia("", False)
-    assert pythia.readFile(path + ".cmnd")
-    assert pythia.init()
-    showered = failed = 0
-    hadrons = 0
-    own_isr = 0
-    bosons = 0
-    for _ in range(events + 1):  # every next() reads an event: at most the file's, then its end
-        if not pythia.next():
-            if pythia.infoPython().atEndOfFile():
-                break
-            failed += 1
-            continue
-        showered += 1
+    hadrons = own_isr = bosons = 0
+
+    def count(pythia, _):
+        nonlocal hadrons, own_isr, bosons
         event = pythia.event
         hadrons += sum(1 for i in range(event.size()) if event[i].isFinal() and event[i].isHadron())
         own_isr += any(41 <= abs(event[i].status()) <= 49 for i in range(event.size()))
         bosons += any(event[i].isFinal() and event[i].idAbs() in (6, 23, 24) for i in range(event.size()))
+
+    pythia, showered, failed = showering.shower(path, events, count)
     info = pythia.infoPython()
     assert failed == 0 and showered == events, (path, showered, failed, events)
     assert own_isr == 0, (path, own_isr, "events with an initial-state shower of Pythia's own")

@@ -28,7 +28,7 @@ import sys
 import numpy as np
 import pyhepmc
 import pylhe
-import pythia8mc
+import showering
 import uproot
 
 import mirelta
@@ -165,17 +165,7 @@ def check_weighted():
     # Every event's beam weights make its weight at the sample's polarisation.
     assert np.allclose(SHARES["eLpR"] * w["eLpR"] + SHARES["eRpL"] * w["eRpL"], w["nominal"], rtol=1e-12, atol=0)
 
-    pythia = pythia8mc.Pythia("", False)
-    assert pythia.readFile(lhe + ".cmnd")
-    assert pythia.init()
-    showered = failed = 0
-    while True:
-        if not pythia.next():
-            if pythia.infoPython().atEndOfFile():
-                break
-            failed += 1
-            continue
-        showered += 1
+    pythia, showered, failed = showering.shower(lhe, events)
     info = pythia.infoPython()
     assert failed == 0 and showered == events, (showered, failed, events)
     assert info.lhaStrategy() == 4, info.lhaStrategy()
