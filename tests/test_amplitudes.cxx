@@ -7,6 +7,7 @@
 // depend on the angles; e+e- -> gamma gamma against 4 e^4 (1 + c^2)/(1 - c^2);
 // and the gauge cancellation of W pairs, which fails without the Z.
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <memory>
@@ -15,9 +16,11 @@
 
 #include <gtest/gtest.h>
 
+#include "LCME/LCMEEEH.h"
 #include "LCME/LCMEFF.h"
 #include "LCME/LCMENNH.h"
 #include "LCME/LCMEProcess.h"
+#include "LCME/LCMETT.h"
 #include "LCME/LCMEWW.h"
 #include "LCME/LCMEZH.h"
 #include "LCME/LCMEZZ.h"
@@ -250,6 +253,43 @@ TEST(Amplitudes, ClassesWithDecaysUpToTheirPhaseSpaceFactors)
    }
 }
 
+TEST(Amplitudes, EEHAndTopPairsUpToTheirPhaseSpaceFactors)
+{
+   Random().SetSeed(13);
+   const System massless{0., {}}, higgs{125., {}};
+   struct ClassCase {
+      const char                               *what;
+      std::function<lcme::LCMEBase *()>         make;
+      const char                               *process;
+      double                                    sqrts;
+      System                                    final;
+      bool                                      annihilation; // the class sums opposite beam helicities only
+   };
+   const ClassCase cases[] = {
+      {"e+e-H, Z fusion and Higgs-strahlung",
+       [] {
+          auto *me = new lcme::LCMEEEH("eeh", "EEH", 125., -0.8, 0.3);
+          me->SetDiagrams(lcme::LCMEEEH::kComplete);
+          return me;
+       },
+       "e+ e- > e- e+ h", 500., {500., {{91., {{kM_e, {}}, {kM_e, {}}}}, higgs}}, false},
+      {"t tbar",
+       [] {
+          auto *me = new lcme::LCMETT("tt", "TT", -0.8, 0.3);
+          me->SetWDecayMode(4, 2);
+          return me;
+       },
+       "e+ e- > t t~, (t > b w+, w+ > u d~), (t~ > b~ w-, w- > vm~ mu-)", 500.,
+       {500., {{175., {{4.7, {}}, {80., {massless, massless}}}}, {174., {{4.7, {}}, {80.5, {massless, massless}}}}}},
+       true},
+   };
+   for (const ClassCase &c : cases) {
+      std::unique_ptr<lcme::LCMEBase> me = Quiet<lcme::LCMEBase>(c.make);
+      auto a = Make(c.process);
+      ExpectConstantRatio(*me, *a, c.sqrts, c.final, c.annihilation, c.what);
+   }
+}
+
 TEST(Amplitudes, PhotonPairsAgainstTheClosedForm)
 {
    // (1/4) sum |M|^2 = 2 e^4 (u/t + t/u) = 4 e^4 (1 + c^2)/(1 - c^2) for
@@ -305,8 +345,9 @@ TEST(Amplitudes, PhotonsObeyTheWardIdentity)
    // breaks the identity by terms of order Gamma/M near the resonance, so
    // the widths are taken to (almost) zero here.
    GENSMParameters narrow;
-   narrow.SetWidthW(1e-12);
-   narrow.SetWidthZ(1e-12);
+   narrow.SetWidthW(1e-30);
+   narrow.SetWidthZ(1e-30);
+   Random().SetSeed(11);
    // The final particles on their mass shells, as the propagators of the
    // same particles have them.
    const double mmu = kMass[0][1][1], mw = GENSMParameters().MW();
@@ -320,12 +361,20 @@ TEST(Amplitudes, PhotonsObeyTheWardIdentity)
       {"e+ e- > mu+ mu- a", {1000., {muon, {300., {muon, photon}}}}},
       {"e+ e- > ve ve~ a", {1000., {{0., {}}, {300., {{0., {}}, photon}}}}},
       {"e+ e- > w+ w- a", {1000., {w, {300., {w, photon}}}}},
-      {"e+ e- > e- ve~ w+ a", {1000., {{kM_e, {}}, {500., {{0., {}}, {200., {w, photon}}}}}}},
+      // (A muon, not an electron: the spinors take the mass from the
+      // momentum, whose m^2 at 500 GeV is rounded by 1e-4 of an electron's,
+      // more than the cancellation leaves.)
+      {"e+ e- > mu- vm~ w+ a", {1000., {muon, {500., {{0., {}}, {200., {w, photon}}}}}}},
    };
    for (const WardCase &c : cases) {
       auto a = Make(c.process, narrow);
       const int photonLeg = a->NumLegs() - 1;
-      const std::vector<TLorentzVector> f = Event(1000., c.final);
+      // Away from the beams, where t-channel photons make single diagrams
+      // so large that rounding alone spoils the cancellation.
+      std::vector<TLorentzVector> f;
+      do
+         f = Event(1000., c.final);
+      while (std::any_of(f.begin(), f.end(), [](const TLorentzVector &v) { return std::abs(v.CosTheta()) > 0.9; }));
       hel::Momentum k[2];
       Beams(f, k);
       std::vector<hel::Momentum> p;
