@@ -19,10 +19,12 @@
 #include "LCME/LCMEEEH.h"
 #include "LCME/LCMEFF.h"
 #include "LCME/LCMENNH.h"
+#include "LCME/LCMENNHH.h"
 #include "LCME/LCMEProcess.h"
 #include "LCME/LCMETT.h"
 #include "LCME/LCMEWW.h"
 #include "LCME/LCMEZH.h"
+#include "LCME/LCMEZHH.h"
 #include "LCME/LCMEZZ.h"
 #include "LCME/LCMEZZZ.h"
 #include "TLorentzVector.h"
@@ -145,6 +147,7 @@ std::vector<TLorentzVector> Event(double sqrts, const System &s)
 
 TEST(Amplitudes, FermionPairsHelicityByHelicityAndAbsolutely)
 {
+   Random().SetSeed(3);
    struct PairCase {
       int         mode; // the class's Z channel
       const char *process;
@@ -195,7 +198,7 @@ TEST(Amplitudes, FermionPairsHelicityByHelicityAndAbsolutely)
 // The class's dsigma over the polarised sum, at several angles of the same
 // masses: one number, to 1e-12, if the amplitudes agree.
 void ExpectConstantRatio(lcme::LCMEBase &me, Amplitudes &a, double sqrts, const System &s, bool annihilation,
-                         const char *what)
+                         const char *what, double tolerance = 1e-12)
 {
    double first = 0.;
    for (int t = 0; t < 6; ++t) {
@@ -203,12 +206,13 @@ void ExpectConstantRatio(lcme::LCMEBase &me, Amplitudes &a, double sqrts, const 
       me.SetMomentumFinal(f.data());
       const double ratio = me.GetMatrixElement2() / PolarisedSum(a, f, -0.8, 0.3, annihilation);
       if (t == 0) first = ratio;
-      EXPECT_NEAR(ratio / first, 1., 1e-12) << what;
+      EXPECT_NEAR(ratio / first, 1., tolerance) << what;
    }
 }
 
 TEST(Amplitudes, ClassesWithDecaysUpToTheirPhaseSpaceFactors)
 {
+   Random().SetSeed(5);
    // Massless daughters: the classes sum the decay fermions' chiral
    // helicities, whose flips vanish without mass.
    const System massless{0., {}};
@@ -290,15 +294,42 @@ TEST(Amplitudes, EEHAndTopPairsUpToTheirPhaseSpaceFactors)
    }
 }
 
+TEST(Amplitudes, HiggsPairsWithoutTheWidthOfTheSelfCouplingsHiggs)
+{
+   // The classes put no width on the H* of the Higgs self-coupling, the
+   // strings put the Higgs width on it as on every time-like line: about
+   // 1e-6 of |M|^2. With that width taken to zero the two agree, to 1e-11
+   // (the pair's diagrams cancel in part, which rounding feels).
+   Random().SetSeed(13);
+   const System massless{0., {}}, higgs{125., {}};
+   GENSMParameters noHiggsWidth;
+   noHiggsWidth.SetWidthH(1e-30);
+   auto zhh = Quiet<lcme::LCMEZHH>([] {
+      auto *me = new lcme::LCMEZHH("zhh", "ZHH", 125., -0.8, 0.3);
+      me->SetZDecayMode(5);
+      return me;
+   });
+   ExpectConstantRatio(*zhh, *Make("e+ e- > z h h, z > mu- mu+", noHiggsWidth), 500.,
+                       {500., {{91., {massless, massless}}, {300., {higgs, higgs}}}}, true, "ZHH", 1e-11);
+   auto nnhh = Quiet<lcme::LCMENNHH>([] { return new lcme::LCMENNHH("nnhh", "NNHH", 125., -0.8, 0.3); });
+   ExpectConstantRatio(*nnhh, *Make("e+ e- > ve ve~ h h / z", noHiggsWidth), 1000.,
+                       {1000., {{200., {massless, massless}}, {400., {higgs, higgs}}}}, true,
+                       "nu nubar H H, W fusion", 1e-11);
+}
+
 TEST(Amplitudes, PhotonPairsAgainstTheClosedForm)
 {
+   Random().SetSeed(7);
    // (1/4) sum |M|^2 = 2 e^4 (u/t + t/u) = 4 e^4 (1 + c^2)/(1 - c^2) for
    // massless electrons (the unpolarised sum is that average); the electron
    // mass changes it by about (m_e^2/s)/(1 - c^2).
    auto a = Make("e+ e- > a a");
    const double e2 = 4. * M_PI * GENSMParameters().Alpha();
    for (int t = 0; t < 5; ++t) {
-      const std::vector<TLorentzVector> f = Event(250., {250., {{0., {}}, {0., {}}}});
+      std::vector<TLorentzVector> f;
+      do
+         f = Event(250., {250., {{0., {}}, {0., {}}}});
+      while (std::abs(f[0].CosTheta()) > 0.95); // where the mass terms stay below 1e-9
       const double c = f[0].CosTheta();
       const double expected = 4. * e2 * e2 * (1. + c * c) / (1. - c * c);
       EXPECT_NEAR(PolarisedSum(*a, f, 0., 0., false) / expected, 1., 1e-9) << "cos " << c;
@@ -307,6 +338,7 @@ TEST(Amplitudes, PhotonPairsAgainstTheClosedForm)
 
 TEST(Amplitudes, TheColourSumOfTwoQuarkPairsByExplicitColours)
 {
+   Random().SetSeed(9);
    // u u~ d d~ through the photon and the Z, (u u~)(d d~), and through W
    // pairs, (u d~)(d u~): the sum over the 3^4 colours of the four quarks
    // of |sum_a A_a prod delta(colour of the quark, of its antiquark)|^2.
@@ -421,6 +453,7 @@ std::unique_ptr<lcme::LCMEProcess> Process(const char *text, double pe = -0.8, d
 
 TEST(LCMEProcess, DsigmaPerPhaseSpaceTimesTheTwoBodyPhaseSpaceIsTheClass)
 {
+   Random().SetSeed(15);
    // dPhi_2 = beta/(32 pi^2) dcos(theta) dphi for equal masses; the class
    // sums the beams of opposite helicities only, the string all four (the
    // others are of order m_e^2/s).
@@ -444,6 +477,7 @@ TEST(LCMEProcess, DsigmaPerPhaseSpaceTimesTheTwoBodyPhaseSpaceIsTheClass)
 
 TEST(LCMEProcess, IdenticalParticlesAndHelicityTerms)
 {
+   Random().SetSeed(17);
    // e+e- -> gamma gamma carries 1/2!; the helicity terms sum to the total.
    auto p = Process("e+ e- > a a", 0., 0.);
    std::vector<TLorentzVector> f = Event(250., {250., {{0., {}}, {0., {}}}});
@@ -462,6 +496,7 @@ TEST(LCMEProcess, IdenticalParticlesAndHelicityTerms)
 
 TEST(LCMEProcess, CopiesAndFileRoundTripsEvaluateAsTheOriginal)
 {
+   Random().SetSeed(19);
    auto p = Process("e+ e- > z h, z > mu- mu+");
    std::vector<TLorentzVector> f = Event(500., {500., {{91., {{0.10566, {}}, {0.10566, {}}}}, {125., {}}}});
    p->SetMomentumFinal(f.data());
