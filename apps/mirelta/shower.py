@@ -346,6 +346,7 @@ class Shower:
     def loop(self):
         in_a_row = 0
         for _ in range(self.wanted + self.args.max_consecutive_failures):
+            stop_if_interrupted()
             if self.read >= self.wanted:
                 break
             showered = self.pythia.next()
@@ -397,8 +398,20 @@ class Interrupted(BaseException):
         self.signum = signum
 
 
+# The signals received, raised as Interrupted where Python code runs: a
+# handler that raised at once could raise inside Python code that C++ calls
+# (a file object's write under pyhepmc's writer), where the C++ stream
+# swallows the exception and the shower would go on.
+_received = []
+
+
 def _interrupt(signum, _frame):
-    raise Interrupted(signum)
+    _received.append(signum)
+
+
+def stop_if_interrupted():
+    if _received:
+        raise Interrupted(_received[0])
 
 
 def end_by_signal(signum):
@@ -416,9 +429,11 @@ def shower_sample(args, sample, argv):
             pythia = make_pythia(args, path_for_pythia(sample.path, cleanup))
             if not pythia.init():
                 raise ShowerError(f"Pythia did not initialise from {args.settings} (its log is above)")
+            stop_if_interrupted()
             output = Output(args.output)
             shower = Shower(args, sample, pythia, output, run_info(args, sample, pythia, argv))
             shower.loop()
+            stop_if_interrupted()
             output.commit()
             output = None
             pythia.stat()
