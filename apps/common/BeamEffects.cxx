@@ -181,7 +181,7 @@ namespace {
 
 // The energy spread of each beam, with beamstrahlung, and the half-angle of
 // the crossing, from the design reports (docs/physics.md names the tables):
-// FCC-ee, Conceptual Design Report Vol. 2, Eur. Phys. J. Spec. Top. 228
+// FCC-ee, Conceptual Design Report Vol. 2, Eur. Phys. J. Special Topics 228
 // (2019) 261, Table S.1, the "BS" row of the energy spread; CEPC, Technical
 // Design Report of the accelerator (2023), the table of its main parameters.
 const ColliderPreset kPresets[] = {

@@ -18,12 +18,12 @@ samples, and compressed HepMC3, read back by their clients.
 
 import functools
 import gzip
-import importlib.machinery
-import importlib.util
 import math
 import os
+import runpy
 import subprocess
 import sys
+import types
 
 import numpy as np
 import pyhepmc
@@ -225,9 +225,7 @@ def check_compressed_hepmc():
     with pyhepmc.open(packed) as f:
         assert sum(1 for _ in f) == 300
     # mirelta-shards takes a shard's sigma from either.
-    loader = importlib.machinery.SourceFileLoader("shards", os.path.join(SOURCE, "apps", "mirelta-shards"))
-    shards = importlib.util.module_from_spec(importlib.util.spec_from_loader("shards", loader))
-    loader.exec_module(shards)
+    shards = types.SimpleNamespace(**runpy.run_path(os.path.join(SOURCE, "apps", "mirelta-shards"), run_name="shards"))
     assert shards.split_path(packed) == (packed[: -len(".hepmc.gz")], ".hepmc.gz")
     assert shards.file_sigma(packed) == shards.file_sigma(plain), (shards.file_sigma(packed), shards.file_sigma(plain))
     at = {"a1": 0.2}
