@@ -35,16 +35,16 @@
 #include <sys/statvfs.h>
 
 #include "CommandLine.h"
-#include "CouplingWeights.h"
-#include "EventGenerator.h"
-#include "EventWriters.h"
-#include "GeneralProcess.h"
-#include "Integrator.h"
-#include "OutputFiles.h"
-#include "ParameterFiles.h"
-#include "Processes.h"
+#include "gen/events/CouplingWeights.h"
+#include "gen/unweighting/EventGenerator.h"
+#include "gen/files/EventWriters.h"
+#include "gen/setup/GeneralProcess.h"
+#include "gen/integration/Integrator.h"
+#include "gen/files/OutputFiles.h"
+#include "gen/setup/ParameterFiles.h"
+#include "gen/setup/Processes.h"
 #include "ProgressLine.h"
-#include "Silence.h"
+#include "gen/support/Silence.h"
 #include "TROOT.h"
 
 namespace {
@@ -56,14 +56,14 @@ const long long kMaxEvents = 1000000000;
 // The points of a weighted sample come in whole chunks of the integrator.
 const long long kWeightedChunk = 1000;
 
-struct Options : xsec::ProcessOptions {
+struct Options : lcgen::ProcessOptions {
    long long events = 10000;
    std::string output;
    double margin = 1.2;           // wmax = margin x the largest weight of the estimate...
    double truncation = 1e-4;      // ... above which its points carry at most this share of sigma
    double precision = 0.005;      // target relative error of sigma
    long long maxPoints = 5000000; // estimating points at most
-   xsec::Shard shard;             // --shard K/M
+   lcgen::Shard shard;             // --shard K/M
    bool check = false;            // --check: the options only, no work
    bool weighted = false;         // --weighted: the points of sigma's estimate, each with its weight
    std::vector<std::string> eftWeightsText; // --eft-weights as given: comma-separated names
@@ -72,7 +72,7 @@ struct Options : xsec::ProcessOptions {
 
 std::string HelpFooter()
 {
-   return xsec::CommandLine::ProcessHelp() +
+   return lcgen::CommandLine::ProcessHelp() +
           "\nOutput formats, by the extension of -o: .lhe and .lhe.gz (Les Houches Event File 3),\n"
           ".root (TTree \"events\" of plain branches, and \"run\" with sigma), .hepmc (HepMC3 ASCII),\n"
           ".hepmc.gz (the same, compressed).\n"
@@ -93,7 +93,7 @@ std::string HelpFooter()
 // Why -o `name` is not an event file of ours ("" if it is one).
 std::string NotAnEventFile(const std::string &name)
 {
-   if (!xsec::EventFileFormat(name).empty()) return "";
+   if (!lcgen::EventFileFormat(name).empty()) return "";
    const std::size_t root = name.rfind(".root"), dot = root == std::string::npos ? root : name.rfind('.', root - 1);
    if (root != std::string::npos && root + 5 == name.size() && dot != std::string::npos)
       return "value " + name + ": " + name.substr(dot) +
@@ -103,13 +103,13 @@ std::string NotAnEventFile(const std::string &name)
 }
 
 // "K/M" with 1 <= K <= M, both decimal 64-bit numbers.
-bool ParseShard(const std::string &s, xsec::Shard &shard)
+bool ParseShard(const std::string &s, lcgen::Shard &shard)
 {
    const std::size_t slash = s.find('/');
    if (slash == std::string::npos) return false;
    std::uint64_t k = 0, m = 0;
-   if (xsec::ParseDecimal(s.substr(0, slash), k) != xsec::Decimal::kOk ||
-       xsec::ParseDecimal(s.substr(slash + 1), m) != xsec::Decimal::kOk || k < 1 || k > m)
+   if (lcgen::ParseDecimal(s.substr(0, slash), k) != lcgen::Decimal::kOk ||
+       lcgen::ParseDecimal(s.substr(slash + 1), m) != lcgen::Decimal::kOk || k < 1 || k > m)
       return false;
    shard = {k, m};
    return true;
@@ -117,13 +117,13 @@ bool ParseShard(const std::string &s, xsec::Shard &shard)
 
 // --eft-weights: the names between the commas, none of them empty (the
 // option parser's splitting would drop an empty one).
-void SplitEftWeights(const xsec::CommandLine &cl, Options &o)
+void SplitEftWeights(const lcgen::CommandLine &cl, Options &o)
 {
    for (const std::string &text : o.eftWeightsText) {
       for (std::size_t begin = 0;;) {
          const std::size_t end = std::min(text.find(',', begin), text.size());
          if (end == begin)
-            cl.Refuse("--eft-weights " + xsec::ShellWord(text) + ": an empty coupling name" +
+            cl.Refuse("--eft-weights " + lcgen::ShellWord(text) + ": an empty coupling name" +
                       (text.empty() ? "" : " (two commas in a row, or one at an end)"));
          o.eftWeights.push_back(text.substr(begin, end - begin));
          if (end == text.size()) break;
@@ -133,31 +133,31 @@ void SplitEftWeights(const xsec::CommandLine &cl, Options &o)
 }
 
 // --eft-weights: couplings the process has, each once.
-void CheckEftWeights(const xsec::CommandLine &cl, const Options &o)
+void CheckEftWeights(const lcgen::CommandLine &cl, const Options &o)
 {
-   const xsec::ProcessTraits *t = xsec::FindTraits(o.processes[0]);
+   const lcgen::ProcessTraits *t = lcgen::FindTraits(o.processes[0]);
    std::string list;
    for (const std::string &n : o.eftWeights) list += (list.empty() ? "" : ",") + n;
    for (size_t i = 0; i < o.eftWeights.size(); ++i) {
       const std::string &n = o.eftWeights[i];
-      const xsec::CouplingSet set = xsec::CouplingSetOf(n);
-      if (set == xsec::CouplingSet::kNone)
+      const lcgen::CouplingSet set = lcgen::CouplingSetOf(n);
+      if (set == lcgen::CouplingSet::kNone)
          cl.Refuse("--eft-weights " + list + ": unknown coupling " + n + " (the couplings are " +
-                   xsec::CouplingNameList(xsec::CouplingSet::kHiggsVertex) + " and " +
-                   xsec::CouplingNameList(xsec::CouplingSet::kTripleGauge) + ")");
+                   lcgen::CouplingNameList(lcgen::CouplingSet::kHiggsVertex) + " and " +
+                   lcgen::CouplingNameList(lcgen::CouplingSet::kTripleGauge) + ")");
       if (set != t->couplings)
          cl.Refuse("--eft-weights " + list + ": process " + o.processes[0] + " has no coupling " + n +
-                   (t->couplings == xsec::CouplingSet::kNone
+                   (t->couplings == lcgen::CouplingSet::kNone
                        ? " (it has no anomalous couplings)"
-                       : " (its couplings are " + xsec::CouplingNameList(t->couplings) + ")"));
+                       : " (its couplings are " + lcgen::CouplingNameList(t->couplings) + ")"));
       if (std::find(o.eftWeights.begin(), o.eftWeights.begin() + i, n) != o.eftWeights.begin() + i)
          cl.Refuse("--eft-weights " + list + ": coupling " + n + " given twice");
    }
 }
 
-Options Parse(int argc, char **argv, xsec::CommandLine &cl)
+Options Parse(int argc, char **argv, lcgen::CommandLine &cl)
 {
-   using xsec::NumberCheck;
+   using lcgen::NumberCheck;
    Options o;
    CLI::App &app = cl.Start(o, HelpFooter());
    app.add_option(
@@ -171,17 +171,17 @@ Options Parse(int argc, char **argv, xsec::CommandLine &cl)
          [](std::string &s) { return NotAnEventFile(s); },
          ""));
    app.add_option("--margin", o.margin, "safety margin on the largest weight, 1 <= F <= 100 (default 1.2)")
-      ->check(xsec::Within(1., 100., false, "is not a margin from 1 to 100"));
+      ->check(lcgen::Within(1., 100., false, "is not a margin from 1 to 100"));
    app.add_option("--truncation", o.truncation,
                   "the largest weight is taken where the estimating points above it carry this share of sigma, "
                   "0 <= F <= 0.01; 0: the very largest (default 1e-4)")
-      ->check(xsec::Within(0., 0.01, false, "is not a share from 0 to 0.01"));
+      ->check(lcgen::Within(0., 0.01, false, "is not a share from 0 to 0.01"));
    cl.AddPrecisionOptions(o.precision, o.maxPoints);
    std::string shard;
    app.add_option("--shard", shard, "make shard K of M (K/M, 1 <= K <= M)")
       ->check(CLI::Validator(
          [](std::string &s) {
-            xsec::Shard shard;
+            lcgen::Shard shard;
             return ParseShard(s, shard) ? std::string()
                                         : "value " + s + " is not a shard K/M with 1 <= K <= M < 2^64 in decimal digits";
          },
@@ -204,7 +204,7 @@ Options Parse(int argc, char **argv, xsec::CommandLine &cl)
                 "IDWTUP = 4, their mean is sigma)");
    app.add_flag("--check", o.check, "check every option and the output path, then exit (0: all is well)");
    cl.Parse(argc, argv, o);
-   if (std::string error; xsec::IsProcessString(o.processes[0]) && !xsec::CheckEventsOf(o.processes[0], o.parameters, error))
+   if (std::string error; lcgen::IsProcessString(o.processes[0]) && !lcgen::CheckEventsOf(o.processes[0], o.parameters, error))
       cl.Refuse("-p \"" + o.processes[0] + "\": " + error);
    if (!shard.empty()) ParseShard(shard, o.shard);
    if (o.weighted && o.events % kWeightedChunk != 0)
@@ -221,22 +221,22 @@ Options Parse(int argc, char **argv, xsec::CommandLine &cl)
    SplitEftWeights(cl, o);
    CheckEftWeights(cl, o);
    cl.CheckOutputPath("--output", o.output);
-   if (xsec::EventFileFormat(o.output).compare(0, 3, "lhe") == 0) {
+   if (lcgen::EventFileFormat(o.output).compare(0, 3, "lhe") == 0) {
       // The Pythia settings beside the file name it in a line of their own.
       if (o.output.find_first_of(" \t\n\v\f\r!#") != std::string::npos)
-         cl.Refuse("--output " + xsec::Printable(o.output) +
+         cl.Refuse("--output " + lcgen::Printable(o.output) +
                    ": a Les Houches file's name cannot hold white space, '!' or '#' (its Pythia settings name it)");
       cl.CheckOutputPath("--output", o.output + ".cmnd");
    }
    return o;
 }
 
-xsec::IntegrationResult Integrate(std::vector<std::unique_ptr<xsec::Process>> &copies, xsec::Integrator &grid,
-                                  const Options &o, xsec::ProgressLine &line)
+lcgen::IntegrationResult Integrate(std::vector<std::unique_ptr<lcgen::Process>> &copies, lcgen::Integrator &grid,
+                                  const Options &o, lcgen::ProgressLine &line)
 {
-   std::vector<xsec::Integrator::ChunkIntegrand> integrands;
-   for (auto &p : copies) integrands.push_back(xsec::MakeIntegrand(*p, grid));
-   xsec::IntegrationOptions io;
+   std::vector<lcgen::Integrator::ChunkIntegrand> integrands;
+   for (auto &p : copies) integrands.push_back(lcgen::MakeIntegrand(*p, grid));
+   lcgen::IntegrationOptions io;
    io.threads = o.threads;
    io.targetRelativeError = o.precision;
    io.maxPoints = o.maxPoints;
@@ -260,13 +260,13 @@ double LeastBytes(const std::string &format, int particles)
 }
 
 // Refuses a sample that cannot fit on the output's file system.
-void CheckRoom(const xsec::CommandLine &cl, const Options &o, const xsec::Process &process)
+void CheckRoom(const lcgen::CommandLine &cl, const Options &o, const lcgen::Process &process)
 {
-   const std::string dir = xsec::DirectoryOf(o.output);
+   const std::string dir = lcgen::DirectoryOf(o.output);
    struct statvfs fs;
    if (statvfs(dir.c_str(), &fs) != 0) return;
    const double free = double(fs.f_bavail) * double(fs.f_frsize);
-   const double need = double(o.events) * LeastBytes(xsec::EventFileFormat(o.output), process.NumParticles() + 2);
+   const double need = double(o.events) * LeastBytes(lcgen::EventFileFormat(o.output), process.NumParticles() + 2);
    if (need <= free) return;
    char message[256];
    std::snprintf(message, sizeof message, ": %lld events need at least %.3g GB in %s, which has %.3g GB free", o.events,
@@ -277,13 +277,13 @@ void CheckRoom(const xsec::CommandLine &cl, const Options &o, const xsec::Proces
 // The cross section of every named weight of `run` on the points of
 // sigma's estimate, into run.weightSigmas and weightErrors, and the largest
 // event weight into run.maxWeight; the replay's result.
-xsec::GenerationResult EstimateWeights(xsec::EventGenerator &generator, const xsec::GenerationOptions &go,
-                                       long long points, const std::vector<int> &combinations, xsec::RunInfo &run,
-                                       xsec::ProgressLine &line)
+lcgen::GenerationResult EstimateWeights(lcgen::EventGenerator &generator, const lcgen::GenerationOptions &go,
+                                       long long points, const std::vector<int> &combinations, lcgen::RunInfo &run,
+                                       lcgen::ProgressLine &line)
 {
-   xsec::WeightIntegrals integrals(combinations, run.couplingWeightNames.size(), points);
+   lcgen::WeightIntegrals integrals(combinations, run.couplingWeightNames.size(), points);
    double largest = 0., sum = 0.;
-   auto add = [&](const xsec::EventRecord &e) {
+   auto add = [&](const lcgen::EventRecord &e) {
       integrals.Add(e);
       largest = std::max(largest, e.weight);
       sum += e.weight;
@@ -293,7 +293,7 @@ xsec::GenerationResult EstimateWeights(xsec::EventGenerator &generator, const xs
       line.Report("weights", "mirelta-gen: cross sections of the weights, %lld/%lld points, sigma = %.6g fb", n,
                   points, n > 0 ? 1000. * sum * double(points) / double(n) : 0.);
    };
-   const xsec::GenerationResult r = generator.Replay(go, points, add, progress);
+   const lcgen::GenerationResult r = generator.Replay(go, points, add, progress);
    for (std::size_t w = 0; w < integrals.Size(); ++w) {
       run.weightSigmas.push_back(integrals.Sigma(w));
       run.weightErrors.push_back(integrals.Error(w));
@@ -306,37 +306,37 @@ xsec::GenerationResult EstimateWeights(xsec::EventGenerator &generator, const xs
 
 int main(int argc, char **argv)
 {
-   xsec::TreatFileSizeLimitAsFullDisk();
-   xsec::CommandLine cl("mirelta-gen", "unweighted events of e+e- processes", false);
+   lcgen::TreatFileSizeLimitAsFullDisk();
+   lcgen::CommandLine cl("mirelta-gen", "unweighted events of e+e- processes", false);
    const Options opt = Parse(argc, argv, cl);
    if (opt.threads > 1) ROOT::EnableThreadSafety();
-   xsec::ProgressLine line;
+   lcgen::ProgressLine line;
 
-   const xsec::Setup setup = opt.SetupFor(opt.processes[0]);
-   std::vector<std::unique_ptr<xsec::Process>> copies;
+   const lcgen::Setup setup = opt.SetupFor(opt.processes[0]);
+   std::vector<std::unique_ptr<lcgen::Process>> copies;
    {
-      xsec::Silence out(std::cout, opt.verbose), err(std::cerr, opt.verbose);
-      for (int t = 0; t < opt.threads; ++t) copies.push_back(xsec::MakeProcess(setup));
+      lcgen::Silence out(std::cout, opt.verbose), err(std::cerr, opt.verbose);
+      for (int t = 0; t < opt.threads; ++t) copies.push_back(lcgen::MakeProcess(setup));
    }
-   const xsec::Process &process = *copies[0];
+   const lcgen::Process &process = *copies[0];
    cl.CheckThreshold(process);
    cl.CheckSpectrumEnergy(process, opt);
    CheckRoom(cl, opt, process);
    if (opt.check) return 0;
 
-   xsec::Silence quiet(std::cout, opt.verbose); // line-shape reports of the propagator options
-   xsec::Integrator grid = xsec::MakeIntegrator(process, opt.seed);
-   const xsec::IntegrationResult sigma = Integrate(copies, grid, opt, line);
+   lcgen::Silence quiet(std::cout, opt.verbose); // line-shape reports of the propagator options
+   lcgen::Integrator grid = lcgen::MakeIntegrator(process, opt.seed);
+   const lcgen::IntegrationResult sigma = Integrate(copies, grid, opt, line);
    line.Finish();
    std::string failure = sigma.Failure();
    if (failure.empty() && !(sigma.value > 0. && sigma.maxWeight > 0.))
-      failure = "sigma is " + xsec::Measured(sigma.value, sigma.error) + " fb";
+      failure = "sigma is " + lcgen::Measured(sigma.value, sigma.error) + " fb";
    if (!failure.empty()) {
       std::fprintf(stderr, "mirelta-gen: no events of %s to generate: %s\n", process.Name().c_str(), failure.c_str());
       return kExitNothingToGenerate;
    }
 
-   xsec::RunInfo run;
+   lcgen::RunInfo run;
    run.process = process.Name();
    run.channel = process.Channel();
    run.sqrts = process.Sqrts();
@@ -350,12 +350,12 @@ int main(int argc, char **argv)
    if (process.HasEqualBeamHelicities()) run.weightNames.insert(run.weightNames.end(), {"eLpL", "eRpR"});
    std::vector<int> combinations;
    for (const std::string &name : run.weightNames)
-      for (int c = 0; c < xsec::kNumBeamCombinations; ++c)
-         if (name == xsec::BeamCombinationName(c)) combinations.push_back(c);
-   const xsec::CouplingWeights couplingWeights(opt.eftWeights, process.CouplingDegree(), combinations, setup.couplings);
+      for (int c = 0; c < lcgen::kNumBeamCombinations; ++c)
+         if (name == lcgen::BeamCombinationName(c)) combinations.push_back(c);
+   const lcgen::CouplingWeights couplingWeights(opt.eftWeights, process.CouplingDegree(), combinations, setup.couplings);
    if (!opt.eftWeights.empty()) run.couplingWeightNames = couplingWeights.Names();
    run.variables = process.Tree().VariableNames();
-   run.parameters = xsec::ParameterRecord(process.Parameters());
+   run.parameters = lcgen::ParameterRecord(process.Parameters());
    run.alpha = process.Parameters().Alpha();
    run.alphaS = process.Parameters().AlphaS();
    if (process.PicksChannels()) run.pickedChannels = int(process.Resonances().size());
@@ -365,12 +365,12 @@ int main(int argc, char **argv)
    run.beamExcess = process.Beams().MaxBeamExcess();
    run.crossingAngleMrad = opt.crossingAngleMrad;
    run.generator = "mirelta-gen";
-   run.command = xsec::CommandOf(argc, argv);
+   run.command = lcgen::CommandOf(argc, argv);
 
-   std::vector<xsec::Process *> processes;
+   std::vector<lcgen::Process *> processes;
    for (auto &p : copies) processes.push_back(p.get());
-   xsec::EventGenerator generator(processes, grid);
-   xsec::GenerationOptions go;
+   lcgen::EventGenerator generator(processes, grid);
+   lcgen::GenerationOptions go;
    go.events = opt.events;
    go.maxWeight = opt.margin * sigma.WeightAboveShare(opt.truncation);
    go.eventWeight = run.sigma / opt.events;
@@ -378,10 +378,10 @@ int main(int argc, char **argv)
    go.shard = opt.shard;
    go.threads = opt.threads;
    if (!opt.eftWeights.empty()) go.couplingWeights = &couplingWeights;
-   const std::string format = xsec::EventFileFormat(opt.output);
+   const std::string format = lcgen::EventFileFormat(opt.output);
    double weightSeconds = 0.; // estimating the cross sections of the weights
    if (opt.weighted || format == "root" || format.compare(0, 5, "hepmc") == 0) {
-      const xsec::GenerationResult replay = EstimateWeights(generator, go, sigma.points, combinations, run, line);
+      const lcgen::GenerationResult replay = EstimateWeights(generator, go, sigma.points, combinations, run, line);
       line.Finish();
       weightSeconds = replay.seconds;
       if (opt.weighted) {
@@ -391,7 +391,7 @@ int main(int argc, char **argv)
       }
    }
    std::string error;
-   std::unique_ptr<xsec::EventWriter> writer = xsec::OpenEventFile(opt.output, run, error);
+   std::unique_ptr<lcgen::EventWriter> writer = lcgen::OpenEventFile(opt.output, run, error);
    if (!writer) {
       std::fprintf(stderr, "mirelta-gen: %s\n", error.c_str());
       return kExitWriteFailed;
@@ -403,8 +403,8 @@ int main(int argc, char **argv)
       line.Report("generating", "mirelta-gen: %lld/%lld events, %.0f events/s, %.0f s left", events, run.events, rate,
                   rate > 0. ? (run.events - events) / rate : 0.);
    };
-   auto write = [&](const xsec::EventRecord &e) { return writer->Write(e); };
-   const xsec::GenerationResult gen =
+   auto write = [&](const lcgen::EventRecord &e) { return writer->Write(e); };
+   const lcgen::GenerationResult gen =
       opt.weighted ? generator.Replay(go, sigma.points, write, progress) : generator.Generate(go, write, progress);
    line.Finish();
    if (gen.events == 0 && gen.tally.points > 0) {
@@ -424,8 +424,8 @@ int main(int argc, char **argv)
                process.Beams().Describe().c_str());
    if (!opt.shard.Whole())
       std::printf("  shard          %llu of %llu\n", (unsigned long long)opt.shard.k, (unsigned long long)opt.shard.m);
-   std::printf("  sigma          %s fb (%.2g %%, %s)%s\n", xsec::Measured(sigma.value, sigma.error).c_str(),
-               100. * sigma.error / sigma.value, xsec::Count(sigma.points, "point").c_str(),
+   std::printf("  sigma          %s fb (%.2g %%, %s)%s\n", lcgen::Measured(sigma.value, sigma.error).c_str(),
+               100. * sigma.error / sigma.value, lcgen::Count(sigma.points, "point").c_str(),
                missed ? sigma.precise ? "  * doubtful by the diagnostics" : "  * missed the target precision" : "");
    std::printf("  events         %lld%s in %s\n", gen.events, opt.weighted ? " weighted" : "", opt.output.c_str());
    if (opt.weighted) {
@@ -433,22 +433,22 @@ int main(int argc, char **argv)
                   gen.tally.points - gen.events);
       std::printf("  time           %.1f s integration, %.1f s the weights' cross sections, %.1f s writing\n",
                   sigma.seconds, weightSeconds, gen.seconds);
-      return missed ? xsec::kExitMissedTarget : 0;
+      return missed ? lcgen::kExitMissedTarget : 0;
    }
    std::printf("  efficiency     %.4f (%lld points tried)\n", gen.Efficiency(), gen.tally.points);
    std::printf("  max. weight    %.6g fb (%.2f x the weight above which %lld estimating points carry %g of sigma)\n",
                go.maxWeight, opt.margin, sigma.points, opt.truncation);
    std::printf("  overweight     %s, carrying %.4f %% of sigma above the maximum (kept with unit weight)\n",
-               xsec::Count(gen.tally.overweight, "point").c_str(), 100. * gen.OverweightShare());
+               lcgen::Count(gen.tally.overweight, "point").c_str(), 100. * gen.OverweightShare());
    if (weightSeconds > 0.)
       std::printf("  time           %.1f s integration, %.1f s the weights' cross sections, %.1f s generation\n",
                   sigma.seconds, weightSeconds, gen.seconds);
    else
       std::printf("  time           %.1f s integration, %.1f s generation\n", sigma.seconds, gen.seconds);
-   if (!xsec::StandardOutputWritten()) {
+   if (!lcgen::StandardOutputWritten()) {
       std::fprintf(stderr, "mirelta-gen: writing the summary to standard output failed (disk full?); %s is complete\n",
                    opt.output.c_str());
       return kExitWriteFailed;
    }
-   return missed ? xsec::kExitMissedTarget : 0;
+   return missed ? lcgen::kExitMissedTarget : 0;
 }

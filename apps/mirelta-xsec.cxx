@@ -29,14 +29,14 @@
 #include <vector>
 
 #include "CommandLine.h"
-#include "EventWriters.h"
-#include "Integrator.h"
-#include "OutputFiles.h"
-#include "ParameterFiles.h"
-#include "Processes.h"
+#include "gen/files/EventWriters.h"
+#include "gen/integration/Integrator.h"
+#include "gen/files/OutputFiles.h"
+#include "gen/setup/ParameterFiles.h"
+#include "gen/setup/Processes.h"
 #include "ProgressLine.h"
-#include "RootErrors.h"
-#include "Silence.h"
+#include "gen/support/RootErrors.h"
+#include "gen/support/Silence.h"
 #include "TCanvas.h"
 #include "TFile.h"
 #include "TError.h"
@@ -51,7 +51,7 @@ namespace {
 
 const int kExitWriteFailed = 1;
 
-struct Options : xsec::ProcessOptions {
+struct Options : lcgen::ProcessOptions {
    long long points = 0;          // 0: until the target precision
    long long maxPoints = 5000000; // the cap of a run to the target precision
    double precision = 0.005;
@@ -64,7 +64,7 @@ struct Options : xsec::ProcessOptions {
 // statuses, for --help.
 std::string HelpFooter()
 {
-   return xsec::CommandLine::ProcessHelp() +
+   return lcgen::CommandLine::ProcessHelp() +
           "\nWithout options: the table of every process at 500 GeV (1 TeV for NNHH),\n"
           "P(e-) = -0.8, P(e+) = +0.3, each process's default channels, 0.5 % precision.\n"
           "\nWhole numbers (-n, -s, -t, -c, --max-points) are decimal: digits only, no leading\n"
@@ -86,9 +86,9 @@ std::string PictureOf(const std::string &file)
 
 // Parses and checks the command line; exits with 0 after --help and with
 // status 2 on a bad option, naming it and its value.
-Options Parse(int argc, char **argv, xsec::CommandLine &cl)
+Options Parse(int argc, char **argv, lcgen::CommandLine &cl)
 {
-   using xsec::NumberCheck;
+   using lcgen::NumberCheck;
    Options o;
    CLI::App &app = cl.Start(o, HelpFooter());
    app.add_option("-n,--points", o.points, "estimating points, rounded up to whole chunks of 1000 (default: until "
@@ -110,16 +110,16 @@ Options Parse(int argc, char **argv, xsec::CommandLine &cl)
 
 // One row of the table: a process with one object per thread.
 struct Job {
-   xsec::Setup setup;
-   std::vector<std::unique_ptr<xsec::Process>> copies;
-   std::vector<xsec::DecayTree::Variable> variables;
+   lcgen::Setup setup;
+   std::vector<std::unique_ptr<lcgen::Process>> copies;
+   std::vector<lcgen::DecayTree::Variable> variables;
    std::vector<std::vector<std::unique_ptr<TH1D>>> histograms; // per thread, per variable
-   xsec::IntegrationResult result;
+   lcgen::IntegrationResult result;
 };
 
 std::string HistogramName(const std::string &process, const std::string &variable)
 {
-   return process + "_" + xsec::VariableKey(variable);
+   return process + "_" + lcgen::VariableKey(variable);
 }
 
 void BookHistograms(Job &job, int threads)
@@ -127,7 +127,7 @@ void BookHistograms(Job &job, int threads)
    job.variables = job.copies[0]->Tree().Variables(job.setup.sqrts);
    job.histograms.resize(threads);
    for (int t = 0; t < threads; ++t) {
-      for (const xsec::DecayTree::Variable &v : job.variables) {
+      for (const lcgen::DecayTree::Variable &v : job.variables) {
          std::string id = HistogramName(job.setup.process, v.name) + (t ? "_t" + std::to_string(t) : "");
          std::string title = job.setup.process + ": " + v.name + ";" + v.axis + ";d#sigma/bin [fb]";
          auto h = std::make_unique<TH1D>(id.c_str(), title.c_str(), v.bins, v.lo, v.hi);
@@ -137,7 +137,7 @@ void BookHistograms(Job &job, int threads)
    }
 }
 
-std::string Sigma(const xsec::IntegrationResult &r)
+std::string Sigma(const lcgen::IntegrationResult &r)
 {
    char buf[96];
    std::snprintf(buf, sizeof buf, "#sigma = %.5g #pm %.2g fb", r.value, r.error);
@@ -149,7 +149,7 @@ std::string Sigma(const xsec::IntegrationResult &r)
 std::string RunRecord(const Options &opt, const std::string &command)
 {
    return "program: mirelta-xsec 0.3\ncommand: " + command + "\nseed: " + std::to_string(opt.seed) +
-          "\nStandard Model inputs: " + xsec::ParameterLine(opt.parameters) + "\n";
+          "\nStandard Model inputs: " + lcgen::ParameterLine(opt.parameters) + "\n";
 }
 
 // The canvas as a PNG, rendered in memory and written here, so that a write
@@ -181,8 +181,8 @@ bool WritePicture(TCanvas &canvas, const std::string &path, std::string &error)
 // complete; false, with the reason, on failure.
 bool WriteHistograms(std::vector<Job> &jobs, const std::string &file, const std::string &record, std::string &error)
 {
-   xsec::TemporaryFile rootFile(file), picture(PictureOf(file), ".png");
-   xsec::RootErrorCapture errors; // ROOT's reports of a failed write: the first in the message
+   lcgen::TemporaryFile rootFile(file), picture(PictureOf(file), ".png");
+   lcgen::RootErrorCapture errors; // ROOT's reports of a failed write: the first in the message
    TFile out(rootFile.Path().c_str(), "RECREATE");
    if (out.IsZombie()) {
       error = "cannot open " + rootFile.Path() + " for writing";
@@ -202,7 +202,7 @@ bool WriteHistograms(std::vector<Job> &jobs, const std::string &file, const std:
    }
    out.Close();
    if (out.TestBit(TFile::kWriteError)) {
-      const std::string &first = xsec::RootErrorCapture::FirstError();
+      const std::string &first = lcgen::RootErrorCapture::FirstError();
       error = "writing " + rootFile.Path() + " failed (disk full?)" + (first.empty() ? "" : ": " + first);
       return false;
    }
@@ -230,11 +230,11 @@ bool WriteHistograms(std::vector<Job> &jobs, const std::string &file, const std:
 std::vector<Job> MakeJobs(const Options &opt)
 {
    std::vector<Job> jobs;
-   xsec::Silence out(std::cout, opt.verbose), err(std::cerr, opt.verbose);
+   lcgen::Silence out(std::cout, opt.verbose), err(std::cerr, opt.verbose);
    for (const std::string &name : opt.processes) {
       Job job;
       job.setup = opt.SetupFor(name);
-      for (int t = 0; t < opt.threads; ++t) job.copies.push_back(xsec::MakeProcess(job.setup));
+      for (int t = 0; t < opt.threads; ++t) job.copies.push_back(lcgen::MakeProcess(job.setup));
       if (!opt.output.empty()) BookHistograms(job, opt.threads);
       jobs.push_back(std::move(job));
    }
@@ -243,15 +243,15 @@ std::vector<Job> MakeJobs(const Options &opt)
 
 void Integrate(std::vector<Job> &jobs, const Options &opt)
 {
-   xsec::Silence out(std::cout, opt.verbose); // line-shape reports of the propagator options
-   xsec::ProgressLine line;
+   lcgen::Silence out(std::cout, opt.verbose); // line-shape reports of the propagator options
+   lcgen::ProgressLine line;
    for (size_t j = 0; j < jobs.size(); ++j) {
       Job &job = jobs[j];
-      xsec::Integrator integrator = xsec::MakeIntegrator(*job.copies[0], opt.seed + 1000003ULL * j);
-      std::vector<xsec::Integrator::ChunkIntegrand> integrands;
+      lcgen::Integrator integrator = lcgen::MakeIntegrator(*job.copies[0], opt.seed + 1000003ULL * j);
+      std::vector<lcgen::Integrator::ChunkIntegrand> integrands;
       for (int t = 0; t < opt.threads; ++t) {
          auto vars = std::make_shared<std::vector<double>>();
-         auto weights = xsec::MakeIntegrand(*job.copies[t], integrator, opt.output.empty() ? nullptr : vars.get());
+         auto weights = lcgen::MakeIntegrand(*job.copies[t], integrator, opt.output.empty() ? nullptr : vars.get());
          if (opt.output.empty()) {
             integrands.push_back(weights);
             continue;
@@ -259,7 +259,7 @@ void Integrate(std::vector<Job> &jobs, const Options &opt)
          // The histograms of the estimating points, in point order.
          auto *hists = &job.histograms[t];
          const std::size_t nvar = job.copies[t]->Tree().NumVariables();
-         integrands.push_back([weights, hists, vars, nvar](const xsec::ChunkPoints &points, double *w, double *shares) {
+         integrands.push_back([weights, hists, vars, nvar](const lcgen::ChunkPoints &points, double *w, double *shares) {
             weights(points, w, shares);
             if (points.adapting) return;
             for (int i = 0; i < points.n; ++i)
@@ -267,7 +267,7 @@ void Integrate(std::vector<Job> &jobs, const Options &opt)
                   for (size_t v = 0; v < nvar; ++v) (*hists)[v]->Fill((*vars)[i * nvar + v], w[i]);
          });
       }
-      xsec::IntegrationOptions io;
+      lcgen::IntegrationOptions io;
       io.threads = opt.threads;
       io.targetRelativeError = opt.precision;
       io.fixedPoints = opt.points;
@@ -289,25 +289,25 @@ void Integrate(std::vector<Job> &jobs, const Options &opt)
 
 // Not converged: short of the target precision (unless the points were
 // fixed), or doubtful by the diagnostics.
-bool MissedTarget(const xsec::IntegrationResult &r)
+bool MissedTarget(const lcgen::IntegrationResult &r)
 {
    return !r.converged;
 }
 
 // Why a row did not converge.
-std::string Reasons(const xsec::IntegrationResult &r, const Options &opt)
+std::string Reasons(const lcgen::IntegrationResult &r, const Options &opt)
 {
    std::string why = r.Doubts();
    if (opt.points == 0 && !r.precise) {
       char text[128];
       std::snprintf(text, sizeof text, "short of the target precision of %g %% at the cap of %s", 100. * opt.precision,
-                    xsec::Count(opt.maxPoints, "point").c_str());
+                    lcgen::Count(opt.maxPoints, "point").c_str());
       why = text + (why.empty() ? "" : "; " + why);
    }
    return why;
 }
 
-double RelativeError(const xsec::IntegrationResult &r)
+double RelativeError(const lcgen::IntegrationResult &r)
 {
    return r.value != 0. ? r.error / std::fabs(r.value) : 0.;
 }
@@ -316,16 +316,16 @@ void PrintTable(const std::vector<Job> &jobs, const Options &opt)
 {
    std::printf("\nMirelta cross sections, e+e- with P(e-) = %+.2f, P(e+) = %+.2f; beam effects: %s\n", opt.pol[0],
                opt.pol[1], jobs[0].copies[0]->Beams().Describe().c_str());
-   std::printf("Standard Model inputs: %s\n", xsec::ParameterLine(opt.parameters).c_str());
+   std::printf("Standard Model inputs: %s\n", lcgen::ParameterLine(opt.parameters).c_str());
    std::printf("%-6s %8s  %-58s %-16s %14s %12s %9s %10s%s\n", "proc", "sqrt(s)", "channel", "cuts", "sigma [fb]",
                "error [fb]", "rel.err", "points", opt.timing ? "   time [s]" : "");
    for (const Job &job : jobs) {
-      const xsec::Process &p = *job.copies[0];
-      const xsec::IntegrationResult &r = job.result;
+      const lcgen::Process &p = *job.copies[0];
+      const lcgen::IntegrationResult &r = job.result;
       const bool miss = MissedTarget(r);
       std::printf("%-6s %8g  %-58s %-16s %14s %12s %7.3f%%%s %10lld", p.Name().c_str(), p.Sqrts(),
-                  p.Channel().c_str(), p.Cuts().c_str(), xsec::RoundedToError(r.value, r.error).c_str(),
-                  xsec::ErrorDigits(r.error).c_str(),
+                  p.Channel().c_str(), p.Cuts().c_str(), lcgen::RoundedToError(r.value, r.error).c_str(),
+                  lcgen::ErrorDigits(r.error).c_str(),
                   100. * RelativeError(r), miss ? "*" : " ", r.points);
       if (opt.timing) std::printf(" %10.1f", r.seconds);
       std::printf("\n");
@@ -337,7 +337,7 @@ void PrintTable(const std::vector<Job> &jobs, const Options &opt)
 
 void PrintCsv(const std::vector<Job> &jobs, const Options &opt)
 {
-   const auto record = xsec::ParameterRecord(opt.parameters);
+   const auto record = lcgen::ParameterRecord(opt.parameters);
    std::string keys, values;
    for (const auto &[key, value] : record) {
       keys += "," + key;
@@ -346,8 +346,8 @@ void PrintCsv(const std::vector<Job> &jobs, const Options &opt)
    std::printf("process,sqrts_GeV,channel,cuts,pol_e,pol_p,sigma_fb,error_fb,points,converged,beams%s%s\n",
                keys.c_str(), opt.timing ? ",seconds" : "");
    for (const Job &job : jobs) {
-      const xsec::Process &p = *job.copies[0];
-      const xsec::IntegrationResult &r = job.result;
+      const lcgen::Process &p = *job.copies[0];
+      const lcgen::IntegrationResult &r = job.result;
       // A process string's commas are within its quotes.
       const std::string name = p.Name().find(',') == std::string::npos ? p.Name() : "\"" + p.Name() + "\"";
       std::printf("%s,%.17g,\"%s\",\"%s\",%g,%g,%.17g,%.17g,%lld,%d,\"%s\"%s", name.c_str(), p.Sqrts(),
@@ -361,13 +361,13 @@ void PrintCsv(const std::vector<Job> &jobs, const Options &opt)
 void PrintJson(const std::vector<Job> &jobs, const Options &opt)
 {
    std::string parameters;
-   for (const auto &[key, value] : xsec::ParameterRecord(opt.parameters))
+   for (const auto &[key, value] : lcgen::ParameterRecord(opt.parameters))
       parameters += (parameters.empty() ? "" : ", ") + ("\"" + key + "\": ") +
                     (key == "scheme" ? "\"" + value + "\"" : value);
    std::printf("[\n");
    for (size_t i = 0; i < jobs.size(); ++i) {
-      const xsec::Process &p = *jobs[i].copies[0];
-      const xsec::IntegrationResult &r = jobs[i].result;
+      const lcgen::Process &p = *jobs[i].copies[0];
+      const lcgen::IntegrationResult &r = jobs[i].result;
       std::printf("  {\"process\": \"%s\", \"sqrts_GeV\": %.17g, \"channel\": \"%s\", \"cuts\": \"%s\", "
                   "\"beams\": \"%s\", \"pol_e\": %g, \"pol_p\": %g, \"sigma_fb\": %.17g, \"error_fb\": %.17g, "
                   "\"points\": %lld, \"converged\": %s",
@@ -384,8 +384,8 @@ void PrintJson(const std::vector<Job> &jobs, const Options &opt)
 
 int main(int argc, char **argv)
 {
-   xsec::TreatFileSizeLimitAsFullDisk();
-   xsec::CommandLine cl("mirelta-xsec", "polarised cross sections of e+e- processes", true);
+   lcgen::TreatFileSizeLimitAsFullDisk();
+   lcgen::CommandLine cl("mirelta-xsec", "polarised cross sections of e+e- processes", true);
    const Options opt = Parse(argc, argv, cl);
    if (opt.threads > 1) ROOT::EnableThreadSafety();
    TH1::AddDirectory(kFALSE);
@@ -401,16 +401,16 @@ int main(int argc, char **argv)
       PrintJson(jobs, opt);
    else
       PrintTable(jobs, opt);
-   if (!xsec::StandardOutputWritten()) {
+   if (!lcgen::StandardOutputWritten()) {
       std::fprintf(stderr, "mirelta-xsec: writing the results to standard output failed (disk full?)\n");
       return kExitWriteFailed;
    }
    std::string error;
-   if (!opt.output.empty() && !WriteHistograms(jobs, opt.output, RunRecord(opt, xsec::CommandOf(argc, argv)), error)) {
+   if (!opt.output.empty() && !WriteHistograms(jobs, opt.output, RunRecord(opt, lcgen::CommandOf(argc, argv)), error)) {
       std::fprintf(stderr, "mirelta-xsec: %s\n", error.c_str());
       return kExitWriteFailed;
    }
    for (const Job &job : jobs)
-      if (MissedTarget(job.result)) return xsec::kExitMissedTarget;
+      if (MissedTarget(job.result)) return lcgen::kExitMissedTarget;
    return 0;
 }

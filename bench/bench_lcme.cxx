@@ -17,7 +17,7 @@
 #include <benchmark/benchmark.h>
 
 #include "LCME/LCMEBase.h"
-#include "Processes.h"
+#include "gen/setup/Processes.h"
 #include "reference/ReferenceProcesses.h"
 #include "support/Capture.h"
 #include "support/Events.h"
@@ -25,7 +25,7 @@
 namespace {
 
 struct Fixture {
-   std::unique_ptr<xsec::Process> process;
+   std::unique_ptr<lcgen::Process> process;
    std::unique_ptr<lcme::LCMEBase> reference; // the same set-up, evaluated the reference way
    std::vector<mirelta_test::Event> events;
    std::vector<int> helicities;
@@ -37,13 +37,13 @@ Fixture Make(const std::string &name)
    // announcements is one at a time.
    static std::mutex mutex;
    std::lock_guard<std::mutex> lock(mutex);
-   xsec::Setup s;
+   lcgen::Setup s;
    s.process = name;
    s.sqrts = name == "NNHH" ? 1000. : 500.;
    Fixture f;
    mirelta_test::CaptureStdout([&] {
       mirelta_test::CaptureStderr([&] {
-         f.process = xsec::MakeProcess(s);
+         f.process = lcgen::MakeProcess(s);
          f.reference = mirelta_reference::MakeReference(name, s.polE, s.polP);
       });
    });
@@ -55,7 +55,7 @@ Fixture Make(const std::string &name)
 }
 
 // The momenta go in through the setter the process uses.
-void SetMomenta(xsec::Process &p, mirelta_test::Event &e)
+void SetMomenta(lcgen::Process &p, mirelta_test::Event &e)
 {
    // Weight() would also generate; here only the matrix element is timed.
    p.MatrixElement().SetMomentumFinal(e.data());
@@ -177,7 +177,7 @@ void BM_SumThreads(benchmark::State &state, const std::string &name)
 
 int Register()
 {
-   for (const std::string &name : xsec::ProcessNames()) {
+   for (const std::string &name : lcgen::ProcessNames()) {
       benchmark::RegisterBenchmark(("Sum/" + name).c_str(), BM_Sum, name);
       // The processes that have a reference evaluation (tests/reference).
       bool hasReference = false;

@@ -66,12 +66,12 @@ TEST(Allocations, TheCounterSeesAllocations)
 
 TEST(Allocations, NoneInAnyEvaluation)
 {
-   for (const std::string &name : xsec::ProcessNames()) {
-      xsec::Setup s;
+   for (const std::string &name : lcgen::ProcessNames()) {
+      lcgen::Setup s;
       s.process = name;
       s.sqrts = name == "NNHH" ? 1000. : 500.;
-      std::unique_ptr<xsec::Process> p;
-      CaptureStdout([&] { CaptureStderr([&] { p = xsec::MakeProcess(s); }); });
+      std::unique_ptr<lcgen::Process> p;
+      CaptureStdout([&] { CaptureStderr([&] { p = lcgen::MakeProcess(s); }); });
       lcme::LCMEBase &me = p->MatrixElement();
       std::vector<Event> events = RandomEvents(p->Tree(), s.sqrts, 20, 1);
       int hel[8] = {-1, -1, -1, -1, -1, -1, -1, -1};

@@ -36,7 +36,7 @@ std::vector<double> Flatten(const std::vector<mirelta_test::Event> &events, int 
 }
 
 struct Fixture {
-   std::unique_ptr<xsec::Process> process;
+   std::unique_ptr<lcgen::Process> process;
    int nfinal;
    std::vector<mirelta_test::Event> events;
    std::vector<double> flat, expected;
@@ -64,7 +64,7 @@ bool SameBits(double a, double b)
 
 TEST(Batch, SameBitsAsOneEventAtATimeForEveryProcessAndBatchSize)
 {
-   for (const std::string &name : xsec::ProcessNames()) {
+   for (const std::string &name : lcgen::ProcessNames()) {
       SCOPED_TRACE(name);
       Fixture f = Make(name, 10000);
       lcme::LCMEBase &me = f.process->MatrixElement();
@@ -206,7 +206,7 @@ TEST(BatchThreads, ObjectsOfTheirOwnAgreeWithOneThread)
       Fixture f = Make(name, 2000);
       const long long n = f.events.size();
       const int threads = 4;
-      std::vector<std::unique_ptr<xsec::Process>> own;
+      std::vector<std::unique_ptr<lcgen::Process>> own;
       for (int t = 0; t < threads; ++t) own.push_back(QuietProcess(name));
       std::vector<std::vector<double>> out(threads, std::vector<double>(n));
       std::vector<std::thread> pool;

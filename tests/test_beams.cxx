@@ -15,8 +15,8 @@
 
 #include <gtest/gtest.h>
 
-#include "BeamEffects.h"
-#include "EventRecord.h"
+#include "gen/phasespace/BeamEffects.h"
+#include "gen/events/EventRecord.h"
 #include "TLorentzVector.h"
 
 namespace {
@@ -47,7 +47,7 @@ std::string WriteFile(const std::string &name, const std::string &text)
 TEST(CrossingBoost, AgreesWithTheClosedFormAndIsALorentzBoost)
 {
    const double alpha = 0.015, e = 120., m = 125.;
-   const xsec::CrossingBoost boost(alpha);
+   const lcgen::CrossingBoost boost(alpha);
    for (double pz : {e, -e}) {
       std::array<double, 4> beam = {e, 0., 0., pz};
       boost.Apply(beam);
@@ -73,7 +73,7 @@ TEST(CrossingBoost, AgreesWithTheClosedFormAndIsALorentzBoost)
    }
    // Head-on beams are left to the bit.
    std::array<double, 4> p = {1., -0., 0., -1.}, q = p;
-   xsec::CrossingBoost().Apply(q);
+   lcgen::CrossingBoost().Apply(q);
    EXPECT_EQ(std::signbit(q[1]), std::signbit(p[1]));
    EXPECT_EQ(q, p);
 }
@@ -91,35 +91,35 @@ TEST(ColliderPresets, TheDesignReportsAtTheirEnergiesOnly)
       {"CEPC", 240., 0.0017, 16.5},
    };
    for (const auto &c : cases) {
-      xsec::ColliderPreset p{};
+      lcgen::ColliderPreset p{};
       std::string error;
-      ASSERT_TRUE(xsec::FindColliderPreset(c.collider, c.sqrts, p, error)) << c.collider << " " << c.sqrts << error;
+      ASSERT_TRUE(lcgen::FindColliderPreset(c.collider, c.sqrts, p, error)) << c.collider << " " << c.sqrts << error;
       EXPECT_EQ(p.spread, c.spread) << c.collider << " " << c.sqrts;
       EXPECT_EQ(p.halfAngle, c.halfAngle) << c.collider;
    }
-   xsec::ColliderPreset p{};
+   lcgen::ColliderPreset p{};
    std::string error;
-   EXPECT_FALSE(xsec::FindColliderPreset("FCCee", 250., p, error));
+   EXPECT_FALSE(lcgen::FindColliderPreset("FCCee", 250., p, error));
    EXPECT_EQ(error, "no preset at sqrt(s) = 250 GeV; FCCee has 91.2, 160, 240, 350, 365 GeV (within 1 %)");
-   EXPECT_FALSE(xsec::FindColliderPreset("CEPC", 242.5, p, error)) << "1 % of 240 GeV is 2.4 GeV";
-   EXPECT_EQ(xsec::ColliderNames(), (std::vector<std::string>{"FCCee", "CEPC"}));
+   EXPECT_FALSE(lcgen::FindColliderPreset("CEPC", 242.5, p, error)) << "1 % of 240 GeV is 2.4 GeV";
+   EXPECT_EQ(lcgen::ColliderNames(), (std::vector<std::string>{"FCCee", "CEPC"}));
 }
 
 // Each beam has its own spread and its own spectrum: a beam of width 0 keeps
 // the nominal energy, a spectrum that is all peak leaves its beam alone.
 TEST(BeamEffects, EachBeamItsOwnSpreadAndSpectrum)
 {
-   xsec::BeamOptions o;
+   lcgen::BeamOptions o;
    o.energySpread = {0., 0.002};
    o.beamstrahlung = true;
    o.spectrum[0] = {"peak", 1., 0., 0.};
    o.spectrum[1] = {"continuum", 0., 2., 0.};
-   const xsec::BeamEffects beams(250. * 250., o);
+   const lcgen::BeamEffects beams(250. * 250., o);
    ASSERT_EQ(beams.Dimension(), 6);
    double sum2 = 0.;
    const auto points = UniformPoints(beams.Dimension(), 20000, 7);
    for (const auto &u : points) {
-      xsec::Collision c;
+      lcgen::Collision c;
       ASSERT_GT(beams.Sample(u.data(), c), 0.);
       EXPECT_EQ(c.spread[0], 1.);
       EXPECT_EQ(c.beam[0], 1.);
@@ -138,19 +138,19 @@ TEST(BeamEffects, EachBeamItsOwnSpreadAndSpectrum)
 TEST(BeamEffects, BeamEventFileCollisions)
 {
    const std::string path = WriteFile("beams_two.txt", "# E(e-) E(e+)\n125 124 7 # further columns\n\n126 123.5\n");
-   auto file = std::make_shared<xsec::BeamEventFile>();
+   auto file = std::make_shared<lcgen::BeamEventFile>();
    std::string error;
-   ASSERT_TRUE(xsec::ReadBeamEvents(path, 250., *file, error)) << error;
+   ASSERT_TRUE(lcgen::ReadBeamEvents(path, 250., *file, error)) << error;
    ASSERT_EQ(file->energies.size(), 2u);
    EXPECT_DOUBLE_EQ(file->maxSqrtsHat, 2. * std::sqrt(126. * 123.5));
-   xsec::BeamOptions o;
+   lcgen::BeamOptions o;
    o.beamEvents = file;
    o.isr = true;
-   const xsec::BeamEffects beams(250. * 250., o);
+   const lcgen::BeamEffects beams(250. * 250., o);
    ASSERT_EQ(beams.Dimension(), 3);
    EXPECT_EQ(beams.BeamEventsDimension(), 0);
    const double first[] = {0.3, 0.5, 0.5}, second[] = {0.7, 0.5, 0.5};
-   xsec::Collision c;
+   lcgen::Collision c;
    ASSERT_GT(beams.Sample(first, c), 0.);
    EXPECT_EQ(c.beam[0], 1.);
    EXPECT_EQ(c.beam[1], 124. / 125.);
@@ -162,7 +162,7 @@ TEST(BeamEffects, BeamEventFileCollisions)
    EXPECT_DOUBLE_EQ(beams.MaxSqrtsHat(250.), 2. * std::sqrt(126. * 123.5));
    EXPECT_DOUBLE_EQ(beams.MaxBeamExcess(), 126. / 125. - 1.);
    o.energySpread = {0.001, 0.001};
-   const xsec::BeamEffects spread(250. * 250., o);
+   const lcgen::BeamEffects spread(250. * 250., o);
    EXPECT_EQ(spread.Dimension(), 5);
    EXPECT_EQ(spread.BeamEventsDimension(), 2);
    EXPECT_DOUBLE_EQ(spread.MaxSqrtsHat(250.), 2. * std::sqrt(126. * 123.5) * (1. + 5. * 0.001));
@@ -187,18 +187,18 @@ TEST(BeamEffects, BeamEventFilesRefusedWithTheLine)
       std::string text = c.text;
       if (std::string(c.name) == "beams_long.txt") text += std::string(2000, '1') + "\n";
       const std::string path = WriteFile(c.name, text);
-      xsec::BeamEventFile file;
+      lcgen::BeamEventFile file;
       file.path = "unchanged";
       std::string error;
-      EXPECT_FALSE(xsec::ReadBeamEvents(path, 250., file, error)) << c.name;
+      EXPECT_FALSE(lcgen::ReadBeamEvents(path, 250., file, error)) << c.name;
       EXPECT_NE(error.find(c.message), std::string::npos) << c.name << ": " << error;
       EXPECT_EQ(file.path, "unchanged") << "a refused file leaves it as it was";
    }
-   xsec::BeamEventFile file;
+   lcgen::BeamEventFile file;
    std::string error;
-   EXPECT_FALSE(xsec::ReadBeamEvents(testing::TempDir() + "no_such_beams.txt", 250., file, error));
+   EXPECT_FALSE(lcgen::ReadBeamEvents(testing::TempDir() + "no_such_beams.txt", 250., file, error));
    EXPECT_NE(error.find("cannot be read (No such file or directory)"), std::string::npos) << error;
    // A device is not read at all (a FIFO would block the reading).
-   EXPECT_FALSE(xsec::ReadBeamEvents("/dev/zero", 250., file, error));
+   EXPECT_FALSE(lcgen::ReadBeamEvents("/dev/zero", 250., file, error));
    EXPECT_NE(error.find("not a regular file; only regular files and /dev/null are read"), std::string::npos) << error;
 }

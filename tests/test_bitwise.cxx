@@ -374,7 +374,7 @@ TEST(Bitwise, FloatingPointFlags)
 {
    const int watched = FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW;
    for (const char *name : {"ZH", "ZZ", "WW", "NNH", "EEH", "EEZ", "ZHH", "ZZH", "ZZZ", "NNHH"}) {
-      std::unique_ptr<xsec::Process> p = QuietProcess(name);
+      std::unique_ptr<lcgen::Process> p = QuietProcess(name);
       lcme::LCMEBase &me = p->MatrixElement();
       const std::vector<Event> events = RandomEvents(p->Tree(), std::string(name) == "NNHH" ? 1000. : 500., 100, 41);
       int raised = 0;

@@ -17,8 +17,8 @@
 
 #include <gtest/gtest.h>
 
-#include "Integrator.h"
-#include "Processes.h"
+#include "gen/integration/Integrator.h"
+#include "gen/setup/Processes.h"
 #include "support/ProcessTests.h"
 #include "TROOT.h"
 
@@ -35,12 +35,12 @@ struct Outcome {
 // Runs of `setup` at the seeds first, first + 1, ..., `runs` of them, on two
 // threads: a short adaptation and one chunk of 1000 points per group, fewer
 // points per group than any run to a target precision has.
-std::vector<Outcome> Runs(const xsec::Setup &setup, std::uint64_t first, int runs)
+std::vector<Outcome> Runs(const lcgen::Setup &setup, std::uint64_t first, int runs)
 {
    const int threads = 2;
-   std::vector<std::unique_ptr<xsec::Process>> copies;
+   std::vector<std::unique_ptr<lcgen::Process>> copies;
    for (int t = 0; t < threads; ++t) copies.push_back(mirelta_test::QuietProcess(setup));
-   xsec::IntegrationOptions o;
+   lcgen::IntegrationOptions o;
    o.adaptIterations = 3;
    o.pointsPerAdaptation = 5000;
    o.fixedPoints = std::int64_t(o.groups) * o.chunk;
@@ -49,9 +49,9 @@ std::vector<Outcome> Runs(const xsec::Setup &setup, std::uint64_t first, int run
    for (int t = 0; t < threads; ++t)
       pool.emplace_back([&, t] {
          for (int k = t; k < runs; k += threads) {
-            xsec::Integrator grids = xsec::MakeIntegrator(*copies[t], first + k);
-            std::vector<xsec::Integrator::ChunkIntegrand> f = {xsec::MakeIntegrand(*copies[t], grids)};
-            const xsec::IntegrationResult r = grids.Integrate(f, o);
+            lcgen::Integrator grids = lcgen::MakeIntegrator(*copies[t], first + k);
+            std::vector<lcgen::Integrator::ChunkIntegrand> f = {lcgen::MakeIntegrand(*copies[t], grids)};
+            const lcgen::IntegrationResult r = grids.Integrate(f, o);
             out[k] = {first + k, r.chi2Probability, r.chi2Consistent, r.consistent, r.Doubts()};
          }
       });
@@ -69,7 +69,7 @@ std::vector<Outcome> Runs(const xsec::Setup &setup, std::uint64_t first, int run
 TEST(Convergence, SmoothProcessesRaiseNoFalseAlarmInTwoThousandRuns)
 {
    ROOT::EnableThreadSafety();
-   xsec::Setup ff, zh;
+   lcgen::Setup ff, zh;
    ff.process = "FF";
    zh.sqrts = 250.;
    std::vector<Outcome> runs = Runs(ff, 1, 1000);
@@ -106,14 +106,14 @@ TEST(Convergence, NoWeightOrAnOverflowIsNoResult)
       {[](const double *) { return 1e200; }, "the weights overflow: their sums are not finite numbers"},
       {[](const double *x) { return 1. + x[0] * x[1]; }, ""},
    };
-   xsec::IntegrationOptions o;
+   lcgen::IntegrationOptions o;
    o.adaptIterations = 2;
    o.pointsPerAdaptation = 5000;
    o.fixedPoints = 20000;
    for (const Case &c : cases) {
-      xsec::Integrator grids(2, 5);
-      std::vector<xsec::Integrator::Integrand> f = {[&c](const double *x, double) { return c.f(x); }};
-      const xsec::IntegrationResult r = grids.Integrate(f, o);
+      lcgen::Integrator grids(2, 5);
+      std::vector<lcgen::Integrator::Integrand> f = {[&c](const double *x, double) { return c.f(x); }};
+      const lcgen::IntegrationResult r = grids.Integrate(f, o);
       EXPECT_EQ(r.Failure().rfind(c.failure, 0), 0u) << c.failure << ": " << r.Failure();
       EXPECT_EQ(r.Failure().empty(), *c.failure == '\0') << r.Failure();
       EXPECT_EQ(r.consistent, *c.failure == '\0') << c.failure << ": " << r.Doubts();

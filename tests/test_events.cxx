@@ -20,12 +20,12 @@
 
 #include <gtest/gtest.h>
 
-#include "BeamEffects.h"
-#include "CouplingWeights.h"
-#include "EventGenerator.h"
-#include "EventRecord.h"
-#include "EventWriters.h"
-#include "ParameterFiles.h"
+#include "gen/phasespace/BeamEffects.h"
+#include "gen/events/CouplingWeights.h"
+#include "gen/unweighting/EventGenerator.h"
+#include "gen/events/EventRecord.h"
+#include "gen/files/EventWriters.h"
+#include "gen/setup/ParameterFiles.h"
 #include "genlib/GENLib.h"
 #include "HepMC3/GenCrossSection.h"
 #include "HepMC3/GenEvent.h"
@@ -59,7 +59,7 @@ struct Sampled {
    double sum;
 };
 
-std::vector<Sampled> Sample(xsec::Process &process, int n, unsigned seed)
+std::vector<Sampled> Sample(lcgen::Process &process, int n, unsigned seed)
 {
    std::vector<Sampled> out;
    for (const mirelta_test::Event &e : mirelta_test::RandomEvents(process.Tree(), process.Sqrts(), n, seed)) {
@@ -79,7 +79,7 @@ std::vector<Sampled> Sample(xsec::Process &process, int n, unsigned seed)
 // helicities only.
 TEST(HelicityTerms, AllProcesses)
 {
-   for (const std::string &name : xsec::ProcessNames()) {
+   for (const std::string &name : lcgen::ProcessNames()) {
       SCOPED_TRACE(name);
       auto process = QuietProcess(name);
       LCMEBase &me = process->MatrixElement();
@@ -109,12 +109,12 @@ TEST(HelicityTerms, AllProcesses)
 // its partner, fermion helicities +-1 and scalars 0.
 TEST(EventRecord, ConservationResonancesColourHelicities)
 {
-   for (const std::string &name : xsec::ProcessNames()) {
+   for (const std::string &name : lcgen::ProcessNames()) {
       for (std::vector<int> channels : {std::vector<int>{}, std::vector<int>{7, 11, 9}}) {
-         xsec::Setup setup;
+         lcgen::Setup setup;
          setup.process = name;
          setup.sqrts = name == "NNHH" ? 1000. : 500.;
-         const std::string bosons = xsec::FindTraits(name)->bosons;
+         const std::string bosons = lcgen::FindTraits(name)->bosons;
          if (!channels.empty()) {
             if (bosons.empty()) continue;
             channels.resize(bosons.size());
@@ -123,16 +123,16 @@ TEST(EventRecord, ConservationResonancesColourHelicities)
          }
          setup.channels = channels;
          SCOPED_TRACE(name + (channels.empty() ? "" : " hadronic"));
-         std::unique_ptr<xsec::Process> process;
-         mirelta_test::CaptureStdout([&] { mirelta_test::CaptureStderr([&] { process = xsec::MakeProcess(setup); }); });
+         std::unique_ptr<lcgen::Process> process;
+         mirelta_test::CaptureStdout([&] { mirelta_test::CaptureStderr([&] { process = lcgen::MakeProcess(setup); }); });
          for (Sampled &s : Sample(*process, 5, 11)) {
-            xsec::EventRecord r;
-            xsec::FillRecord(*process, s.p.data(), s.terms.back(), r);
+            lcgen::EventRecord r;
+            lcgen::FillRecord(*process, s.p.data(), s.terms.back(), r);
             TLorentzVector in, out;
             int charge = 0;
             std::map<int, int> colours;
             for (size_t i = 0; i < r.particles.size(); ++i) {
-               const xsec::RecordParticle &p = r.particles[i];
+               const lcgen::RecordParticle &p = r.particles[i];
                TLorentzVector v(p.p[1], p.p[2], p.p[3], p.p[0]);
                // The mass on the shell of the momentum, to the rounding of E^2 - p^2;
                // neutrinos and photons exactly massless.
@@ -150,7 +150,7 @@ TEST(EventRecord, ConservationResonancesColourHelicities)
                   EXPECT_TRUE(p.pdg == 23 || std::abs(p.pdg) == 24 || std::abs(p.pdg) == 6);
                   TLorentzVector daughters;
                   int qd = 0;
-                  for (const xsec::RecordParticle &d : r.particles)
+                  for (const lcgen::RecordParticle &d : r.particles)
                      if (d.mother1 == int(i) + 1) {
                         daughters += TLorentzVector(d.p[1], d.p[2], d.p[3], d.p[0]);
                         qd += ThirdsOfCharge(d.pdg);
@@ -178,8 +178,8 @@ TEST(EventRecord, HelicitiesOfTheTerm)
 {
    auto ww = QuietProcess("WW");
    Sampled s = Sample(*ww, 1, 3)[0];
-   xsec::EventRecord r;
-   xsec::FillRecord(*ww, s.p.data(), s.terms[0], r);
+   lcgen::EventRecord r;
+   lcgen::FillRecord(*ww, s.p.data(), s.terms[0], r);
    const double expected[] = {-1, 1, +1, -1, -1, +1}; // beams (e-L e+R), then slots 0-3 after the two W
    EXPECT_EQ(r.particles[0].spin, expected[0]);
    EXPECT_EQ(r.particles[1].spin, expected[1]);
@@ -188,7 +188,7 @@ TEST(EventRecord, HelicitiesOfTheTerm)
    auto zh = QuietProcess("ZH");
    const Sampled event = Sample(*zh, 1, 3)[0];
    for (const LCMEBase::HelicityTerm &t : event.terms) {
-      xsec::FillRecord(*zh, event.p.data(), t, r);
+      lcgen::FillRecord(*zh, event.p.data(), t, r);
       EXPECT_EQ(r.particles[0].spin, t.fElectron);
       EXPECT_EQ(r.particles[1].spin, t.fPositron);
       EXPECT_EQ(r.particles[3].spin, t.fHel[1]);  // mu-
@@ -207,20 +207,20 @@ TEST(EventWeights, ReweightingIdentity)
       auto process = QuietProcess(name);
       const double pe = process->MatrixElement().GetBeamPolE(), pp = process->MatrixElement().GetBeamPolP();
       for (Sampled &s : Sample(*process, 10, 5)) {
-         xsec::EventRecord r;
-         xsec::SetWeights(2.5, s.terms, r);
+         lcgen::EventRecord r;
+         lcgen::SetWeights(2.5, s.terms, r);
          double back = 0.;
-         for (int c = 0; c < xsec::kNumBeamCombinations; ++c) back += xsec::BeamShare(c, pe, pp) * r.beamWeights[c];
+         for (int c = 0; c < lcgen::kNumBeamCombinations; ++c) back += lcgen::BeamShare(c, pe, pp) * r.beamWeights[c];
          EXPECT_NEAR(back, 2.5, 1e-12);
          if (!process->HasEqualBeamHelicities()) {
-            EXPECT_EQ(r.beamWeights[xsec::kELPL], 0.);
-            EXPECT_EQ(r.beamWeights[xsec::kERPR], 0.);
+            EXPECT_EQ(r.beamWeights[lcgen::kELPL], 0.);
+            EXPECT_EQ(r.beamWeights[lcgen::kERPR], 0.);
          }
       }
    }
-   EXPECT_DOUBLE_EQ(xsec::BeamShare(xsec::kELPR, -0.8, 0.3), 0.9 * 0.65);
-   EXPECT_DOUBLE_EQ(xsec::BeamShare(xsec::kERPR, -0.8, 0.3), 0.1 * 0.65);
-   EXPECT_DOUBLE_EQ(xsec::BeamShare(xsec::kELPL, 1., -1.), 0.);
+   EXPECT_DOUBLE_EQ(lcgen::BeamShare(lcgen::kELPR, -0.8, 0.3), 0.9 * 0.65);
+   EXPECT_DOUBLE_EQ(lcgen::BeamShare(lcgen::kERPR, -0.8, 0.3), 0.1 * 0.65);
+   EXPECT_DOUBLE_EQ(lcgen::BeamShare(lcgen::kELPL, 1., -1.), 0.);
 }
 
 // Terms are picked in proportion to their share of the polarised sum; terms
@@ -234,11 +234,11 @@ TEST(EventWeights, PickTermFollowsTheShares)
    std::uniform_real_distribution<double> u(0., 1.);
    int counts[4] = {0};
    const int n = 100000;
-   for (int k = 0; k < n; ++k) ++counts[xsec::PickTerm(terms, u(rng)).fHel[0]];
+   for (int k = 0; k < n; ++k) ++counts[lcgen::PickTerm(terms, u(rng)).fHel[0]];
    EXPECT_EQ(counts[1], 0);
    for (int i : {0, 2, 3}) EXPECT_NEAR(counts[i] / double(n), values[i] / 10., 0.006) << i;
-   EXPECT_EQ(xsec::PickTerm(terms, std::nextafter(1., 0.)).fHel[0], 3);
-   EXPECT_EQ(xsec::PickTerm(terms, 0.).fHel[0], 0);
+   EXPECT_EQ(lcgen::PickTerm(terms, std::nextafter(1., 0.)).fHel[0], 3);
+   EXPECT_EQ(lcgen::PickTerm(terms, 0.).fHel[0], 0);
 }
 
 namespace {
@@ -247,34 +247,34 @@ namespace {
 // objects, and the first momentum component of every particle.
 struct Sample2 {
    std::vector<double> bits;
-   xsec::GenerationResult result;
+   lcgen::GenerationResult result;
 };
 
 // ZZ at 250 GeV, one process object per thread, and its grid adapted and
 // sigma estimated on 20000 points.
 struct AdaptedZZ {
-   std::vector<std::unique_ptr<xsec::Process>> copies;
-   std::vector<xsec::Process *> processes;
-   std::unique_ptr<xsec::Integrator> grid;
-   xsec::IntegrationResult sigma;
+   std::vector<std::unique_ptr<lcgen::Process>> copies;
+   std::vector<lcgen::Process *> processes;
+   std::unique_ptr<lcgen::Integrator> grid;
+   lcgen::IntegrationResult sigma;
 };
 
-AdaptedZZ Adapt(int threads, xsec::Shard shard = {})
+AdaptedZZ Adapt(int threads, lcgen::Shard shard = {})
 {
    AdaptedZZ a;
    for (int t = 0; t < threads; ++t) {
-      xsec::Setup s;
+      lcgen::Setup s;
       s.process = "ZZ";
       s.sqrts = 250.;
       mirelta_test::CaptureStdout(
-         [&] { mirelta_test::CaptureStderr([&] { a.copies.push_back(xsec::MakeProcess(s)); }); });
+         [&] { mirelta_test::CaptureStderr([&] { a.copies.push_back(lcgen::MakeProcess(s)); }); });
       a.processes.push_back(a.copies.back().get());
    }
    // The multichannel grid: the points come from channels picked at random.
-   a.grid = std::make_unique<xsec::Integrator>(xsec::MakeIntegrator(*a.copies[0], 99));
-   std::vector<xsec::Integrator::ChunkIntegrand> integrands;
-   for (xsec::Process *p : a.processes) integrands.push_back(xsec::MakeIntegrand(*p, *a.grid));
-   xsec::IntegrationOptions io;
+   a.grid = std::make_unique<lcgen::Integrator>(lcgen::MakeIntegrator(*a.copies[0], 99));
+   std::vector<lcgen::Integrator::ChunkIntegrand> integrands;
+   for (lcgen::Process *p : a.processes) integrands.push_back(lcgen::MakeIntegrand(*p, *a.grid));
+   lcgen::IntegrationOptions io;
    io.adaptIterations = 3;
    io.pointsPerAdaptation = 20000;
    io.fixedPoints = 20000;
@@ -284,12 +284,12 @@ AdaptedZZ Adapt(int threads, xsec::Shard shard = {})
    return a;
 }
 
-Sample2 Generate(int threads, xsec::Shard shard, long long n)
+Sample2 Generate(int threads, lcgen::Shard shard, long long n)
 {
    AdaptedZZ a = Adapt(threads);
-   const xsec::IntegrationResult &sigma = a.sigma;
-   xsec::EventGenerator gen(a.processes, *a.grid);
-   xsec::GenerationOptions go;
+   const lcgen::IntegrationResult &sigma = a.sigma;
+   lcgen::EventGenerator gen(a.processes, *a.grid);
+   lcgen::GenerationOptions go;
    go.events = n;
    go.maxWeight = 1.2 * sigma.maxWeight;
    go.eventWeight = 1.;
@@ -297,8 +297,8 @@ Sample2 Generate(int threads, xsec::Shard shard, long long n)
    go.threads = threads;
    go.chunksPerBatch = 3; // several hand-overs
    Sample2 out;
-   out.result = gen.Generate(go, [&](const xsec::EventRecord &e) {
-      for (const xsec::RecordParticle &p : e.particles) out.bits.push_back(p.p[1]);
+   out.result = gen.Generate(go, [&](const lcgen::EventRecord &e) {
+      for (const lcgen::RecordParticle &p : e.particles) out.bits.push_back(p.p[1]);
       out.bits.push_back(e.beamWeights[0]);
       return true;
    });
@@ -320,7 +320,7 @@ TEST(EventGenerator, ExactCountSameEventsOnAnyThreadsOtherStreamsDiffer)
    EXPECT_EQ(one.result.tally.points, three.result.tally.points);
    ASSERT_EQ(shard.bits.size(), one.bits.size());
    EXPECT_NE(std::memcmp(one.bits.data(), shard.bits.data(), one.bits.size() * sizeof(double)), 0);
-   const xsec::GenerationResult &r = one.result;
+   const lcgen::GenerationResult &r = one.result;
    EXPECT_GT(r.Efficiency(), 0.05);
    EXPECT_LT(r.Efficiency(), 1.);
    EXPECT_GE(r.OverweightShare(), 0.);
@@ -334,33 +334,33 @@ TEST(EventGenerator, ExactCountSameEventsOnAnyThreadsOtherStreamsDiffer)
 TEST(EventGenerator, ReplayGivesTheEstimatesPointsOnAnyThreads)
 {
    struct Replayed {
-      xsec::GenerationResult result;
-      xsec::IntegrationResult sigma;
+      lcgen::GenerationResult result;
+      lcgen::IntegrationResult sigma;
       std::vector<double> bits;
       double sum = 0., combined = 0.;
    };
-   auto replay = [](int threads, xsec::Shard shard) {
+   auto replay = [](int threads, lcgen::Shard shard) {
       AdaptedZZ a = Adapt(threads, shard);
-      xsec::EventGenerator gen(a.processes, *a.grid);
-      xsec::GenerationOptions go;
+      lcgen::EventGenerator gen(a.processes, *a.grid);
+      lcgen::GenerationOptions go;
       go.weightScale = 1. / double(a.sigma.points); // fb
       go.shard = shard;
       go.threads = threads;
       go.chunksPerBatch = 3;
-      const std::vector<int> combinations = {xsec::kELPR, xsec::kERPL};
-      xsec::WeightIntegrals integrals(combinations, 0, a.sigma.points);
+      const std::vector<int> combinations = {lcgen::kELPR, lcgen::kERPL};
+      lcgen::WeightIntegrals integrals(combinations, 0, a.sigma.points);
       Replayed out;
       out.sigma = a.sigma;
-      out.result = gen.Replay(go, a.sigma.points, [&](const xsec::EventRecord &e) {
-         for (const xsec::RecordParticle &p : e.particles) out.bits.push_back(p.p[1]);
+      out.result = gen.Replay(go, a.sigma.points, [&](const lcgen::EventRecord &e) {
+         for (const lcgen::RecordParticle &p : e.particles) out.bits.push_back(p.p[1]);
          out.bits.push_back(e.weight);
          out.sum += e.weight;
          integrals.Add(e);
          return true;
       });
-      const xsec::Setup setup; // the polarisations of Adapt()
+      const lcgen::Setup setup; // the polarisations of Adapt()
       for (std::size_t c = 0; c < combinations.size(); ++c)
-         out.combined += xsec::BeamShare(combinations[c], setup.polE, setup.polP) * integrals.Sigma(c);
+         out.combined += lcgen::BeamShare(combinations[c], setup.polE, setup.polP) * integrals.Sigma(c);
       return out;
    };
    const Replayed one = replay(1, {}), three = replay(3, {}), shard = replay(2, {2, 3});
@@ -377,9 +377,9 @@ TEST(EventGenerator, ReplayGivesTheEstimatesPointsOnAnyThreads)
 
 namespace {
 
-xsec::RunInfo TestRun()
+lcgen::RunInfo TestRun()
 {
-   xsec::RunInfo run;
+   lcgen::RunInfo run;
    run.process = "ZH";
    run.channel = "Z -> mu- mu+";
    run.sqrts = 500.;
@@ -393,23 +393,23 @@ xsec::RunInfo TestRun()
    run.variables = {"m(Z)", "cos(theta_Z)"};
    run.generator = "mirelta-gen";
    run.command = "test <&>";
-   run.parameters = xsec::ParameterRecord(GENSMParameters());
+   run.parameters = lcgen::ParameterRecord(GENSMParameters());
    run.alpha = GENSMParameters().Alpha();
    return run;
 }
 
 // Three ZH events in a file of the given name; false if it was not written.
-bool WriteThree(const std::string &path, std::vector<xsec::EventRecord> &written,
-               const xsec::RunInfo &run = TestRun())
+bool WriteThree(const std::string &path, std::vector<lcgen::EventRecord> &written,
+               const lcgen::RunInfo &run = TestRun())
 {
    auto zh = QuietProcess("ZH");
    std::string error;
-   auto writer = xsec::OpenEventFile(path, run, error);
+   auto writer = lcgen::OpenEventFile(path, run, error);
    if (!writer) return false;
    for (Sampled &s : Sample(*zh, 3, 2)) {
-      xsec::EventRecord r;
-      xsec::FillRecord(*zh, s.p.data(), s.terms[0], r);
-      xsec::SetWeights(0.0112 / 3, s.terms, r);
+      lcgen::EventRecord r;
+      lcgen::FillRecord(*zh, s.p.data(), s.terms[0], r);
+      lcgen::SetWeights(0.0112 / 3, s.terms, r);
       r.variables = {91., 0.5};
       if (!writer->Write(r)) return false;
       written.push_back(r);
@@ -433,7 +433,7 @@ bool Exists(const std::string &path)
 TEST(EventFiles, ReadBackByTheirClients)
 {
    const std::string dir = testing::TempDir();
-   std::vector<xsec::EventRecord> written;
+   std::vector<lcgen::EventRecord> written;
    ASSERT_TRUE(WriteThree(dir + "events.lhe", written));
    {
       LHEF::Reader reader(dir + "events.lhe");
@@ -442,7 +442,7 @@ TEST(EventFiles, ReadBackByTheirClients)
       EXPECT_DOUBLE_EQ(reader.heprup.EBMUP.first, 250.);
       EXPECT_NEAR(reader.heprup.XSECUP[0], 0.0112, 1e-12);
       EXPECT_NE(reader.headerBlock.find("<weight id=\"eLpR\"/>"), std::string::npos) << reader.headerBlock;
-      for (const xsec::EventRecord &r : written) {
+      for (const lcgen::EventRecord &r : written) {
          ASSERT_TRUE(reader.readEvent());
          ASSERT_EQ(reader.hepeup.NUP, int(r.particles.size()));
          for (int i = 0; i < reader.hepeup.NUP; ++i) {
@@ -454,9 +454,9 @@ TEST(EventFiles, ReadBackByTheirClients)
          }
          ASSERT_EQ(reader.hepeup.namedweights.size(), 2u);
          EXPECT_EQ(reader.hepeup.namedweights[0].name, "eLpR");
-         EXPECT_EQ(reader.hepeup.namedweights[0].weights[0], r.beamWeights[xsec::kELPR]);
+         EXPECT_EQ(reader.hepeup.namedweights[0].weights[0], r.beamWeights[lcgen::kELPR]);
          EXPECT_EQ(reader.hepeup.namedweights[1].name, "eRpL");
-         EXPECT_EQ(reader.hepeup.namedweights[1].weights[0], r.beamWeights[xsec::kERPL]);
+         EXPECT_EQ(reader.hepeup.namedweights[1].weights[0], r.beamWeights[lcgen::kERPL]);
       }
       EXPECT_FALSE(reader.readEvent());
    }
@@ -466,10 +466,10 @@ TEST(EventFiles, ReadBackByTheirClients)
       HepMC3::GenEvent evt;
       int n = 0;
       while (reader.read_event(evt) && !reader.failed()) {
-         const xsec::EventRecord &r = written[3 + n++];
+         const lcgen::EventRecord &r = written[3 + n++];
          EXPECT_EQ(evt.particles().size(), r.particles.size());
          EXPECT_EQ(evt.beams().size(), 2u);
-         EXPECT_NEAR(evt.weight("eLpR"), r.beamWeights[xsec::kELPR], 1e-15);
+         EXPECT_NEAR(evt.weight("eLpR"), r.beamWeights[lcgen::kELPR], 1e-15);
          EXPECT_NEAR(evt.weight("nominal"), r.weight, 1e-15);
          double e = 0.;
          for (auto &p : evt.particles())
@@ -491,7 +491,7 @@ TEST(EventFiles, ReadBackByTheirClients)
       EXPECT_NE(f.Get<TTree>("run"), nullptr);
    }
    for (const char *f : {"events.lhe", "events.hepmc", "events.root"}) {
-      const std::string leftover = xsec::TemporaryFile::NameFor(dir + f);
+      const std::string leftover = lcgen::TemporaryFile::NameFor(dir + f);
       EXPECT_FALSE(Exists(leftover)) << leftover;
    }
 }
@@ -515,8 +515,8 @@ TEST(EventFiles, HeaderTextsArePrintable)
       {"", "", "''"},
    };
    for (const auto &c : cases) {
-      EXPECT_EQ(xsec::Printable(c.in), c.printable) << c.in;
-      EXPECT_EQ(xsec::ShellWord(c.in), c.shell) << c.in;
+      EXPECT_EQ(lcgen::Printable(c.in), c.printable) << c.in;
+      EXPECT_EQ(lcgen::ShellWord(c.in), c.shell) << c.in;
    }
 }
 
@@ -524,14 +524,14 @@ TEST(EventFiles, HeaderTextsArePrintable)
 // name of its own (the W- and W+ of WW among them).
 TEST(EventFiles, EveryVariableHasANameOfItsOwn)
 {
-   for (const std::string &name : xsec::ProcessNames()) {
+   for (const std::string &name : lcgen::ProcessNames()) {
       auto process = QuietProcess(name);
       std::set<std::string> keys;
-      for (const std::string &v : process->Tree().VariableNames()) keys.insert(xsec::VariableKey(v));
+      for (const std::string &v : process->Tree().VariableNames()) keys.insert(lcgen::VariableKey(v));
       EXPECT_EQ(keys.size(), process->Tree().VariableNames().size()) << name;
    }
-   EXPECT_EQ(xsec::VariableKey("m(W-)"), "m_Wminus");
-   EXPECT_EQ(xsec::VariableKey("cos(ZH)"), "cos_ZH");
+   EXPECT_EQ(lcgen::VariableKey("m(W-)"), "m_Wminus");
+   EXPECT_EQ(lcgen::VariableKey("cos(ZH)"), "cos_ZH");
 }
 
 // A compressed file holds exactly the text of the plain one, through the
@@ -543,12 +543,12 @@ TEST(EventFiles, CompressedFileHoldsThePlainText)
    std::vector<Sampled> events = Sample(*zh, 4000, 7);
    for (const char *name : {"many.lhe", "many.lhe.gz"}) {
       std::string error;
-      auto writer = xsec::OpenEventFile(dir + name, TestRun(), error);
+      auto writer = lcgen::OpenEventFile(dir + name, TestRun(), error);
       ASSERT_NE(writer, nullptr) << error;
       for (Sampled &s : events) {
-         xsec::EventRecord r;
-         xsec::FillRecord(*zh, s.p.data(), s.terms[0], r);
-         xsec::SetWeights(0.0112 / 4000, s.terms, r);
+         lcgen::EventRecord r;
+         lcgen::FillRecord(*zh, s.p.data(), s.terms[0], r);
+         lcgen::SetWeights(0.0112 / 4000, s.terms, r);
          r.variables = {91., 0.5};
          ASSERT_TRUE(writer->Write(r));
       }
@@ -571,10 +571,10 @@ TEST(EventFiles, CompressedFileHoldsThePlainText)
 TEST(EventFiles, HepMCWeightsHaveTheirOwnCrossSectionsCompressedOrNot)
 {
    const std::string dir = testing::TempDir();
-   xsec::RunInfo run = TestRun();
+   lcgen::RunInfo run = TestRun();
    run.weightSigmas = {0.1 / 3., 0.2 / 7.};
    run.weightErrors = {1e-4 / 3., 2e-4 / 7.};
-   std::vector<xsec::EventRecord> written;
+   std::vector<lcgen::EventRecord> written;
    ASSERT_TRUE(WriteThree(dir + "sigmas.hepmc", written, run));
    ASSERT_TRUE(WriteThree(dir + "sigmas.hepmc.gz", written, run));
    HepMC3::ReaderAscii reader(dir + "sigmas.hepmc");
@@ -614,33 +614,33 @@ TEST(EventFiles, UnfinishedLeavesNothingUnopenableIsReported)
    std::remove(path.c_str());
    {
       std::string error;
-      auto writer = xsec::OpenEventFile(path, TestRun(), error);
+      auto writer = lcgen::OpenEventFile(path, TestRun(), error);
       ASSERT_NE(writer, nullptr);
-      EXPECT_TRUE(Exists(xsec::TemporaryFile::NameFor(path)));
+      EXPECT_TRUE(Exists(lcgen::TemporaryFile::NameFor(path)));
    }
    EXPECT_FALSE(Exists(path));
-   EXPECT_FALSE(Exists(xsec::TemporaryFile::NameFor(path)));
+   EXPECT_FALSE(Exists(lcgen::TemporaryFile::NameFor(path)));
    for (const char *bad : {"/nonexistent-dir/x.lhe", "/nonexistent-dir/x.root", "/nonexistent-dir/x.hepmc",
                            "/nonexistent-dir/x.lhe.gz"}) {
       std::string error;
-      EXPECT_EQ(xsec::OpenEventFile(bad, TestRun(), error), nullptr) << bad;
+      EXPECT_EQ(lcgen::OpenEventFile(bad, TestRun(), error), nullptr) << bad;
       EXPECT_NE(error.find("cannot open"), std::string::npos) << error;
    }
    std::string error;
-   EXPECT_EQ(xsec::OpenEventFile("x.txt", TestRun(), error), nullptr);
+   EXPECT_EQ(lcgen::OpenEventFile("x.txt", TestRun(), error), nullptr);
    EXPECT_NE(error.find("not an event file name"), std::string::npos);
 }
 
 namespace {
 
 // sigma of a set-up at 250 GeV from a fixed number of points of an adapted grid.
-xsec::IntegrationResult Sigma(xsec::Setup s, std::uint64_t seed)
+lcgen::IntegrationResult Sigma(lcgen::Setup s, std::uint64_t seed)
 {
    s.sqrts = 250.;
-   const std::unique_ptr<xsec::Process> p = QuietProcess(s);
-   xsec::Integrator grid = xsec::MakeIntegrator(*p, seed);
-   std::vector<xsec::Integrator::ChunkIntegrand> f = {xsec::MakeIntegrand(*p, grid)};
-   xsec::IntegrationOptions io;
+   const std::unique_ptr<lcgen::Process> p = QuietProcess(s);
+   lcgen::Integrator grid = lcgen::MakeIntegrator(*p, seed);
+   std::vector<lcgen::Integrator::ChunkIntegrand> f = {lcgen::MakeIntegrand(*p, grid)};
+   lcgen::IntegrationOptions io;
    io.fixedPoints = 100000;
    return grid.Integrate(f, io);
 }
@@ -663,19 +663,19 @@ TEST(Inclusive, SigmaIsSummedOverTheChannelsAndEventsCarryThePickedOnes)
    };
    for (const Case &c : {Case{"ZH", {5}, brMuMu}, Case{"ZZ", {4, 5}, 2. * brEE * brMuMu}}) {
       SCOPED_TRACE(c.process);
-      xsec::Setup exclusive, inclusive;
+      lcgen::Setup exclusive, inclusive;
       exclusive.process = inclusive.process = c.process;
       exclusive.channels = c.channels;
       inclusive.inclusive = true;
-      const xsec::IntegrationResult one = Sigma(exclusive, 5), all = Sigma(inclusive, 6);
+      const lcgen::IntegrationResult one = Sigma(exclusive, 5), all = Sigma(inclusive, 6);
       const double expected = one.value / c.br, error = one.error / c.br;
       EXPECT_NEAR(all.value, expected, 4. * std::hypot(all.error, error)) << all.value << " vs " << expected;
    }
-   xsec::Setup s;
+   lcgen::Setup s;
    s.inclusive = true;
    auto zh = [&] {
-      std::unique_ptr<xsec::Process> p;
-      mirelta_test::CaptureStdout([&] { mirelta_test::CaptureStderr([&] { p = xsec::MakeProcess(s); }); });
+      std::unique_ptr<lcgen::Process> p;
+      mirelta_test::CaptureStdout([&] { mirelta_test::CaptureStderr([&] { p = lcgen::MakeProcess(s); }); });
       return p;
    }();
    EXPECT_EQ(zh->Channel(), "Z -> all (inclusive)");
@@ -688,8 +688,8 @@ TEST(Inclusive, SigmaIsSummedOverTheChannelsAndEventsCarryThePickedOnes)
    for (int n = 0; n < 2000; ++n) {
       for (double &v : x) v = u(rng);
       if (zh->Weight(x.data(), p, nullptr, &terms) <= 0.) continue;
-      xsec::EventRecord r;
-      xsec::FillRecord(*zh, p, terms[0], r);
+      lcgen::EventRecord r;
+      lcgen::FillRecord(*zh, p, terms[0], r);
       ++seen[r.particles[3].pdg];
       EXPECT_EQ(r.particles[3].pdg, -r.particles[4].pdg);
       EXPECT_NEAR(r.particles[3].mass, r.particles[4].mass, 1e-4) << "a pair of the same flavour";
@@ -702,7 +702,7 @@ namespace {
 
 // The next point of `process` with a weight, drawn with `rng`: its momenta
 // in p and the terms of its helicity sum in `terms`.
-void NextWeightedPoint(xsec::Process &process, std::mt19937_64 &rng, TLorentzVector *p,
+void NextWeightedPoint(lcgen::Process &process, std::mt19937_64 &rng, TLorentzVector *p,
                        std::vector<LCMEBase::HelicityTerm> &terms)
 {
    std::uniform_real_distribution<double> u(0., 1.);
@@ -726,7 +726,7 @@ TEST(CouplingWeights, PolynomialEqualsTheDirectEvaluation)
    struct Case {
       const char *process;
       double sqrts;
-      xsec::CouplingPoint generation;
+      lcgen::CouplingPoint generation;
    };
    const Case cases[] = {{"WW", 500., {}},          {"WW", 500., {{"la", 0.2}, {"g5z", -0.1}}},
                          {"ZH", 250., {}},          {"NNH", 500., {{"a2", 0.3}}},
@@ -734,16 +734,16 @@ TEST(CouplingWeights, PolynomialEqualsTheDirectEvaluation)
    std::mt19937_64 rng(17);
    std::uniform_real_distribution<double> u(-0.6, 0.6);
    for (const Case &c : cases) {
-      xsec::Setup s;
+      lcgen::Setup s;
       s.process = c.process;
       s.sqrts = c.sqrts;
       s.couplings = c.generation;
-      std::unique_ptr<xsec::Process> process;
-      mirelta_test::CaptureStdout([&] { mirelta_test::CaptureStderr([&] { process = xsec::MakeProcess(s); }); });
-      const std::vector<std::string> &names = xsec::CouplingNames(process->Couplings());
-      std::vector<int> combinations = {xsec::kELPR, xsec::kERPL};
-      if (process->HasEqualBeamHelicities()) combinations.insert(combinations.end(), {xsec::kELPL, xsec::kERPR});
-      const xsec::CouplingWeights weights(names, process->CouplingDegree(), combinations, c.generation);
+      std::unique_ptr<lcgen::Process> process;
+      mirelta_test::CaptureStdout([&] { mirelta_test::CaptureStderr([&] { process = lcgen::MakeProcess(s); }); });
+      const std::vector<std::string> &names = lcgen::CouplingNames(process->Couplings());
+      std::vector<int> combinations = {lcgen::kELPR, lcgen::kERPL};
+      if (process->HasEqualBeamHelicities()) combinations.insert(combinations.end(), {lcgen::kELPL, lcgen::kERPR});
+      const lcgen::CouplingWeights weights(names, process->CouplingDegree(), combinations, c.generation);
       TLorentzVector p[8];
       std::vector<LCMEBase::HelicityTerm> terms, again;
       std::vector<double> coefficients;
@@ -758,8 +758,8 @@ TEST(CouplingWeights, PolynomialEqualsTheDirectEvaluation)
 
          // The polynomial at a point, for one beam combination, read from the
          // weights' names: eft_<beams>_sm, or the couplings of a monomial.
-         auto form = [&](const xsec::CouplingPoint &x, int combination, double &largest) {
-            const std::string beams = std::string("eft_") + xsec::BeamCombinationName(combination) + "_";
+         auto form = [&](const lcgen::CouplingPoint &x, int combination, double &largest) {
+            const std::string beams = std::string("eft_") + lcgen::BeamCombinationName(combination) + "_";
             double sum = 0.;
             largest = 0.;
             for (size_t w = 0; w < coefficients.size(); ++w) {
@@ -775,24 +775,24 @@ TEST(CouplingWeights, PolynomialEqualsTheDirectEvaluation)
             return sum;
          };
          for (int trial = 0; trial < 3; ++trial) {
-            xsec::CouplingPoint point;
+            lcgen::CouplingPoint point;
             for (const std::string &n : names) point[n] = u(rng);
             process->SetCouplings(point);
             process->MatrixElement().GetHelicityTerms(again);
-            std::vector<double> direct(xsec::kNumBeamCombinations, 0.);
+            std::vector<double> direct(lcgen::kNumBeamCombinations, 0.);
             for (const LCMEBase::HelicityTerm &t : again)
-               direct[xsec::BeamCombinationOf(t.fElectron, t.fPositron)] += t.fValue * weight / polarised;
+               direct[lcgen::BeamCombinationOf(t.fElectron, t.fPositron)] += t.fValue * weight / polarised;
             for (size_t k = 0; k < combinations.size(); ++k) {
                double largest = 0.;
                const double value = form(point, combinations[k], largest);
                EXPECT_NEAR(value, direct[combinations[k]], 1e-10 * std::max(largest, std::fabs(value)))
-                  << c.process << " " << xsec::BeamCombinationName(combinations[k]);
+                  << c.process << " " << lcgen::BeamCombinationName(combinations[k]);
             }
          }
          process->SetCouplings(c.generation);
          // At the generation point and the nominal beams the form is the weight.
          double total = 0., largest = 0.;
-         for (int k : combinations) total += xsec::BeamShare(k, s.polE, s.polP) * form(c.generation, k, largest);
+         for (int k : combinations) total += lcgen::BeamShare(k, s.polE, s.polP) * form(c.generation, k, largest);
          EXPECT_NEAR(total, weight, 1e-10 * weight) << c.process;
       }
    }
@@ -805,15 +805,15 @@ TEST(CouplingWeights, PolynomialEqualsTheDirectEvaluation)
 // in the laboratory and the final state has the mass sqrt(s_hat).
 TEST(BeamEffects, PhotonsAndConservationInTheLaboratory)
 {
-   xsec::Setup s;
+   lcgen::Setup s;
    s.sqrts = 250.;
    s.beams.isr = true;
    s.beams.energySpread = {0.002, 0.002};
    std::string error;
-   xsec::BeamstrahlungSpectrum ilc250;
-   ASSERT_TRUE(xsec::FindBeamstrahlung("ILC250", ilc250, error)) << error;
+   lcgen::BeamstrahlungSpectrum ilc250;
+   ASSERT_TRUE(lcgen::FindBeamstrahlung("ILC250", ilc250, error)) << error;
    s.beams.SetBeamstrahlung(ilc250);
-   const std::unique_ptr<xsec::Process> zh = QuietProcess(s);
+   const std::unique_ptr<lcgen::Process> zh = QuietProcess(s);
    EXPECT_EQ(zh->Beams().Describe(), "ISR, spread 0.2 %, beamstrahlung ILC250");
    std::mt19937_64 rng(12);
    std::vector<LCMEBase::HelicityTerm> terms;
@@ -821,11 +821,11 @@ TEST(BeamEffects, PhotonsAndConservationInTheLaboratory)
    int photons = 0, beamstrahlung = 0;
    for (int events = 0; events < 300; ++events) {
       NextWeightedPoint(*zh, rng, p, terms);
-      xsec::EventRecord r;
-      xsec::FillRecord(*zh, p, terms[0], r);
+      lcgen::EventRecord r;
+      lcgen::FillRecord(*zh, p, terms[0], r);
       TLorentzVector in, out, hard;
       int n = 0;
-      for (const xsec::RecordParticle &q : r.particles) {
+      for (const lcgen::RecordParticle &q : r.particles) {
          TLorentzVector v(q.p[1], q.p[2], q.p[3], q.p[0]);
          if (q.status == -1) in += v;
          if (q.status == 1) out += v;
@@ -835,14 +835,14 @@ TEST(BeamEffects, PhotonsAndConservationInTheLaboratory)
             EXPECT_EQ(beam, q.p[3] > 0 ? 0 : 1) << "the photon of the e- goes along +z";
             EXPECT_NEAR(v.Pt(), 0., 1e-12);
             EXPECT_EQ(q.mass, 0.);
-            const xsec::Collision &c = zh->LastCollision();
-            const bool bs = std::string(xsec::BeamPhotonKind(q)) == "beamstrahlung";
+            const lcgen::Collision &c = zh->LastCollision();
+            const bool bs = std::string(lcgen::BeamPhotonKind(q)) == "beamstrahlung";
             EXPECT_EQ(q.mother2, bs ? 0 : beam + 1);
             EXPECT_NEAR(q.p[0], 125. * (bs ? c.spread[beam] - c.beam[beam] : c.beam[beam] * (1. - c.isr[beam])), 1e-9);
             (bs ? beamstrahlung : n) += 1;
          }
       }
-      const xsec::Collision &c = zh->LastCollision();
+      const lcgen::Collision &c = zh->LastCollision();
       EXPECT_EQ(n, (c.isr[0] < 1.) + (c.isr[1] < 1.));
       photons += n;
       EXPECT_NEAR((in - out).P(), 0., 1e-6);
@@ -861,10 +861,10 @@ TEST(BeamEffects, PhotonsAndConservationInTheLaboratory)
 // is uniform between ln(1 - beta) and ln(1 + beta) (a chi^2 over 20 bins).
 TEST(BeamEffects, IsrPhotonsAtAnglesConserveMomentumAndFollowTheLeadingLogs)
 {
-   xsec::Setup s;
+   lcgen::Setup s;
    s.sqrts = 250.;
    s.beams.isr = s.beams.isrPt = true;
-   const std::unique_ptr<xsec::Process> zh = QuietProcess(s);
+   const std::unique_ptr<lcgen::Process> zh = QuietProcess(s);
    EXPECT_EQ(zh->Beams().Describe(), "ISR with pT");
    std::mt19937_64 rng(21);
    std::uniform_real_distribution<double> u(0., 1.);
@@ -876,10 +876,10 @@ TEST(BeamEffects, IsrPhotonsAtAnglesConserveMomentumAndFollowTheLeadingLogs)
    for (int events = 0; events < 3000; ++events) {
       NextWeightedPoint(*zh, rng, p, terms);
       const double angles[4] = {u(rng), u(rng), u(rng), u(rng)};
-      xsec::EventRecord r;
-      xsec::FillRecord(*zh, p, terms[0], r, angles);
+      lcgen::EventRecord r;
+      lcgen::FillRecord(*zh, p, terms[0], r, angles);
       TLorentzVector in, out, hard;
-      for (const xsec::RecordParticle &q : r.particles) {
+      for (const lcgen::RecordParticle &q : r.particles) {
          const TLorentzVector v(q.p[1], q.p[2], q.p[3], q.p[0]);
          if (q.status == -1) in += v;
          if (q.status == 1) out += v;
@@ -911,7 +911,7 @@ TEST(BeamEffects, IsrPhotonsAtAnglesConserveMomentumAndFollowTheLeadingLogs)
 // what is not a configuration is reported.
 TEST(BeamEffects, BeamstrahlungSpectrumAndItsFiles)
 {
-   const xsec::BeamstrahlungSpectrum s{"test", 0.6, 1.5, -2. / 3.};
+   const lcgen::BeamstrahlungSpectrum s{"test", 0.6, 1.5, -2. / 3.};
    std::mt19937_64 rng(4);
    std::uniform_real_distribution<double> u(0., 1.);
    int peak = 0;
@@ -925,9 +925,9 @@ TEST(BeamEffects, BeamstrahlungSpectrumAndItsFiles)
    EXPECT_NEAR(peak / double(n), 0.6, 0.004);
    EXPECT_NEAR(continuum / (n - peak), (s.a1 + 1.) / (s.a1 + s.a2 + 2.), 0.002);
 
-   xsec::BeamstrahlungSpectrum found;
+   lcgen::BeamstrahlungSpectrum found;
    std::string error;
-   ASSERT_TRUE(xsec::FindBeamstrahlung("ILC500", found, error)) << error;
+   ASSERT_TRUE(lcgen::FindBeamstrahlung("ILC500", found, error)) << error;
    EXPECT_EQ(found.name, "ILC500");
    // The CIRCE1 fit of ILC at 500 GeV: a mean loss of 2.06 % per beam.
    EXPECT_NEAR((1. - found.a0) * (found.a2 + 1.) / (found.a1 + found.a2 + 2.), 0.0206, 0.0001)
@@ -935,7 +935,7 @@ TEST(BeamEffects, BeamstrahlungSpectrumAndItsFiles)
    EXPECT_EQ(found.sqrts, 500.);
    EXPECT_TRUE(found.Fits(509.));
    EXPECT_FALSE(found.Fits(250.));
-   EXPECT_FALSE(xsec::FindBeamstrahlung("LEP", found, error));
+   EXPECT_FALSE(lcgen::FindBeamstrahlung("LEP", found, error));
    EXPECT_NE(error.find("neither a file nor one of the configurations ILC200, ILC230, ILC250, ILC350, ILC500"),
              std::string::npos)
       << error;
@@ -943,7 +943,7 @@ TEST(BeamEffects, BeamstrahlungSpectrumAndItsFiles)
    const std::string good = testing::TempDir() + "spectrum.txt", bad = testing::TempDir() + "bad_spectrum.txt";
    for (const char *text : {"# mine\nmine 0.5 1 -0.5\nother 0.2 1 1\n", "mine 0.5 1 -0.5 240  \n"}) {
       std::ofstream(good) << text;
-      ASSERT_TRUE(xsec::FindBeamstrahlung(good, found, error)) << error;
+      ASSERT_TRUE(lcgen::FindBeamstrahlung(good, found, error)) << error;
       EXPECT_EQ(found.name, "mine");
       EXPECT_EQ(found.a2, -0.5);
       EXPECT_EQ(found.sqrts, std::string(text)[0] == '#' ? 0. : 240.);
@@ -951,7 +951,7 @@ TEST(BeamEffects, BeamstrahlungSpectrumAndItsFiles)
    }
    for (const char *text : {"mine 1.5 1 -0.5\n", "mine 0.5 1 -0.5 250 x\n", "mine 0.5 1 -0.5 -250\n"}) {
       std::ofstream(bad) << text;
-      EXPECT_FALSE(xsec::FindBeamstrahlung(bad, found, error)) << text;
+      EXPECT_FALSE(lcgen::FindBeamstrahlung(bad, found, error)) << text;
       EXPECT_NE(error.find("line 1: not a configuration"), std::string::npos) << error;
    }
 }
@@ -962,21 +962,21 @@ TEST(BeamEffects, BeamstrahlungSpectrumAndItsFiles)
 // it, and without a spread it is 1.
 TEST(BeamEffects, TheLargestSqrtsHatIsThatOfTheSpreadsCut)
 {
-   xsec::BeamOptions o;
+   lcgen::BeamOptions o;
    o.isr = true;
    std::string error;
-   xsec::BeamstrahlungSpectrum ilc350;
-   ASSERT_TRUE(xsec::FindBeamstrahlung("ILC350", ilc350, error)) << error;
+   lcgen::BeamstrahlungSpectrum ilc350;
+   ASSERT_TRUE(lcgen::FindBeamstrahlung("ILC350", ilc350, error)) << error;
    o.SetBeamstrahlung(ilc350);
-   EXPECT_EQ(xsec::BeamEffects(350. * 350., o).MaxShatOverS(), 1.);
+   EXPECT_EQ(lcgen::BeamEffects(350. * 350., o).MaxShatOverS(), 1.);
    o.energySpread = {0.1, 0.1};
-   const xsec::BeamEffects beams(350. * 350., o);
+   const lcgen::BeamEffects beams(350. * 350., o);
    EXPECT_DOUBLE_EQ(beams.MaxShatOverS(), 1.5 * 1.5);
    ASSERT_EQ(beams.Dimension(), 8);
    // The spreads' numbers first, then the beamstrahlung's, then the ISR's.
    const double atCut = ROOT::Math::normal_cdf(5. * (1. - 1e-9)), beyond = ROOT::Math::normal_cdf(5. + 1e-6);
    double u[8] = {atCut, atCut, 0., 0.5, 0., 0.5, 0., 0.};
-   xsec::Collision c;
+   lcgen::Collision c;
    ASSERT_GT(beams.Sample(u, c), 0.);
    EXPECT_NEAR(c.ShatOverS(), beams.MaxShatOverS(), 1e-8);
    u[1] = beyond;

@@ -19,9 +19,9 @@
 #include <gtest/gtest.h>
 
 #include "CommandLine.h"
-#include "EventRecord.h"
-#include "Integrator.h"
-#include "Processes.h"
+#include "gen/events/EventRecord.h"
+#include "gen/integration/Integrator.h"
+#include "gen/setup/Processes.h"
 #include "genlib/GENLib.h"
 #include "support/ProcessTests.h"
 
@@ -29,11 +29,11 @@ using mirelta_test::QuietProcess;
 
 namespace {
 
-const int kAll = xsec::kAnyChannel;
+const int kAll = lcgen::kAnyChannel;
 
-xsec::Setup SetupOf(const std::string &process, const std::vector<int> &channels)
+lcgen::Setup SetupOf(const std::string &process, const std::vector<int> &channels)
 {
-   xsec::Setup s;
+   lcgen::Setup s;
    s.process = process;
    s.sqrts = 500.;
    s.channels = channels;
@@ -41,7 +41,7 @@ xsec::Setup SetupOf(const std::string &process, const std::vector<int> &channels
 }
 
 // A uniform point of the process's unit hypercube, away from its edges.
-std::vector<double> RandomPoint(const xsec::Process &p, std::mt19937_64 &rng)
+std::vector<double> RandomPoint(const lcgen::Process &p, std::mt19937_64 &rng)
 {
    std::uniform_real_distribution<double> u(0.01, 0.99);
    std::vector<double> x(p.Dimension());
@@ -53,7 +53,7 @@ std::vector<double> RandomPoint(const xsec::Process &p, std::mt19937_64 &rng)
 // tree's Jacobian at the same momenta: the factor the process puts on the
 // class's cross section there (with the pick weights BRsum/BR of picked
 // channels); 0 where the weight is 0.
-double FactorAt(xsec::Process &p, const std::vector<double> &x)
+double FactorAt(lcgen::Process &p, const std::vector<double> &x)
 {
    std::vector<TLorentzVector> momenta(std::max(8, p.NumParticles())), again(momenta.size());
    const double w = p.Weight(x.data(), momenta.data());
@@ -92,8 +92,8 @@ TEST(IdenticalBosons, FixedChannelsCarryTheirDistinctAssignments)
       {"TT", {4, 2}, 1.},       {"ZH", {5}, 1.},         {"ZHH", {5}, 1.},        {"EEZ", {5}, 1.}};
    std::mt19937_64 rng(7);
    for (const Case &c : cases) {
-      SCOPED_TRACE(std::string(c.process) + " -c " + xsec::Join(c.channels));
-      const std::unique_ptr<xsec::Process> p = QuietProcess(SetupOf(c.process, c.channels));
+      SCOPED_TRACE(std::string(c.process) + " -c " + lcgen::Join(c.channels));
+      const std::unique_ptr<lcgen::Process> p = QuietProcess(SetupOf(c.process, c.channels));
       int points = 0;
       for (int n = 0; n < 400 && points < 20; ++n) {
          const double factor = FactorAt(*p, RandomPoint(*p, rng));
@@ -136,8 +136,8 @@ TEST(IdenticalBosons, PickedChannelsCountEveryFinalStateOnce)
       {"WW", {2, kAll}, [](const std::vector<int> &) { return 1.; }}};
    std::mt19937_64 rng(8);
    for (const Case &c : cases) {
-      SCOPED_TRACE(std::string(c.process) + " -c " + xsec::Join(c.channels));
-      const std::unique_ptr<xsec::Process> p = QuietProcess(SetupOf(c.process, c.channels));
+      SCOPED_TRACE(std::string(c.process) + " -c " + lcgen::Join(c.channels));
+      const std::unique_ptr<lcgen::Process> p = QuietProcess(SetupOf(c.process, c.channels));
       std::set<std::vector<int>> seen;
       for (int n = 0; n < 3000; ++n) {
          const double factor = FactorAt(*p, RandomPoint(*p, rng));
@@ -163,7 +163,7 @@ TEST(IdenticalBosons, PickedChannelsCountEveryFinalStateOnce)
 // boson's channel, the fixed one always the same, and hold its particles.
 TEST(IdenticalBosons, EventsNameThePickedAndTheFixedChannels)
 {
-   const std::unique_ptr<xsec::Process> p = QuietProcess(SetupOf("ZZZ", {kAll, 5, kAll}));
+   const std::unique_ptr<lcgen::Process> p = QuietProcess(SetupOf("ZZZ", {kAll, 5, kAll}));
    EXPECT_EQ(p->Channel(), "Z1 -> all, Z2 -> mu- mu+, Z3 -> all");
    EXPECT_TRUE(p->PicksChannels());
    EXPECT_EQ(p->Dimension(), QuietProcess(SetupOf("ZZZ", {4, 5, 11}))->Dimension() + 2);
@@ -175,14 +175,14 @@ TEST(IdenticalBosons, EventsNameThePickedAndTheFixedChannels)
    for (int n = 0; n < 4000; ++n) {
       const std::vector<double> x = RandomPoint(*p, rng);
       if (!(p->Weight(x.data(), momenta, nullptr, &terms) > 0.)) continue;
-      xsec::EventRecord r;
-      xsec::FillRecord(*p, momenta, terms[0], r);
+      lcgen::EventRecord r;
+      lcgen::FillRecord(*p, momenta, terms[0], r);
       ++events;
       ASSERT_EQ(r.channels.size(), 3u);
       EXPECT_EQ(r.channels[1], 5);
       first.insert(r.channels[0]);
       third.insert(r.channels[2]);
-      const long muons = std::count_if(r.particles.begin(), r.particles.end(), [](const xsec::RecordParticle &q) {
+      const long muons = std::count_if(r.particles.begin(), r.particles.end(), [](const lcgen::RecordParticle &q) {
          return q.status == 1 && std::abs(q.pdg) == 13;
       });
       const int expected = 2 + 2 * (r.channels[0] == 5) + 2 * (r.channels[2] == 5);
@@ -201,10 +201,10 @@ TEST(IdenticalBosons, AllForEveryBosonIsInclusive)
 {
    for (const char *name : {"ZH", "ZZ", "WW", "ZZH", "ZZZ", "TT"}) {
       SCOPED_TRACE(name);
-      xsec::Setup inclusive = SetupOf(name, {});
+      lcgen::Setup inclusive = SetupOf(name, {});
       inclusive.inclusive = true;
-      const std::size_t bosons = std::string(xsec::FindTraits(name)->bosons).size();
-      const std::unique_ptr<xsec::Process> a = QuietProcess(SetupOf(name, std::vector<int>(bosons, kAll))),
+      const std::size_t bosons = std::string(lcgen::FindTraits(name)->bosons).size();
+      const std::unique_ptr<lcgen::Process> a = QuietProcess(SetupOf(name, std::vector<int>(bosons, kAll))),
                                            b = QuietProcess(inclusive);
       EXPECT_EQ(a->Channel(), b->Channel());
       ASSERT_EQ(a->Dimension(), b->Dimension());
@@ -224,15 +224,15 @@ namespace {
 // `finalState`, the inclusive set-up's sigma of the estimating points whose
 // picked channels are those of finalState in any order (the grid adapted to
 // every channel, as a sample's is).
-xsec::IntegrationResult Sigma(const xsec::Setup &s, std::uint64_t seed, std::vector<int> finalState = {})
+lcgen::IntegrationResult Sigma(const lcgen::Setup &s, std::uint64_t seed, std::vector<int> finalState = {})
 {
-   const std::unique_ptr<xsec::Process> p = QuietProcess(s);
-   xsec::Integrator grid = xsec::MakeIntegrator(*p, seed);
-   const xsec::Integrator::ChunkIntegrand all = xsec::MakeIntegrand(*p, grid);
+   const std::unique_ptr<lcgen::Process> p = QuietProcess(s);
+   lcgen::Integrator grid = lcgen::MakeIntegrator(*p, seed);
+   const lcgen::Integrator::ChunkIntegrand all = lcgen::MakeIntegrand(*p, grid);
    std::sort(finalState.begin(), finalState.end());
    GENPDTZBoson z; // the process's decay table, to read the picks off the points
    const int first = p->Tree().Dimension(), dim = p->Dimension();
-   auto only = [&](const xsec::ChunkPoints &points, double *w, double *shares) {
+   auto only = [&](const lcgen::ChunkPoints &points, double *w, double *shares) {
       all(points, w, shares);
       if (finalState.empty() || points.adapting) return;
       for (int i = 0; i < points.n; ++i) {
@@ -247,8 +247,8 @@ xsec::IntegrationResult Sigma(const xsec::Setup &s, std::uint64_t seed, std::vec
          if (picked != finalState) w[i] = 0.;
       }
    };
-   std::vector<xsec::Integrator::ChunkIntegrand> f = {only};
-   xsec::IntegrationOptions io;
+   std::vector<lcgen::Integrator::ChunkIntegrand> f = {only};
+   lcgen::IntegrationOptions io;
    io.adaptIterations = 6;
    io.pointsPerAdaptation = 20000;
    io.fixedPoints = 100000;
@@ -270,14 +270,14 @@ TEST(IdenticalBosons, FixedChannelsAgreeWithTheInclusiveSumOfTheirFinalState)
    };
    for (const Case &c : {Case{"ZZ", {9, 11}}, Case{"ZZ", {11, 11}}, Case{"ZZH", {8, 11}}, Case{"ZZZ", {9, 10, 11}},
                          Case{"ZZZ", {11, 9, 11}}}) {
-      SCOPED_TRACE(std::string(c.process) + " -c " + xsec::Join(c.channels));
-      xsec::Setup inclusive = SetupOf(c.process, {});
+      SCOPED_TRACE(std::string(c.process) + " -c " + lcgen::Join(c.channels));
+      lcgen::Setup inclusive = SetupOf(c.process, {});
       inclusive.inclusive = true;
-      const xsec::IntegrationResult fixed = Sigma(SetupOf(c.process, c.channels), 21),
+      const lcgen::IntegrationResult fixed = Sigma(SetupOf(c.process, c.channels), 21),
                                     restricted = Sigma(inclusive, 22, c.channels);
       EXPECT_NEAR(fixed.value, restricted.value, 4. * std::hypot(fixed.error, restricted.error))
          << fixed.value << " +- " << fixed.error << " vs " << restricted.value << " +- " << restricted.error;
       std::printf("%s -c %s: fixed %.5g +- %.2g fb, inclusive restricted %.5g +- %.2g fb\n", c.process,
-                  xsec::Join(c.channels).c_str(), fixed.value, fixed.error, restricted.value, restricted.error);
+                  lcgen::Join(c.channels).c_str(), fixed.value, fixed.error, restricted.value, restricted.error);
    }
 }

@@ -190,7 +190,7 @@ TEST(TT, DecayedHelicitySumEqualsTheTrace)
 // than 0.005.
 TEST(TT, WHelicityFractionsInTopDecay)
 {
-   xsec::Setup setup;
+   lcgen::Setup setup;
    setup.process = "TT";
    setup.channels = {1, 1};
    setup.polE = setup.polP = 0.;

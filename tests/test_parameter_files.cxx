@@ -19,10 +19,10 @@
 #include <gtest/gtest.h>
 
 #include "LCME/LCMEFF.h"
-#include "ParameterFiles.h"
-#include "Processes.h"
+#include "gen/setup/ParameterFiles.h"
+#include "gen/setup/Processes.h"
 #include "TFile.h"
-#include "TextFiles.h"
+#include "gen/files/TextFiles.h"
 #include "genlib/GENLib.h"
 #include "support/Command.h"
 #include "support/FermionPairs.h"
@@ -71,7 +71,7 @@ TEST(ParameterFileKinds, DevNullIsTheDefaultSet)
    GENSMParameters p;
    ASSERT_TRUE(p.SetMH(100.));
    std::string error;
-   ASSERT_TRUE(xsec::ReadParameters("/dev/null", p, error)) << error;
+   ASSERT_TRUE(lcgen::ReadParameters("/dev/null", p, error)) << error;
    EXPECT_TRUE(p.IsDefault());
 }
 
@@ -81,7 +81,7 @@ TEST(ParameterFileKinds, LongLineIsRefused)
    GENSMParameters p;
    std::string error;
    const std::string path = Write("long_line.txt", "mh = 125 #" + std::string(1000, 'x') + "\n");
-   EXPECT_FALSE(xsec::ReadParameters(path, p, error));
+   EXPECT_FALSE(lcgen::ReadParameters(path, p, error));
    EXPECT_EQ(error, path + " line 1: longer than 1000 characters; not a text file of this kind");
 }
 
@@ -90,11 +90,11 @@ TEST(ParameterFileKinds, ByteOrderMarkIsSkipped)
 {
    GENSMParameters p;
    std::string error;
-   ASSERT_TRUE(xsec::ReadParameters(Write("bom.txt", "\xEF\xBB\xBF" "mh = 126\r\nmt = 172\r\n"), p, error)) << error;
+   ASSERT_TRUE(lcgen::ReadParameters(Write("bom.txt", "\xEF\xBB\xBF" "mh = 126\r\nmt = 172\r\n"), p, error)) << error;
    EXPECT_EQ(p.MH(), 126.);
    EXPECT_EQ(p.MT(), 172.);
    // Only in front of the first line.
-   EXPECT_FALSE(xsec::ReadParameters(Write("bom2.txt", "mh = 126\n\xEF\xBB\xBF" "mt = 172\n"), p, error));
+   EXPECT_FALSE(lcgen::ReadParameters(Write("bom2.txt", "mh = 126\n\xEF\xBB\xBF" "mt = 172\n"), p, error));
    EXPECT_NE(error.find("line 2: unknown key \xEF\xBB\xBF" "mt"), std::string::npos) << error;
 }
 
@@ -187,10 +187,10 @@ TEST(UnusedKeys, ChangeNoWeight)
                    {"mtau", &GENSMParameters::SetMTau, 1.8}, {"wz", &GENSMParameters::SetWidthZ, 2.6},
                    {"ww", &GENSMParameters::SetWidthW, 2.2}, {"wh", &GENSMParameters::SetWidthH, 0.005},
                    {"wt", &GENSMParameters::SetWidthT, 1.6}, {"alphas", &GENSMParameters::SetAlphaS, 0.}};
-   for (const std::string &name : xsec::ProcessNames()) {
+   for (const std::string &name : lcgen::ProcessNames()) {
       for (bool complete : {false, true}) {
-         if (complete && !xsec::FindTraits(name)->hasComplete) continue;
-         xsec::Setup s;
+         if (complete && !lcgen::FindTraits(name)->hasComplete) continue;
+         lcgen::Setup s;
          s.process = name;
          s.sqrts = name == "NNHH" ? 1000. : 500.;
          s.complete = complete;
@@ -203,10 +203,10 @@ TEST(UnusedKeys, ChangeNoWeight)
          std::vector<TLorentzVector> p(16);
          std::vector<double> weights;
          for (auto &x : points) weights.push_back(reference->Weight(x.data(), p.data()));
-         for (const std::string &key : xsec::KeysUnusedBy(name, complete)) {
+         for (const std::string &key : lcgen::KeysUnusedBy(name, complete)) {
             auto change = std::find_if(std::begin(kChanges), std::end(kChanges), [&](auto &c) { return key == c.key; });
             ASSERT_NE(change, std::end(kChanges)) << key;
-            xsec::Setup changed = s;
+            lcgen::Setup changed = s;
             ASSERT_TRUE((changed.parameters.*(change->set))(change->value));
             auto other = mirelta_test::QuietProcess(changed);
             for (size_t i = 0; i < points.size(); ++i) {
@@ -299,7 +299,7 @@ TEST(AlphaS, DefaultKeepsTheBits)
    for (int m = 7; m <= 11; ++m) EXPECT_EQ(Daughter(z, m, 0)->GetColor(), before) << m;
    std::string error;
    GENSMParameters read;
-   ASSERT_TRUE(xsec::ReadParameters(Write("alphas_default.txt", "alphas = 0.1178\n"), read, error)) << error;
+   ASSERT_TRUE(lcgen::ReadParameters(Write("alphas_default.txt", "alphas = 0.1178\n"), read, error)) << error;
    EXPECT_TRUE(read.IsDefault());
 }
 

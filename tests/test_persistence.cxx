@@ -273,20 +273,20 @@ GENSMParameters OtherParameters()
 struct WrittenProcess {
    std::string name, key;
    bool other;
-   xsec::CouplingPoint couplings = {};
+   lcgen::CouplingPoint couplings = {};
 };
 std::vector<WrittenProcess> WrittenProcesses()
 {
    std::vector<WrittenProcess> all;
-   for (const std::string &name : xsec::ProcessNames()) all.push_back({name, name, false});
+   for (const std::string &name : lcgen::ProcessNames()) all.push_back({name, name, false});
    for (const char *name : {"ZH", "WW", "ZZZ"}) all.push_back({name, std::string(name) + "_gmu", true});
    all.push_back({"WW", "WW_couplings", false, {{"la", 0.1}, {"g5z", -0.2}, {"kta", 0.3}}});
    all.push_back({"NNH", "NNH_couplings", false, {{"a2", 0.3}}});
    return all;
 }
-std::unique_ptr<xsec::Process> MakeWritten(const WrittenProcess &w)
+std::unique_ptr<lcgen::Process> MakeWritten(const WrittenProcess &w)
 {
-   xsec::Setup s;
+   lcgen::Setup s;
    s.process = w.name;
    s.sqrts = w.name == "NNHH" ? 1000. : 500.;
    if (w.other) s.parameters = OtherParameters();

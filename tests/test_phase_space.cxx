@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-#include "Processes.h"
+#include "gen/setup/Processes.h"
 #include "support/ProcessTests.h"
 
 #include "genlib/GENLib.h"
@@ -414,13 +414,13 @@ TEST(PhaseSpaceChannels, LocateInvertsGenerateInEveryChannel)
                          Case{"EEH", 500., true}, Case{"EEZ", 500., false}, Case{"ZZH", 500., false},
                          Case{"ZZZ", 500., true}, Case{"NNHH", 1000., true}, Case{"TT", 500., false},
                          Case{"FF", 500., false, {4}, 0.3}, Case{"FF", 500., false, {5}, 0.01}}) {
-      xsec::Setup s;
+      lcgen::Setup s;
       s.process = c.process;
       s.sqrts = c.sqrts;
       s.complete = c.complete;
       s.channels = c.channels;
       s.maxCosLepton = c.maxCos;
-      const std::unique_ptr<xsec::Process> process = mirelta_test::QuietProcess(s);
+      const std::unique_ptr<lcgen::Process> process = mirelta_test::QuietProcess(s);
       const int dim = process->Tree().Dimension();
       std::vector<int> azimuths = process->Tree().AzimuthDimensions();
       std::mt19937_64 rng(17);
@@ -429,7 +429,7 @@ TEST(PhaseSpaceChannels, LocateInvertsGenerateInEveryChannel)
       std::vector<TLorentzVector> p(process->NumParticles());
       for (int ch = 0; ch < process->NumPhaseSpaceChannels(); ++ch) {
          SCOPED_TRACE(std::string(c.process) + " channel " + std::to_string(ch));
-         const xsec::DecayTree &tree = process->PhaseSpaceChannel(ch);
+         const lcgen::DecayTree &tree = process->PhaseSpaceChannel(ch);
          int checked = 0;
          for (int n = 0; n < 200; ++n) {
             for (double &v : x) v = u(rng);
@@ -458,11 +458,11 @@ TEST(PhaseSpaceChannels, LocateInvertsGenerateInEveryChannel)
 // outside it lie outside the tree.
 TEST(PhaseSpaceChannels, AnAngularCutIsTheRangeOfTheTreesAngle)
 {
-   xsec::Setup s;
+   lcgen::Setup s;
    s.process = "FF";
-   const std::unique_ptr<xsec::Process> full = mirelta_test::QuietProcess(s);
+   const std::unique_ptr<lcgen::Process> full = mirelta_test::QuietProcess(s);
    s.maxCosLepton = 0.3;
-   const std::unique_ptr<xsec::Process> cut = mirelta_test::QuietProcess(s);
+   const std::unique_ptr<lcgen::Process> cut = mirelta_test::QuietProcess(s);
    ASSERT_EQ(cut->Tree().Dimension(), 2);
    TLorentzVector p[2];
    double x[2] = {0.75, 0.2}, back[2];
@@ -473,7 +473,7 @@ TEST(PhaseSpaceChannels, AnAngularCutIsTheRangeOfTheTreesAngle)
    EXPECT_DOUBLE_EQ(full->Tree().Generate(500., x, p), 4. * M_PI);
    EXPECT_NEAR(p[0].CosTheta(), 0.5, 1e-12);
    EXPECT_EQ(cut->Tree().Locate(500., p, back), 0.) << "cos 0.5 is outside the cut";
-   const std::vector<xsec::DecayTree::Variable> v = cut->Tree().Variables(500.);
+   const std::vector<lcgen::DecayTree::Variable> v = cut->Tree().Variables(500.);
    EXPECT_EQ(v[0].lo, -0.3);
    EXPECT_EQ(v[0].hi, 0.3);
 }
@@ -487,10 +487,10 @@ TEST(PhaseSpaceChannels, AnAngularCutIsTheRangeOfTheTreesAngle)
 // pair of a top's four angles.
 TEST(SpinAnalyser, UniformNumbersFillTheTwoBodyAnglesUniformly)
 {
-   xsec::Setup s;
+   lcgen::Setup s;
    s.process = "TT";
-   const std::unique_ptr<xsec::Process> process = mirelta_test::QuietProcess(s);
-   const xsec::DecayTree &tree = process->Tree();
+   const std::unique_ptr<lcgen::Process> process = mirelta_test::QuietProcess(s);
+   const lcgen::DecayTree &tree = process->Tree();
    const int dim = tree.Dimension();
    std::mt19937_64 rng(29);
    std::uniform_real_distribution<double> u(0., 1.);
@@ -533,15 +533,15 @@ TEST(SpinAnalyser, UniformNumbersFillTheTwoBodyAnglesUniformly)
 TEST(PhaseSpaceChannels, EveryChannelSpansTheSamePhaseSpace)
 {
    for (const auto &[name, sqrts] : {std::pair{"NNH", 500.}, std::pair{"NNHH", 1000.}}) {
-      xsec::Setup s;
+      lcgen::Setup s;
       s.process = name;
       s.sqrts = sqrts;
-      const std::unique_ptr<xsec::Process> process = mirelta_test::QuietProcess(s);
+      const std::unique_ptr<lcgen::Process> process = mirelta_test::QuietProcess(s);
       std::vector<TLorentzVector> p(process->NumParticles());
       std::vector<double> x(process->Tree().Dimension());
       std::vector<double> mean, error;
       for (int ch = 0; ch < process->NumPhaseSpaceChannels(); ++ch) {
-         const xsec::DecayTree &tree = process->PhaseSpaceChannel(ch);
+         const lcgen::DecayTree &tree = process->PhaseSpaceChannel(ch);
          std::mt19937_64 rng(23 + ch);
          std::uniform_real_distribution<double> u(0., 1.);
          double sum = 0., sum2 = 0.;
@@ -582,7 +582,7 @@ TEST(PhaseSpaceChannels, ChunkWeightsAreThoseOfItsPointsOneByOne)
                          Case{"WW", 500., false, true, false}, Case{"ZZ", 250., false, true, true},
                          Case{"ZH", 250., false, true, true}}) {
       SCOPED_TRACE(std::string(c.process) + (c.inclusive ? " inclusive" : "") + (c.beams ? " with beams" : ""));
-      xsec::Setup s;
+      lcgen::Setup s;
       s.process = c.process;
       s.sqrts = c.sqrts;
       s.complete = c.complete;
@@ -590,14 +590,14 @@ TEST(PhaseSpaceChannels, ChunkWeightsAreThoseOfItsPointsOneByOne)
       if (c.beams) {
          std::string error;
          s.beams.isr = true;
-         xsec::BeamstrahlungSpectrum ilc250;
-         ASSERT_TRUE(xsec::FindBeamstrahlung("ILC250", ilc250, error)) << error;
+         lcgen::BeamstrahlungSpectrum ilc250;
+         ASSERT_TRUE(lcgen::FindBeamstrahlung("ILC250", ilc250, error)) << error;
          s.beams.SetBeamstrahlung(ilc250);
       }
-      const std::unique_ptr<xsec::Process> process = mirelta_test::QuietProcess(s);
-      xsec::Integrator grids = xsec::MakeIntegrator(*process, 41);
-      std::vector<xsec::Integrator::ChunkIntegrand> f = {xsec::MakeIntegrand(*process, grids)};
-      xsec::IntegrationOptions o;
+      const std::unique_ptr<lcgen::Process> process = mirelta_test::QuietProcess(s);
+      lcgen::Integrator grids = lcgen::MakeIntegrator(*process, 41);
+      std::vector<lcgen::Integrator::ChunkIntegrand> f = {lcgen::MakeIntegrand(*process, grids)};
+      lcgen::IntegrationOptions o;
       o.adaptIterations = 3;
       o.pointsPerAdaptation = 3000;
       o.fixedPoints = 1000;
@@ -643,13 +643,13 @@ TEST(PhaseSpaceChannels, ChunkWeightsAreThoseOfItsPointsOneByOne)
 // (frozen, uniform). A block of points gives the bits of one at a time.
 TEST(PhaseSpaceGrids, DensityIsTheInverseJacobianOfTheMapping)
 {
-   xsec::Integrator grids(3, 5, 2);
+   lcgen::Integrator grids(3, 5, 2);
    grids.Freeze(2);
-   std::vector<xsec::Integrator::Integrand> f = {[](const double *x, double) {
+   std::vector<lcgen::Integrator::Integrand> f = {[](const double *x, double) {
       const double peak = (x[0] - 0.3) * (x[0] - 0.3) + 1e-6, shoulder = 1. + 4. * x[1] * x[1] * x[1];
       return shoulder / peak;
    }};
-   xsec::IntegrationOptions o;
+   lcgen::IntegrationOptions o;
    o.adaptIterations = 8;
    o.pointsPerAdaptation = 20000;
    o.fixedPoints = 1000;

@@ -17,15 +17,15 @@
 
 #include <gtest/gtest.h>
 
-#include "BeamEffects.h"
-#include "Integrator.h"
+#include "gen/phasespace/BeamEffects.h"
+#include "gen/integration/Integrator.h"
 #include "LCME/LCMEWW.h"
 #include "LCME/LCMEZH.h"
 #include "LCME/LCMEZZ.h"
 #include "LCME/LCMEZZZ.h"
-#include "ParameterFiles.h"
-#include "TextFiles.h"
-#include "Processes.h"
+#include "gen/setup/ParameterFiles.h"
+#include "gen/files/TextFiles.h"
+#include "gen/setup/Processes.h"
 #include "support/Dirac.h"
 #include "support/ProcessTests.h"
 
@@ -106,23 +106,23 @@ Weights BeamWeights(double pe, double pp)
 }
 
 // Integrates a process of the calculator's set-up to the given precision.
-xsec::IntegrationResult Integrate(const xsec::Setup &setup, double precision, std::unique_ptr<xsec::Process> *keep = nullptr)
+lcgen::IntegrationResult Integrate(const lcgen::Setup &setup, double precision, std::unique_ptr<lcgen::Process> *keep = nullptr)
 {
-   std::unique_ptr<xsec::Process> p;
-   CaptureStdout([&] { CaptureStderr([&] { p = xsec::MakeProcess(setup); }); });
-   xsec::Integrator grids = xsec::MakeIntegrator(*p, 2027);
-   std::vector<xsec::Integrator::ChunkIntegrand> f = {xsec::MakeIntegrand(*p, grids)};
-   xsec::IntegrationOptions o;
+   std::unique_ptr<lcgen::Process> p;
+   CaptureStdout([&] { CaptureStderr([&] { p = lcgen::MakeProcess(setup); }); });
+   lcgen::Integrator grids = lcgen::MakeIntegrator(*p, 2027);
+   std::vector<lcgen::Integrator::ChunkIntegrand> f = {lcgen::MakeIntegrand(*p, grids)};
+   lcgen::IntegrationOptions o;
    o.targetRelativeError = precision;
    o.pointsPerAdaptation = 20000;
    o.minPoints = 40000;
    o.maxPoints = 4000000;
-   xsec::IntegrationResult r = grids.Integrate(f, o);
+   lcgen::IntegrationResult r = grids.Integrate(f, o);
    if (keep) *keep = std::move(p);
    return r;
 }
 
-::testing::AssertionResult Agrees(const xsec::IntegrationResult &mc, double exact, double sigmas, double relative)
+::testing::AssertionResult Agrees(const lcgen::IntegrationResult &mc, double exact, double sigmas, double relative)
 {
    double diff = std::fabs(mc.value - exact);
    if (diff <= sigmas * mc.error && diff <= relative * exact) return ::testing::AssertionSuccess();
@@ -367,12 +367,12 @@ TEST(PhysicsZH, BornCrossSectionFoldedWithTheZLineShape)
 {
    struct Case { double sqrts, pe, pp; };
    for (Case c : {Case{250, -0.8, 0.3}, Case{250, 0.8, -0.3}, Case{500, -0.8, 0.3}, Case{500, 0.8, -0.3}}) {
-      xsec::Setup s;
+      lcgen::Setup s;
       s.process = "ZH";
       s.sqrts = c.sqrts;
       s.polE = c.pe;
       s.polP = c.pp;
-      xsec::IntegrationResult r = Integrate(s, 0.003);
+      lcgen::IntegrationResult r = Integrate(s, 0.003);
       double exact = ZHClosedForm(c.sqrts, c.pe, c.pp);
       EXPECT_TRUE(Agrees(r, exact, 4., 0.01)) << c.sqrts << " GeV, P = (" << c.pe << ", " << c.pp << ")";
       std::printf("ZH -> mu mu H at %g GeV, P = (%+.1f, %+.1f): MC %.5g +- %.2g fb, closed form %.5g fb\n", c.sqrts, c.pe,
@@ -386,17 +386,17 @@ TEST(PhysicsZH, GmuSchemeAgainstTheClosedFormOfItsInputs)
 {
    std::string error;
    GENSMParameters pdg;
-   ASSERT_TRUE(xsec::ReadParameters("pdg", pdg, error)) << error;
+   ASSERT_TRUE(lcgen::ReadParameters("pdg", pdg, error)) << error;
    const Electroweak in = Electroweak::Gmu(1.1663788e-5, 91.1880, 80.3692, 2.4955, 125.20);
    struct Case { double sqrts, pe, pp; };
    for (Case c : {Case{250, -0.8, 0.3}, Case{250, 0.8, -0.3}, Case{500, 0., 0.}}) {
-      xsec::Setup s;
+      lcgen::Setup s;
       s.process = "ZH";
       s.sqrts = c.sqrts;
       s.polE = c.pe;
       s.polP = c.pp;
       s.parameters = pdg;
-      xsec::IntegrationResult r = Integrate(s, 0.003);
+      lcgen::IntegrationResult r = Integrate(s, 0.003);
       double exact = ZHClosedForm(c.sqrts, c.pe, c.pp, in);
       EXPECT_TRUE(Agrees(r, exact, 4., 0.01)) << c.sqrts << " GeV, P = (" << c.pe << ", " << c.pp << ")";
       std::printf("ZH -> mu mu H, PDG set, at %g GeV, P = (%+.1f, %+.1f): MC %.5g +- %.2g fb, closed form %.5g fb\n",
@@ -416,7 +416,7 @@ TEST(PhysicsOnShell, GmuInputsAgainstTheClosedForms)
                           "wz = 2.4952\n";
    std::string error;
    GENSMParameters set;
-   ASSERT_TRUE(xsec::ReadParameters(file, set, error)) << error;
+   ASSERT_TRUE(lcgen::ReadParameters(file, set, error)) << error;
    const Electroweak in = Electroweak::Gmu(1.16637e-5, 91.1876, 80.419, 2.4952, 125.);
    const Gauss g(64);
    struct Case {
@@ -431,13 +431,13 @@ TEST(PhysicsOnShell, GmuInputsAgainstTheClosedForms)
        }}};
    for (const Case &c : cases)
       for (double sqrts : {250., 500.}) {
-         xsec::Setup s;
+         lcgen::Setup s;
          s.process = c.process;
          s.sqrts = sqrts;
          s.polE = s.polP = 0.;
          s.channels = c.channels;
          s.parameters = set;
-         xsec::IntegrationResult r = Integrate(s, 0.001);
+         lcgen::IntegrationResult r = Integrate(s, 0.001);
          const double exact = c.exact(sqrts);
          EXPECT_TRUE(Agrees(r, exact, 4., 0.003)) << c.process << " at " << sqrts << " GeV";
          std::printf("%s on shell, G_mu comparison inputs, %g GeV, unpolarised: MC %.6g +- %.2g fb, closed form %.6g fb\n",
@@ -477,18 +477,18 @@ TEST(PhysicsOnShell, NarrowWidthLimitOfTheDecayingBosons)
                 {"ZZZ", 500., {4, 5, 5}, {4, 0, 0}, "ZZZ"},
                 {"WW", 250., {2, 1}, {0, 0}, "WW"}};
    for (const auto &c : cases) {
-      xsec::Setup s;
+      lcgen::Setup s;
       s.process = c.process;
       s.sqrts = c.sqrts;
       s.parameters = narrow;
       s.channels = c.decaying;
-      const xsec::IntegrationResult decaying = Integrate(s, 0.002);
+      const lcgen::IntegrationResult decaying = Integrate(s, 0.002);
       s.channels = c.undecayed;
-      const xsec::IntegrationResult undecayed = Integrate(s, 0.001);
+      const lcgen::IntegrationResult undecayed = Integrate(s, 0.001);
       double br = 1.;
       for (size_t b = 0; b < c.decaying.size(); ++b)
          if (c.undecayed[b] == 0) br *= branching(c.bosons[b], c.decaying[b]);
-      xsec::IntegrationResult scaled = decaying;
+      lcgen::IntegrationResult scaled = decaying;
       scaled.value /= br;
       scaled.error /= br;
       EXPECT_TRUE(Agrees(scaled, undecayed.value, 4. * std::hypot(1., undecayed.error / scaled.error), 0.005))
@@ -539,7 +539,7 @@ TEST(PhysicsISR, StructureFunctionIntegratesToOne)
       const TextbookISR isr(sqrts * sqrts);
       EXPECT_NEAR(isr.Fold(Gauss(200), [](double) { return 1.; }), 1., 1e-12) << sqrts;
       // The program's own sampling: the weight of x = 1 - u^(2/b) is D dx/du.
-      xsec::StructureFunction d(sqrts * sqrts);
+      lcgen::StructureFunction d(sqrts * sqrts);
       EXPECT_NEAR(d.Beta(), isr.b, 1e-15);
       double x = 0.;
       for (double u : {1e-6, 0.1, 0.5, 0.9, 0.999}) {
@@ -558,11 +558,11 @@ TEST(PhysicsISR, StructureFunctionIntegratesToOne)
 TEST(PhysicsISR, ZHAgreesWithTheBornCrossSectionFoldedWithTheStructureFunctions)
 {
    for (double sqrts : {250., 500.}) {
-      xsec::Setup s;
+      lcgen::Setup s;
       s.process = "ZH";
       s.sqrts = sqrts;
       s.beams.isr = true;
-      const xsec::IntegrationResult r = Integrate(s, 0.001);
+      const lcgen::IntegrationResult r = Integrate(s, 0.001);
       const double exact = ZHWithISR(sqrts, -0.8, 0.3), born = ZHClosedForm(sqrts, -0.8, 0.3);
       EXPECT_LE(std::fabs(r.value - exact), 0.003 * exact + 3. * r.error) << r.value << " +- " << r.error << " vs " << exact;
       EXPECT_TRUE(sqrts < 300. ? exact < 0.92 * born : exact > 1.08 * born) << exact / born;
@@ -600,14 +600,14 @@ TEST(PhysicsBeamstrahlung, ZHAgreesWithTheBornCrossSectionFoldedWithTheSpectra)
       CirceSpectrum spectrum;
    } cases[] = {{"ILC250", 250., {0.59996, 26.647, -0.64331}}, {"ILC500", 500., {0.46755, 8.3463, -0.62311}}};
    for (const auto &c : cases) {
-      xsec::Setup s;
+      lcgen::Setup s;
       s.process = "ZH";
       s.sqrts = c.sqrts;
       std::string error;
-      xsec::BeamstrahlungSpectrum spectrum;
-      ASSERT_TRUE(xsec::FindBeamstrahlung(c.name, spectrum, error)) << error;
+      lcgen::BeamstrahlungSpectrum spectrum;
+      ASSERT_TRUE(lcgen::FindBeamstrahlung(c.name, spectrum, error)) << error;
       s.beams.SetBeamstrahlung(spectrum);
-      const xsec::IntegrationResult r = Integrate(s, 0.001);
+      const lcgen::IntegrationResult r = Integrate(s, 0.001);
       const Gauss g(120);
       const double exact = c.spectrum.Fold(g, [&](double omx1) {
          return c.spectrum.Fold(g, [&](double omx2) {
@@ -626,11 +626,11 @@ TEST(PhysicsBeamstrahlung, ZHAgreesWithTheBornCrossSectionFoldedWithTheSpectra)
 // weight as it was, to the bit.
 TEST(PhysicsISR, SpectrumOfOnlyThePeakIsTheBornResult)
 {
-   xsec::Setup born, peak;
+   lcgen::Setup born, peak;
    born.process = peak.process = "ZH";
    peak.beams.SetBeamstrahlung({"peak", 1., 0., 0.});
-   std::unique_ptr<xsec::Process> a, b;
-   CaptureStdout([&] { CaptureStderr([&] { a = xsec::MakeProcess(born); b = xsec::MakeProcess(peak); }); });
+   std::unique_ptr<lcgen::Process> a, b;
+   CaptureStdout([&] { CaptureStderr([&] { a = lcgen::MakeProcess(born); b = lcgen::MakeProcess(peak); }); });
    ASSERT_EQ(b->Dimension(), a->Dimension() + 4);
    std::mt19937_64 rng(8);
    std::uniform_real_distribution<double> u(0., 1.);
@@ -651,11 +651,11 @@ TEST(PhysicsISR, SpectrumOfOnlyThePeakIsTheBornResult)
 // comparison tells.
 TEST(PhysicsBeamstrahlung, TheExampleBeamEventFileGivesTheSigmaOfItsFit)
 {
-   const std::string path = xsec::ShippedFile("beam-events-ILC250.txt");
+   const std::string path = lcgen::ShippedFile("beam-events-ILC250.txt");
    ASSERT_FALSE(path.empty());
-   auto file = std::make_shared<xsec::BeamEventFile>();
+   auto file = std::make_shared<lcgen::BeamEventFile>();
    std::string error;
-   ASSERT_TRUE(xsec::ReadBeamEvents(path, 250., *file, error)) << error;
+   ASSERT_TRUE(lcgen::ReadBeamEvents(path, 250., *file, error)) << error;
    double sum = 0., sum2 = 0.;
    for (const auto &e : file->energies) {
       const double r = 125. * 125. / (e[0] * e[1]);
@@ -664,17 +664,17 @@ TEST(PhysicsBeamstrahlung, TheExampleBeamEventFileGivesTheSigmaOfItsFit)
    }
    const double n = double(file->energies.size()), mean = sum / n;
    const double fileError = std::sqrt((sum2 / n - mean * mean) / n) / mean;
-   xsec::Setup s;
+   lcgen::Setup s;
    s.process = "FF";
    s.sqrts = 250.;
    s.channels = {5};
-   const xsec::IntegrationResult born = Integrate(s, 0.001);
-   xsec::Setup fit = s, events = s;
-   xsec::BeamstrahlungSpectrum ilc250;
-   ASSERT_TRUE(xsec::FindBeamstrahlung("ILC250", ilc250, error)) << error;
+   const lcgen::IntegrationResult born = Integrate(s, 0.001);
+   lcgen::Setup fit = s, events = s;
+   lcgen::BeamstrahlungSpectrum ilc250;
+   ASSERT_TRUE(lcgen::FindBeamstrahlung("ILC250", ilc250, error)) << error;
    fit.beams.SetBeamstrahlung(ilc250);
    events.beams.beamEvents = file;
-   const xsec::IntegrationResult a = Integrate(fit, 0.001), b = Integrate(events, 0.001);
+   const lcgen::IntegrationResult a = Integrate(fit, 0.001), b = Integrate(events, 0.001);
    const double allowed = 3. * std::hypot(a.error, b.error, fileError * a.value);
    EXPECT_LE(std::fabs(a.value - b.value), allowed)
       << a.value << " +- " << a.error << " vs " << b.value << " +- " << b.error;
@@ -689,20 +689,20 @@ TEST(PhysicsZZ, OnShellCrossSectionOverTheAngles)
    for (double sqrts : {250., 500., 1000.}) {
       for (double pe : {-1., 1.}) {
          auto zz = Quiet<lcme::LCMEZZ>([=] { return new lcme::LCMEZZ("zz", "ZZ", pe, -pe, 2); });
-         xsec::DecayTree tree;
+         lcgen::DecayTree tree;
          tree.SetRoot(tree.AddContinuum("ZZ", tree.AddFinal(0, kM_z), tree.AddFinal(1, kM_z)));
          std::vector<TLorentzVector> mom(2);
-         std::vector<xsec::Integrator::Integrand> f = {[&](const double *x, double) {
+         std::vector<lcgen::Integrator::Integrand> f = {[&](const double *x, double) {
             double w = tree.Generate(sqrts, x, mom.data());
             if (w == 0.) return 0.;
             zz->SetMomentumFinalNoDecay2(mom.data());
             return w * zz->GetMatrixElement2();
          }};
-         xsec::IntegrationOptions o;
+         lcgen::IntegrationOptions o;
          o.targetRelativeError = 0.002;
          o.pointsPerAdaptation = 10000;
          o.minPoints = 20000;
-         xsec::IntegrationResult r = xsec::Integrator(tree.Dimension(), 7).Integrate(f, o);
+         lcgen::IntegrationResult r = lcgen::Integrator(tree.Dimension(), 7).Integrate(f, o);
          double exact = ZZClosedForm(sqrts, pe < 0 ? kGLe : kGRe);
          EXPECT_TRUE(Agrees(r, exact, 4., 0.005)) << sqrts << " " << pe;
          std::printf("ZZ on shell at %g GeV, P(e-) = %+.0f: MC %.5g +- %.2g fb, closed form %.5g fb\n", sqrts, pe, r.value,
@@ -789,13 +789,13 @@ TEST(PhysicsWW, AnomalousCouplingsAgainstThePublishedVertexFunction)
 TEST(PhysicsWW, LeptonicCrossSectionAgainstOnShellTimesBranchingRatios)
 {
    const double sqrts = 500.;
-   xsec::Setup s;
+   lcgen::Setup s;
    s.process = "WW";
    s.sqrts = sqrts;
    s.polE = -1;
    s.polP = 1;
    s.channels = {2, 1}; // W- -> mu- nubar, W+ -> nu e+
-   xsec::IntegrationResult r = Integrate(s, 0.002);
+   lcgen::IntegrationResult r = Integrate(s, 0.002);
 
    GENPDTWBoson w;
    const double gamw = w.GetWidth(), br = w.GetMode(1)->GetBR(), mw = kM_w;
@@ -901,7 +901,7 @@ TEST(PhysicsCalculator, ZHAgreesAndRunsAreReproducible)
    ASSERT_GE(w.size(), 6u) << line;
    EXPECT_EQ(w[1], "250");
    double sigma = std::stod(w[w.size() - 4]), error = std::stod(w[w.size() - 3]);
-   xsec::IntegrationResult r;
+   lcgen::IntegrationResult r;
    r.value = sigma;
    r.error = error;
    EXPECT_TRUE(Agrees(r, ZHClosedForm(250., -0.8, 0.3), 4., 0.01)) << Table(one);
@@ -912,17 +912,17 @@ namespace {
 
 // sigma of a set-up on two threads, on the decay tree alone or on all the
 // process's phase-space channels; `prepare` may change the matrix elements.
-xsec::IntegrationResult OnTwoThreads(const xsec::Setup &s, bool channels, std::uint64_t seed,
-                                     const xsec::IntegrationOptions &options,
+lcgen::IntegrationResult OnTwoThreads(const lcgen::Setup &s, bool channels, std::uint64_t seed,
+                                     const lcgen::IntegrationOptions &options,
                                      const std::function<void(lcme::LCMEBase &)> &prepare = nullptr)
 {
-   std::unique_ptr<xsec::Process> copies[2] = {QuietProcess(s), QuietProcess(s)};
+   std::unique_ptr<lcgen::Process> copies[2] = {QuietProcess(s), QuietProcess(s)};
    if (prepare)
       for (auto &p : copies) prepare(p->MatrixElement());
-   xsec::Integrator grids = channels ? xsec::MakeIntegrator(*copies[0], seed) : xsec::Integrator(copies[0]->Dimension(), seed);
-   std::vector<xsec::Integrator::ChunkIntegrand> f = {xsec::MakeIntegrand(*copies[0], grids),
-                                                       xsec::MakeIntegrand(*copies[1], grids)};
-   xsec::IntegrationOptions o = options;
+   lcgen::Integrator grids = channels ? lcgen::MakeIntegrator(*copies[0], seed) : lcgen::Integrator(copies[0]->Dimension(), seed);
+   std::vector<lcgen::Integrator::ChunkIntegrand> f = {lcgen::MakeIntegrand(*copies[0], grids),
+                                                       lcgen::MakeIntegrand(*copies[1], grids)};
+   lcgen::IntegrationOptions o = options;
    o.threads = 2;
    return grids.Integrate(f, o);
 }
@@ -940,18 +940,18 @@ TEST(PhaseSpaceChannels, AgreeWithTheDecayTreeWhereItMapsEveryPeak)
    };
    const Case cases[] = {{"ZZ", 250.},  {"ZZ", 1000.}, {"WW", 250.},  {"WW", 1000.}, {"NNH", 250.}, {"NNH", 1000.},
                          {"EEH", 350.}, {"EEZ", 250.}, {"ZZH", 1000.}, {"ZZZ", 500.}, {"NNHH", 1000.}};
-   xsec::IntegrationOptions o;
+   lcgen::IntegrationOptions o;
    o.targetRelativeError = 0.01;
    o.pointsPerAdaptation = 20000;
    o.adaptIterations = 8;
    o.maxPoints = 1000000;
    for (const Case &c : cases) {
       SCOPED_TRACE(std::string(c.process) + " at " + std::to_string(c.sqrts));
-      xsec::Setup s;
+      lcgen::Setup s;
       s.process = c.process;
       s.sqrts = c.sqrts;
       EXPECT_GT(QuietProcess(s)->NumPhaseSpaceChannels(), 1);
-      const xsec::IntegrationResult a = OnTwoThreads(s, false, 11, o), b = OnTwoThreads(s, true, 12, o);
+      const lcgen::IntegrationResult a = OnTwoThreads(s, false, 11, o), b = OnTwoThreads(s, true, 12, o);
       EXPECT_TRUE(b.converged) << b.Doubts();
       EXPECT_NEAR(a.value, b.value, 4. * std::hypot(a.error, b.error)) << a.value << " vs " << b.value;
    }
@@ -972,25 +972,25 @@ TEST(PhaseSpaceChannels, AnUnmappedResonanceIsFlaggedAndTheChannelsFindIt)
    };
    for (const Case &c : {Case{500., 3.75e-3, {1}}, Case{1000., 1.992e-3, {1, 2}}}) {
       SCOPED_TRACE(c.sqrts);
-      xsec::Setup s;
+      lcgen::Setup s;
       s.process = "ZZZ";
       s.sqrts = c.sqrts;
       s.complete = true;
-      xsec::IntegrationOptions o;
+      lcgen::IntegrationOptions o;
       o.targetRelativeError = 0.01;
       o.pointsPerAdaptation = 20000;
       o.maxPoints = 400000;
       for (std::uint64_t seed : c.seeds) {
-         const xsec::IntegrationResult r = OnTwoThreads(s, false, seed, o);
+         const lcgen::IntegrationResult r = OnTwoThreads(s, false, seed, o);
          EXPECT_FALSE(r.converged) << "tree alone, seed " << seed << ": " << r.value << " +- " << r.error;
          EXPECT_FALSE(r.Doubts().empty());
       }
       // A fixed number of points asks for no precision, but the doubts stand.
-      xsec::IntegrationOptions fixed = o;
+      lcgen::IntegrationOptions fixed = o;
       fixed.fixedPoints = 200000;
       EXPECT_FALSE(OnTwoThreads(s, false, c.seeds[0], fixed).converged) << "tree alone, fixed points";
       o.targetRelativeError = 0.005;
-      const xsec::IntegrationResult r = OnTwoThreads(s, true, 1, o);
+      const lcgen::IntegrationResult r = OnTwoThreads(s, true, 1, o);
       EXPECT_TRUE(r.converged) << r.Doubts();
       EXPECT_NEAR(r.value, c.reference, 0.015 * c.reference) << r.value << " +- " << r.error;
       std::printf("ZZZ with Higgs exchange at %g GeV: %.5g +- %.2g fb (reference %.3g fb)\n", c.sqrts, r.value, r.error,
@@ -1044,19 +1044,19 @@ TEST(PhaseSpaceChannels, ZZZHiggsExchangeAgreesWithTheNarrowWidthEstimate)
                                             [&](double q2) { return rho(q2, g2) * twoBody(q1, q2); });
       });
    };
-   xsec::Setup s;
+   lcgen::Setup s;
    s.process = "ZZZ";
    s.sqrts = sqrts;
    s.complete = true;
    double gammaH = 0.;
-   xsec::IntegrationOptions o;
+   lcgen::IntegrationOptions o;
    o.pointsPerAdaptation = 20000;
-   const xsec::IntegrationResult higgs = OnTwoThreads(s, true, 3, o, [&](lcme::LCMEBase &me) {
+   const lcgen::IntegrationResult higgs = OnTwoThreads(s, true, 3, o, [&](lcme::LCMEBase &me) {
       static_cast<lcme::LCMEZZZ &>(me).SetDiagrams(lcme::LCMEZZZ::kHiggsExchange);
       gammaH = me.GetHiggsWidth();
    });
    auto zh = [&](int mode) {
-      xsec::Setup h;
+      lcgen::Setup h;
       h.sqrts = sqrts;
       h.channels = {mode};
       return OnTwoThreads(h, true, 4, o).value;

@@ -52,7 +52,7 @@ TEST(HostileInput, EveryProcessSurvivesDegenerateMomentaAndRandomHelicities)
 {
    std::mt19937_64 rng(99);
    std::uniform_int_distribution<int> anyInt(INT_MIN, INT_MAX), small(-3, 3);
-   for (const std::string &name : xsec::ProcessNames()) {
+   for (const std::string &name : lcgen::ProcessNames()) {
       auto p = QuietProcess(name);
       lcme::LCMEBase &me = p->MatrixElement();
       for (Event e : HostileEvents(p->NumParticles(), 7)) {
@@ -112,11 +112,11 @@ TEST(HostileInput, BadDecayChannelNumbersChangeNothing)
 TEST(Threads, SameResultsOnEveryThread)
 {
    const int nthreads = 4;
-   for (const std::string &name : xsec::ProcessNames()) {
-      std::vector<std::unique_ptr<xsec::Process>> copies;
+   for (const std::string &name : lcgen::ProcessNames()) {
+      std::vector<std::unique_ptr<lcgen::Process>> copies;
       for (int t = 0; t < nthreads; ++t) copies.push_back(QuietProcess(name));
       std::vector<Event> events = RandomEvents(copies[0]->Tree(), copies[0]->Sqrts(), 100, 17);
-      auto evaluate = [&](xsec::Process &p, std::vector<double> &out) {
+      auto evaluate = [&](lcgen::Process &p, std::vector<double> &out) {
          for (Event e : events) {
             p.MatrixElement().SetMomentumFinal(e.data());
             out.push_back(p.MatrixElement().GetMatrixElement2());
@@ -163,7 +163,7 @@ void WriteGoodFile(const char *path, int compression)
    GENPhase2 ph(ANL4DVector(100, 0, 0, 10), 1., 2., frame, 0.3, 0.2, 1);
    ph.GetBetaBar();
    f.WriteObject(&ph, "ph");
-   for (const std::string &name : xsec::ProcessNames()) {
+   for (const std::string &name : lcgen::ProcessNames()) {
       auto p = QuietProcess(name);
       Event e = RandomEvents(p->Tree(), p->Sqrts(), 1, 3)[0];
       p->MatrixElement().SetMomentumFinal(e.data());

@@ -16,7 +16,7 @@
 #include <gtest/gtest.h>
 
 #include "CommandLine.h"
-#include "ParameterFiles.h"
+#include "gen/setup/ParameterFiles.h"
 #include "TFile.h"
 #include "TNamed.h"
 #include "genlib/GENLib.h"
@@ -243,13 +243,13 @@ TEST(ParameterFiles, ShippedSetsAndRecordsReadBack)
    std::string error;
    GENSMParameters shipped;
    ASSERT_TRUE(shipped.SetMH(100.));
-   ASSERT_TRUE(xsec::ReadParameters("default", shipped, error)) << error;
+   ASSERT_TRUE(lcgen::ReadParameters("default", shipped, error)) << error;
    EXPECT_TRUE(shipped == GENSMParameters());
    EXPECT_EQ(shipped.Gz(), kGz);
    EXPECT_EQ(shipped.MW(), kM_w);
 
    GENSMParameters pdg;
-   ASSERT_TRUE(xsec::ReadParameters("pdg", pdg, error)) << error;
+   ASSERT_TRUE(lcgen::ReadParameters("pdg", pdg, error)) << error;
    EXPECT_EQ(pdg.GetScheme(), GENSMParameters::kGmu);
    EXPECT_EQ(pdg.MW(), 80.3692);
    EXPECT_EQ(pdg.WidthZ(), 2.4955);
@@ -258,10 +258,10 @@ TEST(ParameterFiles, ShippedSetsAndRecordsReadBack)
    // A record of the PDG set, with its derived alpha and sin2w left out
    // (they are not inputs of the gmu scheme), read back.
    std::string text;
-   for (const auto &[key, value] : xsec::ParameterRecord(pdg))
+   for (const auto &[key, value] : lcgen::ParameterRecord(pdg))
       if (key != "alpha" && key != "sin2w") text += key + " = " + value + "\n";
    GENSMParameters back;
-   ASSERT_TRUE(xsec::ReadParameters(WriteParameterFile("record.txt", text), back, error)) << error;
+   ASSERT_TRUE(lcgen::ReadParameters(WriteParameterFile("record.txt", text), back, error)) << error;
    EXPECT_EQ(back.MW(), pdg.MW());
    EXPECT_EQ(back.Alpha(), pdg.Alpha());
    EXPECT_EQ(back.WidthT(), pdg.WidthT());
@@ -312,8 +312,8 @@ TEST(GoodInvocation, SigmaHasTheDigitsOfItsError)
                 {1234.75, 50., "1235 +- 50"},         {0.5, 0.5, "0.50 +- 0.50"},
                 {100., 0., "100 +- 0"},                {-3.14159, 0.01, "-3.142 +- 0.010"},
                 {600.03, 1.6, "600.0 +- 1.6"}}; // trailing zeros are digits too
-   for (const auto &c : cases) EXPECT_EQ(xsec::Measured(c.value, c.error), c.text) << c.value;
-   EXPECT_EQ(xsec::RoundedToError(11.268612, 0.0053), "11.2686");
+   for (const auto &c : cases) EXPECT_EQ(lcgen::Measured(c.value, c.error), c.text) << c.value;
+   EXPECT_EQ(lcgen::RoundedToError(11.268612, 0.0053), "11.2686");
 }
 
 TEST(GoodInvocation, HelpListsProcessesAndEveryChannel)

@@ -9,12 +9,12 @@
 #include <sstream>
 #include <thread>
 
-#include "GeneralProcess.h"
-#include "OutputFiles.h"
-#include "ParameterFiles.h"
-#include "TextFiles.h"
+#include "gen/setup/GeneralProcess.h"
+#include "gen/files/OutputFiles.h"
+#include "gen/setup/ParameterFiles.h"
+#include "gen/files/TextFiles.h"
 
-namespace xsec {
+namespace lcgen {
 
 namespace {
 std::string Listed(const std::vector<std::string> &v)
@@ -55,52 +55,6 @@ CLI::Validator Within(double lo, double hi, bool openBelow, const std::string &r
 {
    return NumberCheck<double>([=](double v) { return std::isfinite(v) && (openBelow ? v > lo : v >= lo) && v <= hi; },
                               rule);
-}
-
-std::string Join(const std::vector<int> &v)
-{
-   std::string s;
-   for (int x : v) s += (s.empty() ? "" : ",") + (x == kAnyChannel ? std::string("all") : std::to_string(x));
-   return s;
-}
-
-namespace {
-// printf's %#.*g, which keeps trailing zeros, without a trailing point.
-std::string SignificantDigits(double value, int digits)
-{
-   char text[48];
-   std::snprintf(text, sizeof text, "%#.*g", digits, value);
-   std::string s = text;
-   if (!s.empty() && s.back() == '.') s.pop_back();
-   return s;
-}
-} // namespace
-
-std::string RoundedToError(double value, double error)
-{
-   if (!(error > 0.) || !std::isfinite(error) || !(value != 0.) || !std::isfinite(value)) {
-      char text[48];
-      std::snprintf(text, sizeof text, "%.8g", value);
-      return text;
-   }
-   // Significant digits of the value down to the error's second digit.
-   const int digits = int(std::floor(std::log10(std::fabs(value)))) - int(std::floor(std::log10(error))) + 2;
-   return SignificantDigits(value, std::max(digits, 2));
-}
-
-std::string ErrorDigits(double error)
-{
-   return error > 0. && std::isfinite(error) ? SignificantDigits(error, 2) : "0";
-}
-
-std::string Measured(double value, double error)
-{
-   return RoundedToError(value, error) + " +- " + ErrorDigits(error);
-}
-
-std::string Count(long long n, const std::string &noun)
-{
-   return std::to_string(n) + " " + noun + (n == 1 ? "" : "s");
 }
 
 namespace {
@@ -473,7 +427,7 @@ void CommandLine::CheckAgainstProcesses(const ProcessOptions &o) const
 void CommandLine::CheckOutputPath(const std::string &option, const std::string &path) const
 {
    std::string error;
-   if (!xsec::CheckOutputPath(path, error)) Refuse(option + " " + path + ": " + error);
+   if (!lcgen::CheckOutputPath(path, error)) Refuse(option + " " + path + ": " + error);
 }
 
 void CommandLine::CheckThreshold(const Process &p) const
@@ -496,4 +450,4 @@ void CommandLine::CheckSpectrumEnergy(const Process &p, const ProcessOptions &o)
    }
 }
 
-} // namespace xsec
+} // namespace lcgen

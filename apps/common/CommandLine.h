@@ -1,7 +1,7 @@
 #ifndef MIRELTA_APPS_COMMANDLINE_H
 #define MIRELTA_APPS_COMMANDLINE_H
 //*************************************************************************
-//* xsec::CommandLine
+//* lcgen::CommandLine
 //*   The command line both programs share: the options that set up a
 //*   process (process, energy, polarisations, channels, cut, diagrams),
 //*   the seed and the threads, with the checks every value gets before any
@@ -21,10 +21,11 @@
 
 #include <CLI/CLI.hpp>
 
-#include "ParameterFiles.h"
-#include "Processes.h"
+#include "gen/setup/ParameterFiles.h"
+#include "gen/setup/Processes.h"
+#include "gen/support/Formatting.h"
 
-namespace xsec {
+namespace lcgen {
 
 const int kExitUsage = 2;         // a bad option
 const int kExitMissedTarget = 3;  // the run did not reach what it was asked for
@@ -136,7 +137,7 @@ public:
    // Channels and cut against every chosen process.
    void CheckAgainstProcesses(const ProcessOptions &o) const;
    void CheckUndecayed(const std::vector<int> &channels, const ProcessTraits &t) const;
-   // An output file that can be written (see xsec::CheckOutputPath).
+   // An output file that can be written (see lcgen::CheckOutputPath).
    void CheckOutputPath(const std::string &option, const std::string &path) const;
    // The largest sqrt(s_hat) the beams reach lies above the process's threshold.
    void CheckThreshold(const Process &p) const;
@@ -162,18 +163,6 @@ private:
    [[noreturn]] void PrintDiagrams(const ProcessOptions &o) const;
 };
 
-// Channel numbers as -c takes them: "5,11", "5,all".
-std::string Join(const std::vector<int> &v);
-// "11.2686": a value with the digits its error allows, down to the error's
-// second significant digit (eight digits if the error is 0).
-std::string RoundedToError(double value, double error);
-// "0.0053": an error to two significant digits, trailing zeros kept.
-std::string ErrorDigits(double error);
-// "11.2686 +- 0.0053": the value and its error so.
-std::string Measured(double value, double error);
-// "1 point", "2 points": a count and its noun, in the singular for one.
-std::string Count(long long n, const std::string &noun);
-
-} // namespace xsec
+} // namespace lcgen
 
 #endif

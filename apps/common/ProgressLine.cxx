@@ -7,7 +7,7 @@
 
 #include <unistd.h>
 
-namespace xsec {
+namespace lcgen {
 
 ProgressLine::ProgressLine() : fTerminal(isatty(fileno(stderr))) {}
 
@@ -38,4 +38,4 @@ void ProgressLine::Finish()
    fOpen = false;
 }
 
-} // namespace xsec
+} // namespace lcgen

@@ -1,7 +1,7 @@
 #ifndef MIRELTA_APPS_PROGRESSLINE_H
 #define MIRELTA_APPS_PROGRESSLINE_H
 //*************************************************************************
-//* xsec::ProgressLine
+//* lcgen::ProgressLine
 //*   Progress of a long run on standard error: on a terminal one line that
 //*   keeps changing; in a log (standard error not a terminal) a line when
 //*   the phase changes and at most one every ten seconds otherwise.
@@ -10,7 +10,7 @@
 #include <chrono>
 #include <string>
 
-namespace xsec {
+namespace lcgen {
 
 class ProgressLine {
 public:
@@ -29,6 +29,6 @@ private:
    std::chrono::steady_clock::time_point fLast;
 };
 
-} // namespace xsec
+} // namespace lcgen
 
 #endif

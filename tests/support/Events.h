@@ -9,8 +9,8 @@
 #include <random>
 #include <vector>
 
-#include "DecayTree.h"
-#include "Processes.h"
+#include "gen/phasespace/DecayTree.h"
+#include "gen/setup/Processes.h"
 #include "TLorentzVector.h"
 
 namespace mirelta_test {
@@ -19,7 +19,7 @@ using Event = std::array<TLorentzVector, 6>;
 
 // n events inside phase space (and inside the process's cuts) of the
 // calculator's set-up for `process` at sqrt(s).
-inline std::vector<Event> RandomEvents(const xsec::DecayTree &tree, double sqrts, int n, unsigned seed)
+inline std::vector<Event> RandomEvents(const lcgen::DecayTree &tree, double sqrts, int n, unsigned seed)
 {
    std::mt19937_64 rng(seed);
    std::uniform_real_distribution<double> u(0.02, 0.98);

@@ -40,10 +40,10 @@ public:
 };
 
 // The calculator's process of the set-up `s`, built without printing.
-inline std::unique_ptr<xsec::Process> QuietProcess(const xsec::Setup &s)
+inline std::unique_ptr<lcgen::Process> QuietProcess(const lcgen::Setup &s)
 {
-   std::unique_ptr<xsec::Process> p;
-   CaptureStdout([&] { CaptureStderr([&] { p = xsec::MakeProcess(s); }); });
+   std::unique_ptr<lcgen::Process> p;
+   CaptureStdout([&] { CaptureStderr([&] { p = lcgen::MakeProcess(s); }); });
    return p;
 }
 
@@ -52,7 +52,7 @@ inline std::unique_ptr<xsec::Process> QuietProcess(const xsec::Setup &s)
 inline std::vector<Event> Events(const std::string &process, int n, unsigned seed, std::vector<int> channels = {},
                                  double sqrts = 500.)
 {
-   xsec::Setup s;
+   lcgen::Setup s;
    s.process = process;
    s.sqrts = sqrts;
    s.channels = channels;
@@ -61,9 +61,9 @@ inline std::vector<Event> Events(const std::string &process, int n, unsigned see
 
 // The calculator's set-up of `process` (at 1 TeV for NNHH, 500 GeV
 // otherwise), built without printing.
-inline std::unique_ptr<xsec::Process> QuietProcess(const std::string &name)
+inline std::unique_ptr<lcgen::Process> QuietProcess(const std::string &name)
 {
-   xsec::Setup s;
+   lcgen::Setup s;
    s.process = name;
    s.sqrts = name == "NNHH" ? 1000. : 500.;
    return QuietProcess(s);

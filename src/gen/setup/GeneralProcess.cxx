@@ -1,0 +1,335 @@
+#include "gen/setup/GeneralProcess.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <iostream>
+#include <map>
+#include <set>
+#include <sstream>
+
+#include "LCME/LCMEProcess.h"
+#include "gen/support/Silence.h"
+#include "genlib/GENLib.h"
+#include "model/Diagrams.h"
+#include "model/SMModel.h"
+
+namespace lcgen {
+
+namespace {
+
+const int kPhoton = 22, kZ = 23, kW = 24, kHiggs = 25, kTop = 6; // PDG codes
+
+// The mass of a particle as the matrix elements take it [GeV].
+std::string NameOf(int pdg)
+{
+   const lcme::model::Particle *p = lcme::model::FindParticle(pdg);
+   return p ? p->name : std::to_string(pdg);
+}
+
+// The shape of a phase-space channel: a final particle, or a split of a
+// line into two parts, with the line's particle (0 for the whole final
+// state or a plain pair) and, for a split between the beams, the beam its
+// first part leaves and the particle of the t-channel line.
+struct Shape {
+   int slot = -1;            // a final particle: its slot
+   int pdg = 0;              // the line's particle
+   std::vector<Shape> parts; // a split: its two parts
+   int beam = -1;            // a t-channel split: the beam of the first part
+   int exchanged = 0;        // ... and the particle exchanged
+
+   static Shape Final(int slot) { return {slot, 0, {}, -1, 0}; }
+   static Shape Split(int pdg, Shape a, Shape b, int beam = -1, int exchanged = 0)
+   {
+      return {-1, pdg, {std::move(a), std::move(b)}, beam, exchanged};
+   }
+   // The t-channel splits of the shape.
+   int TChannels() const
+   {
+      int n = beam >= 0;
+      for (const Shape &p : parts) n += p.TChannels();
+      return n;
+   }
+   // What tells channels apart: the root's particle does not.
+   std::string Key(bool root = true) const
+   {
+      if (slot >= 0) return std::to_string(slot);
+      std::ostringstream os;
+      os << (root ? 0 : std::abs(pdg)) << "(" << parts[0].Key(false) << "," << parts[1].Key(false) << ")";
+      if (beam >= 0) os << "t" << beam << ":" << std::abs(exchanged);
+      return os.str();
+   }
+};
+
+// Leg sets are bit sets: leg k + 1 of Diagrams, or final particle k, at bit k.
+bool HasBeamPositron(unsigned legs) { return legs & 2u; }
+bool IsSingle(unsigned legs) { return (legs & (legs - 1)) == 0; }
+int LowestBit(unsigned legs)
+{
+   int k = 0;
+   while (!(legs & (1u << k))) ++k;
+   return k;
+}
+
+// The channel shapes of the diagrams of a subprocess, one per distinct
+// shape, and the t-channel photons of any diagram with the final particles
+// beside them.
+class Shapes {
+public:
+   explicit Shapes(const lcme::model::Diagram &d)
+   {
+      for (const auto &v : d.vertices) fSplits[v.first.legs] = v.second;
+   }
+
+   // The clusters of final particles along the line from the e- to the e+,
+   // and the t-channel lines between them.
+   void Spine(unsigned top, std::vector<Shape> &clusters, std::vector<int> &exchanged) const
+   {
+      for (unsigned line = top;;) {
+         const lcme::model::Split &s = fSplits.at(line);
+         std::vector<Shape> here;
+         unsigned next = 0;
+         int pdg = 0;
+         for (int i = 0; i < s.nparts; ++i) {
+            if (HasBeamPositron(s.parts[i].legs)) {
+               next = s.parts[i].legs;
+               pdg = s.parts[i].pdg;
+            } else {
+               here.push_back(Cluster(s.parts[i]));
+            }
+         }
+         clusters.push_back(here.size() == 1 ? here[0] : Shape::Split(0, here[0], here[1]));
+         if (next == 2u) return; // the e+ itself
+         exchanged.push_back(pdg);
+         line = next;
+      }
+   }
+
+   // The s-channel subtree of a line, or a final particle.
+   Shape Cluster(const lcme::model::Line &line) const
+   {
+      if (IsSingle(line.legs)) return Shape::Final(LowestBit(line.legs) - 2); // legs 3, 4, ...: slots 0, 1, ...
+      const lcme::model::Split &s = fSplits.at(line.legs);
+      if (s.nparts == 2) return Shape::Split(line.pdg, Cluster(s.parts[0]), Cluster(s.parts[1]));
+      return Shape::Split(line.pdg, Cluster(s.parts[0]), Shape::Split(0, Cluster(s.parts[1]), Cluster(s.parts[2])));
+   }
+
+private:
+   std::map<unsigned, lcme::model::Split> fSplits;
+};
+
+// The channels of a chain of clusters C1 ... Cm from the e- to the e+,
+// joined by the t-channel lines T1 ... T(m-1): C1 splits off the e- first
+// (and, with three or more, Cm the e+ next), or, for three, the other way
+// round as well; the clusters between are plain pairs.
+std::vector<Shape> ChainChannels(const std::vector<Shape> &c, const std::vector<int> &t)
+{
+   const std::size_t m = c.size();
+   if (m == 1) return {c[0]};
+   if (m == 2) return {Shape::Split(0, c[0], c[1], 0, t[0])};
+   Shape middle = c[m - 2];
+   for (std::size_t i = m - 2; i-- > 1;) middle = Shape::Split(0, c[i], middle);
+   std::vector<Shape> out = {
+      Shape::Split(0, c[0], Shape::Split(0, c[m - 1], middle, 1, t[m - 2]), 0, t[0])};
+   if (m == 3) out.push_back(Shape::Split(0, c[2], Shape::Split(0, c[0], c[1], 0, t[0]), 1, t[1]));
+   return out;
+}
+
+// What a process string makes: its matrix element and its channels, or why not.
+struct Analysis {
+   std::unique_ptr<lcme::LCMEProcess> me;
+   std::vector<Shape> channels;
+   std::vector<lcme::model::ForcedLine> decays; // the decayed particles
+   std::string error;
+};
+
+// The final particles beside a t-channel photon, whose angle it would leave
+// uncut.
+void NoteTChannelPhotons(const std::vector<Shape> &clusters, const std::vector<int> &exchanged,
+                         const lcme::LCMEProcess &me, std::set<std::string> &beside)
+{
+   for (std::size_t i = 0; i < exchanged.size(); ++i) {
+      if (exchanged[i] != kPhoton) continue;
+      for (const Shape *s : {&clusters[i], &clusters[i + 1]})
+         if (s->slot >= 0) beside.insert(NameOf(me.GetFinalPDG(s->slot)));
+   }
+}
+
+Analysis Analyse(const std::string &process, const GENSMParameters &parameters, bool quiet, double polE = 0.,
+                 double polP = 0.)
+{
+   Analysis a;
+   lcme::model::ProcessDefinition def;
+   if (!lcme::model::ParseProcess(process, def, a.error)) return a;
+   std::vector<lcme::model::Subprocess> subs = lcme::model::Subprocesses(def, a.error);
+   if (subs.empty()) return a;
+   {
+      // Its announcement and its own report of a refusal, which the error here gives.
+      Silence out(std::cout, !quiet), err(std::cerr, !quiet);
+      a.me = std::make_unique<lcme::LCMEProcess>("process", process.c_str(), process.c_str(), polE, polP);
+      a.me->SetParameters(parameters);
+   }
+   if (!a.me->IsValid()) {
+      a.error = "no subprocess with tree-level diagrams that the matrix element evaluates";
+      return a;
+   }
+   if (a.me->GetNumberOfSubprocesses() > 1) {
+      a.error = "its labels stand for " + std::to_string(a.me->GetNumberOfSubprocesses()) +
+                " subprocesses, which the programs do not integrate together yet; write each one out";
+      return a;
+   }
+   for (int k = 0; k < a.me->GetNumberOfFinalStates(); ++k)
+      if (a.me->GetFinalPDG(k) == kPhoton) {
+         a.error = "a final-state photon needs a cut such as --cut 'pt(a) > 10' (and on its angle to the "
+                   "charged particles), which the programs do not take yet";
+         return a;
+      }
+   a.decays = subs[0].forced;
+   lcme::model::Diagrams diagrams(subs[0], def.excluded);
+   std::set<std::string> keys, beside;
+   for (const lcme::model::Diagram &d : diagrams.List()) {
+      const Shapes shapes(d);
+      std::vector<Shape> clusters;
+      std::vector<int> exchanged;
+      shapes.Spine(diagrams.Top().legs, clusters, exchanged);
+      NoteTChannelPhotons(clusters, exchanged, *a.me, beside);
+      for (Shape &s : ChainChannels(clusters, exchanged))
+         if (keys.insert(s.Key()).second) a.channels.push_back(std::move(s));
+   }
+   // The annihilation channels first, as the classes have them.
+   std::stable_sort(a.channels.begin(), a.channels.end(),
+                    [](const Shape &x, const Shape &y) { return x.TChannels() < y.TChannels(); });
+   if (!beside.empty()) {
+      const std::string p = *beside.begin();
+      a.error = "a t-channel photon on the line of " + p + " makes sigma hang on the electron mass; it needs a cut "
+                "such as --cut '|cos(" + p + ")| < 0.99', which the programs do not take yet";
+   }
+   return a;
+}
+
+// The general process: the matrix element of the string, the first channel
+// as its own tree, the others besides.
+class General : public Process {
+public:
+   General(const Setup &s, Analysis &a) : Process(s.process, s, a.me->GetNumberOfFinalStates())
+   {
+      lcme::LCMEProcess *me = a.me.release();
+      fME.reset(me);
+      const int n = fNumParticles;
+      for (int k = 0; k < n; ++k) {
+         AddFinal(k, lcme::model::Mass(me->GetFinalPDG(k), fParameters), me->GetFinalPDG(k));
+         fChannel += (k ? " " : "") + NameOf(me->GetFinalPDG(k));
+         // vHel[1 + k] is the helicity of slot k.
+         AddHelicityEntry(HelicityEntry::kFermion, k);
+      }
+      RecordEventStructure(a.decays);
+      // dPhi_n per unit of a tree's measure (dq^2 of every intermediate
+      // state, dOmega of every split) and velocity factors: (2 pi)^-1 per
+      // intermediate state and 1/(32 pi^2) per split.
+      UseInvariantPhaseSpace(std::pow(32. * M_PI * M_PI, -(n - 1)) * std::pow(2. * M_PI, -(n - 2)));
+      Build(fTree, a.channels[0], true);
+      for (std::size_t c = 1; c < a.channels.size(); ++c) Build(AddChannel(), a.channels[c], true);
+   }
+
+private:
+   // What the event record shows besides the final particles: every boson
+   // that decays into two neighbouring slots, and the one quark pair (a
+   // colour singlet, as no gluon is exchanged).
+   void RecordEventStructure(const std::vector<lcme::model::ForcedLine> &decays)
+   {
+      for (const lcme::model::ForcedLine &d : decays) {
+         const int first = LowestBit(d.legs);
+         const bool pair = d.legs == (3u << first);
+         if (pair && (std::abs(d.pdg) == kZ || std::abs(d.pdg) == kW || d.pdg == kHiggs))
+            fResonances.push_back({d.pdg, first, first + 1});
+      }
+      std::sort(fResonances.begin(), fResonances.end(),
+                [](const Resonance &a, const Resonance &b) { return a.slot1 < b.slot1; });
+      int quark = -1, antiquark = -1;
+      for (int k = 0; k < fNumParticles; ++k)
+         if (lcme::model::FindParticle(fPdg[k])->IsQuark()) (fPdg[k] > 0 ? quark : antiquark) = k;
+      const bool decayed = std::any_of(fResonances.begin(), fResonances.end(),
+                                       [quark](const Resonance &r) { return r.slot1 == quark || r.slot2 == quark; });
+      if (quark >= 0 && antiquark >= 0 && !decayed) fSingletPairs.push_back({quark, antiquark});
+   }
+
+   int Build(DecayTree &tree, const Shape &s, bool root)
+   {
+      if (s.slot >= 0) return Final(tree, s.slot);
+      const int d1 = Build(tree, s.parts[0], false), d2 = Build(tree, s.parts[1], false);
+      const std::string label = NameOf(s.pdg);
+      int node;
+      if (root || s.pdg == 0)
+         node = tree.AddContinuum(root ? "all" : "pair", d1, d2);
+      else if (std::abs(s.pdg) == kZ)
+         node = tree.AddResonance(label.c_str(), ZEntry(), d1, d2);
+      else if (std::abs(s.pdg) == kW)
+         node = tree.AddResonance(label.c_str(), WEntry(), d1, d2);
+      else if (std::abs(s.pdg) == kHiggs)
+         node = tree.AddResonance(label.c_str(), fParameters.MH(), fParameters.WidthH(), d1, d2);
+      else if (std::abs(s.pdg) == kTop)
+         node = tree.AddResonance(label.c_str(), fParameters.MT(), fParameters.WidthT(), d1, d2);
+      else if (s.pdg == kPhoton)
+         node = tree.AddPhoton(label.c_str(), d1, d2);
+      else
+         node = tree.AddContinuum(label.c_str(), d1, d2);
+      if (s.beam >= 0) tree.SetTChannel(node, s.beam, lcme::model::Mass(s.exchanged, fParameters));
+      if (root) tree.SetRoot(node);
+      return node;
+   }
+};
+
+} // namespace
+
+bool IsProcessString(const std::string &process)
+{
+   return process.find('>') != std::string::npos;
+}
+
+bool CheckProcessString(const std::string &process, const GENSMParameters &parameters, std::string &error)
+{
+   Analysis a = Analyse(process, parameters, true);
+   error = a.error;
+   return error.empty();
+}
+
+bool CheckEventsOf(const std::string &process, const GENSMParameters &parameters, std::string &error)
+{
+   if (!CheckProcessString(process, parameters, error)) return false;
+   Analysis a = Analyse(process, parameters, true);
+   int quarks = 0;
+   for (int k = 0; k < a.me->GetNumberOfFinalStates(); ++k)
+      quarks += lcme::model::FindParticle(a.me->GetFinalPDG(k))->IsQuark();
+   if (quarks > 2)
+      error = "a final state of two or more quark pairs needs its colour flows chosen event by event, which "
+              "mirelta-gen does not do yet (mirelta-xsec integrates it)";
+   return error.empty();
+}
+
+bool ListDiagrams(const std::string &process, const GENSMParameters &parameters, std::string &out, std::string &error)
+{
+   Analysis a = Analyse(process, parameters, true);
+   if (!a.me || !a.me->IsValid()) {
+      error = a.error;
+      return false;
+   }
+   lcme::LCMEProcess &me = *a.me;
+   std::ostringstream os;
+   for (int i = 0; i < me.GetNumberOfSubprocesses(); ++i) {
+      me.SetSubprocess(i);
+      os << "subprocess " << i + 1 << " of " << me.GetNumberOfSubprocesses() << ": e+ e- >";
+      for (int k = 0; k < me.GetNumberOfFinalStates(); ++k) os << " " << NameOf(me.GetFinalPDG(k));
+      os << "\n" << me.GetDiagrams();
+   }
+   out = os.str();
+   return true;
+}
+
+std::unique_ptr<Process> MakeGeneralProcess(const Setup &setup)
+{
+   Analysis a = Analyse(setup.process, setup.parameters, false, setup.polE, setup.polP);
+   if (!a.error.empty()) return nullptr;
+   return std::make_unique<General>(setup, a);
+}
+
+} // namespace lcgen

@@ -1,0 +1,41 @@
+#ifndef MIRELTA_XSEC_GENERALPROCESS_H
+#define MIRELTA_XSEC_GENERALPROCESS_H
+//*************************************************************************
+//* lcgen: processes given by their final state ("e+ e- > mu+ mu- b b~")
+//*
+//*   The programs take a value of -p that contains '>' as a process string
+//*   (the syntax of lcme::model::ParseProcess), made by lcme::LCMEProcess.
+//*   Its phase space has one channel per distinct shape of its diagrams: a
+//*   tree of two-body splits whose resonances (W, Z, H, t) follow their
+//*   Breit-Wigner, whose photons follow 1/q^2, and whose t-channel lines
+//*   between the beams map the propagator's peak about the beam they leave.
+//*************************************************************************
+
+#include <memory>
+#include <string>
+
+#include "gen/setup/Processes.h"
+
+namespace lcgen {
+
+// Whether a value of -p is a process string rather than a short name.
+bool IsProcessString(const std::string &process);
+// Whether the programs can integrate the process string: it parses, has
+// diagrams, stands for one subprocess and needs no cut; otherwise false
+// with the reason, naming the offending token or the cut it needs.
+bool CheckProcessString(const std::string &process, const GENSMParameters &parameters, std::string &error);
+// Whether mirelta-gen can write its events: CheckProcessString, and at
+// most one quark pair (one colour line).
+bool CheckEventsOf(const std::string &process, const GENSMParameters &parameters, std::string &error);
+// The diagrams of every subprocess of a process string: a line naming the
+// subprocess, then LCMEProcess::GetDiagrams(); false with the parser's
+// message if it has none.
+bool ListDiagrams(const std::string &process, const GENSMParameters &parameters, std::string &out,
+                  std::string &error);
+// The process of a process string, ready to integrate; null if
+// CheckProcessString refuses it.
+std::unique_ptr<Process> MakeGeneralProcess(const Setup &setup);
+
+} // namespace lcgen
+
+#endif

@@ -1,0 +1,250 @@
+#include "gen/unweighting/EventGenerator.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <optional>
+#include <random>
+#include <thread>
+
+namespace lcgen {
+
+namespace {
+// Phase tag of the generation's random streams, apart from the integrator's
+// adaptation (1, 2, ...) and estimation (0).
+const std::uint64_t kGenerationPhase = 1000;
+// ... and of the angles of the ISR photons, a stream of their own, so that
+// the points and events are those of collinear ISR.
+const std::uint64_t kPhotonAnglePhase = 1001;
+const long long kGiveUpPoints = 100000000;
+// The integrator's estimate, whose points a weighted sample replays, and
+// the replay's own stream of helicity picks and photon angles.
+const std::uint64_t kEstimatePhase = 0;
+const std::uint64_t kReplayPhase = 1002;
+} // namespace
+
+void GenerationTally::Add(const GenerationTally &t)
+{
+   points += t.points;
+   overweight += t.overweight;
+   sum += t.sum;
+   excess += t.excess;
+}
+
+WeightIntegrals::WeightIntegrals(const std::vector<int> &combinations, std::size_t couplings, long long points)
+   : fCombinations(combinations), fSum(combinations.size() + couplings), fSum2(fSum.size()), fPoints(double(points))
+{
+}
+
+void WeightIntegrals::Add(const EventRecord &e)
+{
+   auto add = [this](std::size_t w, double value) {
+      fSum[w] += value;
+      fSum2[w] += value * value;
+   };
+   for (std::size_t c = 0; c < fCombinations.size(); ++c) add(c, e.beamWeights[fCombinations[c]]);
+   for (std::size_t k = fCombinations.size(); k < fSum.size(); ++k) {
+      const std::size_t w = k - fCombinations.size();
+      add(k, w < e.couplingWeights.size() ? e.couplingWeights[w] : 0.);
+   }
+}
+
+double WeightIntegrals::Error(std::size_t w) const
+{
+   // Each point's estimate is points x its weight, and the sum their mean.
+   return fPoints > 0. ? std::sqrt(std::max(fPoints * fSum2[w] - fSum[w] * fSum[w], 0.) / fPoints) : 0.;
+}
+
+// The events one chunk keeps, each with the tally of the chunk's points up
+// to and including it, and the tally of the whole chunk.
+struct EventGenerator::Chunk {
+   std::vector<EventRecord> events;
+   std::vector<GenerationTally> upTo;
+   GenerationTally all;
+};
+
+EventGenerator::EventGenerator(const std::vector<Process *> &processes, const Integrator &grid)
+   : fProcesses(processes), fGrid(grid)
+{
+}
+
+void EventGenerator::RunChunk(Process &process, const GenerationOptions &o, long long index, Chunk &out) const
+{
+   std::seed_seq seq = fGrid.Stream(kGenerationPhase, std::uint64_t(index), o.shard);
+   std::mt19937_64 rng(seq);
+   std::uniform_real_distribution<double> uniform(0., 1.);
+   const bool angles = process.Beams().IsrPt();
+   std::optional<std::mt19937_64> angleRng;
+   if (angles) {
+      std::seed_seq angleSeq = fGrid.Stream(kPhotonAnglePhase, std::uint64_t(index), o.shard);
+      angleRng.emplace(angleSeq);
+   }
+   double photonAngles[4];
+   // The chunk's points and their accept-reject numbers, then their weights
+   // in one batch; the events of the kept points are made one by one.
+   const int n = o.chunk, dim = fGrid.Dimension();
+   std::vector<double> u(fGrid.DrawDimension()), x(std::size_t(n) * dim), jacobians(n), accept(n), pick(n), w(n);
+   std::vector<double> shares(std::size_t(n) * fGrid.Channels());
+   std::vector<int> channels(n);
+   for (int i = 0; i < n; ++i) {
+      for (double &v : u) v = uniform(rng);
+      jacobians[i] = fGrid.Draw(u.data(), channels[i], &x[std::size_t(i) * dim]);
+      accept[i] = uniform(rng);
+      pick[i] = uniform(rng);
+   }
+   process.ChunkWeights({n, x.data(), channels.data(), jacobians.data(), false}, fGrid, w.data(), shares.data());
+   std::vector<double> variables(process.Tree().NumVariables());
+   std::vector<TLorentzVector> p(std::max(6, process.NumParticles()));
+   std::vector<lcme::LCMEBase::HelicityTerm> terms;
+   out.events.clear();
+   out.upTo.clear();
+   out.all = GenerationTally();
+   for (int i = 0; i < n; ++i) {
+      if (!std::isfinite(w[i]) || w[i] < 0.) w[i] = 0.;
+      GenerationTally &t = out.all;
+      ++t.points;
+      t.sum += w[i];
+      if (w[i] > o.maxWeight) {
+         ++t.overweight;
+         t.excess += w[i] - o.maxWeight;
+      }
+      if (!(w[i] > accept[i] * o.maxWeight)) continue;
+      process.ChannelWeight(channels[i], &x[std::size_t(i) * dim], jacobians[i], fGrid, p.data(), variables.data(),
+                            &terms);
+      out.events.emplace_back();
+      if (angles)
+         for (double &a : photonAngles) a = uniform(*angleRng);
+      Fill(process, o, p.data(), variables, terms, pick[i], angles ? photonAngles : nullptr, o.eventWeight,
+           out.events.back());
+      out.upTo.push_back(t);
+   }
+}
+
+void EventGenerator::Fill(Process &process, const GenerationOptions &o, const TLorentzVector *p,
+                          const std::vector<double> &variables, const std::vector<lcme::LCMEBase::HelicityTerm> &terms,
+                          double pick, const double *photonAngles, double weight, EventRecord &e) const
+{
+   FillRecord(process, p, PickTerm(terms, pick), e, photonAngles);
+   SetWeights(weight, terms, e);
+   if (o.couplingWeights) o.couplingWeights->Compute(process, weight, terms, e.couplingWeights);
+   e.variables = variables;
+   if (process.Beams().Any()) e.variables.push_back(process.SqrtsHat());
+}
+
+void EventGenerator::ReplayChunk(Process &process, const GenerationOptions &o, long long index, Chunk &out) const
+{
+   // The points exactly as the estimate drew them: its stream, and only
+   // the numbers of Draw() from it; the helicity term and the photons'
+   // angles of each come from a stream of the replay's own.
+   std::seed_seq seq = fGrid.Stream(kEstimatePhase, std::uint64_t(index), o.shard);
+   std::seed_seq ownSeq = fGrid.Stream(kReplayPhase, std::uint64_t(index), o.shard);
+   std::mt19937_64 rng(seq), own(ownSeq);
+   std::uniform_real_distribution<double> uniform(0., 1.);
+   const bool angles = process.Beams().IsrPt();
+   double photonAngles[4];
+   std::vector<double> u(fGrid.DrawDimension()), x(fGrid.Dimension());
+   std::vector<double> variables(process.Tree().NumVariables());
+   std::vector<TLorentzVector> p(std::max(6, process.NumParticles()));
+   std::vector<lcme::LCMEBase::HelicityTerm> terms;
+   out.events.clear();
+   out.upTo.clear();
+   out.all = GenerationTally();
+   for (int i = 0; i < o.chunk; ++i) {
+      for (double &v : u) v = uniform(rng);
+      int channel = 0;
+      const double jacobian = fGrid.Draw(u.data(), channel, x.data());
+      double w = process.ChannelWeight(channel, x.data(), jacobian, fGrid, p.data(), variables.data(), &terms);
+      const double pick = uniform(own);
+      if (angles)
+         for (double &a : photonAngles) a = uniform(own);
+      if (!std::isfinite(w) || w < 0.) w = 0.;
+      ++out.all.points;
+      out.all.sum += w;
+      if (!(w > 0.)) continue;
+      out.events.emplace_back();
+      Fill(process, o, p.data(), variables, terms, pick, angles ? photonAngles : nullptr, w * o.weightScale,
+           out.events.back());
+      out.upTo.push_back(out.all);
+   }
+}
+
+namespace {
+// work(t) for t = 0 ... threads - 1, each on a thread of its own (one: here).
+template <typename Work>
+void OnThreads(int threads, Work &work)
+{
+   if (threads == 1) {
+      work(0);
+      return;
+   }
+   std::vector<std::thread> pool;
+   for (int t = 0; t < threads; ++t) pool.emplace_back(work, t);
+   for (std::thread &th : pool) th.join();
+}
+} // namespace
+
+GenerationResult EventGenerator::Replay(const GenerationOptions &o, long long points, const Sink &sink,
+                                        const Progress &progress)
+{
+   auto start = std::chrono::steady_clock::now();
+   GenerationResult r;
+   const int threads = std::max(1, std::min(o.threads, int(fProcesses.size())));
+   const long long total = points / o.chunk;
+   std::vector<Chunk> chunks(std::max(o.chunksPerBatch, threads));
+   bool taken = true;
+   for (long long next = 0; next < total && taken; next += (long long)chunks.size()) {
+      const int batch = int(std::min((long long)chunks.size(), total - next));
+      auto work = [&](int t) {
+         for (int c = t; c < batch; c += threads) ReplayChunk(*fProcesses[t], o, next + c, chunks[c]);
+      };
+      OnThreads(threads, work);
+      for (int c = 0; c < batch && taken; ++c) {
+         long long n = 0;
+         while (n < (long long)chunks[c].events.size() && (taken = sink(chunks[c].events[n]))) ++n;
+         r.events += n;
+         if (taken) r.tally.Add(chunks[c].all);
+         else if (n > 0) r.tally.Add(chunks[c].upTo[n - 1]);
+      }
+      if (progress) progress(r.events, r.tally.points);
+   }
+   r.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+   return r;
+}
+
+GenerationResult EventGenerator::Generate(const GenerationOptions &o, const Sink &sink, const Progress &progress)
+{
+   auto start = std::chrono::steady_clock::now();
+   GenerationResult r;
+   if (!(o.maxWeight > 0.)) return r;
+   const int threads = std::max(1, std::min(o.threads, int(fProcesses.size())));
+   const int batch = std::max(o.chunksPerBatch, threads);
+   std::vector<Chunk> chunks(batch);
+   long long next = 0;
+   while (r.events < o.events) {
+      auto work = [&](int t) {
+         for (int c = t; c < batch; c += threads) RunChunk(*fProcesses[t], o, next + c, chunks[c]);
+      };
+      OnThreads(threads, work);
+      bool taken = true;
+      for (const Chunk &c : chunks) {
+         const long long wanted = std::min(o.events - r.events, (long long)c.events.size());
+         long long n = 0;
+         while (n < wanted && (taken = sink(c.events[n]))) ++n;
+         r.events += n;
+         if (n == (long long)c.events.size())
+            r.tally.Add(c.all);
+         else if (n > 0)
+            r.tally.Add(c.upTo[n - 1]);
+         if (!taken || r.events == o.events) break;
+      }
+      if (!taken) break;
+      next += batch;
+      if (progress) progress(r.events, r.tally.points);
+      // A sample that keeps nothing in 10^8 points is not going to finish.
+      if (r.events == 0 && next * o.chunk >= kGiveUpPoints) break;
+   }
+   r.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+   return r;
+}
+
+} // namespace lcgen
