@@ -333,6 +333,9 @@ void PrintTable(const std::vector<Job> &jobs, const Options &opt)
    for (const Job &job : jobs)
       if (MissedTarget(job.result))
          std::printf("* %s did not converge: %s\n", job.copies[0]->Name().c_str(), Reasons(job.result, opt).c_str());
+   for (const Job &job : jobs)
+      if (const std::string note = job.copies[0]->DiagramNote(); !note.empty())
+         std::printf("%s: %s\n", job.copies[0]->Name().c_str(), note.c_str());
 }
 
 void PrintCsv(const std::vector<Job> &jobs, const Options &opt)

@@ -98,6 +98,38 @@ std::string LCMEProcess::GetDiagrams() const
    return model::Diagrams(fCompiled->subprocesses[fSubprocess], fCompiled->definition.excluded).Describe();
 }
 
+Int_t LCMEProcess::GetNumberOfColourFlows() const
+{
+   return IsValid() ? fCompiled->amplitudes[fSubprocess]->NumPairings() : 0;
+}
+
+std::vector<std::pair<Int_t, Int_t>> LCMEProcess::GetColourFlow(Int_t i) const
+{
+   if (i < 0 || i >= GetNumberOfColourFlows()) {
+      std::cerr << "lcme::LCMEProcess::GetColourFlow: no colour flow " << i << " (the process has "
+                << GetNumberOfColourFlows() << ")" << std::endl;
+      return {};
+   }
+   std::vector<std::pair<Int_t, Int_t>> slots; // legs 2, 3, ... are the slots 0, 1, ...
+   for (const auto &[quark, antiquark] : fCompiled->amplitudes[fSubprocess]->Pairing(i))
+      slots.push_back({quark - 2, antiquark - 2});
+   return slots;
+}
+
+std::vector<Double_t> LCMEProcess::GetColourFlowWeights(const Int_t *vHel)
+{
+   if (!IsGivenHelicities(vHel) || !IsValid()) return {};
+   Int_t entries[1 + kMaxFinal];
+   ClampHelicities(vHel, entries);
+   hel::Momentum k[2], p[kMaxFinal];
+   int h[2 + kMaxFinal];
+   Legs(entries, k, p, h);
+   std::vector<Double_t> weights;
+   for (const Complex_t &a : fCompiled->amplitudes[fSubprocess]->ColourAmplitudes(k, p, h))
+      weights.push_back(std::norm(a));
+   return weights;
+}
+
 void LCMEProcess::Initialize()
 {
    Compile(kTRUE);
@@ -161,15 +193,20 @@ Double_t LCMEProcess::GetMatrixElement2(Int_t *vHel)
    return 0.;
 }
 
-// vHel[0] the beams' lepton-pair index, vHel[1 + k] slot k; a helicity the
-// slot does not take is taken as its first (-1, or 0 for the Higgs).
 void LCMEProcess::SetHelicities(Int_t *vHel)
 {
-   fHel[0] = vHel[0];
+   ClampHelicities(vHel, fHel);
+}
+
+// vHel[0] the beams' lepton-pair index, vHel[1 + k] slot k; a helicity the
+// slot does not take is taken as its first (-1, or 0 for the Higgs).
+void LCMEProcess::ClampHelicities(const Int_t *vHel, Int_t *hel) const
+{
+   hel[0] = vHel[0];
    const model::Amplitudes &a = *fCompiled->amplitudes[fSubprocess];
    for (Int_t k = 0; k < GetNumberOfFinalStates(); ++k) {
       const std::vector<int> &h = a.Helicities(k + 2);
-      fHel[k + 1] = std::find(h.begin(), h.end(), vHel[k + 1]) != h.end() ? vHel[k + 1] : h[0];
+      hel[k + 1] = std::find(h.begin(), h.end(), vHel[k + 1]) != h.end() ? vHel[k + 1] : h[0];
    }
 }
 

@@ -64,6 +64,17 @@ public:
    // One line per diagram of the subprocess (its internal lines and
    // vertices), then "N diagrams".
    std::string GetDiagrams() const;
+   // The colour flows of the subprocess: with electroweak diagrams alone,
+   // each final quark and the final antiquark at the other end of its line
+   // form a colour singlet; a flow pairs them all, as (quark slot,
+   // antiquark slot). A final state without quarks has one empty flow.
+   Int_t GetNumberOfColourFlows() const;
+   std::vector<std::pair<Int_t, Int_t>> GetColourFlow(Int_t i) const;
+   // |A_i|^2 of every colour flow i for the entries vHel (those of
+   // GetMatrixElement2(vHel)) at the momenta set: the diagonal of the
+   // colour sum, without the interference of the flows, the share of each
+   // flow by which the event files pick an event's colour lines.
+   std::vector<Double_t> GetColourFlowWeights(const Int_t *vHel);
 
 protected:
    void      Initialize() override;
@@ -85,6 +96,7 @@ private:
 
    void   Compile(Bool_t report);
    void   Legs(const Int_t *vHel, hel::Momentum *k, hel::Momentum *p, int *h);
+   void   ClampHelicities(const Int_t *vHel, Int_t *hel) const;
    double Amplitude2(const Int_t *vHel);
    double SymmetryFactor() const;
 

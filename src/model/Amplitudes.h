@@ -57,6 +57,9 @@ public:
    // momentum: the Ward identity makes every amplitude vanish.
    std::vector<Complex_t> ColourAmplitudes(const hel::Momentum *k, const hel::Momentum *p, const int *h,
                                            int gaugeLeg = -1);
+   // The number of colour pairings, one amplitude each (1, the empty
+   // pairing, without quarks).
+   int NumPairings() const { return int(fPairings.size()); }
    // The colour pairing of amplitude i: each outgoing quark's leg with the
    // leg of the outgoing antiquark its colour line ends at.
    const std::vector<std::pair<int, int>> &Pairing(int i) const { return fPairings[i].pairs; }

@@ -94,7 +94,7 @@ const char *BeamPhotonKind(const RecordParticle &p)
 }
 
 void FillRecord(const Process &process, const TLorentzVector *p, const lcme::LCMEBase::HelicityTerm &term,
-                EventRecord &record, const double *photonAngles)
+                EventRecord &record, const double *photonAngles, const ColourSinglets *singlets)
 {
    std::vector<RecordParticle> &out = record.particles;
    out.clear();
@@ -187,7 +187,7 @@ void FillRecord(const Process &process, const TLorentzVector *p, const lcme::LCM
    // Every quark pair of a decay, or made directly, is a colour singlet: one
 // colour line.
    const size_t firstFinal = 2 + photons + process.Tops().size() + resonances.size();
-   for (const auto &[slot1, slot2] : process.ColourSinglets()) {
+   for (const auto &[slot1, slot2] : singlets ? *singlets : process.ColourSinglets()) {
       RecordParticle &q1 = out[firstFinal + slot1], &q2 = out[firstFinal + slot2];
       if (!IsQuark(q1.pdg) || !IsQuark(q2.pdg)) continue;
       ++colourTag;
@@ -215,20 +215,34 @@ void SetWeights(double weight, const std::vector<lcme::LCMEBase::HelicityTerm> &
       record.beamWeights[c] = polarised > 0. ? weight * sums[c] / polarised : 0.;
 }
 
-const lcme::LCMEBase::HelicityTerm &PickTerm(const std::vector<lcme::LCMEBase::HelicityTerm> &terms, double u)
+namespace {
+// The index at the fraction u of the sum of share(0), ..., share(n - 1).
+template <typename Share>
+std::size_t PickIndex(std::size_t n, Share share, double u)
 {
    double total = 0.;
-   for (const lcme::LCMEBase::HelicityTerm &t : terms) total += t.fWeight * t.fValue;
+   for (std::size_t i = 0; i < n; ++i) total += share(i);
    const double target = u * total;
    double running = 0.;
-   for (const lcme::LCMEBase::HelicityTerm &t : terms) {
-      running += t.fWeight * t.fValue;
-      if (target < running) return t;
+   for (std::size_t i = 0; i < n; ++i) {
+      running += share(i);
+      if (target < running) return i;
    }
-   // Rounding at u close to 1: the last term that contributes.
-   for (auto t = terms.rbegin(); t != terms.rend(); ++t)
-      if (t->fWeight * t->fValue > 0.) return *t;
-   return terms.front();
+   // Rounding at u close to 1: the last one that contributes.
+   for (std::size_t i = n; i-- > 0;)
+      if (share(i) > 0.) return i;
+   return 0;
+}
+} // namespace
+
+const lcme::LCMEBase::HelicityTerm &PickTerm(const std::vector<lcme::LCMEBase::HelicityTerm> &terms, double u)
+{
+   return terms[PickIndex(terms.size(), [&terms](std::size_t i) { return terms[i].fWeight * terms[i].fValue; }, u)];
+}
+
+std::size_t PickShare(const std::vector<double> &weights, double u)
+{
+   return PickIndex(weights.size(), [&weights](std::size_t i) { return weights[i]; }, u);
 }
 
 } // namespace lcgen

@@ -15,6 +15,7 @@
 #include <array>
 #include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "LCME/LCMEBase.h"
@@ -79,13 +80,18 @@ private:
 // and 0), "isr" (the beam twice); empty for any other particle.
 const char *BeamPhotonKind(const RecordParticle &p);
 
+// Quark pairs that are colour singlets, as slot pairs (quark, antiquark).
+using ColourSinglets = std::vector<std::pair<int, int>>;
+
 // Fills `record` with the event of `process` at the final-state momenta p,
 // in the helicity term `term` of its sum; the weights are left alone.
 // `photonAngles`, four uniform numbers (the angle and azimuth of each
 // beam's ISR photon), turn the ISR photons to angles where the process's
-// ISR has transverse momentum.
+// ISR has transverse momentum. `singlets` are the event's colour singlets,
+// one colour line each (Process::PickColourFlow); none given: the
+// process's own, Process::ColourSinglets().
 void FillRecord(const Process &process, const TLorentzVector *p, const lcme::LCMEBase::HelicityTerm &term,
-                EventRecord &record, const double *photonAngles = nullptr);
+                EventRecord &record, const double *photonAngles = nullptr, const ColourSinglets *singlets = nullptr);
 
 // The event's weights: `weight` [pb] for the nominal beams and, from the
 // terms of the helicity sum, its weight for each fully polarised beam
@@ -95,6 +101,9 @@ void SetWeights(double weight, const std::vector<lcme::LCMEBase::HelicityTerm> &
 // The term of the helicity sum at the fraction u in [0, 1) of the
 // polarised sum: a term is picked with probability equal to its share.
 const lcme::LCMEBase::HelicityTerm &PickTerm(const std::vector<lcme::LCMEBase::HelicityTerm> &terms, double u);
+// The same for weights >= 0: the index at the fraction u of their sum; 0
+// if they sum to 0.
+std::size_t PickShare(const std::vector<double> &weights, double u);
 
 } // namespace lcgen
 

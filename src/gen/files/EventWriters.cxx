@@ -158,6 +158,7 @@ std::string Describe(const RunInfo &run, bool headOn)
    std::snprintf(pol, sizeof pol, "P(e-) = %+.3f, P(e+) = %+.3f", run.polE, run.polP);
    os << "generator: " << run.generator << "\n"
       << "process: " << run.process << " (" << run.channel << ") at sqrt(s) = " << run.sqrts << " GeV, " << pol << "\n"
+      << (run.diagramNote.empty() ? "" : "diagrams: " + run.diagramNote + "\n")
       << "beam effects: " << (run.beams.empty() ? "none" : run.beams) << "\n"
       << "sigma: " << run.sigma << " +- " << run.error << " pb, " << run.events;
    if (run.weighted)

@@ -28,6 +28,7 @@ namespace lcgen {
 struct RunInfo {
    std::string process;                 // e.g. "ZH"
    std::string channel;                 // e.g. "Z -> mu- mu+"
+   std::string diagramNote;             // what the diagrams leave out (Process::DiagramNote), empty if nothing
    double sqrts = 0.;                   // [GeV]
    double beamEnergy = 0.;              // the nominal beam energy sqrt(s)/2 [GeV]
    double polE = 0., polP = 0.;         // beam polarisations

@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "LCME/LCMEProcess.h"
+#include "gen/events/EventRecord.h"
 #include "gen/support/Silence.h"
 #include "genlib/GENLib.h"
 #include "model/Diagrams.h"
@@ -222,7 +223,7 @@ public:
          // vHel[1 + k] is the helicity of slot k.
          AddHelicityEntry(HelicityEntry::kFermion, k);
       }
-      RecordEventStructure(a.decays);
+      RecordEventStructure(*me, a.decays);
       // dPhi_n per unit of a tree's measure (dq^2 of every intermediate
       // state, dOmega of every split) and velocity factors: (2 pi)^-1 per
       // intermediate state and 1/(32 pi^2) per split.
@@ -231,11 +232,34 @@ public:
       for (std::size_t c = 1; c < a.channels.size(); ++c) Build(AddChannel(), a.channels[c], true);
    }
 
+   int NumColourFlows() const override { return fColourFlows; }
+
+   // With several colour flows, the flow picked by the matrix element's
+   // weights |A_flow|^2 in the event's own helicity combination.
+   std::vector<std::pair<int, int>> PickColourFlow(const Int_t *vHel, double u) override
+   {
+      if (fColourFlows < 2) return ColourSinglets();
+      lcme::LCMEProcess &me = static_cast<lcme::LCMEProcess &>(*fME);
+      return me.GetColourFlow(Int_t(PickShare(me.GetColourFlowWeights(vHel), u)));
+   }
+
+   std::string DiagramNote() const override
+   {
+      const long quarks = std::count_if(fPdg.begin(), fPdg.end(),
+                                        [](int pdg) { return lcme::model::FindParticle(pdg)->IsQuark(); });
+      return quarks >= 4 ? "electroweak diagrams only, no gluon exchange: the QCD diagrams of its quark pairs are "
+                           "left out"
+                         : "";
+   }
+
 private:
+   int fColourFlows = 1; // of the matrix element
+
    // What the event record shows besides the final particles: every boson
-   // that decays into two neighbouring slots, and the one quark pair (a
-   // colour singlet, as no gluon is exchanged).
-   void RecordEventStructure(const std::vector<lcme::model::ForcedLine> &decays)
+   // that decays into two neighbouring slots, and the quark pairs as colour
+   // singlets (no gluon is exchanged): the one pairing of the diagrams, or
+   // with several, the pairing PickColourFlow picks event by event.
+   void RecordEventStructure(const lcme::LCMEProcess &me, const std::vector<lcme::model::ForcedLine> &decays)
    {
       for (const lcme::model::ForcedLine &d : decays) {
          const int first = LowestBit(d.legs);
@@ -245,12 +269,15 @@ private:
       }
       std::sort(fResonances.begin(), fResonances.end(),
                 [](const Resonance &a, const Resonance &b) { return a.slot1 < b.slot1; });
-      int quark = -1, antiquark = -1;
-      for (int k = 0; k < fNumParticles; ++k)
-         if (lcme::model::FindParticle(fPdg[k])->IsQuark()) (fPdg[k] > 0 ? quark : antiquark) = k;
-      const bool decayed = std::any_of(fResonances.begin(), fResonances.end(),
-                                       [quark](const Resonance &r) { return r.slot1 == quark || r.slot2 == quark; });
-      if (quark >= 0 && antiquark >= 0 && !decayed) fSingletPairs.push_back({quark, antiquark});
+      fColourFlows = me.GetNumberOfColourFlows();
+      if (fColourFlows != 1) return;
+      // The resonances' daughters are singlets of their own.
+      for (const auto &[quark, antiquark] : me.GetColourFlow(0)) {
+         const int a = std::min(quark, antiquark), b = std::max(quark, antiquark);
+         const bool decayed = std::any_of(fResonances.begin(), fResonances.end(),
+                                          [a, b](const Resonance &r) { return r.slot1 == a && r.slot2 == b; });
+         if (!decayed) fSingletPairs.push_back({quark, antiquark});
+      }
    }
 
    int Build(DecayTree &tree, const Shape &s, bool root)
@@ -290,19 +317,6 @@ bool CheckProcessString(const std::string &process, const GENSMParameters &param
 {
    Analysis a = Analyse(process, parameters, true);
    error = a.error;
-   return error.empty();
-}
-
-bool CheckEventsOf(const std::string &process, const GENSMParameters &parameters, std::string &error)
-{
-   if (!CheckProcessString(process, parameters, error)) return false;
-   Analysis a = Analyse(process, parameters, true);
-   int quarks = 0;
-   for (int k = 0; k < a.me->GetNumberOfFinalStates(); ++k)
-      quarks += lcme::model::FindParticle(a.me->GetFinalPDG(k))->IsQuark();
-   if (quarks > 2)
-      error = "a final state of two or more quark pairs needs its colour flows chosen event by event, which "
-              "mirelta-gen does not do yet (mirelta-xsec integrates it)";
    return error.empty();
 }
 

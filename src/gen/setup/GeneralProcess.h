@@ -24,9 +24,6 @@ bool IsProcessString(const std::string &process);
 // diagrams, stands for one subprocess and needs no cut; otherwise false
 // with the reason, naming the offending token or the cut it needs.
 bool CheckProcessString(const std::string &process, const GENSMParameters &parameters, std::string &error);
-// Whether mirelta-gen can write its events: CheckProcessString, and at
-// most one quark pair (one colour line).
-bool CheckEventsOf(const std::string &process, const GENSMParameters &parameters, std::string &error);
 // The diagrams of every subprocess of a process string: a line naming the
 // subprocess, then LCMEProcess::GetDiagrams(); false with the parser's
 // message if it has none.

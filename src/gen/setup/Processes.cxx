@@ -341,6 +341,11 @@ std::vector<std::pair<int, int>> Process::ColourSinglets() const
    return pairs;
 }
 
+std::vector<std::pair<int, int>> Process::PickColourFlow(const Int_t *, double)
+{
+   return ColourSinglets();
+}
+
 namespace {
 // The first slot of a boson of channel `mode` at `slot`, which moves past it:
 // one slot undecayed (mode 0), two decaying.

@@ -134,6 +134,17 @@ public:
    // The quark pairs that are colour singlets, as slot pairs: the daughters
    // of every resonance and a pair made directly (e+e- -> q qbar).
    std::vector<std::pair<int, int>> ColourSinglets() const;
+   // The colour flows of the final state: the ways its diagrams pair its
+   // quarks with its antiquarks into colour singlets (1 where the pairs
+   // are fixed, as in every class).
+   virtual int NumColourFlows() const { return 1; }
+   // The colour singlets of an event in the helicity combination vHel at
+   // the momenta of the last point: ColourSinglets(), or with several
+   // colour flows the flow at u in [0, 1) of their weights |A_flow|^2.
+   virtual std::vector<std::pair<int, int>> PickColourFlow(const Int_t *vHel, double u);
+   // What the diagrams leave out that the summaries and file headers say;
+   // empty if nothing.
+   virtual std::string DiagramNote() const { return ""; }
    // The helicity of every final-state slot (+1 or -1 for a fermion, 0 for a
    // scalar) and its PDG code in the helicity combination vHel of the matrix
    // element (which may also choose a neutrino flavour).

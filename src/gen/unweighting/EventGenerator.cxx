@@ -21,6 +21,23 @@ const long long kGiveUpPoints = 100000000;
 // the replay's own stream of helicity picks and photon angles.
 const std::uint64_t kEstimatePhase = 0;
 const std::uint64_t kReplayPhase = 1002;
+// The colour flows of the events of several flows, streams of their own in
+// the generation and in the replay, so that the points and all else are
+// those of a process of one flow.
+const std::uint64_t kColourFlowPhase = 1003;
+const std::uint64_t kReplayColourFlowPhase = 1004;
+
+// The chunk's stream of a phase, if it is wanted.
+std::optional<std::mt19937_64> OptionalStream(bool wanted, const Integrator &grid, std::uint64_t phase,
+                                              long long index, const Shard &shard)
+{
+   std::optional<std::mt19937_64> rng;
+   if (wanted) {
+      std::seed_seq seq = grid.Stream(phase, std::uint64_t(index), shard);
+      rng.emplace(seq);
+   }
+   return rng;
+}
 } // namespace
 
 void GenerationTally::Add(const GenerationTally &t)
@@ -74,11 +91,9 @@ void EventGenerator::RunChunk(Process &process, const GenerationOptions &o, long
    std::mt19937_64 rng(seq);
    std::uniform_real_distribution<double> uniform(0., 1.);
    const bool angles = process.Beams().IsrPt();
-   std::optional<std::mt19937_64> angleRng;
-   if (angles) {
-      std::seed_seq angleSeq = fGrid.Stream(kPhotonAnglePhase, std::uint64_t(index), o.shard);
-      angleRng.emplace(angleSeq);
-   }
+   std::optional<std::mt19937_64> angleRng = OptionalStream(angles, fGrid, kPhotonAnglePhase, index, o.shard);
+   std::optional<std::mt19937_64> colourRng =
+      OptionalStream(process.NumColourFlows() > 1, fGrid, kColourFlowPhase, index, o.shard);
    double photonAngles[4];
    // The chunk's points and their accept-reject numbers, then their weights
    // in one batch; the events of the kept points are made one by one.
@@ -114,7 +129,8 @@ void EventGenerator::RunChunk(Process &process, const GenerationOptions &o, long
       out.events.emplace_back();
       if (angles)
          for (double &a : photonAngles) a = uniform(*angleRng);
-      Fill(process, o, p.data(), variables, terms, pick[i], angles ? photonAngles : nullptr, o.eventWeight,
+      const double colourPick = colourRng ? uniform(*colourRng) : 0.;
+      Fill(process, o, p.data(), variables, terms, pick[i], angles ? photonAngles : nullptr, colourPick, o.eventWeight,
            out.events.back());
       out.upTo.push_back(t);
    }
@@ -122,9 +138,12 @@ void EventGenerator::RunChunk(Process &process, const GenerationOptions &o, long
 
 void EventGenerator::Fill(Process &process, const GenerationOptions &o, const TLorentzVector *p,
                           const std::vector<double> &variables, const std::vector<lcme::LCMEBase::HelicityTerm> &terms,
-                          double pick, const double *photonAngles, double weight, EventRecord &e) const
+                          double pick, const double *photonAngles, double colourPick, double weight,
+                          EventRecord &e) const
 {
-   FillRecord(process, p, PickTerm(terms, pick), e, photonAngles);
+   const lcme::LCMEBase::HelicityTerm &term = PickTerm(terms, pick);
+   const ColourSinglets singlets = process.PickColourFlow(term.fHel, colourPick);
+   FillRecord(process, p, term, e, photonAngles, &singlets);
    SetWeights(weight, terms, e);
    if (o.couplingWeights) o.couplingWeights->Compute(process, weight, terms, e.couplingWeights);
    e.variables = variables;
@@ -141,6 +160,8 @@ void EventGenerator::ReplayChunk(Process &process, const GenerationOptions &o, l
    std::mt19937_64 rng(seq), own(ownSeq);
    std::uniform_real_distribution<double> uniform(0., 1.);
    const bool angles = process.Beams().IsrPt();
+   std::optional<std::mt19937_64> colourRng =
+      OptionalStream(process.NumColourFlows() > 1, fGrid, kReplayColourFlowPhase, index, o.shard);
    double photonAngles[4];
    std::vector<double> u(fGrid.DrawDimension()), x(fGrid.Dimension());
    std::vector<double> variables(process.Tree().NumVariables());
@@ -157,13 +178,14 @@ void EventGenerator::ReplayChunk(Process &process, const GenerationOptions &o, l
       const double pick = uniform(own);
       if (angles)
          for (double &a : photonAngles) a = uniform(own);
+      const double colourPick = colourRng ? uniform(*colourRng) : 0.;
       if (!std::isfinite(w) || w < 0.) w = 0.;
       ++out.all.points;
       out.all.sum += w;
       if (!(w > 0.)) continue;
       out.events.emplace_back();
-      Fill(process, o, p.data(), variables, terms, pick, angles ? photonAngles : nullptr, w * o.weightScale,
-           out.events.back());
+      Fill(process, o, p.data(), variables, terms, pick, angles ? photonAngles : nullptr, colourPick,
+           w * o.weightScale, out.events.back());
       out.upTo.push_back(out.all);
    }
 }

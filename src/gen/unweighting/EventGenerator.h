@@ -108,11 +108,12 @@ private:
    void RunChunk(Process &process, const GenerationOptions &options, long long index, Chunk &out) const;
    void ReplayChunk(Process &process, const GenerationOptions &options, long long index, Chunk &out) const;
    // The event of the point whose momenta p, variables and helicity terms
-   // ChannelWeight() gave, in the term at the fraction `pick` of the sum,
-   // with weight `weight` [pb] and its beam and coupling weights.
+   // ChannelWeight() gave, in the term at the fraction `pick` of the sum
+   // and the colour flow at `colourPick` of that term's flows, with weight
+   // `weight` [pb] and its beam and coupling weights.
    void Fill(Process &process, const GenerationOptions &options, const TLorentzVector *p,
              const std::vector<double> &variables, const std::vector<lcme::LCMEBase::HelicityTerm> &terms,
-             double pick, const double *photonAngles, double weight, EventRecord &e) const;
+             double pick, const double *photonAngles, double colourPick, double weight, EventRecord &e) const;
 
    std::vector<Process *> fProcesses;
    const Integrator &fGrid;
