@@ -138,7 +138,6 @@ const BadCase kBadCases[] = {
    {"-o x.lhe -p 'e+ e- > l+ l-'", "-p \"e+ e- > l+ l-\": its labels stand for 2 subprocesses"},
    {"-p ZH --list-diagrams", "--list-diagrams: takes one process string in -p"},
    {"-o x.lhe -p 'e+ e- > a a'", "-p \"e+ e- > a a\": a final-state photon needs a cut"},
-   {"-o x.lhe -p 'e+ e- > u u~ d d~'", "-p \"e+ e- > u u~ d d~\": a final state of two or more quark pairs"},
 };
 
 class BadGeneratorInvocation : public testing::TestWithParam<BadCase> {};
@@ -518,4 +517,14 @@ TEST(GeneratorRun, NarrowCutOfFermionPairsIsGeneratedWithinIt)
    }
    EXPECT_EQ(muons, 400);
    EXPECT_NE(r.out.find("sigma          0.000448"), std::string::npos) << r.out;
+}
+
+// Final states of two or more quark pairs are taken: their events pick a
+// colour flow each.
+TEST(GeneratorRun, TwoQuarkPairsAreTaken)
+{
+   for (const char *process : {"e+ e- > u u~ d d~", "e+ e- > w+ w-, w+ > u d~, w- > d u~"}) {
+      const RunResult r = Generator(std::string("-p '") + process + "' --check -o " + Out("gen_cli_quarks.lhe"));
+      EXPECT_EQ(r.status, 0) << process << ": " << r.err;
+   }
 }
