@@ -34,6 +34,8 @@ namespace {
 
 // Two flows: the u and d lines closed by a Z each, or joined by two W.
 const char *const kTwoFlows = "e+ e- > u u~ d d~ / h a";
+// Two flows alike: identical quarks, their lines closed by Z bosons.
+const char *const kIdentical = "e+ e- > u u~ u u~ / h a";
 // One flow, fixed by the decays: each quark pair a W's.
 const char *const kWPairs = "e+ e- > w+ w-, w+ > u d~, w- > d u~";
 
@@ -254,6 +256,7 @@ TEST(ColourFlows, AreThePairingsOfTheDiagramsFermionLines)
       {kTwoFlows, 2},
       {"e+ e- > u d~ d u~", 2},
       {"e+ e- > u u~ u u~ / h", 2},
+      {kIdentical, 2},
       {"e+ e- > u u~ c c~", 1},
       {kWPairs, 1},
       {"e+ e- > z z, z > b b~, z > c c~", 1},
@@ -359,14 +362,16 @@ TEST(ColourFlows, SameEventsOnAnyThreads)
    EXPECT_EQ(seen.size(), 2u);
 }
 
-// Unweighted events of both processes: every event's colour lines are one
-// of the diagrams' flows, the decayed W's daughters one line each; the
-// samples go to Les Houches files for Pythia 8, whose header says that
-// the diagrams are electroweak alone.
+// Unweighted events: every event's colour lines are one of the diagrams'
+// flows, the decayed W's daughters one line each; the samples go to Les
+// Houches files for Pythia 8, whose header says that the diagrams are
+// electroweak alone.
 TEST(ColourFlows, UnweightedEventsCarryAFlowOfTheDiagramsToTheFiles)
 {
-   Generator wPairs(kWPairs, 2);
-   for (Generator *generator : {&TwoFlows(), &wPairs}) {
+   Generator identical(kIdentical, 2), wPairs(kWPairs, 2);
+   const std::map<std::string, std::string> files = {
+      {kTwoFlows, "colour_flows_two.lhe"}, {kIdentical, "colour_flows_identical.lhe"}, {kWPairs, "colour_flows_w_pairs.lhe"}};
+   for (Generator *generator : {&TwoFlows(), &identical, &wPairs}) {
       Generator &g = *generator;
       const std::string process = g.copies[0]->Name();
       SCOPED_TRACE(process);
@@ -397,8 +402,7 @@ TEST(ColourFlows, UnweightedEventsCarryAFlowOfTheDiagramsToTheFiles)
       run.generator = "test_colour_flows";
       run.command = "test_colour_flows";
       std::string error;
-      const std::string path = std::string(process == kWPairs ? "colour_flows_w_pairs" : "colour_flows_two") + ".lhe";
-      std::unique_ptr<lcgen::EventWriter> writer = lcgen::OpenEventFile(path, run, error);
+      std::unique_ptr<lcgen::EventWriter> writer = lcgen::OpenEventFile(files.at(process), run, error);
       ASSERT_TRUE(writer) << error;
       for (const lcgen::EventRecord &e : events) ASSERT_TRUE(writer->Write(e));
       ASSERT_TRUE(writer->Finish(error)) << error;

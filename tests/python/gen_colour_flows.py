@@ -2,11 +2,13 @@
 by pylhe and showered by Pythia 8.
 
 test_colour_flows writes 100 unweighted events each of e+ e- > u u~ d d~ / h a
-(two colour flows, no resonance) and of e+ e- > w+ w-, w+ > u d~, w- > d u~
-(the W daughters a line each). In every event each colour tag is on
-exactly one quark and one antiquark, a singlet of a neutral pair has one
-flavour and one of a charged pair an up-type and a down-type quark, both
-flows occur, and the header says the diagrams are electroweak alone.
+(two colour flows: the pairs of Z bosons or of W bosons, no resonance), of
+e+ e- > u u~ u u~ / h a (two flows alike, by the exchange of the identical
+quarks) and of e+ e- > w+ w-, w+ > u d~, w- > d u~ (the W daughters a line
+each). In every event each colour tag is on exactly one quark and one
+antiquark, a singlet of a neutral pair has one flavour and one of a
+charged pair an up-type and a down-type quark; the flows alike come about
+equally often, and the header says the diagrams are electroweak alone.
 Pythia 8, set up by the files' .cmnd alone, showers and hadronises every
 event: every failure is counted, and there must be none.
 
@@ -24,43 +26,51 @@ import showering
 WORK = sys.argv[1]
 EVENTS = 100
 NOTE = "electroweak diagrams only, no gluon exchange"
+CHARGE3 = {0: 2, 1: -1}  # three times the charge of an up-type (even code) and a down-type quark
 
 
 def flows(path):
-    """The colour flow of every event, as (quark code, antiquark code) pairs."""
+    """The colour flow of every event, as (quark slot, antiquark slot) pairs,
+    the slots counted over the final particles."""
     seen = Counter()
     for event in pylhe.LHEFile.fromfile(path).events:
-        quarks, antiquarks = {}, {}
-        for p in event.particles:
+        quarks, antiquarks, codes = {}, {}, {}
+        finals = [p for p in event.particles if p.status == 1]
+        for slot, p in enumerate(finals):
             pdg, colour, anticolour = int(p.id), int(p.color1), int(p.color2)
-            if p.status != 1 or not 1 <= abs(pdg) <= 6:
+            codes[slot] = pdg
+            if not 1 <= abs(pdg) <= 6:
                 assert colour == anticolour == 0, (path, pdg, colour, anticolour)
                 continue
             tag, other = (colour, anticolour) if pdg > 0 else (anticolour, colour)
             assert tag > 0 and other == 0, (path, pdg, colour, anticolour)
             side = quarks if pdg > 0 else antiquarks
             assert tag not in side, (path, "a colour tag on two quarks or two antiquarks", tag)
-            side[tag] = pdg
+            side[tag] = slot
         assert sorted(quarks) == sorted(antiquarks), (path, quarks, antiquarks)
         pairs = tuple(sorted((quarks[t], antiquarks[t]) for t in quarks))
         for q, qbar in pairs:
-            charge = (2 if q % 2 == 0 else -1) - (2 if -qbar % 2 == 0 else -1)
-            assert (charge == 0 and q == -qbar) or abs(charge) == 3, (path, pairs)
+            charge = CHARGE3[codes[q] % 2] - CHARGE3[-codes[qbar] % 2]
+            assert (charge == 0 and codes[q] == -codes[qbar]) or abs(charge) == 3, (path, pairs, codes)
         seen[pairs] += 1
     return seen
 
 
 def main():
-    two = os.path.join(WORK, "colour_flows_two.lhe")
-    w_pairs = os.path.join(WORK, "colour_flows_w_pairs.lhe")
-    for path in (two, w_pairs):
+    names = ("colour_flows_two.lhe", "colour_flows_identical.lhe", "colour_flows_w_pairs.lhe")
+    paths = [os.path.join(WORK, name) for name in names]
+    for path in paths:
         with open(path) as f:
             assert NOTE in f.read(4096), (path, "the header's note on the diagrams")
-    two_flows = flows(two)
-    assert sum(two_flows.values()) == EVENTS and len(two_flows) == 2, two_flows
-    w_flows = flows(w_pairs)
-    assert w_flows == {((1, -2), (2, -1)): EVENTS}, w_flows
-    for path in (two, w_pairs):
+    found = {path: flows(path) for path in paths}
+    two, identical, w_pairs = (found[path] for path in paths)
+    # The slots of u u~ d d~ and u u~ u u~: the quarks in 0 and 2.
+    both = {((0, 1), (2, 3)), ((0, 3), (2, 1))}
+    assert sum(two.values()) == EVENTS and set(two) <= both, two
+    assert set(identical) == both and min(identical.values()) >= EVENTS // 4, identical
+    # u d~ d u~: each W's pair.
+    assert w_pairs == {((0, 1), (2, 3)): EVENTS}, w_pairs
+    for path in paths:
         hadrons = 0
 
         def count(pythia, _):
@@ -72,7 +82,7 @@ def main():
         assert failed == 0 and showered == EVENTS, (path, showered, failed)
         assert hadrons > 10 * EVENTS, (path, hadrons)
         print(f"{os.path.basename(path)}: {showered} events showered, {failed} failed, {hadrons} hadrons; "
-              f"flows {dict(two_flows) if path == two else dict(w_flows)}")
+              f"flows {dict(found[path])}")
 
 
 if __name__ == "__main__":
