@@ -9,6 +9,9 @@
 //*   tree of two-body splits whose resonances (W, Z, H, t) follow their
 //*   Breit-Wigner, whose photons follow 1/q^2, and whose t-channel lines
 //*   between the beams map the propagator's peak about the beam they leave.
+//*   The diagrams are electroweak alone: each final quark is a colour
+//*   singlet with an antiquark, and where the diagrams pair them in more
+//*   than one way, each event picks its pairing (Process::PickColourFlow).
 //*************************************************************************
 
 #include <memory>
