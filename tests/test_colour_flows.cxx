@@ -401,11 +401,17 @@ TEST(ColourFlows, UnweightedEventsCarryAFlowOfTheDiagramsToTheFiles)
       run.alphaS = p.Parameters().AlphaS();
       run.generator = "test_colour_flows";
       run.command = "test_colour_flows";
-      std::string error;
-      std::unique_ptr<lcgen::EventWriter> writer = lcgen::OpenEventFile(files.at(process), run, error);
-      ASSERT_TRUE(writer) << error;
-      for (const lcgen::EventRecord &e : events) ASSERT_TRUE(writer->Write(e));
-      ASSERT_TRUE(writer->Finish(error)) << error;
+      // The sample of two flows in every format, the others as Les Houches files.
+      const std::string stem = files.at(process);
+      for (const char *format : {"", ".hepmc", ".root"}) {
+         if (*format && process != kTwoFlows) continue;
+         const std::string path = *format ? stem.substr(0, stem.size() - 4) + format : stem;
+         std::string error;
+         std::unique_ptr<lcgen::EventWriter> writer = lcgen::OpenEventFile(path, run, error);
+         ASSERT_TRUE(writer) << error;
+         for (const lcgen::EventRecord &e : events) ASSERT_TRUE(writer->Write(e));
+         ASSERT_TRUE(writer->Finish(error)) << error;
+      }
    }
    lcgen::Setup one;
    one.process = "e+ e- > mu+ mu- b b~";

@@ -10,7 +10,9 @@ antiquark, a singlet of a neutral pair has one flavour and one of a
 charged pair an up-type and a down-type quark; the flows alike come about
 equally often, and the header says the diagrams are electroweak alone.
 Pythia 8, set up by the files' .cmnd alone, showers and hadronises every
-event: every failure is counted, and there must be none.
+event: every failure is counted, and there must be none. The sample of u u~
+d d~ is also written as HepMC3 and ROOT files, whose colour tags, read by
+pyhepmc and uproot, are those of the Les Houches file event by event.
 
     gen_colour_flows.py <directory of the files>
 """
@@ -19,7 +21,9 @@ import os
 import sys
 from collections import Counter
 
+import pyhepmc
 import pylhe
+import uproot
 
 import showering
 
@@ -56,6 +60,30 @@ def flows(path):
     return seen
 
 
+def lhe_tags(path):
+    """The (colour, anticolour) tags of the final particles of every event."""
+    return [[(int(p.color1), int(p.color2)) for p in event.particles if p.status == 1]
+            for event in pylhe.LHEFile.fromfile(path).events]
+
+
+def hepmc_tags(path):
+    """The same from a HepMC3 file: the attributes flow1 and flow2."""
+    tags = []
+    with pyhepmc.open(path) as f:
+        for event in f:
+            tags.append([tuple(p.attributes[k].astype(int) if k in p.attributes else 0 for k in ("flow1", "flow2"))
+                         for p in event.particles if p.status == 1])
+    return tags
+
+
+def root_tags(path):
+    """The same from the ROOT tree's branches colour and anticolour."""
+    with uproot.open(path) as f:
+        a = f["events"].arrays(["status", "colour", "anticolour"], library="np")
+    return [[(int(c), int(ac)) for s, c, ac in zip(*row) if s == 1]
+            for row in zip(a["status"], a["colour"], a["anticolour"])]
+
+
 def main():
     names = ("colour_flows_two.lhe", "colour_flows_identical.lhe", "colour_flows_w_pairs.lhe")
     paths = [os.path.join(WORK, name) for name in names]
@@ -70,6 +98,10 @@ def main():
     assert set(identical) == both and min(identical.values()) >= EVENTS // 4, identical
     # u d~ d u~: each W's pair.
     assert w_pairs == {((0, 1), (2, 3)): EVENTS}, w_pairs
+    tags = lhe_tags(paths[0])
+    for path, read in ((os.path.join(WORK, "colour_flows_two.hepmc"), hepmc_tags),
+                       (os.path.join(WORK, "colour_flows_two.root"), root_tags)):
+        assert read(path) == tags, (path, "colour tags other than the Les Houches file's")
     for path in paths:
         hadrons = 0
 
