@@ -191,9 +191,9 @@ struct Generator {
       std::vector<lcgen::Integrator::ChunkIntegrand> integrands;
       for (lcgen::Process *p : processes) integrands.push_back(lcgen::MakeIntegrand(*p, *grid));
       lcgen::IntegrationOptions io;
-      io.adaptIterations = 2;
-      io.pointsPerAdaptation = 2000;
-      io.fixedPoints = 2000;
+      io.adaptIterations = 1;
+      io.pointsPerAdaptation = 1000;
+      io.fixedPoints = 1000;
       io.chunk = 250;
       io.threads = threads;
       sigma = grid->Integrate(integrands, io);
