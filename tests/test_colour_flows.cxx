@@ -14,6 +14,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <random>
 #include <set>
 #include <string>
 #include <utility>
@@ -286,6 +287,46 @@ TEST(ColourFlows, PickShareFollowsTheCumulativeSum)
    EXPECT_EQ(lcgen::PickShare(w, 0.25), 2u);
    EXPECT_EQ(lcgen::PickShare(w, std::nextafter(1., 0.)), 2u);
    EXPECT_EQ(lcgen::PickShare({0., 0.}, 0.5), 0u);
+}
+
+// At a few points of the phase space, the flow picked in helicity terms
+// across the sum and at fractions across [0, 1) makes the colour lines of
+// one of the diagrams' flows, and both flows come about. The check of the
+// sanitizer builds, which leave the samples below to the normal one.
+TEST(ColourFlows, PicksMakeColourLinesAtAFewPoints)
+{
+   lcgen::Setup s;
+   s.process = kTwoFlows;
+   s.sqrts = 250.;
+   std::unique_ptr<lcgen::Process> p;
+   mirelta_test::CaptureStdout([&] { p = lcgen::MakeProcess(s); });
+   ASSERT_EQ(p->NumColourFlows(), 2);
+   const std::set<Flow> flows = DiagramFlows(kTwoFlows);
+   std::mt19937_64 rng(7);
+   std::uniform_real_distribution<double> uniform(0., 1.);
+   std::vector<double> x(p->Dimension());
+   std::vector<TLorentzVector> momenta(std::max(8, p->NumParticles()));
+   std::vector<lcme::LCMEBase::HelicityTerm> terms;
+   std::set<Flow> seen;
+   int points = 0;
+   for (int tries = 0; points < 4 && tries < 100; ++tries) {
+      for (double &v : x) v = uniform(rng);
+      if (!(p->Weight(x.data(), momenta.data(), nullptr, &terms) > 0.)) continue;
+      ++points;
+      for (double pick : {0.001, 0.5, 0.999}) {
+         const lcme::LCMEBase::HelicityTerm &term = lcgen::PickTerm(terms, pick);
+         for (double u : {0., 0.5, 0.999}) {
+            const lcgen::ColourSinglets singlets = p->PickColourFlow(term.fHel, u);
+            lcgen::EventRecord r;
+            lcgen::FillRecord(*p, momenta.data(), term, r, nullptr, &singlets);
+            const Flow flow = FlowOfRecord(r);
+            EXPECT_TRUE(flows.count(flow)) << flow.size();
+            seen.insert(flow);
+         }
+      }
+   }
+   EXPECT_EQ(points, 4);
+   EXPECT_EQ(seen.size(), 2u);
 }
 
 // Each weighted event's flow is picked with probability w_i / sum_j w_j of
