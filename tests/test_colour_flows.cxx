@@ -178,14 +178,14 @@ struct Generator {
    std::vector<lcgen::Process *> processes;
    std::unique_ptr<lcgen::Integrator> grid;
    lcgen::IntegrationResult sigma;
-   lcgen::Setup s;
+   lcgen::Setup setup;
 
    Generator(const char *process, int threads)
    {
-      s.process = process;
-      s.sqrts = 250.;
+      setup.process = process;
+      setup.sqrts = 250.;
       for (int t = 0; t < threads; ++t) {
-         mirelta_test::CaptureStdout([&] { copies.push_back(lcgen::MakeProcess(s)); });
+         mirelta_test::CaptureStdout([&] { copies.push_back(lcgen::MakeProcess(setup)); });
          processes.push_back(copies.back().get());
       }
       grid = std::make_unique<lcgen::Integrator>(lcgen::MakeIntegrator(*copies[0], 41));
@@ -431,8 +431,8 @@ TEST(ColourFlows, UnweightedEventsCarryAFlowOfTheDiagramsToTheFiles)
       run.diagramNote = p.DiagramNote();
       run.sqrts = p.Sqrts();
       run.beamEnergy = p.Sqrts() / 2.;
-      run.polE = g.s.polE;
-      run.polP = g.s.polP;
+      run.polE = g.setup.polE;
+      run.polP = g.setup.polP;
       run.sigma = g.sigma.value / 1000.;
       run.error = g.sigma.error / 1000.;
       run.events = long(events.size());
