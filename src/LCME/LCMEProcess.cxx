@@ -3,10 +3,30 @@
 #include <iostream>
 #include <map>
 
-#include "model/Amplitudes.h"
+#include "LCME/LCMEBatch.h"
 #include "model/SMModel.h"
+#if defined(__x86_64__)
+#include "hellib/HELLanes.h"
+#endif
+#include "LCME/LCMEProcessLanes.h"
 
 ClassImp(lcme::LCMEProcess)
+
+#if defined(__x86_64__)
+// SSE2 is part of every x86-64: its entry is built with this unit; those of
+// AVX2 and AVX-512 with units of their own.
+MIRELTA_PROCESS_PACKS_ENTRY(sse2, sse2)
+namespace lcme {
+namespace process_packs {
+namespace avx2 {
+void Sums(const LCMEProcess &, Long64_t, const Double_t *, Double_t *);
+}
+namespace avx512 {
+void Sums(const LCMEProcess &, Long64_t, const Double_t *, Double_t *);
+}
+} // namespace process_packs
+} // namespace lcme
+#endif
 
 namespace lcme {
 
@@ -15,6 +35,7 @@ struct LCMEProcess::Compiled {
    std::vector<model::Subprocess>                  subprocesses; // those with diagrams
    std::vector<std::unique_ptr<model::Amplitudes>> amplitudes;   // one per subprocess
    std::string                                     error;        // why there is none
+   model::Workspace<Double_t>                      work;         // of the one-event sums
 };
 
 LCMEProcess::LCMEProcess() : LCMEBase(), fProcess(), fSubprocess(0), fNFinal(0), fHel{} {}
@@ -141,7 +162,12 @@ Double_t LCMEProcess::GetMatrixElement2()
       std::cerr << "lcme::LCMEProcess::GetMatrixElement2: no process (\"" << fProcess << "\")" << std::endl;
       return 0.;
    }
-   model::Amplitudes &a = *fCompiled->amplitudes[fSubprocess];
+   if (HasOwnSum()) {
+      hel::Momentum p[kMaxFinal];
+      FinalMomenta(p);
+      return SumOnLanes(p, fCompiled->work);
+   }
+   const model::Amplitudes &a = Evaluated();
    HelicityAxis axes[kMaxFinal];
    for (Int_t k = 0; k < GetNumberOfFinalStates(); ++k) {
       const std::vector<int> &h = a.Helicities(k + 2);
@@ -166,7 +192,7 @@ Double_t LCMEProcess::GetMatrixElement2(Int_t *vHel)
 void LCMEProcess::SetHelicities(Int_t *vHel)
 {
    fHel[0] = vHel[0];
-   const model::Amplitudes &a = *fCompiled->amplitudes[fSubprocess];
+   const model::Amplitudes &a = Evaluated();
    for (Int_t k = 0; k < GetNumberOfFinalStates(); ++k) {
       const std::vector<int> &h = a.Helicities(k + 2);
       fHel[k + 1] = std::find(h.begin(), h.end(), vHel[k + 1]) != h.end() ? vHel[k + 1] : h[0];
@@ -177,16 +203,22 @@ void LCMEProcess::SetHelicities(Int_t *vHel)
 // beams first) of the event for the entries vHel.
 void LCMEProcess::Legs(const Int_t *vHel, hel::Momentum *k, hel::Momentum *p, int *h)
 {
-   UpdateKinematics();
    const Int_t n = GetNumberOfFinalStates();
-   TLorentzVector total;
-   for (Int_t j = 0; j < n; ++j) {
-      p[j] = Plain(fMomenta[j]);
-      total += fMomenta[j];
-   }
-   BeamMomenta(total.M2(), k);
+   FinalMomenta(p);
+   BeamMomenta(TotalMass2(p, n), k);
    LeptonPairHelicities(vHel[0], h);
    for (Int_t j = 0; j < n; ++j) h[2 + j] = vHel[1 + j];
+}
+
+void LCMEProcess::FinalMomenta(hel::Momentum *p) const
+{
+   UpdateKinematics();
+   for (Int_t j = 0; j < GetNumberOfFinalStates(); ++j) p[j] = Plain(fMomenta[j]);
+}
+
+const model::Amplitudes &LCMEProcess::Evaluated() const
+{
+   return *fCompiled->amplitudes[fSubprocess];
 }
 
 double LCMEProcess::Amplitude2(const Int_t *vHel)
@@ -199,9 +231,9 @@ double LCMEProcess::Amplitude2(const Int_t *vHel)
 
 Double_t LCMEProcess::DSigmaDX()
 {
-   TLorentzVector total;
-   for (Int_t k = 0; k < GetNumberOfFinalStates(); ++k) total += fMomenta[k];
-   const Double_t s = total.M2();
+   hel::Momentum p[kMaxFinal];
+   FinalMomenta(p);
+   const Double_t s = TotalMass2(p, GetNumberOfFinalStates());
    return CrossSection(FluxFactor(1., s, BeamVelocity(s)), Amplitude2(fHel), SymmetryFactor());
 }
 
@@ -214,6 +246,30 @@ Complex_t LCMEProcess::FullAmplitude()
    Legs(fHel, k, p, h);
    const std::vector<Complex_t> a = fCompiled->amplitudes[fSubprocess]->ColourAmplitudes(k, p, h);
    return a.empty() ? Complex_t(0.) : a[0];
+}
+
+// The whole polarised sum in one function (SumOnLanes), for one event or a
+// pack of them, where it is this class's own sum: a subclass or a caller
+// collecting the helicity terms take the sum term by term.
+Bool_t LCMEProcess::HasOwnSum() const
+{
+   return IsValid() && IsExactly(*this) && !IsRecordingTerms();
+}
+
+Bool_t LCMEProcess::BatchOnLanes(Long64_t n, const Double_t *momenta, Double_t *out)
+{
+   if (!HasOwnSum()) return kFALSE;
+#if defined(__x86_64__)
+   switch (batch::Chosen()) {
+   case batch::kAVX512: process_packs::avx512::Sums(*this, n, momenta, out); return kTRUE;
+   case batch::kAVX2: process_packs::avx2::Sums(*this, n, momenta, out); return kTRUE;
+   case batch::kSSE2: process_packs::sse2::Sums(*this, n, momenta, out); return kTRUE;
+   default: return kFALSE;
+   }
+#else
+   (void)n, (void)momenta, (void)out;
+   return kFALSE;
+#endif
 }
 
 } // namespace lcme

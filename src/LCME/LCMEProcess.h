@@ -21,6 +21,10 @@
 //*   vHel[0] is the beams' lepton-pair index (-2, -1, 1, 2: (e-, e+) =
 //*   (-,-), (-,+), (+,-), (+,+)), vHel[1 + k] the helicity of slot k: -1, +1
 //*   for fermions and the photon, -1, 0, +1 for W and Z, 0 for the Higgs.
+//*
+//*   The polarised sum is the compiled recursion's (model::Amplitudes), on
+//*   one event or on SIMD packs of events for the batches, with the same
+//*   bits; it is the sum of the single-helicity terms in their order.
 //*************************************************************************
 
 #include <memory>
@@ -31,6 +35,12 @@
 #include "TString.h"
 
 namespace lcme {
+
+namespace model {
+class Amplitudes;
+template <typename R>
+struct Workspace;
+} // namespace model
 
 class LCMEProcess : public LCMEBase {
 public:
@@ -65,6 +75,14 @@ public:
    // vertices), then "N diagrams".
    std::string GetDiagrams() const;
 
+   // The whole polarised sum of the event of final-state momenta p (one
+   // event, or a pack of them), with the wave functions in w; and that of
+   // n events of the batch layout on packs of B (LCMEProcessLanes.h).
+   template <typename R>
+   R SumOnLanes(const hel::MomentumT<R> *p, model::Workspace<R> &w) const;
+   template <typename B>
+   void SumsOnPacks(Long64_t n, const Double_t *momenta, Double_t *out) const;
+
 protected:
    void      Initialize() override;
    void      AfterReading() override;
@@ -72,6 +90,8 @@ protected:
    Double_t  DSigmaDX() override;
    Complex_t FullAmplitude() override;
    void      SetHelicities(Int_t *vHel) override;
+   Bool_t    BatchOnLanes(Long64_t n, const Double_t *momenta, Double_t *out) override;
+   Bool_t    HasOwnSum() const; // GetMatrixElement2() is SumOnLanes
 
 private:
    struct Compiled; // the parsed process, its subprocesses and amplitudes
@@ -84,6 +104,16 @@ private:
    std::unique_ptr<Compiled> fCompiled;  //! what the string makes
 
    void   Compile(Bool_t report);
+   const model::Amplitudes &Evaluated() const; // the amplitudes of the subprocess evaluated
+   // s of the final momenta p[0..n).
+   template <typename R>
+   static R TotalMass2(const hel::MomentumT<R> *p, Int_t n)
+   {
+      hel::MomentumT<R> total = p[0];
+      for (Int_t j = 1; j < n; ++j) total = total + p[j];
+      return total.Mag2();
+   }
+   void   FinalMomenta(hel::Momentum *p) const;
    void   Legs(const Int_t *vHel, hel::Momentum *k, hel::Momentum *p, int *h);
    double Amplitude2(const Int_t *vHel);
    double SymmetryFactor() const;
