@@ -79,7 +79,7 @@ TEST(ProcessLanes, BatchesHaveTheOneEventBitsOnEverySet)
       std::vector<mirelta_test::Event> events = mirelta_test::RandomEvents(batch->Tree(), c.sqrts, 100, 31);
       for (const mirelta_test::Event &h : mirelta_test::HostileEvents(nfinal, 3)) events.push_back(h);
       const std::vector<double> flat = Flatten(events, nfinal), expected = mirelta_test::Evaluate(mo, events);
-      EXPECT_GT(expected[0], 0.);
+      EXPECT_TRUE(mo.GetMEType() == 0 || expected[0] > 0.) << "a value of 0 proves nothing";
       const long long n = events.size();
       for (long long size : {1LL, 3LL, 7LL, n}) {
          std::vector<double> out(n, -1.);

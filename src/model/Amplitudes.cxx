@@ -543,6 +543,9 @@ void Amplitudes::Compile(Plan &plan, const std::vector<int> &counts) const
                               fPairings.begin());
                inputs = {0, parts[step.parts[0]], parts[step.parts[1]]};
                step.nparts = 3;
+               step.codes[0] = ClosingOf(plan, inputs[1]);
+               step.first = plan.closings[step.codes[0]].offset == plan.lines;
+               if (step.first) plan.lines += plan.counts[0] * plan.states[inputs[1]].count;
             } else {
                step.out = firstState[n] + fColours[n].at(joined);
                step.first = !made[step.out];
@@ -554,6 +557,15 @@ void Amplitudes::Compile(Plan &plan, const std::vector<int> &counts) const
          });
       }
    }
+}
+
+// The closing of the barred line `state`, added if it is new.
+int Amplitudes::ClosingOf(Plan &plan, int state) const
+{
+   for (std::size_t c = 0; c < plan.closings.size(); ++c)
+      if (plan.closings[c].state == state) return int(c);
+   plan.closings.push_back({state, plan.lines});
+   return int(plan.closings.size()) - 1;
 }
 
 //_________________________________________________________________________

@@ -59,6 +59,7 @@ struct Workspace {
    std::vector<hel::FermionT<R>> fermions;
    std::vector<hel::VectorT<R>>  vectors;
    std::vector<hel::ScalarT<R>>  scalars;
+   std::vector<hel::FermionBilinears<R>> lines; // the e- beam with each barred line that closes it
    std::vector<hel::ComplexOf<R>> amplitudes; // by colour pairing, then helicity configuration
 };
 
@@ -142,8 +143,9 @@ private:
       double g0, g1;   // couplings
       double mass, width;
       double sign;     // of the fermion permutation
-      bool   first;    // the first contribution to its output
-      int    codes[4]; // kQuarticGauge: the outgoing codes of the cut leg and the three parts
+      bool   first;    // the first contribution to its output (kClose: the first use of its closing)
+      int    codes[4]; // kQuarticGauge: the outgoing codes of the cut leg and the three parts;
+                       // kClose: the closing of its barred line
       int    table;    // offset in the plan's table: per output configuration, one index per part
    };
    // A current in one colour state: its spin, legs and place in its
@@ -154,6 +156,12 @@ private:
       int      offset;
       int      count;
    };
+   // The spinor products of the e- beam with a barred line that closes it,
+   // for every helicity of both, which the vectors that close them share.
+   struct Closing {
+      int state;  // the barred line
+      int offset; // of its products in the workspace
+   };
    // The compiled recursion for the helicity counts of every leg: all the
    // helicities of each leg, or one for a single configuration.
    struct Plan {
@@ -161,7 +169,8 @@ private:
       std::vector<State> states;  // the legs' first, leg by leg, then the lines'
       std::vector<Step>  steps;   // in the order of evaluation, the closing ones last
       std::vector<int>   table;
-      int fermions = 0, vectors = 0, scalars = 0;
+      std::vector<Closing> closings;
+      int fermions = 0, vectors = 0, scalars = 0, lines = 0;
       int configurations = 0; // of all legs
    };
 
@@ -199,6 +208,7 @@ private:
    Step  MakeStep(const Node &node, const Node::Way &way, const int *partNodes) const;
    void  AddTable(Plan &plan, Step &step, const std::vector<int> &inputs) const;
    int   Configuration(const Plan &plan, unsigned legs, const std::vector<int> &index) const;
+   int   ClosingOf(Plan &plan, int state) const;
 
    // Evaluating it.
    template <typename R>

@@ -394,9 +394,21 @@ void Amplitudes::Run(const Plan &plan, const Step &step, Workspace<R> &w) const
          detail::Accumulate(scalar(c), hel::ScalarScalarToScalar(S(0, c), S(1, c), g0, m, gam), sign, first);
       return;
    case Kernel::kClose: {
+      // VertexFFV(e-, line, vector), the spinor products of the e- and the
+      // line shared by every vector that closes them.
+      const Closing &closing = plan.closings[step.codes[0]];
+      const State &line = plan.states[closing.state];
+      hel::FermionBilinears<R> *products = &w.lines[closing.offset];
+      if (first)
+         for (int r = 0; r < plan.states[0].count; ++r)
+            for (int f = 0; f < line.count; ++f)
+               products[r * line.count + f] =
+                  hel::FermionBilinears<R>(w.fermions[plan.states[0].offset + r], w.fermions[line.offset + f], kTRUE);
       C *amplitude = &w.amplitudes[std::size_t(step.out) * plan.configurations];
-      for (int c = 0; c < plan.configurations; ++c)
-         amplitude[c] = amplitude[c] + sign * hel::VertexFFV(F(0, c), F(1, c), V(2, c), g0, g1);
+      for (int c = 0; c < plan.configurations; ++c) {
+         const hel::FermionBilinears<R> &b = products[table[c * n] * line.count + table[c * n + 1]];
+         amplitude[c] = amplitude[c] + sign * hel::VertexFFV(b, V(2, c), g0, g1);
+      }
       return;
    }
    }
@@ -409,6 +421,7 @@ void Amplitudes::Evaluate(const Plan &plan, const hel::MomentumT<R> *k, const he
    w.fermions.resize(std::max<std::size_t>(w.fermions.size(), plan.fermions));
    w.vectors.resize(std::max<std::size_t>(w.vectors.size(), plan.vectors));
    w.scalars.resize(std::max<std::size_t>(w.scalars.size(), plan.scalars));
+   w.lines.resize(std::max<std::size_t>(w.lines.size(), plan.lines));
    const std::size_t amplitudes = fPairings.size() * std::size_t(plan.configurations);
    w.amplitudes.resize(std::max(w.amplitudes.size(), amplitudes));
    std::fill(w.amplitudes.begin(), w.amplitudes.begin() + amplitudes, hel::ComplexOf<R>(0.));
