@@ -14,16 +14,21 @@ ClassImp(lcme::LCMEProcess)
 
 #if defined(__x86_64__)
 // SSE2 is part of every x86-64: its entry is built with this unit; those of
-// AVX2 and AVX-512 with units of their own.
+// AVX2 and AVX-512 with units of their own, recovering and with plain
+// products.
 MIRELTA_PROCESS_PACKS_ENTRY(sse2, sse2)
 namespace lcme {
 namespace process_packs {
 namespace avx2 {
+namespace plain {
 void Sums(const LCMEProcess &, Long64_t, const Double_t *, Double_t *);
 }
+} // namespace avx2
 namespace avx512 {
+namespace plain {
 void Sums(const LCMEProcess &, Long64_t, const Double_t *, Double_t *);
 }
+} // namespace avx512
 } // namespace process_packs
 } // namespace lcme
 #endif
@@ -261,8 +266,8 @@ Bool_t LCMEProcess::BatchOnLanes(Long64_t n, const Double_t *momenta, Double_t *
    if (!HasOwnSum()) return kFALSE;
 #if defined(__x86_64__)
    switch (batch::Chosen()) {
-   case batch::kAVX512: process_packs::avx512::Sums(*this, n, momenta, out); return kTRUE;
-   case batch::kAVX2: process_packs::avx2::Sums(*this, n, momenta, out); return kTRUE;
+   case batch::kAVX512: process_packs::avx512::plain::Sums(*this, n, momenta, out); return kTRUE;
+   case batch::kAVX2: process_packs::avx2::plain::Sums(*this, n, momenta, out); return kTRUE;
    case batch::kSSE2: process_packs::sse2::Sums(*this, n, momenta, out); return kTRUE;
    default: return kFALSE;
    }

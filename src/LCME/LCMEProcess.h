@@ -82,6 +82,12 @@ public:
    R SumOnLanes(const hel::MomentumT<R> *p, model::Workspace<R> &w) const;
    template <typename B>
    void SumsOnPacks(Long64_t n, const Double_t *momenta, Double_t *out) const;
+   template <typename B>
+   void SumsOnPacks(Long64_t n, const Double_t *momenta, Double_t *out, model::Workspace<B> &w) const;
+   // The same with plain complex products, each group of packs that needs
+   // it evaluated again by `recovering`.
+   template <typename B, typename Entry>
+   void PlainSumsOnPacks(Long64_t n, const Double_t *momenta, Double_t *out, Entry recovering) const;
 
 protected:
    void      Initialize() override;

@@ -10,6 +10,7 @@
 //*************************************************************************
 
 #include <algorithm>
+#include <cmath>
 
 #include "LCME/LCMEProcess.h"
 #include "model/Amplitudes.h"
@@ -44,9 +45,15 @@ R LCMEProcess::SumOnLanes(const hel::MomentumT<R> *p, model::Workspace<R> &w) co
 template <typename B>
 void LCMEProcess::SumsOnPacks(Long64_t n, const Double_t *momenta, Double_t *out) const
 {
+   model::Workspace<B> w;
+   SumsOnPacks(n, momenta, out, w);
+}
+
+template <typename B>
+void LCMEProcess::SumsOnPacks(Long64_t n, const Double_t *momenta, Double_t *out, model::Workspace<B> &w) const
+{
    constexpr Int_t kWidth = static_cast<Int_t>(B::size);
    const Int_t nfinal = GetNumberOfFinalStates();
-   model::Workspace<B> w;
    alignas(64) Double_t lanes[kMaxFinal][4][kWidth];
    for (Long64_t first = 0; first < n; first += kWidth) {
       const Int_t filled = static_cast<Int_t>(std::min<Long64_t>(kWidth, n - first));
@@ -64,6 +71,31 @@ void LCMEProcess::SumsOnPacks(Long64_t n, const Double_t *momenta, Double_t *out
    }
 }
 
+// The same in a unit of plain complex products (MIRELTA_PLAIN_PACK_PRODUCTS),
+// every kernel compiled into it: a group of packs whose evaluation raised a
+// flag or gave a value that is not finite is evaluated again by
+// `recovering`, the entry with C99's products, so that every value has that
+// entry's bits. The flags are read once per group.
+template <typename B, typename Entry>
+MIRELTA_FLATTEN void LCMEProcess::PlainSumsOnPacks(Long64_t n, const Double_t *momenta, Double_t *out,
+                                                   Entry recovering) const
+{
+   constexpr Long64_t kGroup = 8 * static_cast<Long64_t>(B::size);
+   const Int_t nfinal = GetNumberOfFinalStates();
+   model::Workspace<B> w;
+   for (Long64_t first = 0; first < n; first += kGroup) {
+      const Long64_t events = std::min(kGroup, n - first);
+      const Double_t *group = momenta + first * nfinal * 4;
+      Bool_t exact;
+      {
+         const FloatingPointWatch watch;
+         SumsOnPacks(events, group, out + first, w);
+         exact = !watch.Raised() && std::all_of(out + first, out + first + events, [](Double_t x) { return std::isfinite(x); });
+      }
+      if (!exact) recovering(*this, events, group, out + first);
+   }
+}
+
 } // namespace lcme
 
 // The batch entry of the packs of the xsimd architecture `arch`, in
@@ -75,6 +107,23 @@ void LCMEProcess::SumsOnPacks(Long64_t n, const Double_t *momenta, Double_t *out
    void Sums(const LCMEProcess &process, Long64_t n, const Double_t *momenta, Double_t *out)      \
    {                                                                                               \
       process.SumsOnPacks<xsimd::batch<Double_t, xsimd::arch>>(n, momenta, out);                   \
+   }                                                                                               \
+   }                                                                                               \
+   }                                                                                               \
+   }
+
+// The entry with plain products, in namespace lcme::process_packs::set::plain,
+// falling back on lcme::process_packs::set's for a group that needs it.
+#define MIRELTA_PROCESS_PLAIN_PACKS_ENTRY(set, arch)                                               \
+   namespace lcme {                                                                                \
+   namespace process_packs {                                                                       \
+   namespace set {                                                                                 \
+   void Sums(const LCMEProcess &, Long64_t, const Double_t *, Double_t *);                         \
+   namespace plain {                                                                               \
+   void Sums(const LCMEProcess &process, Long64_t n, const Double_t *momenta, Double_t *out)      \
+   {                                                                                               \
+      process.PlainSumsOnPacks<xsimd::batch<Double_t, xsimd::arch>>(n, momenta, out, &set::Sums);  \
+   }                                                                                               \
    }                                                                                               \
    }                                                                                               \
    }                                                                                               \
