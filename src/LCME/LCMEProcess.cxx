@@ -40,8 +40,20 @@ struct LCMEProcess::Compiled {
    std::vector<model::Subprocess>                  subprocesses; // those with diagrams
    std::vector<std::unique_ptr<model::Amplitudes>> amplitudes;   // one per subprocess
    std::string                                     error;        // why there is none
+   std::vector<double>                             symmetry;     // 1/prod(n_k!) of each subprocess
    model::Workspace<Double_t>                      work;         // of the one-event sums
 };
+
+namespace {
+// 1/prod(n_k!) for the n_k identical final particles of each kind.
+double IdenticalParticlesFactor(const model::Subprocess &s)
+{
+   std::map<int, int> count;
+   double factor = 1.;
+   for (const int pdg : s.finals) factor /= ++count[pdg];
+   return factor;
+}
+} // namespace
 
 LCMEProcess::LCMEProcess() : LCMEBase(), fProcess(), fSubprocess(0), fNFinal(0), fHel{} {}
 
@@ -78,6 +90,7 @@ void LCMEProcess::Compile(Bool_t report)
             continue;
          }
          c.subprocesses.push_back(s);
+         c.symmetry.push_back(IdenticalParticlesFactor(s));
          c.amplitudes.push_back(std::move(amplitudes));
       }
       if (c.subprocesses.empty() && c.error.empty()) c.error = "no tree-level diagram";
@@ -152,13 +165,21 @@ void LCMEProcess::SetMomentumFinal(TLorentzVector *vLortz)
    });
 }
 
-// 1/prod(n_k!) for the n_k identical final particles of each kind.
 double LCMEProcess::SymmetryFactor() const
 {
-   std::map<int, int> count;
-   double factor = 1.;
-   for (const int pdg : fCompiled->subprocesses[fSubprocess].finals) factor /= ++count[pdg];
-   return factor;
+   return fCompiled->symmetry[fSubprocess];
+}
+
+LCMEProcess::SumFactors LCMEProcess::Factors() const
+{
+   SumFactors f;
+   f.symmetry = SymmetryFactor();
+   for (Int_t pair = 0; pair < 4; ++pair) {
+      Int_t hel[2];
+      LeptonPairHelicities(kLeptonPairAxis.fValue[pair], hel);
+      f.weight[pair] = ElectronWeight(hel[0]) * PositronWeight(hel[1]);
+   }
+   return f;
 }
 
 Double_t LCMEProcess::GetMatrixElement2()
@@ -170,7 +191,7 @@ Double_t LCMEProcess::GetMatrixElement2()
    if (HasOwnSum()) {
       hel::Momentum p[kMaxFinal];
       FinalMomenta(p);
-      return SumOnLanes(p, fCompiled->work);
+      return SumOnLanes(p, fCompiled->work, Factors());
    }
    const model::Amplitudes &a = Evaluated();
    HelicityAxis axes[kMaxFinal];

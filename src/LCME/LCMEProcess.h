@@ -75,11 +75,19 @@ public:
    // vertices), then "N diagrams".
    std::string GetDiagrams() const;
 
+   // What the terms of the polarised sum share: the factor of identical
+   // particles and the beam-polarisation weights of the lepton pairs, in
+   // the order of kLeptonPairAxis.
+   struct SumFactors {
+      Double_t symmetry;
+      Double_t weight[4];
+   };
+   SumFactors Factors() const;
    // The whole polarised sum of the event of final-state momenta p (one
    // event, or a pack of them), with the wave functions in w; and that of
    // n events of the batch layout on packs of B (LCMEProcessLanes.h).
    template <typename R>
-   R SumOnLanes(const hel::MomentumT<R> *p, model::Workspace<R> &w) const;
+   R SumOnLanes(const hel::MomentumT<R> *p, model::Workspace<R> &w, const SumFactors &factors) const;
    template <typename B>
    void SumsOnPacks(Long64_t n, const Double_t *momenta, Double_t *out) const;
    template <typename B>
@@ -122,7 +130,7 @@ private:
    void   FinalMomenta(hel::Momentum *p) const;
    void   Legs(const Int_t *vHel, hel::Momentum *k, hel::Momentum *p, int *h);
    double Amplitude2(const Int_t *vHel);
-   double SymmetryFactor() const;
+   double SymmetryFactor() const; // 1/prod(n_k!) for the n_k identical final particles of each kind
 
    ClassDefOverride(LCMEProcess, 1) // Matrix Element of an e+e- process given by its final state
 };

@@ -21,23 +21,17 @@ namespace lcme {
 // GetMatrixElement2(vHel), each in the evaluation of its own single-
 // helicity value.
 template <typename R>
-R LCMEProcess::SumOnLanes(const hel::MomentumT<R> *p, model::Workspace<R> &w) const
+R LCMEProcess::SumOnLanes(const hel::MomentumT<R> *p, model::Workspace<R> &w, const SumFactors &factors) const
 {
    const R s = TotalMass2(p, GetNumberOfFinalStates());
    hel::MomentumT<R> k[2];
    BeamMomenta(s, k);
    const R fx = FluxFactor(1., s, BeamVelocity(s));
-   const R symmetry(SymmetryFactor());
-   Double_t weight[4]; // of the beams' lepton pairs, in the order of kLeptonPairAxis
-   for (Int_t pair = 0; pair < 4; ++pair) {
-      Int_t hel[2];
-      LeptonPairHelicities(kLeptonPairAxis.fValue[pair], hel);
-      weight[pair] = ElectronWeight(hel[0]) * PositronWeight(hel[1]);
-   }
+   const R symmetry(factors.symmetry);
    R sigma(0.);
    Evaluated().ForEachConfiguration(k, p, w, [&](int pair, const R &amp2) {
       const R value = fMEType == 1 ? CrossSection(fx, amp2, symmetry) : fMEType == 2 ? amp2 : R(0.);
-      sigma = sigma + value * weight[pair];
+      sigma = sigma + value * factors.weight[pair];
    });
    return sigma;
 }
@@ -54,6 +48,7 @@ void LCMEProcess::SumsOnPacks(Long64_t n, const Double_t *momenta, Double_t *out
 {
    constexpr Int_t kWidth = static_cast<Int_t>(B::size);
    const Int_t nfinal = GetNumberOfFinalStates();
+   const SumFactors factors = Factors();
    alignas(64) Double_t lanes[kMaxFinal][4][kWidth];
    for (Long64_t first = 0; first < n; first += kWidth) {
       const Int_t filled = static_cast<Int_t>(std::min<Long64_t>(kWidth, n - first));
@@ -66,7 +61,7 @@ void LCMEProcess::SumsOnPacks(Long64_t n, const Double_t *momenta, Double_t *out
       for (Int_t k = 0; k < nfinal; ++k)
          for (Int_t mu = 0; mu < 4; ++mu) p[k].v[mu] = B::load_aligned(lanes[k][mu]);
       alignas(64) Double_t result[kWidth];
-      SumOnLanes(p, w).store_aligned(result);
+      SumOnLanes(p, w, factors).store_aligned(result);
       std::copy(result, result + filled, out + first);
    }
 }
