@@ -127,7 +127,7 @@ private:
       for (Int_t j = 1; j < n; ++j) total = total + p[j];
       return total.Mag2();
    }
-   void   FinalMomenta(hel::Momentum *p) const;
+   void   FinalMomenta(hel::Momentum *p) const; // the event's, as plain momenta
    void   Legs(const Int_t *vHel, hel::Momentum *k, hel::Momentum *p, int *h);
    double Amplitude2(const Int_t *vHel);
    double SymmetryFactor() const; // 1/prod(n_k!) for the n_k identical final particles of each kind
