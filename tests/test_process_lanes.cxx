@@ -5,9 +5,11 @@
 // vertex, run lane by lane), two quark pairs (two colour pairings), three Z
 // with the Higgs exchange and a quartic gauge vertex; for any batch size,
 // hostile events and the settings the sum reads. The one-event sum is, to
-// the bit, the sum of its single-helicity terms in their order. Run once per
-// instruction set (MIRELTA_SIMD, tests/CMakeLists.txt).
+// the bit, the sum of its single-helicity terms in their order, and the
+// plan of one helicity configuration gives the bits of the plan of all.
+// Run once per instruction set (MIRELTA_SIMD, tests/CMakeLists.txt).
 
+#include <cmath>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -18,6 +20,7 @@
 
 #include "LCME/LCMEBatch.h"
 #include "LCME/LCMEProcess.h"
+#include "model/Amplitudes.h"
 #include "support/ProcessTests.h"
 
 namespace {
@@ -113,5 +116,48 @@ TEST(ProcessLanes, TheSumIsItsSingleHelicityTermsInTheirOrder)
          different += !SameBits(me.GetMatrixElement2(), byTerms);
       }
       EXPECT_EQ(different, 0);
+   }
+}
+
+// The plan of one helicity configuration (ColourAmplitudes, Amplitude2) and
+// the plan of all of them (ForEachConfiguration) evaluate each amplitude in
+// the same order.
+TEST(ProcessLanes, OneConfigurationHasTheBitsOfAllConfigurations)
+{
+   for (const char *text : {"e+ e- > mu- mu+", "e+ e- > mu- vm~ u d~", "e+ e- > u u~ d d~", "e+ e- > w+ w- z"}) {
+      SCOPED_TRACE(text);
+      lcme::model::ProcessDefinition def;
+      std::string error;
+      ASSERT_TRUE(lcme::model::ParseProcess(text, def, error)) << error;
+      const std::vector<lcme::model::Subprocess> subs = lcme::model::Subprocesses(def, error);
+      ASSERT_EQ(subs.size(), 1u) << error;
+      lcme::model::Amplitudes a(subs[0], def.excluded, GENSMParameters());
+      auto p = StringProcess(text, 500.);
+      ASSERT_TRUE(p);
+      for (const mirelta_test::Event &e : mirelta_test::RandomEvents(p->Tree(), 500., 5, 41)) {
+         std::vector<hel::Momentum> q;
+         TLorentzVector total;
+         for (int j = 0; j + 2 < a.NumLegs(); ++j) {
+            q.push_back({{e[j].E(), e[j].X(), e[j].Y(), e[j].Z()}});
+            total += e[j];
+         }
+         const double eb = total.M() / 2., pb = std::sqrt((eb - kM_e) * (eb + kM_e));
+         const hel::Momentum k[2] = {{{eb, 0., 0., pb}}, {{eb, 0., 0., -pb}}};
+         std::vector<double> all;
+         lcme::model::Workspace<Double_t> w;
+         a.ForEachConfiguration(k, q.data(), w, [&](int, double x) { all.push_back(x); });
+         ASSERT_EQ(int(all.size()), a.NumConfigurations());
+         int different = 0;
+         std::vector<int> index(a.NumLegs(), 0), h(a.NumLegs());
+         for (int c = 0; c < a.NumConfigurations(); ++c) {
+            // The configuration c, the last leg fastest.
+            for (int leg = 0; leg < a.NumLegs(); ++leg) h[leg] = a.Helicities(leg)[index[leg]];
+            EXPECT_EQ(a.ConfigurationOf(h.data()), c);
+            different += !SameBits(a.Amplitude2(k, q.data(), h.data()), all[c]);
+            for (int leg = a.NumLegs() - 1; leg >= 0 && ++index[leg] == int(a.Helicities(leg).size()); --leg)
+               index[leg] = 0;
+         }
+         EXPECT_EQ(different, 0);
+      }
    }
 }

@@ -41,6 +41,7 @@ struct LCMEProcess::Compiled {
    std::vector<std::unique_ptr<model::Amplitudes>> amplitudes;   // one per subprocess
    std::string                                     error;        // why there is none
    std::vector<double>                             symmetry;     // 1/prod(n_k!) of each subprocess
+   std::vector<double>                             amp2;         // |M|^2 of every helicity configuration of the event
    model::Workspace<Double_t>                      work;         // of the one-event sums
 };
 
@@ -75,6 +76,7 @@ MIRELTA_LCME_COPY_AND_STREAMER(LCMEProcess)
 // is reported (if `report`) and leaves the object without one.
 void LCMEProcess::Compile(Bool_t report)
 {
+   NewEvent();
    fCompiled = std::make_unique<Compiled>();
    Compiled &c = *fCompiled;
    if (model::ParseProcess(fProcess.Data(), c.definition, c.error)) {
@@ -118,6 +120,7 @@ void LCMEProcess::SetSubprocess(Int_t i)
       return;
    }
    fSubprocess = i;
+   NewEvent();
 }
 
 Int_t LCMEProcess::GetNumberOfFinalStates() const
@@ -247,12 +250,23 @@ const model::Amplitudes &LCMEProcess::Evaluated() const
    return *fCompiled->amplitudes[fSubprocess];
 }
 
+// |M|^2 of the configuration vHel. The terms of a helicity sum ask for
+// every configuration of an event in turn: the plan evaluates them all at
+// the first, each with the bits of its own evaluation.
 double LCMEProcess::Amplitude2(const Int_t *vHel)
 {
    hel::Momentum k[2], p[kMaxFinal];
    int h[2 + kMaxFinal];
    Legs(vHel, k, p, h);
-   return fCompiled->amplitudes[fSubprocess]->Amplitude2(k, p, h);
+   const model::Amplitudes &a = Evaluated();
+   Reuse(fConfigurations, 0, [&] {
+      std::vector<double> &amp2 = fCompiled->amp2;
+      amp2.resize(a.NumConfigurations());
+      int next = 0;
+      a.ForEachConfiguration(k, p, fCompiled->work, [&](int, Double_t x) { amp2[next++] = x; });
+      return kTRUE;
+   });
+   return fCompiled->amp2[a.ConfigurationOf(h)];
 }
 
 Double_t LCMEProcess::DSigmaDX()

@@ -116,6 +116,7 @@ private:
    TLorentzVector fMomenta[kMaxFinal];   // the event's final momenta
    Int_t          fHel[1 + kMaxFinal];   //! helicities of the single-helicity evaluation
    std::unique_ptr<Compiled> fCompiled;  //! what the string makes
+   EventCache<Bool_t, 1> fConfigurations; //! whether the event's amp2 of every configuration is made
 
    void   Compile(Bool_t report);
    const model::Amplitudes &Evaluated() const; // the amplitudes of the subprocess evaluated

@@ -559,6 +559,16 @@ void Amplitudes::Compile(Plan &plan, const std::vector<int> &counts) const
    }
 }
 
+int Amplitudes::ConfigurationOf(const int *h) const
+{
+   int c = 0;
+   for (int leg = 0; leg < NumLegs(); ++leg) {
+      const std::vector<int> &values = fHelicities[leg];
+      c = c * int(values.size()) + int(std::find(values.begin(), values.end(), h[leg]) - values.begin());
+   }
+   return c;
+}
+
 // The closing of the barred line `state`, added if it is new.
 int Amplitudes::ClosingOf(Plan &plan, int state) const
 {

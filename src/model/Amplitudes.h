@@ -88,8 +88,11 @@ public:
    // the same configuration's term in ForEachConfiguration.
    double Amplitude2(const hel::Momentum *k, const hel::Momentum *p, const int *h);
 
-   // The number of helicity configurations of all legs.
+   // The number of helicity configurations of all legs, and the index in
+   // ForEachConfiguration's order of the configuration h (one helicity of
+   // Helicities per leg, the beams first).
    int NumConfigurations() const { return fFull.configurations; }
+   int ConfigurationOf(const int *h) const;
    // term(pair, amp2) for every helicity configuration of the legs in turn,
    // the beams outermost (the e-, then the e+, each in the order of its
    // Helicities) and the last leg innermost: pair is the beams' index 0 to 3
