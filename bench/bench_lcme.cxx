@@ -31,6 +31,27 @@ struct Fixture {
    std::vector<int> helicities;
 };
 
+// Process strings, by the short name of their entries: e+e- -> mu+ mu-
+// against FF, ZH with its Z decayed against ZH, and the four-fermion CC10
+// final state at 250 GeV.
+struct StringProcess {
+   const char *name;
+   const char *process;
+   double      sqrts;
+};
+const StringProcess kStrings[] = {
+   {"FF", "e+ e- > mu- mu+", 500.},
+   {"ZH", "e+ e- > z h, z > mu+ mu-", 500.},
+   {"CC10", "e+ e- > mu- vm~ u d~", 250.},
+};
+
+double Sqrts(const std::string &name)
+{
+   for (const StringProcess &s : kStrings)
+      if (name == s.process) return s.sqrts;
+   return name == "NNHH" ? 1000. : 500.;
+}
+
 Fixture Make(const std::string &name)
 {
    // The threaded benchmark builds one fixture per thread; the capture of the
@@ -39,7 +60,7 @@ Fixture Make(const std::string &name)
    std::lock_guard<std::mutex> lock(mutex);
    lcgen::Setup s;
    s.process = name;
-   s.sqrts = name == "NNHH" ? 1000. : 500.;
+   s.sqrts = Sqrts(name);
    Fixture f;
    mirelta_test::CaptureStdout([&] {
       mirelta_test::CaptureStderr([&] {
@@ -192,6 +213,10 @@ int Register()
       benchmark::RegisterBenchmark(("Single/" + name).c_str(), BM_Single, name);
       benchmark::RegisterBenchmark(("SetMomentum/" + name).c_str(), BM_SetMomentum, name);
       benchmark::RegisterBenchmark(("SingleAtOnePoint/" + name).c_str(), BM_SingleOnly, name);
+   }
+   for (const StringProcess &s : kStrings) {
+      benchmark::RegisterBenchmark((std::string("Sum/String/") + s.name).c_str(), BM_Sum, std::string(s.process));
+      benchmark::RegisterBenchmark((std::string("Batch/String/") + s.name).c_str(), BM_Batch, std::string(s.process));
    }
    int cores = std::max(1u, std::thread::hardware_concurrency());
    for (const std::string &name : {std::string("ZH"), std::string("ZZZ")})

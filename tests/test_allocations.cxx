@@ -91,3 +91,32 @@ TEST(Allocations, NoneInAnyEvaluation)
       EXPECT_GT(sum, 0.) << name;
    }
 }
+
+TEST(Allocations, NoneInTheEvaluationOfProcessStrings)
+{
+   for (const char *text : {"e+ e- > mu- mu+", "e+ e- > z h, z > mu+ mu-", "e+ e- > mu- vm~ u d~"}) {
+      lcgen::Setup s;
+      s.process = text;
+      s.sqrts = 250.;
+      std::unique_ptr<lcgen::Process> p;
+      CaptureStdout([&] { CaptureStderr([&] { p = lcgen::MakeProcess(s); }); });
+      ASSERT_TRUE(p) << text;
+      lcme::LCMEBase &me = p->MatrixElement();
+      std::vector<Event> events = RandomEvents(p->Tree(), s.sqrts, 20, 1);
+      int hel[8] = {-1, -1, -1, -1, -1, -1, -1, -1};
+      double sum = 0;
+      // Warm up first: the wave functions' workspaces are sized on first use.
+      me.SetMomentumFinal(events[0].data());
+      sum += me.GetMatrixElement2() + me.GetMatrixElement2(hel);
+      gAllocations = 0;
+      gCounting = true;
+      for (Event &e : events) {
+         me.SetMomentumFinal(e.data());
+         sum += me.GetMatrixElement2();
+         sum += me.GetMatrixElement2(hel);
+      }
+      gCounting = false;
+      EXPECT_EQ(gAllocations.load(), 0) << text;
+      EXPECT_GT(sum, 0.) << text;
+   }
+}

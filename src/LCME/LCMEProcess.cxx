@@ -3,10 +3,35 @@
 #include <iostream>
 #include <map>
 
-#include "model/Amplitudes.h"
+#include "LCME/LCMEBatch.h"
 #include "model/SMModel.h"
+#if defined(__x86_64__)
+#include "hellib/HELLanes.h"
+#endif
+#include "LCME/LCMEProcessLanes.h"
 
 ClassImp(lcme::LCMEProcess)
+
+#if defined(__x86_64__)
+// SSE2 is part of every x86-64: its entry is built with this unit; those of
+// AVX2 and AVX-512 with units of their own, recovering and with plain
+// products.
+MIRELTA_PROCESS_PACKS_ENTRY(sse2, sse2)
+namespace lcme {
+namespace process_packs {
+namespace avx2 {
+namespace plain {
+void Sums(const LCMEProcess &, Long64_t, const Double_t *, Double_t *);
+}
+} // namespace avx2
+namespace avx512 {
+namespace plain {
+void Sums(const LCMEProcess &, Long64_t, const Double_t *, Double_t *);
+}
+} // namespace avx512
+} // namespace process_packs
+} // namespace lcme
+#endif
 
 namespace lcme {
 
@@ -15,7 +40,21 @@ struct LCMEProcess::Compiled {
    std::vector<model::Subprocess>                  subprocesses; // those with diagrams
    std::vector<std::unique_ptr<model::Amplitudes>> amplitudes;   // one per subprocess
    std::string                                     error;        // why there is none
+   std::vector<double>                             symmetry;     // 1/prod(n_k!) of each subprocess
+   std::vector<double>                             amp2;         // |M|^2 of every helicity configuration of the event
+   model::Workspace<Double_t>                      work;         // of the one-event sums
 };
+
+namespace {
+// 1/prod(n_k!) for the n_k identical final particles of each kind.
+double IdenticalParticlesFactor(const model::Subprocess &s)
+{
+   std::map<int, int> count;
+   double factor = 1.;
+   for (const int pdg : s.finals) factor /= ++count[pdg];
+   return factor;
+}
+} // namespace
 
 LCMEProcess::LCMEProcess() : LCMEBase(), fProcess(), fSubprocess(0), fNFinal(0), fHel{} {}
 
@@ -37,6 +76,7 @@ MIRELTA_LCME_COPY_AND_STREAMER(LCMEProcess)
 // is reported (if `report`) and leaves the object without one.
 void LCMEProcess::Compile(Bool_t report)
 {
+   NewEvent();
    fCompiled = std::make_unique<Compiled>();
    Compiled &c = *fCompiled;
    if (model::ParseProcess(fProcess.Data(), c.definition, c.error)) {
@@ -52,6 +92,7 @@ void LCMEProcess::Compile(Bool_t report)
             continue;
          }
          c.subprocesses.push_back(s);
+         c.symmetry.push_back(IdenticalParticlesFactor(s));
          c.amplitudes.push_back(std::move(amplitudes));
       }
       if (c.subprocesses.empty() && c.error.empty()) c.error = "no tree-level diagram";
@@ -79,6 +120,7 @@ void LCMEProcess::SetSubprocess(Int_t i)
       return;
    }
    fSubprocess = i;
+   NewEvent();
 }
 
 Int_t LCMEProcess::GetNumberOfFinalStates() const
@@ -158,13 +200,21 @@ void LCMEProcess::SetMomentumFinal(TLorentzVector *vLortz)
    });
 }
 
-// 1/prod(n_k!) for the n_k identical final particles of each kind.
 double LCMEProcess::SymmetryFactor() const
 {
-   std::map<int, int> count;
-   double factor = 1.;
-   for (const int pdg : fCompiled->subprocesses[fSubprocess].finals) factor /= ++count[pdg];
-   return factor;
+   return fCompiled->symmetry[fSubprocess];
+}
+
+LCMEProcess::SumFactors LCMEProcess::Factors() const
+{
+   SumFactors f;
+   f.symmetry = SymmetryFactor();
+   for (Int_t pair = 0; pair < 4; ++pair) {
+      Int_t hel[2];
+      LeptonPairHelicities(kLeptonPairAxis.fValue[pair], hel);
+      f.weight[pair] = ElectronWeight(hel[0]) * PositronWeight(hel[1]);
+   }
+   return f;
 }
 
 Double_t LCMEProcess::GetMatrixElement2()
@@ -173,7 +223,12 @@ Double_t LCMEProcess::GetMatrixElement2()
       std::cerr << "lcme::LCMEProcess::GetMatrixElement2: no process (\"" << fProcess << "\")" << std::endl;
       return 0.;
    }
-   model::Amplitudes &a = *fCompiled->amplitudes[fSubprocess];
+   if (HasOwnSum()) {
+      hel::Momentum p[kMaxFinal];
+      FinalMomenta(p);
+      return SumOnLanes(p, fCompiled->work, Factors());
+   }
+   const model::Amplitudes &a = Evaluated();
    HelicityAxis axes[kMaxFinal];
    for (Int_t k = 0; k < GetNumberOfFinalStates(); ++k) {
       const std::vector<int> &h = a.Helicities(k + 2);
@@ -203,7 +258,7 @@ void LCMEProcess::SetHelicities(Int_t *vHel)
 void LCMEProcess::ClampHelicities(const Int_t *vHel, Int_t *hel) const
 {
    hel[0] = vHel[0];
-   const model::Amplitudes &a = *fCompiled->amplitudes[fSubprocess];
+   const model::Amplitudes &a = Evaluated();
    for (Int_t k = 0; k < GetNumberOfFinalStates(); ++k) {
       const std::vector<int> &h = a.Helicities(k + 2);
       hel[k + 1] = std::find(h.begin(), h.end(), vHel[k + 1]) != h.end() ? vHel[k + 1] : h[0];
@@ -214,31 +269,48 @@ void LCMEProcess::ClampHelicities(const Int_t *vHel, Int_t *hel) const
 // beams first) of the event for the entries vHel.
 void LCMEProcess::Legs(const Int_t *vHel, hel::Momentum *k, hel::Momentum *p, int *h)
 {
-   UpdateKinematics();
    const Int_t n = GetNumberOfFinalStates();
-   TLorentzVector total;
-   for (Int_t j = 0; j < n; ++j) {
-      p[j] = Plain(fMomenta[j]);
-      total += fMomenta[j];
-   }
-   BeamMomenta(total.M2(), k);
+   FinalMomenta(p);
+   BeamMomenta(TotalMass2(p, n), k);
    LeptonPairHelicities(vHel[0], h);
    for (Int_t j = 0; j < n; ++j) h[2 + j] = vHel[1 + j];
 }
 
+void LCMEProcess::FinalMomenta(hel::Momentum *p) const
+{
+   UpdateKinematics();
+   for (Int_t j = 0; j < GetNumberOfFinalStates(); ++j) p[j] = Plain(fMomenta[j]);
+}
+
+const model::Amplitudes &LCMEProcess::Evaluated() const
+{
+   return *fCompiled->amplitudes[fSubprocess];
+}
+
+// |M|^2 of the configuration vHel. The terms of a helicity sum ask for
+// every configuration of an event in turn: the plan evaluates them all at
+// the first, each with the bits of its own evaluation.
 double LCMEProcess::Amplitude2(const Int_t *vHel)
 {
    hel::Momentum k[2], p[kMaxFinal];
    int h[2 + kMaxFinal];
    Legs(vHel, k, p, h);
-   return fCompiled->amplitudes[fSubprocess]->Amplitude2(k, p, h);
+   const model::Amplitudes &a = Evaluated();
+   Reuse(fConfigurations, 0, [&] {
+      std::vector<double> &amp2 = fCompiled->amp2;
+      amp2.resize(a.NumConfigurations());
+      int next = 0;
+      a.ForEachConfiguration(k, p, fCompiled->work, [&](int, Double_t x) { amp2[next++] = x; });
+      return kTRUE;
+   });
+   return fCompiled->amp2[a.ConfigurationOf(h)];
 }
 
 Double_t LCMEProcess::DSigmaDX()
 {
-   TLorentzVector total;
-   for (Int_t k = 0; k < GetNumberOfFinalStates(); ++k) total += fMomenta[k];
-   const Double_t s = total.M2();
+   hel::Momentum p[kMaxFinal];
+   FinalMomenta(p);
+   const Double_t s = TotalMass2(p, GetNumberOfFinalStates());
    return CrossSection(FluxFactor(1., s, BeamVelocity(s)), Amplitude2(fHel), SymmetryFactor());
 }
 
@@ -251,6 +323,30 @@ Complex_t LCMEProcess::FullAmplitude()
    Legs(fHel, k, p, h);
    const std::vector<Complex_t> a = fCompiled->amplitudes[fSubprocess]->ColourAmplitudes(k, p, h);
    return a.empty() ? Complex_t(0.) : a[0];
+}
+
+// The whole polarised sum in one function (SumOnLanes), for one event or a
+// pack of them, where it is this class's own sum: a subclass or a caller
+// collecting the helicity terms take the sum term by term.
+Bool_t LCMEProcess::HasOwnSum() const
+{
+   return IsValid() && IsExactly(*this) && !IsRecordingTerms();
+}
+
+Bool_t LCMEProcess::BatchOnLanes(Long64_t n, const Double_t *momenta, Double_t *out)
+{
+   if (!HasOwnSum()) return kFALSE;
+#if defined(__x86_64__)
+   switch (batch::Chosen()) {
+   case batch::kAVX512: process_packs::avx512::plain::Sums(*this, n, momenta, out); return kTRUE;
+   case batch::kAVX2: process_packs::avx2::plain::Sums(*this, n, momenta, out); return kTRUE;
+   case batch::kSSE2: process_packs::sse2::Sums(*this, n, momenta, out); return kTRUE;
+   default: return kFALSE;
+   }
+#else
+   (void)n, (void)momenta, (void)out;
+   return kFALSE;
+#endif
 }
 
 } // namespace lcme

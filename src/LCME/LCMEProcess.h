@@ -21,6 +21,10 @@
 //*   vHel[0] is the beams' lepton-pair index (-2, -1, 1, 2: (e-, e+) =
 //*   (-,-), (-,+), (+,-), (+,+)), vHel[1 + k] the helicity of slot k: -1, +1
 //*   for fermions and the photon, -1, 0, +1 for W and Z, 0 for the Higgs.
+//*
+//*   The polarised sum is the compiled recursion's (model::Amplitudes), on
+//*   one event or on SIMD packs of events for the batches, with the same
+//*   bits; it is the sum of the single-helicity terms in their order.
 //*************************************************************************
 
 #include <memory>
@@ -31,6 +35,12 @@
 #include "TString.h"
 
 namespace lcme {
+
+namespace model {
+class Amplitudes;
+template <typename R>
+struct Workspace;
+} // namespace model
 
 class LCMEProcess : public LCMEBase {
 public:
@@ -76,6 +86,28 @@ public:
    // flow by which the event files pick an event's colour lines.
    std::vector<Double_t> GetColourFlowWeights(const Int_t *vHel);
 
+   // What the terms of the polarised sum share: the factor of identical
+   // particles and the beam-polarisation weights of the lepton pairs, in
+   // the order of kLeptonPairAxis.
+   struct SumFactors {
+      Double_t symmetry;
+      Double_t weight[4];
+   };
+   SumFactors Factors() const;
+   // The whole polarised sum of the event of final-state momenta p (one
+   // event, or a pack of them), with the wave functions in w; and that of
+   // n events of the batch layout on packs of B (LCMEProcessLanes.h).
+   template <typename R>
+   R SumOnLanes(const hel::MomentumT<R> *p, model::Workspace<R> &w, const SumFactors &factors) const;
+   template <typename B>
+   void SumsOnPacks(Long64_t n, const Double_t *momenta, Double_t *out) const;
+   template <typename B>
+   void SumsOnPacks(Long64_t n, const Double_t *momenta, Double_t *out, model::Workspace<B> &w) const;
+   // The same with plain complex products, each group of packs that needs
+   // it evaluated again by `recovering`.
+   template <typename B, typename Entry>
+   void PlainSumsOnPacks(Long64_t n, const Double_t *momenta, Double_t *out, Entry recovering) const;
+
 protected:
    void      Initialize() override;
    void      AfterReading() override;
@@ -83,6 +115,8 @@ protected:
    Double_t  DSigmaDX() override;
    Complex_t FullAmplitude() override;
    void      SetHelicities(Int_t *vHel) override;
+   Bool_t    BatchOnLanes(Long64_t n, const Double_t *momenta, Double_t *out) override;
+   Bool_t    HasOwnSum() const; // GetMatrixElement2() is SumOnLanes
 
 private:
    struct Compiled; // the parsed process, its subprocesses and amplitudes
@@ -93,12 +127,23 @@ private:
    TLorentzVector fMomenta[kMaxFinal];   // the event's final momenta
    Int_t          fHel[1 + kMaxFinal];   //! helicities of the single-helicity evaluation
    std::unique_ptr<Compiled> fCompiled;  //! what the string makes
+   EventCache<Bool_t, 1> fConfigurations; //! whether the event's amp2 of every configuration is made
 
    void   Compile(Bool_t report);
+   const model::Amplitudes &Evaluated() const; // the amplitudes of the subprocess evaluated
+   // s of the final momenta p[0..n).
+   template <typename R>
+   static R TotalMass2(const hel::MomentumT<R> *p, Int_t n)
+   {
+      hel::MomentumT<R> total = p[0];
+      for (Int_t j = 1; j < n; ++j) total = total + p[j];
+      return total.Mag2();
+   }
+   void   FinalMomenta(hel::Momentum *p) const; // the event's, as plain momenta
    void   Legs(const Int_t *vHel, hel::Momentum *k, hel::Momentum *p, int *h);
    void   ClampHelicities(const Int_t *vHel, Int_t *hel) const;
    double Amplitude2(const Int_t *vHel);
-   double SymmetryFactor() const;
+   double SymmetryFactor() const; // 1/prod(n_k!) for the n_k identical final particles of each kind
 
    ClassDefOverride(LCMEProcess, 1) // Matrix Element of an e+e- process given by its final state
 };

@@ -33,49 +33,6 @@ int CyclicPosition(int pdg)
    return pdg == -24 ? 0 : pdg == 24 ? 1 : 2;
 }
 
-// The off-shell fermion of mass m after f meets the scalar sc with chiral
-// couplings gl, gr: d (q/ + m) (gl PL + gr PR) f for a column spinor and
-// d f (gl PL + gr PR) (q/ + m) for a barred one, d = -1/D, in the chiral
-// representation of the kernels (components 0, 1 left-handed).
-hel::Fermion FermionAfterScalar(const hel::Fermion &f, const hel::Scalar &sc, double gl, double gr, double m,
-                                double gam)
-{
-   const hel::detail::OffShellLine<Double_t> line(f.p, sc.p, f.incoming, m, gam);
-   const Complex_t a[4] = {gl * f[0] * sc.c, gl * f[1] * sc.c, gr * f[2] * sc.c, gr * f[3] * sc.c};
-   hel::Fermion o;
-   o.p = line.q;
-   o.incoming = line.incoming;
-   if (o.incoming) {
-      o[0] = (line.qm * a[2] - line.tm * a[3] + m * a[0]) * line.d;
-      o[1] = (line.qp * a[3] - line.tp * a[2] + m * a[1]) * line.d;
-      o[2] = (line.qp * a[0] + line.tm * a[1] + m * a[2]) * line.d;
-      o[3] = (line.qm * a[1] + line.tp * a[0] + m * a[3]) * line.d;
-   } else {
-      o[0] = (line.qp * a[2] + line.tp * a[3] + m * a[0]) * line.d;
-      o[1] = (line.qm * a[3] + line.tm * a[2] + m * a[1]) * line.d;
-      o[2] = (line.qm * a[0] - line.tp * a[1] + m * a[2]) * line.d;
-      o[3] = (line.qp * a[1] - line.tm * a[0] + m * a[3]) * line.d;
-   }
-   return o;
-}
-
-// The two scalars of a V V S S vertex as one, for the kernels of V V S.
-hel::Scalar ScalarPair(const hel::Scalar &a, const hel::Scalar &b)
-{
-   return {a.c * b.c, a.p + b.p};
-}
-
-// The off-shell scalar after two vectors meet a scalar (V V S S).
-hel::Scalar ScalarAfterVectors(const hel::Vector &v1, const hel::Vector &v2, const hel::Scalar &s, double g, double m,
-                               double gam)
-{
-   hel::Scalar o;
-   o.p = (v1.p + v2.p) + s.p;
-   const Complex_t dg = hel::detail::Quotient(Complex_t(-g), hel::detail::Denominator(o.p.Mag2(), m, gam));
-   o.c = (dg * hel::detail::DotC(v1, v2)) * s.c;
-   return o;
-}
-
 // Whether a kernel makes the line of particle pdg from these parts: every
 // three-point vertex, the quartic gauge vertices and V V S S; not yet H H H H.
 bool HasKernel(int pdg, const Split &s)
@@ -154,6 +111,20 @@ int ColourLoops(const std::vector<std::pair<int, int>> &a, const std::vector<std
 
 } // namespace
 
+namespace detail {
+hel::Vector QuarticCurrent(const int *codes, const hel::Vector &v1, const hel::Vector &v2, const hel::Vector &v3,
+                           double g, double m, double gam)
+{
+   const hel::Momentum q = (v1.p + v2.p) + v3.p;
+   return CutCurrent(
+      [&](const hel::Vector &cut) {
+         const hel::Vector *legs[4] = {&cut, &v1, &v2, &v3};
+         return QuarticVertex(codes, legs, g);
+      },
+      q, m, gam);
+}
+} // namespace detail
+
 Amplitudes::Amplitudes(const Subprocess &process, const std::vector<int> &excluded, const GENSMParameters &parameters)
    : fParameters(parameters)
 {
@@ -177,7 +148,13 @@ Amplitudes::Amplitudes(const Subprocess &process, const std::vector<int> &exclud
    }
    SetCouplings();
    if (d.Count() > 0) AddNode(d, d.Top());
+   SetColours();
    SetColourMatrix();
+   if (fNodes.empty() || !fSupported) return;
+   std::vector<int> all, one(NumLegs(), 1);
+   for (const std::vector<int> &h : fHelicities) all.push_back(int(h.size()));
+   Compile(fFull, all);
+   Compile(fSingle, one);
 }
 
 int Amplitudes::VertexIndex(std::vector<int> legs) const
@@ -326,26 +303,9 @@ bool Amplitudes::IsQuarkLeg(int leg) const
    return IsQuark(fOutgoing[leg]);
 }
 
-Amplitudes::Wave Amplitudes::External(int leg, const hel::Momentum &p, int h) const
-{
-   Wave w;
-   const int pdg = fOutgoing[leg];
-   const double m = std::sqrt(std::max(0., p.Mag2()));
-   if (leg == 0) {
-      w.f = hel::ExternalFermion(p, Double_t(kM_e), h, +1, kTRUE);
-   } else if (leg == 1) {
-      w.f = hel::ExternalFermion(p, Double_t(kM_e), h, -1, kFALSE);
-   } else if (SpinOf(pdg) == Spin::kFermion) {
-      w.f = pdg > 0 ? hel::ExternalFermion(p, m, h, +1, kFALSE) : hel::ExternalFermion(p, m, h, -1, kTRUE);
-   } else if (SpinOf(pdg) == Spin::kVector) {
-      w.v = hel::ExternalVector(p, pdg == 22 ? 0. : m, h, +1);
-   } else {
-      w.s = hel::ExternalScalar(p, +1);
-   }
-   return w;
-}
 
-// Calls f with one entry of each map, for every combination of entries.
+// Calls f with one entry of each map, for every combination of entries,
+// the first map's running fastest.
 template <typename Map, typename F>
 void ForEachCombination(const std::vector<const Map *> &maps, F f)
 {
@@ -384,122 +344,34 @@ Amplitudes::Colour Amplitudes::Joined(const Node &node, const Node::Way &way,
    return c;
 }
 
-// The kernel of the vertex of `way`, propagator included.
-Amplitudes::Wave Amplitudes::Made(const Node &node, const Node::Way &way, const std::vector<const Wave *> &parts) const
+// The colour states of every line, by the joins of its ways: the pairings
+// of the whole process are those of the top.
+void Amplitudes::SetColours()
 {
-   const int pdg = node.line.pdg;
-   const Spin spin = SpinOf(pdg);
-   const double g0 = fVertexCouplings[0][way.vertex], g1 = fVertexCouplings[1][way.vertex];
-   const double m = Mass(pdg), gam = Width(pdg);
-   const Wave *fbar = nullptr, *fcol = nullptr;
-   std::vector<const Wave *> vectors, scalars;
-   std::vector<int> vectorCodes;
-   for (int k = 0; k < way.nparts; ++k) {
-      const int p = fNodes[way.parts[k]].line.pdg;
-      if (SpinOf(p) == Spin::kFermion) {
-         (p > 0 ? fbar : fcol) = parts[k];
-      } else if (SpinOf(p) == Spin::kVector) {
-         vectors.push_back(parts[k]);
-         vectorCodes.push_back(p);
-      } else {
-         scalars.push_back(parts[k]);
+   fColours.assign(fNodes.size(), {});
+   for (std::size_t n = 0; n < fNodes.size(); ++n) {
+      const Node &node = fNodes[n];
+      std::map<Colour, int> &colours = fColours[n];
+      if (node.ways.empty()) colours[LegColour(node)] = 0;
+      for (const Node::Way &way : node.ways) {
+         std::vector<const std::map<Colour, int> *> maps;
+         for (int k = 0; k < way.nparts; ++k) maps.push_back(&fColours[way.parts[k]]);
+         ForEachCombination(maps, [&](const std::vector<std::map<Colour, int>::const_iterator> &it) {
+            std::vector<const Colour *> parts;
+            for (const auto &entry : it) parts.push_back(&entry->first);
+            colours[Joined(node, way, parts)] = 0;
+         });
       }
+      int ordinal = 0;
+      for (auto &c : colours) c.second = ordinal++;
    }
-   Wave w{};
-   if (spin == Spin::kFermion) {
-      const hel::Fermion &f = (fbar ? fbar : fcol)->f;
-      w.f = vectors.empty() ? FermionAfterScalar(f, scalars[0]->s, g0, g1, m, gam)
-                            : hel::OffShellFermion(f, vectors[0]->v, g0, g1, m, gam);
-   } else if (fbar && fcol) {
-      if (spin == Spin::kVector)
-         w.v = hel::FermionCurrent(fcol->f, fbar->f, g0, g1, m, gam);
-      else
-         w.s = hel::FermionToScalar(fcol->f, fbar->f, Complex_t(g0), Complex_t(g1), m, gam);
-   } else if (spin == Spin::kVector && vectors.size() == 3) {
-      const int codes[4] = {Antiparticle(pdg), vectorCodes[0], vectorCodes[1], vectorCodes[2]};
-      const hel::Momentum q = (vectors[0]->v.p + vectors[1]->v.p) + vectors[2]->v.p;
-      w.v = CutCurrent(
-         [&](const hel::Vector &cut) {
-            const hel::Vector *legs[4] = {&cut, &vectors[0]->v, &vectors[1]->v, &vectors[2]->v};
-            return QuarticVertex(codes, legs, g0);
-         },
-         q, m, gam);
-   } else if (spin == Spin::kVector && vectors.size() == 2) {
-      // The current of the leg that flows out of the vertex, from the next
-      // two in the cyclic order (W-, W+, neutral).
-      const hel::Vector *byPosition[3] = {nullptr, nullptr, nullptr};
-      for (std::size_t k = 0; k < 2; ++k) byPosition[CyclicPosition(vectorCodes[k])] = &vectors[k]->v;
-      const int own = CyclicPosition(Antiparticle(pdg));
-      w.v = hel::TripleGaugeCurrent(*byPosition[(own + 1) % 3], *byPosition[(own + 2) % 3], g0, m, gam);
-   } else if (spin == Spin::kVector) {
-      const hel::Scalar s = scalars.size() == 1 ? scalars[0]->s : ScalarPair(scalars[0]->s, scalars[1]->s);
-      w.v = hel::VectorScalarCurrent(vectors[0]->v, s, g0, m, gam);
-   } else if (vectors.size() == 2) {
-      w.s = scalars.empty() ? hel::VectorVectorToScalar(vectors[0]->v, vectors[1]->v, g0, m, gam)
-                            : ScalarAfterVectors(vectors[0]->v, vectors[1]->v, scalars[0]->s, g0, m, gam);
-   } else {
-      w.s = hel::ScalarScalarToScalar(scalars[0]->s, scalars[1]->s, g0, m, gam);
-   }
-   return w;
-}
-
-// Adds the wave function of one way of making a node, times its sign, to
-// the node's current, for every combination of the colours of its parts.
-void Amplitudes::Combine(const Node &node, const Node::Way &way, const std::vector<Current> &currents,
-                         Current &out) const
-{
-   std::vector<const Current *> maps;
-   for (int k = 0; k < way.nparts; ++k) maps.push_back(&currents[way.parts[k]]);
-   ForEachCombination(maps, [&](const std::vector<Current::const_iterator> &it) {
-      std::vector<const Colour *> colours;
-      std::vector<const Wave *> waves;
-      for (const auto &entry : it) {
-         colours.push_back(&entry->first);
-         waves.push_back(&entry->second);
-      }
-      const Wave w = Made(node, way, waves);
-      const double s = way.sign;
-      const auto slot = out.find(Joined(node, way, colours));
-      if (slot == out.end()) {
-         Wave &sum = out[Joined(node, way, colours)];
-         sum = w;
-         for (int k = 0; k < 4; ++k) {
-            sum.f[k] = s * w.f[k];
-            sum.v[k] = s * w.v[k];
-         }
-         sum.s.c = s * w.s.c;
-         return;
-      }
-      Wave &sum = slot->second;
-      for (int k = 0; k < 4; ++k) {
-         sum.f[k] = sum.f[k] + s * w.f[k];
-         sum.v[k] = sum.v[k] + s * w.v[k];
-      }
-      sum.s.c = sum.s.c + s * w.s.c;
-   });
 }
 
 void Amplitudes::SetColourMatrix()
 {
-   // The colours of every line, by the same joins as the waves': the
-   // pairings of the whole process are those of the top.
-   std::vector<std::map<Colour, int>> colours(fNodes.size());
-   for (std::size_t n = 0; n < fNodes.size(); ++n) {
-      const Node &node = fNodes[n];
-      if (node.ways.empty()) colours[n][LegColour(node)] = 1;
-      for (const Node::Way &way : node.ways) {
-         std::vector<const std::map<Colour, int> *> maps;
-         for (int k = 0; k < way.nparts; ++k) maps.push_back(&colours[way.parts[k]]);
-         ForEachCombination(maps, [&](const std::vector<std::map<Colour, int>::const_iterator> &it) {
-            std::vector<const Colour *> parts;
-            for (const auto &entry : it) parts.push_back(&entry->first);
-            colours[n][Joined(node, way, parts)] = 1;
-         });
-      }
-   }
    fPairings.clear();
    if (!fNodes.empty())
-      for (const auto &c : colours.back()) fPairings.push_back(c.first);
+      for (const auto &c : fColours.back()) fPairings.push_back(c.first);
    const std::size_t n = fPairings.size();
    fColourMatrix.assign(n * n, 0.);
    for (std::size_t a = 0; a < n; ++a)
@@ -515,53 +387,213 @@ Amplitudes::Colour Amplitudes::LegColour(const Node &leaf) const
    return c;
 }
 
+//_________________________________________________________________________
+// The plan.
+
+// The kernel of the vertex of `way`, with its couplings, the propagator of
+// the line and the sign; its parts (as positions in the way) in the
+// kernel's order.
+Amplitudes::Step Amplitudes::MakeStep(const Node &node, const Node::Way &way, const int *partNodes) const
+{
+   const int pdg = node.line.pdg;
+   const Spin spin = SpinOf(pdg);
+   Step step{};
+   step.g0 = fVertexCouplings[0][way.vertex];
+   step.g1 = fVertexCouplings[1][way.vertex];
+   step.mass = Mass(pdg);
+   step.width = Width(pdg);
+   step.sign = way.sign;
+   int fbar = -1, fcol = -1;
+   std::vector<int> vectors, scalars, vectorCodes;
+   for (int k = 0; k < way.nparts; ++k) {
+      const int p = fNodes[partNodes[k]].line.pdg;
+      if (SpinOf(p) == Spin::kFermion) {
+         (p > 0 ? fbar : fcol) = k;
+      } else if (SpinOf(p) == Spin::kVector) {
+         vectors.push_back(k);
+         vectorCodes.push_back(p);
+      } else {
+         scalars.push_back(k);
+      }
+   }
+   std::vector<int> order;
+   if (spin == Spin::kFermion) {
+      step.kernel = vectors.empty() ? Kernel::kFermionAfterScalar : Kernel::kFermionAfterVector;
+      order = {fbar >= 0 ? fbar : fcol, vectors.empty() ? scalars[0] : vectors[0]};
+   } else if (fbar >= 0 && fcol >= 0) {
+      step.kernel = spin == Spin::kVector ? Kernel::kVectorOfPair : Kernel::kScalarOfPair;
+      order = {fcol, fbar};
+   } else if (spin == Spin::kVector && vectors.size() == 3) {
+      step.kernel = Kernel::kQuarticGauge;
+      order = vectors;
+      step.codes[0] = Antiparticle(pdg);
+      for (int k = 0; k < 3; ++k) step.codes[k + 1] = vectorCodes[k];
+   } else if (spin == Spin::kVector && vectors.size() == 2) {
+      // The current of the leg that flows out of the vertex, from the next
+      // two in the cyclic order (W-, W+, neutral).
+      step.kernel = Kernel::kTripleGauge;
+      int byPosition[3] = {-1, -1, -1};
+      for (std::size_t k = 0; k < 2; ++k) byPosition[CyclicPosition(vectorCodes[k])] = vectors[k];
+      const int own = CyclicPosition(Antiparticle(pdg));
+      order = {byPosition[(own + 1) % 3], byPosition[(own + 2) % 3]};
+   } else if (spin == Spin::kVector) {
+      step.kernel = Kernel::kVectorAfterScalar;
+      order = {vectors[0]};
+      order.insert(order.end(), scalars.begin(), scalars.end());
+   } else if (vectors.size() == 2) {
+      step.kernel = Kernel::kScalarOfVectors;
+      order = vectors;
+      order.insert(order.end(), scalars.begin(), scalars.end());
+   } else {
+      step.kernel = Kernel::kScalarOfScalars;
+      order = scalars;
+   }
+   step.nparts = int(order.size());
+   for (int k = 0; k < step.nparts; ++k) step.parts[k] = order[k];
+   return step;
+}
+
+// The index of the helicity configuration `index` (by leg) of the legs
+// `legs`: the lowest leg the most significant digit.
+int Amplitudes::Configuration(const Plan &plan, unsigned legs, const std::vector<int> &index) const
+{
+   int c = 0;
+   for (int leg = 0; leg < NumLegs(); ++leg)
+      if (legs & (1u << leg)) c = c * plan.counts[leg] + index[leg];
+   return c;
+}
+
+// The step's table: for each helicity configuration of its output (of all
+// legs for a closing step), the configuration of each input state.
+void Amplitudes::AddTable(Plan &plan, Step &step, const std::vector<int> &inputs) const
+{
+   const bool close = step.kernel == Kernel::kClose;
+   const unsigned legs = close ? (1u << NumLegs()) - 1u : plan.states[step.out].legs;
+   const int count = close ? plan.configurations : plan.states[step.out].count;
+   step.table = int(plan.table.size());
+   std::vector<int> index(NumLegs(), 0);
+   for (int c = 0; c < count; ++c) {
+      int rest = c;
+      for (int leg = NumLegs() - 1; leg >= 0; --leg)
+         if (legs & (1u << leg)) {
+            index[leg] = rest % plan.counts[leg];
+            rest /= plan.counts[leg];
+         }
+      for (const int state : inputs) plan.table.push_back(Configuration(plan, plan.states[state].legs, index));
+   }
+   for (std::size_t k = 0; k < inputs.size(); ++k) step.parts[k] = inputs[k];
+}
+
+void Amplitudes::Compile(Plan &plan, const std::vector<int> &counts) const
+{
+   plan.counts = counts;
+   int *const sizes[3] = {&plan.fermions, &plan.vectors, &plan.scalars};
+   const auto addState = [&](Spin spin, unsigned legs) {
+      int count = 1;
+      for (int leg = 0; leg < NumLegs(); ++leg)
+         if (legs & (1u << leg)) count *= counts[leg];
+      int &size = *sizes[int(spin)];
+      plan.states.push_back({spin, legs, size, count});
+      size += count;
+      return int(plan.states.size()) - 1;
+   };
+   for (int leg = 0; leg < NumLegs(); ++leg) addState(SpinOf(fOutgoing[leg]), 1u << leg);
+   plan.configurations = 1;
+   for (const int c : counts) plan.configurations *= c;
+
+   // The first state of every node's colours (of a leg: the leg's).
+   std::vector<int> firstState(fNodes.size(), -1);
+   std::vector<bool> made;
+   const std::size_t top = fNodes.size() - 1;
+   for (std::size_t n = 0; n < fNodes.size(); ++n) {
+      const Node &node = fNodes[n];
+      if (node.ways.empty()) {
+         firstState[n] = __builtin_ctz(node.line.legs);
+         continue;
+      }
+      if (n != top) {
+         firstState[n] = int(plan.states.size());
+         for (std::size_t c = 0; c < fColours[n].size(); ++c) addState(SpinOf(node.line.pdg), node.line.legs);
+         made.resize(plan.states.size(), false);
+      }
+      for (const Node::Way &way : node.ways) {
+         if (n == top) {
+            // The e- beam closes a barred line and a vector.
+            const bool firstIsFermion = SpinOf(fNodes[way.parts[0]].line.pdg) == Spin::kFermion;
+            const int boson = way.parts[firstIsFermion ? 1 : 0];
+            if (way.nparts != 2 || SpinOf(fNodes[boson].line.pdg) != Spin::kVector) continue;
+         }
+         std::vector<const std::map<Colour, int> *> maps;
+         for (int k = 0; k < way.nparts; ++k) maps.push_back(&fColours[way.parts[k]]);
+         const Step kernel = MakeStep(node, way, way.parts);
+         ForEachCombination(maps, [&](const std::vector<std::map<Colour, int>::const_iterator> &it) {
+            std::vector<const Colour *> colours;
+            std::vector<int> parts;
+            for (std::size_t k = 0; k < it.size(); ++k) {
+               colours.push_back(&it[k]->first);
+               parts.push_back(firstState[way.parts[k]] + it[k]->second);
+            }
+            const Colour joined = Joined(node, way, colours);
+            Step step = kernel;
+            std::vector<int> inputs;
+            if (n == top) {
+               step.kernel = Kernel::kClose;
+               step.out = int(std::find_if(fPairings.begin(), fPairings.end(),
+                                           [&](const Colour &x) { return x.pairs == joined.pairs; }) -
+                              fPairings.begin());
+               inputs = {0, parts[step.parts[0]], parts[step.parts[1]]};
+               step.nparts = 3;
+               step.codes[0] = ClosingOf(plan, inputs[1]);
+               step.first = plan.closings[step.codes[0]].offset == plan.lines;
+               if (step.first) plan.lines += plan.counts[0] * plan.states[inputs[1]].count;
+            } else {
+               step.out = firstState[n] + fColours[n].at(joined);
+               step.first = !made[step.out];
+               made[step.out] = true;
+               for (int k = 0; k < step.nparts; ++k) inputs.push_back(parts[step.parts[k]]);
+            }
+            AddTable(plan, step, inputs);
+            plan.steps.push_back(step);
+         });
+      }
+   }
+}
+
+int Amplitudes::ConfigurationOf(const int *h) const
+{
+   int c = 0;
+   for (int leg = 0; leg < NumLegs(); ++leg) {
+      const std::vector<int> &values = fHelicities[leg];
+      c = c * int(values.size()) + int(std::find(values.begin(), values.end(), h[leg]) - values.begin());
+   }
+   return c;
+}
+
+// The closing of the barred line `state`, added if it is new.
+int Amplitudes::ClosingOf(Plan &plan, int state) const
+{
+   for (std::size_t c = 0; c < plan.closings.size(); ++c)
+      if (plan.closings[c].state == state) return int(c);
+   plan.closings.push_back({state, plan.lines});
+   return int(plan.closings.size()) - 1;
+}
+
+//_________________________________________________________________________
 std::vector<Complex_t> Amplitudes::ColourAmplitudes(const hel::Momentum *k, const hel::Momentum *p, const int *h,
                                                     int gaugeLeg)
 {
    std::vector<Complex_t> out(fPairings.size(), Complex_t(0.));
    if (fNodes.empty() || !fSupported) return out;
-   std::vector<Current> currents(fNodes.size());
-   const Wave root = External(0, k[0], h[0]);
-   for (std::size_t n = 0; n + 1 < fNodes.size(); ++n) {
-      const Node &node = fNodes[n];
-      if (node.ways.empty()) {
-         const int leg = __builtin_ctz(node.line.legs);
-         Wave &w = currents[n][LegColour(node)] = External(leg, leg == 1 ? k[1] : p[leg - 2], h[leg]);
-         if (leg == gaugeLeg)
-            for (int mu = 0; mu < 4; ++mu) w.v[mu] = Complex_t(w.v.p(mu));
-         continue;
-      }
-      for (const Node::Way &way : node.ways) Combine(node, way, currents, currents[n]);
-   }
-   // The top: the e- beam closes each way of making the rest, a barred
-   // line and a vector.
-   const Node &top = fNodes.back();
-   for (const Node::Way &way : top.ways) {
-      const bool firstIsFermion = SpinOf(fNodes[way.parts[0]].line.pdg) == Spin::kFermion;
-      const int fermion = way.parts[firstIsFermion ? 0 : 1], boson = way.parts[firstIsFermion ? 1 : 0];
-      if (way.nparts != 2 || SpinOf(fNodes[boson].line.pdg) != Spin::kVector) continue;
-      ForEachCombination<Current>({&currents[way.parts[0]], &currents[way.parts[1]]},
-                                  [&](const std::vector<Current::const_iterator> &it) {
-         const Colour c = Joined(top, way, {&it[0]->first, &it[1]->first});
-         const auto slot = std::find_if(fPairings.begin(), fPairings.end(),
-                                        [&](const Colour &x) { return x.pairs == c.pairs; });
-         const Wave &f = (way.parts[0] == fermion ? it[0] : it[1])->second;
-         const Wave &b = (way.parts[0] == boson ? it[0] : it[1])->second;
-         out[slot - fPairings.begin()] += way.sign * hel::VertexFFV(root.f, f.f, b.v, fVertexCouplings[0][way.vertex],
-                                                                    fVertexCouplings[1][way.vertex]);
-      });
-   }
+   Evaluate(fSingle, k, p, h, gaugeLeg, fWork);
+   std::copy(fWork.amplitudes.begin(), fWork.amplitudes.begin() + out.size(), out.begin());
    return out;
 }
 
 double Amplitudes::Amplitude2(const hel::Momentum *k, const hel::Momentum *p, const int *h)
 {
-   const std::vector<Complex_t> a = ColourAmplitudes(k, p, h);
-   const std::size_t n = a.size();
-   double sum = 0.;
-   for (std::size_t i = 0; i < n; ++i)
-      for (std::size_t j = 0; j < n; ++j) sum += fColourMatrix[i * n + j] * (a[i] * std::conj(a[j])).real();
-   return sum;
+   if (fNodes.empty() || !fSupported) return 0.;
+   Evaluate(fSingle, k, p, h, -1, fWork);
+   return ColourSum(fSingle, 0, fWork);
 }
 
 } // namespace model

@@ -6,11 +6,23 @@
 //*   currents
 //*
 //*   Every set of legs (the legs beyond a line, Diagrams) carries, for each
-//*   particle that can flow into it, one off-shell wave function: the sum
-//*   over the ways of making it (its splits) of the library's kernel for the
-//*   vertex of the split, propagator included, so that a sub-current shared
-//*   by many diagrams is computed once per helicity configuration. The
-//*   amplitude closes the current of all legs but the e- on the e- beam.
+//*   particle that can flow into it and each colour state, one off-shell
+//*   wave function per helicity configuration of its own legs: the sum over
+//*   the ways of making it (its splits) of the library's kernel for the
+//*   vertex of the split, propagator included. A sub-current shared by many
+//*   diagrams is thus computed once, and once for all the helicities of the
+//*   legs outside it. The amplitude closes the current of all legs but the
+//*   e- on the e- beam.
+//*
+//*   The recursion is compiled once into a plan: a list of steps, each one
+//*   kernel call per helicity configuration, with the indices of its inputs
+//*   and output, its couplings, mass, width and fermion sign precomputed, in
+//*   an order fixed by the diagrams. The plan is evaluated without
+//*   allocation (the wave functions live in a Workspace) on a lane type R:
+//*   Double_t for one event, a pack of doubles for several (HELLanes.h),
+//*   where every lane performs the one-event operations in the same order,
+//*   so that both give the same bits. The few kernels that exist for one
+//*   event only run lane by lane.
 //*
 //*   Fermion signs: the external fermions are ordered by leg; a split whose
 //*   parts hold their fermions out of that order takes the sign of the
@@ -35,9 +47,21 @@
 #include "genlib/GENSMParameters.h"
 #include "hellib/HELKernels.h"
 #include "model/Diagrams.h"
+#include "model/SMModel.h"
 
 namespace lcme {
 namespace model {
+
+// The wave functions of one evaluation of a plan, on lanes R: kept between
+// evaluations so that none allocates.
+template <typename R>
+struct Workspace {
+   std::vector<hel::FermionT<R>> fermions;
+   std::vector<hel::VectorT<R>>  vectors;
+   std::vector<hel::ScalarT<R>>  scalars;
+   std::vector<hel::FermionBilinears<R>> lines; // the e- beam with each barred line that closes it
+   std::vector<hel::ComplexOf<R>> amplitudes; // by colour pairing, then helicity configuration
+};
 
 class Amplitudes {
 public:
@@ -63,15 +87,25 @@ public:
    // The colour pairing of amplitude i: each outgoing quark's leg with the
    // leg of the outgoing antiquark its colour line ends at.
    const std::vector<std::pair<int, int>> &Pairing(int i) const { return fPairings[i].pairs; }
-   // |M|^2 of that configuration, summed over colours.
+   // |M|^2 of that configuration, summed over colours. It has the bits of
+   // the same configuration's term in ForEachConfiguration.
    double Amplitude2(const hel::Momentum *k, const hel::Momentum *p, const int *h);
 
+   // The number of helicity configurations of all legs, and the index in
+   // ForEachConfiguration's order of the configuration h (one helicity of
+   // Helicities per leg, the beams first).
+   int NumConfigurations() const { return fFull.configurations; }
+   int ConfigurationOf(const int *h) const;
+   // term(pair, amp2) for every helicity configuration of the legs in turn,
+   // the beams outermost (the e-, then the e+, each in the order of its
+   // Helicities) and the last leg innermost: pair is the beams' index 0 to 3
+   // for (e-, e+) = (-,-), (-,+), (+,-), (+,+), amp2 |M|^2 summed over
+   // colours, of the beams k and final momenta p on lanes R.
+   template <typename R, typename Term>
+   void ForEachConfiguration(const hel::MomentumT<R> *k, const hel::MomentumT<R> *p, Workspace<R> &w,
+                             Term &&term) const;
+
 private:
-   struct Wave {
-      hel::Fermion f;
-      hel::Vector  v;
-      hel::Scalar  s;
-   };
    // Quark lines completed within a set of legs, as (quark leg, antiquark
    // leg), and the quark or antiquark leg at the end of its open line.
    struct Colour {
@@ -79,7 +113,6 @@ private:
       int                              open = -1;
       bool operator<(const Colour &o) const { return pairs != o.pairs ? pairs < o.pairs : open < o.open; }
    };
-   typedef std::map<Colour, Wave> Current;
    // A line of the recursion: its legs, its particle, and its splits as
    // indices of the lines they join.
    struct Node {
@@ -91,6 +124,60 @@ private:
          double sign;   // of the fermion permutation
       };
       std::vector<Way> ways;
+   };
+   // The kernels of the steps.
+   enum class Kernel {
+      kFermionAfterVector, // f v -> f
+      kFermionAfterScalar, // f s -> f
+      kVectorOfPair,       // fbar f -> v
+      kScalarOfPair,       // fbar f -> s
+      kTripleGauge,        // v v -> v
+      kQuarticGauge,       // v v v -> v
+      kVectorAfterScalar,  // v s -> v, v s s -> v
+      kScalarOfVectors,    // v v -> s, v v s -> s
+      kScalarOfScalars,    // s s -> s
+      kClose               // the e- beam closes a barred line and a vector
+   };
+   // One way of making one colour state of a line, or of closing the e-
+   // beam: a kernel call per helicity configuration of the output, whose
+   // inputs (in the kernel's order) are given by a table.
+   struct Step {
+      Kernel kernel;
+      int    out;      // the output state (kClose: the colour pairing)
+      int    parts[3]; // the input states
+      int    nparts;
+      double g0, g1;   // couplings
+      double mass, width;
+      double sign;     // of the fermion permutation
+      bool   first;    // the first contribution to its output (kClose: the first use of its closing)
+      int    codes[4]; // kQuarticGauge: the outgoing codes of the cut leg and the three parts;
+                       // kClose: the closing of its barred line
+      int    table;    // offset in the plan's table: per output configuration, one index per part
+   };
+   // A current in one colour state: its spin, legs and place in its
+   // workspace array, one wave function per helicity configuration of its legs.
+   struct State {
+      Spin     spin;
+      unsigned legs;
+      int      offset;
+      int      count;
+   };
+   // The spinor products of the e- beam with a barred line that closes it,
+   // for every helicity of both, which the vectors that close them share.
+   struct Closing {
+      int state;  // the barred line
+      int offset; // of its products in the workspace
+   };
+   // The compiled recursion for the helicity counts of every leg: all the
+   // helicities of each leg, or one for a single configuration.
+   struct Plan {
+      std::vector<int>   counts;  // helicities of each leg
+      std::vector<State> states;  // the legs' first, leg by leg, then the lines'
+      std::vector<Step>  steps;   // in the order of evaluation, the closing ones last
+      std::vector<int>   table;
+      std::vector<Closing> closings;
+      int fermions = 0, vectors = 0, scalars = 0, lines = 0;
+      int configurations = 0; // of all legs
    };
 
    std::vector<int>              fOutgoing;
@@ -104,6 +191,10 @@ private:
    bool                          fSupported = true;
    GENSMParameters               fParameters;
    double                        fWidthZ = 0., fWidthW = 0.;
+   std::vector<std::map<Colour, int>> fColours; // of every node, as state numbers
+   Plan                          fFull;   // every helicity of every leg
+   Plan                          fSingle; // one helicity configuration
+   Workspace<Double_t>           fWork;   // of the one-configuration evaluations
 
    int  AddNode(Diagrams &d, const Line &line);
    int  VertexIndex(std::vector<int> legs) const;
@@ -112,16 +203,35 @@ private:
    double Width(int pdg) const;
    bool   IsQuarkLeg(int leg) const;
    double PermutationSign(const unsigned *parts, int n) const;
-   Wave   External(int leg, const hel::Momentum &p, int h) const;
-   void   Combine(const Node &node, const Node::Way &way, const std::vector<Current> &currents, Current &out) const;
    // The colour of a line made by `way` from parts of colours `parts`.
    Colour Joined(const Node &node, const Node::Way &way, const std::vector<const Colour *> &parts) const;
-   Wave   Made(const Node &node, const Node::Way &way, const std::vector<const Wave *> &parts) const;
+   void   SetColours();
    void   SetColourMatrix();
    Colour LegColour(const Node &leaf) const; // an open line at a quark leg
+
+   // Compiling the plan.
+   void  Compile(Plan &plan, const std::vector<int> &counts) const;
+   Step  MakeStep(const Node &node, const Node::Way &way, const int *partNodes) const;
+   void  AddTable(Plan &plan, Step &step, const std::vector<int> &inputs) const;
+   int   Configuration(const Plan &plan, unsigned legs, const std::vector<int> &index) const;
+   int   ClosingOf(Plan &plan, int state) const;
+
+   // Evaluating it.
+   template <typename R>
+   void Evaluate(const Plan &plan, const hel::MomentumT<R> *k, const hel::MomentumT<R> *p, const int *h,
+                 int gaugeLeg, Workspace<R> &w) const;
+   template <typename R>
+   void SetLegs(const Plan &plan, const hel::MomentumT<R> *k, const hel::MomentumT<R> *p, const int *h, int gaugeLeg,
+                Workspace<R> &w) const;
+   template <typename R>
+   void Run(const Plan &plan, const Step &step, Workspace<R> &w) const;
+   template <typename R>
+   R ColourSum(const Plan &plan, int configuration, const Workspace<R> &w) const;
 };
 
 } // namespace model
 } // namespace lcme
+
+#include "model/AmplitudesEvaluation.h"
 
 #endif
