@@ -204,7 +204,8 @@ Options Parse(int argc, char **argv, lcgen::CommandLine &cl)
                 "IDWTUP = 4, their mean is sigma)");
    app.add_flag("--check", o.check, "check every option and the output path, then exit (0: all is well)");
    cl.Parse(argc, argv, o);
-   if (std::string error; lcgen::IsProcessString(o.processes[0]) && !lcgen::CheckEventsOf(o.processes[0], o.parameters, error))
+   if (std::string error; lcgen::IsProcessString(o.processes[0]) &&
+                          !lcgen::CheckEventsOf(o.processes[0], o.parameters, lcgen::CutSet(o.cuts), error))
       cl.Refuse("-p \"" + o.processes[0] + "\": " + error);
    if (!shard.empty()) ParseShard(shard, o.shard);
    if (o.weighted && o.events % kWeightedChunk != 0)
@@ -320,6 +321,7 @@ int main(int argc, char **argv)
    }
    const lcgen::Process &process = *copies[0];
    cl.CheckThreshold(process);
+   cl.CheckCuts(process, opt);
    cl.CheckSpectrumEnergy(process, opt);
    CheckRoom(cl, opt, process);
    if (opt.check) return 0;
@@ -339,6 +341,7 @@ int main(int argc, char **argv)
    lcgen::RunInfo run;
    run.process = process.Name();
    run.channel = process.Channel();
+   run.cuts = process.Cuts();
    run.sqrts = process.Sqrts();
    run.beamEnergy = process.Sqrts() / 2.;
    run.polE = setup.polE;
@@ -422,6 +425,7 @@ int main(int argc, char **argv)
    std::printf("mirelta-gen: %s (%s) at sqrt(s) = %g GeV, P(e-) = %+.2f, P(e+) = %+.2f, beam effects: %s\n",
                process.Name().c_str(), process.Channel().c_str(), process.Sqrts(), setup.polE, setup.polP,
                process.Beams().Describe().c_str());
+   std::printf("  cuts           %s\n", process.Cuts().c_str());
    if (!opt.shard.Whole())
       std::printf("  shard          %llu of %llu\n", (unsigned long long)opt.shard.k, (unsigned long long)opt.shard.m);
    std::printf("  sigma          %s fb (%.2g %%, %s)%s\n", lcgen::Measured(sigma.value, sigma.error).c_str(),

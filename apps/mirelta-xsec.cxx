@@ -392,6 +392,7 @@ int main(int argc, char **argv)
 
    std::vector<Job> jobs = MakeJobs(opt);
    for (const Job &job : jobs) cl.CheckThreshold(*job.copies[0]);
+   for (const Job &job : jobs) cl.CheckCuts(*job.copies[0], opt);
    for (const Job &job : jobs) cl.CheckSpectrumEnergy(*job.copies[0], opt);
    Integrate(jobs, opt);
 
