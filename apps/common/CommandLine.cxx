@@ -44,7 +44,10 @@ Setup ProcessOptions::SetupFor(const std::string &process) const
    s.beams.beamEvents = beamEvents;
    s.beams.crossingAngle = crossingAngleMrad / 1000.;
    s.parameters = parameters;
-   s.cuts = cuts;
+   // A row of the default table keeps the cuts it needs.
+   for (const TableRow &row : TableRows())
+      if (allProcesses && row.process == process) s.cuts = row.cuts;
+   s.cuts.insert(s.cuts.end(), cuts.begin(), cuts.end());
    // In the whole table each process takes the couplings it has.
    const ProcessTraits *t = FindTraits(process);
    for (const auto &[name, value] : couplingPoint)
@@ -299,8 +302,10 @@ void CommandLine::Parse(int argc, char **argv, ProcessOptions &o)
    ReadProcessStrings(o);
    o.allProcesses = fManyProcesses && (o.processes.empty() ||
                                        std::find(o.processes.begin(), o.processes.end(), "all") != o.processes.end());
-   if (o.allProcesses)
-      o.processes = ProcessNames();
+   if (o.allProcesses) {
+      o.processes.clear();
+      for (const TableRow &row : TableRows()) o.processes.push_back(row.process);
+   }
    else if (o.processes.empty())
       o.processes = {"ZH"};
    WarnOfParameters(o.parametersFile, notes, o.processes, o.complete);

@@ -1028,6 +1028,29 @@ const std::vector<std::string> &ProcessNames()
    return kNames;
 }
 
+const std::vector<TableRow> &TableRows()
+{
+   // Final states that no class makes, with the cuts of a hard photon.
+   static const struct {
+      const char *process;
+      std::vector<const char *> cuts;
+   } kStrings[] = {{"e+ e- > a a", {"|cos(a)| < 0.95"}},
+                   {"e+ e- > mu+ mu- a", {"e(a) > 10", "|cos(a)| < 0.95"}}};
+   static const std::vector<TableRow> kRows = [] {
+      std::vector<TableRow> rows;
+      for (const std::string &name : ProcessNames()) rows.push_back({name, {}});
+      for (const auto &row : kStrings) {
+         rows.push_back({row.process, {}});
+         for (const char *text : row.cuts) {
+            std::string error;
+            ParseCut(text, rows.back().cuts.emplace_back(), error);
+         }
+      }
+      return rows;
+   }();
+   return kRows;
+}
+
 const ProcessTraits *FindTraits(const std::string &name)
 {
    // A process string: no bosons given channels, no cut or diagram options.

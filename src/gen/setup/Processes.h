@@ -402,6 +402,14 @@ Integrator::ChunkIntegrand MakeIntegrand(Process &process, const Integrator &gri
 std::unique_ptr<Process> MakeProcess(const Setup &setup);
 // The process names, in the order of the default table.
 const std::vector<std::string> &ProcessNames();
+// A row of the default table: a process, and the cuts it is taken with
+// besides those of --cut (a process string with photons, those they need).
+struct TableRow {
+   std::string process;
+   std::vector<Cut> cuts;
+};
+// The rows of the default table: the short names, then the process strings.
+const std::vector<TableRow> &TableRows();
 
 // What a process takes besides energy and polarisations: the bosons whose
 // decay channels it is given, in order ('Z' or 'W' each, as many as it has
