@@ -206,7 +206,8 @@ TEST(PhotonPair, AgreesWithTheClosedForm)
    ASSERT_GT(alpha, 0.) << r.out;
    const double kGeV2ToFb = 0.3893793721e12; // (hbar c)^2
    const double s = sqrts * sqrts;
-   const double closed = (1. - polE * polP) * 2. * M_PI * alpha * alpha / s * (std::log((1. + c) / (1. - c)) - c) * kGeV2ToFb;
+   const double unpolarised = 2. * M_PI * alpha * alpha / s * (std::log((1. + c) / (1. - c)) - c) * kGeV2ToFb;
+   const double closed = (1. - polE * polP) * unpolarised;
    EXPECT_NEAR(sigma, closed, 3. * error) << "alpha = " << alpha;
    EXPECT_LT(error, 0.01 * closed);
    EXPECT_NE(r.out.find("\"cuts\": \"|cos(a)| < 0.9\""), std::string::npos) << r.out;

@@ -159,7 +159,7 @@ const BadCase kBadCases[] = {
    {"--cut 'angle(a,mu-,mu+) > 1'", "--cut 'angle(a,mu-,mu+) > 1': angle(P,Q) takes two particles, not a,mu-,mu+"},
    {"--cut 'pt(mu-,mu+) > 1'", "--cut 'pt(mu-,mu+) > 1': pt(P) takes one particle, not mu-,mu+"},
    {"--cut 'pt(a) > x'", "--cut 'pt(a) > x': value x is not a finite number"},
-   {"--cut 'pt(a) >'", "--cut 'pt(a) >': value  is not a finite number"},
+   {"--cut 'pt(a) >'", "--cut 'pt(a) >': no value after >"},
    {"--cut 'e(a) > inf'", "--cut 'e(a) > inf': value inf is not a finite number"},
    {"--cut 'pt(a) > -1'", "--cut 'pt(a) > -1': value -1 is not a transverse momentum of 0 GeV or more"},
    {"--cut '|cos(a)| < 1.5'", "--cut '|cos(a)| < 1.5': value 1.5 is not a cosine in [0, 1]"},

@@ -99,11 +99,12 @@ bool ParseCut(const std::string &text, Cut &cut, std::string &error)
       return false;
    }
    const std::string expr = s.substr(0, op), number = s.substr(op + 1);
-   // The longest opening that fits: "|cos(" before "cos(".
+   // The expression whose opening and closing enclose the rest.
    const Expression *found = nullptr;
-   for (const Expression &e : kExpressions)
-      if (StartsWith(expr, e.open) && EndsWith(expr, e.close) && expr.size() >= std::strlen(e.open) + std::strlen(e.close))
-         found = &e;
+   for (const Expression &e : kExpressions) {
+      const std::size_t ends = std::strlen(e.open) + std::strlen(e.close);
+      if (expr.size() >= ends && StartsWith(expr, e.open) && EndsWith(expr, e.close)) found = &e;
+   }
    if (!found) {
       error = "unknown expression " + expr + " (e(P), pt(P), cos(P), |cos(P)|, m(P,Q) or angle(P,Q))";
       return false;
@@ -128,8 +129,12 @@ bool ParseCut(const std::string &text, Cut &cut, std::string &error)
               "' (a name such as mu-, a label such as l+, or a PDG code)";
       return false;
    }
+   if (number.empty()) {
+      error = "no value after " + std::string(1, s[op]);
+      return false;
+   }
    const auto r = std::from_chars(number.data(), number.data() + number.size(), c.value);
-   if (number.empty() || r.ec != std::errc() || r.ptr != number.data() + number.size() || !std::isfinite(c.value)) {
+   if (r.ec != std::errc() || r.ptr != number.data() + number.size() || !std::isfinite(c.value)) {
       error = "value " + number + " is not a finite number";
       return false;
    }
