@@ -214,12 +214,15 @@ TEST(PhotonPair, AgreesWithTheClosedForm)
 }
 
 // The cuts go into the summary and the Les Houches header, and every event
-// keeps them.
-TEST(CutRecord, InTheSummaryTheHeaderAndEveryEvent)
+// keeps them: with collinear ISR in the frame of the colliding beams, which
+// the events' hard process moves with.
+class CutRecord : public testing::TestWithParam<const char *> {};
+
+TEST_P(CutRecord, InTheSummaryTheHeaderAndEveryEvent)
 {
    const std::string path = testing::TempDir() + "cuts_ff.lhe";
-   const RunResult r = mirelta_test::RunProgram(
-      MIRELTA_GEN, "-p FF -c 5 -N 200 -s 5 --cut '|cos(l-)| < 0.5' --cut 'pt(mu+) > 10' -o " + path);
+   const RunResult r = mirelta_test::RunProgram(MIRELTA_GEN, std::string("-p FF -c 5 -N 200 -s 5 ") + GetParam() +
+                                                                " --cut '|cos(l-)| < 0.5' --cut 'pt(mu+) > 10' -o " + path);
    ASSERT_EQ(r.status, 0) << r.err;
    EXPECT_NE(r.out.find("  cuts           |cos(l-)| < 0.5; pt(mu+) > 10\n"), std::string::npos) << r.out;
    std::ifstream in(path);
@@ -243,3 +246,5 @@ TEST(CutRecord, InTheSummaryTheHeaderAndEveryEvent)
    }
    EXPECT_EQ(muons, 200);
 }
+
+INSTANTIATE_TEST_SUITE_P(Beams, CutRecord, testing::Values("", "--isr --isr-collinear"));
