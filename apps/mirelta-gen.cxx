@@ -318,6 +318,7 @@ int main(int argc, char **argv)
    }
    const lcgen::Process &process = *copies[0];
    cl.CheckThreshold(process);
+   cl.CheckCuts(process, opt);
    cl.CheckSpectrumEnergy(process, opt);
    CheckRoom(cl, opt, process);
    if (opt.check) return 0;
@@ -338,6 +339,7 @@ int main(int argc, char **argv)
    run.process = process.Name();
    run.channel = process.Channel();
    run.diagramNote = process.DiagramNote();
+   run.cuts = process.Cuts();
    run.sqrts = process.Sqrts();
    run.beamEnergy = process.Sqrts() / 2.;
    run.polE = setup.polE;
@@ -422,6 +424,7 @@ int main(int argc, char **argv)
                process.Name().c_str(), process.Channel().c_str(), process.Sqrts(), setup.polE, setup.polP,
                process.Beams().Describe().c_str());
    if (!run.diagramNote.empty()) std::printf("  diagrams       %s\n", run.diagramNote.c_str());
+   std::printf("  cuts           %s\n", process.Cuts().c_str());
    if (!opt.shard.Whole())
       std::printf("  shard          %llu of %llu\n", (unsigned long long)opt.shard.k, (unsigned long long)opt.shard.m);
    std::printf("  sigma          %s fb (%.2g %%, %s)%s\n", lcgen::Measured(sigma.value, sigma.error).c_str(),

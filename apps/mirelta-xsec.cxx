@@ -32,6 +32,7 @@
 #include "gen/files/EventWriters.h"
 #include "gen/integration/Integrator.h"
 #include "gen/files/OutputFiles.h"
+#include "gen/setup/GeneralProcess.h"
 #include "gen/setup/ParameterFiles.h"
 #include "gen/setup/Processes.h"
 #include "ProgressLine.h"
@@ -60,13 +61,24 @@ struct Options : lcgen::ProcessOptions {
    bool timing = true;
 };
 
+// The process strings of the default table with their cuts, a line each.
+std::string TableStrings()
+{
+   std::string lines;
+   for (const lcgen::TableRow &row : lcgen::TableRows())
+      if (lcgen::IsProcessString(row.process))
+         lines += "  \"" + row.process + "\" with " + lcgen::CutSet(row.cuts).Text() + "\n";
+   return lines;
+}
+
 // The processes, every boson's channels, the default table and the exit
 // statuses, for --help.
 std::string HelpFooter()
 {
    return lcgen::CommandLine::ProcessHelp() +
           "\nWithout options: the table of every process at 500 GeV (1 TeV for NNHH),\n"
-          "P(e-) = -0.8, P(e+) = +0.3, each process's default channels, 0.5 % precision.\n"
+          "P(e-) = -0.8, P(e+) = +0.3, each process's default channels, 0.5 % precision,\n"
+          "then these process strings, with the cuts their photons need:\n" + TableStrings() +
           "\nWhole numbers (-n, -s, -t, -c, --max-points) are decimal: digits only, no leading\n"
           "zero but in 0 itself, no 0x, no exponent. A value outside its range is refused.\n"
           "\nExit status: 0 success, 1 the file of -o could not be written, 2 usage error\n"
@@ -395,6 +407,7 @@ int main(int argc, char **argv)
 
    std::vector<Job> jobs = MakeJobs(opt);
    for (const Job &job : jobs) cl.CheckThreshold(*job.copies[0]);
+   for (const Job &job : jobs) cl.CheckCuts(*job.copies[0], opt);
    for (const Job &job : jobs) cl.CheckSpectrumEnergy(*job.copies[0], opt);
    Integrate(jobs, opt);
 

@@ -137,7 +137,11 @@ const BadCase kBadCases[] = {
    {"-o x.lhe -p 'e+ e- > mu+ foo'", "-p \"e+ e- > mu+ foo\": unknown particle 'foo'"},
    {"-o x.lhe -p 'e+ e- > l+ l-'", "-p \"e+ e- > l+ l-\": its labels stand for 2 subprocesses"},
    {"-p ZH --list-diagrams", "--list-diagrams: takes one process string in -p"},
-   {"-o x.lhe -p 'e+ e- > a a'", "-p \"e+ e- > a a\": a final-state photon needs a cut"},
+   {"-o x.lhe -p 'e+ e- > a a'", "-p \"e+ e- > a a\": a final-state photon makes sigma hang on the electron mass"},
+   {"-o x.lhe -p 'e+ e- > mu+ mu- a' --cut 'pt(mu-) > 10'", "-p \"e+ e- > mu+ mu- a\": a final-state photon makes"},
+   {"-o x.lhe --cut 'pt(a) = 10'", "--cut 'pt(a) = 10': not EXPR < VALUE or EXPR > VALUE"},
+   {"-o x.lhe --cut 'm(a,b) > q'", "--cut 'm(a,b) > q': value q is not a finite number"},
+   {"-o x.lhe -p ZH -c 5 --cut 'e(b) > 10'", "--cut 'e(b) > 10': the final state of ZH (Z -> mu- mu+) has no"},
 };
 
 class BadGeneratorInvocation : public testing::TestWithParam<BadCase> {};

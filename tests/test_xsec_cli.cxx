@@ -138,11 +138,45 @@ const BadCase kBadCases[] = {
    {"-p 'e+ e- > mu+ mu+' --list-diagrams", "-p \"e+ e- > mu+ mu+\": the charge of 'mu+ mu+'"},
    {"-p ZH --list-diagrams", "--list-diagrams: takes one process string in -p"},
    {"-p ZH,XX", "--process: XX not in {ZH,ZZ,WW,NNH,EEH,EEZ,ZHH,ZZH,ZZZ,NNHH,FF,TT,all} nor a process string"},
-   {"-p 'e+ e- > a a'", "-p \"e+ e- > a a\": a final-state photon needs a cut such as --cut 'pt(a) > 10'"},
-   {"-p 'e+ e- > e+ e-'", "-p \"e+ e- > e+ e-\": a t-channel photon on the line of e"},
+   {"-p 'e+ e- > a a'", "-p \"e+ e- > a a\": a final-state photon makes sigma hang on the electron mass; it needs "
+                        "a cut such as --cut 'pt(a) > 10', or --cut '|cos(a)| < 0.95'"},
+   {"-p 'e+ e- > e+ e-'", "-p \"e+ e- > e+ e-\": a t-channel photon on the line of e- makes sigma hang on the "
+                          "electron mass; it needs a cut such as --cut '|cos(e-)| < 0.99'"},
    {"-p 'e+ e- > l+ l-'", "-p \"e+ e- > l+ l-\": its labels stand for 2 subprocesses"},
    {"-p 'e+ e- > mu+ mu-' -c 5", "--channels 5: process e+ e- > mu+ mu- takes 0 channel numbers"},
    {"-p 'e+ e- > mu+ mu-' --complete", "--complete: process e+ e- > mu+ mu- has no diagrams to add"},
+   // --cut: the expression, the particles, the value; and the cuts that
+   // photons need: one from the beams, and from zero energy beside other
+   // particles.
+   {"--cut 'pt(a) 10'", "--cut 'pt(a) 10': not EXPR < VALUE or EXPR > VALUE, e.g. 'pt(a) > 10'"},
+   {"--cut 'pt(a) > 10 > 3'", "--cut 'pt(a) > 10 > 3': not EXPR < VALUE or EXPR > VALUE"},
+   {"--cut 'eta(a) > 1'", "--cut 'eta(a) > 1': unknown expression eta(a) (e(P), pt(P), cos(P), |cos(P)|, m(P,Q) or "
+                          "angle(P,Q))"},
+   {"--cut '|cos(a) < 0.5'", "--cut '|cos(a) < 0.5': unknown expression |cos(a)"},
+   {"--cut 'pt() > 1'", "--cut 'pt() > 1': unknown particle ''"},
+   {"--cut 'pt(foo) > 1'", "--cut 'pt(foo) > 1': unknown particle 'foo' (a name such as mu-, a label such as l+"},
+   {"--cut 'm(mu-) > 1'", "--cut 'm(mu-) > 1': m(P,Q) takes two particles, not mu-"},
+   {"--cut 'angle(a,mu-,mu+) > 1'", "--cut 'angle(a,mu-,mu+) > 1': angle(P,Q) takes two particles, not a,mu-,mu+"},
+   {"--cut 'pt(mu-,mu+) > 1'", "--cut 'pt(mu-,mu+) > 1': pt(P) takes one particle, not mu-,mu+"},
+   {"--cut 'pt(a) > x'", "--cut 'pt(a) > x': value x is not a finite number"},
+   {"--cut 'pt(a) >'", "--cut 'pt(a) >': no value after >"},
+   {"--cut 'e(a) > inf'", "--cut 'e(a) > inf': value inf is not a finite number"},
+   {"--cut 'pt(a) > -1'", "--cut 'pt(a) > -1': value -1 is not a transverse momentum of 0 GeV or more"},
+   {"--cut '|cos(a)| < 1.5'", "--cut '|cos(a)| < 1.5': value 1.5 is not a cosine in [0, 1]"},
+   {"--cut 'cos(a) > -2'", "--cut 'cos(a) > -2': value -2 is not a cosine in [-1, 1]"},
+   {"--cut 'angle(a,mu-) > 200'", "--cut 'angle(a,mu-) > 200': value 200 is not an angle in [0, 180] degrees"},
+   {"-p ZH -c 5 --cut 'pt(a) > 10'", "--cut 'pt(a) > 10': the final state of ZH (Z -> mu- mu+) has no particle it"},
+   {"-p FF -c 5 --cut 'm(mu-,b) > 10'", "--cut 'm(mu-,b) > 10': the final state of FF (mu- mu+) has no particle"},
+   {"-p 'e+ e- > a a' --cut 'e(a) > 10'", "-p \"e+ e- > a a\": a final-state photon makes sigma hang on the "
+                                         "electron mass; it needs"},
+   {"-p 'e+ e- > a a' --cut 'cos(a) < 0.9'", "-p \"e+ e- > a a\": a final-state photon makes sigma hang"},
+   {"-p 'e+ e- > a a' --cut '|cos(a)| < 1'", "-p \"e+ e- > a a\": a final-state photon makes sigma hang"},
+   {"-p 'e+ e- > a a' --cut '|cos(mu-)| < 0.9'", "-p \"e+ e- > a a\": a final-state photon makes sigma hang"},
+   {"-p 'e+ e- > mu+ mu- a' --cut '|cos(a)| < 0.9'",
+    "-p \"e+ e- > mu+ mu- a\": a final-state photon makes sigma hang on the electron mass and on its soft limit; "
+    "it needs a cut such as --cut 'pt(a) > 10', or --cut 'e(a) > 10' with --cut '|cos(a)| < 0.95'"},
+   {"-p 'e+ e- > mu+ mu- a' --cut 'e(a) > 10'", "-p \"e+ e- > mu+ mu- a\": a final-state photon makes sigma hang"},
+   {"-p 'e+ e- > e+ e-' --cut 'pt(mu-) > 10'", "-p \"e+ e- > e+ e-\": a t-channel photon on the line of e-"},
 };
 
 class BadInvocation : public testing::TestWithParam<BadCase> {};

@@ -44,6 +44,10 @@ Setup ProcessOptions::SetupFor(const std::string &process) const
    s.beams.beamEvents = beamEvents;
    s.beams.crossingAngle = crossingAngleMrad / 1000.;
    s.parameters = parameters;
+   // A row of the default table keeps the cuts it needs.
+   for (const TableRow &row : TableRows())
+      if (allProcesses && row.process == process) s.cuts = row.cuts;
+   s.cuts.insert(s.cuts.end(), cuts.begin(), cuts.end());
    // In the whole table each process takes the couplings it has.
    const ProcessTraits *t = FindTraits(process);
    for (const auto &[name, value] : couplingPoint)
@@ -164,6 +168,13 @@ void CommandLine::AddProcessOptions(ProcessOptions &o)
          ""));
    fApp.add_option("--cos-cut", o.maxCos, "keep |cos(theta)| of the scattered e+- below X, 0 < X <= 1 (EEZ)")
       ->check(Within(0., 1., true, "is not a cut in (0, 1]"));
+   fApp.add_option("--cut", o.cutTexts,
+                   "'EXPR OP VALUE', repeatable: keep the points where it holds, OP < or >, EXPR one of e(P), pt(P) "
+                   "[GeV], cos(P), |cos(P)| (to the e- beam), m(P,Q) [GeV], angle(P,Q) [degrees], P and Q particle "
+                   "names, labels (l+, l-, vl, vl~, j) or PDG codes; it holds for every particle P stands for, and "
+                   "for every pair; e.g. --cut 'pt(a) > 10' --cut '|cos(a)| < 0.95'")
+      ->expected(1)
+      ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
    fApp.add_option("-s,--seed", o.seed, "random seed, 0 to 2^64 - 1 (default 12345)")
       ->check(NumberCheck<std::uint64_t>([](std::uint64_t) { return true; },
                                          "is not a seed from 0 to 18446744073709551615"));
@@ -244,6 +255,25 @@ void CommandLine::ReadCouplings(ProcessOptions &o) const
    }
 }
 
+void CommandLine::ReadCuts(ProcessOptions &o) const
+{
+   for (const std::string &text : o.cutTexts) {
+      Cut cut;
+      std::string error;
+      if (!ParseCut(text, cut, error)) Refuse("--cut '" + Printable(text) + "': " + error);
+      o.cuts.push_back(cut);
+   }
+}
+
+void CommandLine::CheckCuts(const Process &p, const ProcessOptions &o) const
+{
+   std::string unused;
+   if (o.allProcesses || p.PicksChannels() || p.FinalStateCuts().Fit(p.SlotPdg().data(), p.NumParticles(), unused))
+      return;
+   Refuse("--cut '" + unused + "': the final state of " + p.Name() + " (" + p.Channel() +
+          ") has no particle it names");
+}
+
 void CommandLine::AddPrecisionOptions(double &precision, long long &maxPoints)
 {
    fApp.add_option("--precision", precision, "target relative error of sigma, 0 < R < 1 (default 0.005)")
@@ -268,11 +298,14 @@ void CommandLine::Parse(int argc, char **argv, ProcessOptions &o)
    if (fApp.count("--parameters") > 0 && !ReadParameters(o.parametersFile, o.parameters, error, &notes))
       Refuse("--parameters " + error);
    ReadCouplings(o);
+   ReadCuts(o);
    ReadProcessStrings(o);
    o.allProcesses = fManyProcesses && (o.processes.empty() ||
                                        std::find(o.processes.begin(), o.processes.end(), "all") != o.processes.end());
-   if (o.allProcesses)
-      o.processes = ProcessNames();
+   if (o.allProcesses) {
+      o.processes.clear();
+      for (const TableRow &row : TableRows()) o.processes.push_back(row.process);
+   }
    else if (o.processes.empty())
       o.processes = {"ZH"};
    WarnOfParameters(o.parametersFile, notes, o.processes, o.complete);
@@ -310,7 +343,7 @@ void CommandLine::ReadProcessStrings(ProcessOptions &o) const
    if (strings && o.processes.size() > 1)
       Refuse("-p " + Listed(o.processes) + ": a process string is integrated alone");
    std::string error;
-   if (strings && !CheckProcessString(o.processes[0], o.parameters, error))
+   if (strings && !CheckProcessString(o.processes[0], o.parameters, CutSet(o.cuts), error))
       Refuse("-p \"" + o.processes[0] + "\": " + error);
 }
 

@@ -58,6 +58,8 @@ struct ProcessOptions {
    GENSMParameters parameters;         // what it holds (the default set without it)
    std::vector<std::string> couplings; // --coupling NAME=VALUE, as given
    CouplingPoint couplingPoint;        // what they set
+   std::vector<std::string> cutTexts;  // --cut 'EXPR OP VALUE', as given
+   std::vector<Cut> cuts;              // what they say
 
    // The set-up of one of the processes.
    Setup SetupFor(const std::string &process) const;
@@ -134,6 +136,10 @@ public:
    // A usage error found after parsing: the message, and the exit.
    [[noreturn]] void Refuse(const std::string &message) const;
    void ReadCouplings(ProcessOptions &o) const; // --coupling into o.couplingPoint
+   void ReadCuts(ProcessOptions &o) const;      // --cut into o.cuts
+   // Every cut names a particle of the process's final state (a run of
+   // the whole table takes each cut where it applies).
+   void CheckCuts(const Process &p, const ProcessOptions &o) const;
    // Channels and cut against every chosen process.
    void CheckAgainstProcesses(const ProcessOptions &o) const;
    void CheckUndecayed(const std::vector<int> &channels, const ProcessTraits &t) const;

@@ -369,6 +369,11 @@ private:
 
 } // namespace
 
+std::vector<int> ParticleCodes(const std::string &token)
+{
+   return Codes(token);
+}
+
 bool ParseProcess(const std::string &text, ProcessDefinition &out, std::string &error)
 {
    ProcessDefinition def;

@@ -56,6 +56,9 @@ struct Subprocess {
    std::vector<ForcedLine> forced; // the decayed particles
 };
 
+// The PDG codes of a particle name, a label or a PDG number; empty if none.
+std::vector<int> ParticleCodes(const std::string &token);
+
 // Reads a process string; false with a message naming the offending token.
 bool ParseProcess(const std::string &text, ProcessDefinition &out, std::string &error);
 

@@ -160,6 +160,7 @@ std::string Describe(const RunInfo &run, bool headOn)
       << "process: " << run.process << " (" << run.channel << ") at sqrt(s) = " << run.sqrts << " GeV, " << pol << "\n"
       << (run.diagramNote.empty() ? "" : "diagrams: " + run.diagramNote + "\n")
       << "beam effects: " << (run.beams.empty() ? "none" : run.beams) << "\n"
+      << "cuts: " << run.cuts << "\n"
       << "sigma: " << run.sigma << " +- " << run.error << " pb, " << run.events;
    if (run.weighted)
       os << " weighted events, the " << run.points << " points of sigma's estimate but those of zero weight: "
@@ -561,6 +562,8 @@ private:
       t->Branch("polE", &polE, "polE/D");
       t->Branch("polP", &polP, "polP/D");
       t->Branch("events", &events, "events/L");
+      std::string cuts = Printable(run.cuts);
+      t->Branch("cuts", cuts.data(), "cuts/C");
       double crossing = run.crossingAngleMrad;
       if (crossing > 0.) t->Branch("crossing_angle_mrad", &crossing, "crossing_angle_mrad/D");
       // Weighted events: the points tried, of which `events` had a weight.
@@ -655,6 +658,7 @@ public:
       fRun->add_attribute("beam_polarisation_positron", std::make_shared<HepMC3::DoubleAttribute>(run.polP));
       fRun->add_attribute("sqrts", std::make_shared<HepMC3::DoubleAttribute>(run.sqrts));
       fRun->add_attribute("beam_effects", std::make_shared<HepMC3::StringAttribute>(Printable(run.beams)));
+      fRun->add_attribute("cuts", std::make_shared<HepMC3::StringAttribute>(Printable(run.cuts)));
       if (run.crossingAngleMrad > 0.)
          fRun->add_attribute("crossing_angle_mrad", std::make_shared<HepMC3::DoubleAttribute>(run.crossingAngleMrad));
       for (const auto &[key, value] : run.parameters) {

@@ -29,6 +29,7 @@ struct RunInfo {
    std::string process;                 // e.g. "ZH"
    std::string channel;                 // e.g. "Z -> mu- mu+"
    std::string diagramNote;             // what the diagrams leave out (Process::DiagramNote), empty if nothing
+   std::string cuts = "none";           // the cuts on the final state, e.g. "pt(a) > 10; |cos(a)| < 0.95"
    double sqrts = 0.;                   // [GeV]
    double beamEnergy = 0.;              // the nominal beam energy sqrt(s)/2 [GeV]
    double polE = 0., polP = 0.;         // beam polarisations

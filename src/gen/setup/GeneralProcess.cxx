@@ -141,18 +141,25 @@ struct Analysis {
    std::unique_ptr<lcme::LCMEProcess> me;
    std::vector<Shape> channels;
    std::vector<lcme::model::ForcedLine> decays; // the decayed particles
+   std::vector<std::vector<int>> tChannelPhotons; // of each, the particles one of which a cut keeps off its beam
    std::string error;
 };
 
-// The final particles beside a t-channel photon, whose angle it would leave
-// uncut.
+// The t-channel photons of a chain of clusters whose propagator 1/t peaks
+// where a final particle goes along its beam: the one next to the e-
+// (a single particle after the first line) or next to the e+ (before the
+// last line). Each gets the particles of which one must be kept off its
+// beam; in a two-body final state either does.
 void NoteTChannelPhotons(const std::vector<Shape> &clusters, const std::vector<int> &exchanged,
-                         const lcme::LCMEProcess &me, std::set<std::string> &beside)
+                         const lcme::LCMEProcess &me, std::vector<std::vector<int>> &photons)
 {
-   for (std::size_t i = 0; i < exchanged.size(); ++i) {
+   const std::size_t last = exchanged.size();
+   for (std::size_t i = 0; i < last; ++i) {
       if (exchanged[i] != kPhoton) continue;
-      for (const Shape *s : {&clusters[i], &clusters[i + 1]})
-         if (s->slot >= 0) beside.insert(NameOf(me.GetFinalPDG(s->slot)));
+      std::vector<int> beside;
+      if (i == 0 && clusters.front().slot >= 0) beside.push_back(me.GetFinalPDG(clusters.front().slot));
+      if (i + 1 == last && clusters.back().slot >= 0) beside.push_back(me.GetFinalPDG(clusters.back().slot));
+      if (!beside.empty()) photons.push_back(beside);
    }
 }
 
@@ -179,33 +186,43 @@ Analysis Analyse(const std::string &process, const GENSMParameters &parameters, 
                 " subprocesses, which the programs do not integrate together yet; write each one out";
       return a;
    }
-   for (int k = 0; k < a.me->GetNumberOfFinalStates(); ++k)
-      if (a.me->GetFinalPDG(k) == kPhoton) {
-         a.error = "a final-state photon needs a cut such as --cut 'pt(a) > 10' (and on its angle to the "
-                   "charged particles), which the programs do not take yet";
-         return a;
-      }
    a.decays = subs[0].forced;
    lcme::model::Diagrams diagrams(subs[0], def.excluded);
-   std::set<std::string> keys, beside;
+   std::set<std::string> keys;
    for (const lcme::model::Diagram &d : diagrams.List()) {
       const Shapes shapes(d);
       std::vector<Shape> clusters;
       std::vector<int> exchanged;
       shapes.Spine(diagrams.Top().legs, clusters, exchanged);
-      NoteTChannelPhotons(clusters, exchanged, *a.me, beside);
+      NoteTChannelPhotons(clusters, exchanged, *a.me, a.tChannelPhotons);
       for (Shape &s : ChainChannels(clusters, exchanged))
          if (keys.insert(s.Key()).second) a.channels.push_back(std::move(s));
    }
    // The annihilation channels first, as the classes have them.
    std::stable_sort(a.channels.begin(), a.channels.end(),
                     [](const Shape &x, const Shape &y) { return x.TChannels() < y.TChannels(); });
-   if (!beside.empty()) {
-      const std::string p = *beside.begin();
-      a.error = "a t-channel photon on the line of " + p + " makes sigma hang on the electron mass; it needs a cut "
-                "such as --cut '|cos(" + p + ")| < 0.99', which the programs do not take yet";
-   }
    return a;
+}
+
+// The cut that the photons of the analysed process need and `cuts` lack,
+// as a reason to refuse it; "" if the cuts keep sigma finite. A photon of
+// the final state goes along the beams off the e+- lines (sigma would hang
+// on the electron mass) and, beside other particles, to zero energy.
+std::string MissingCut(const Analysis &a, const CutSet &cuts)
+{
+   const int n = a.me->GetNumberOfFinalStates();
+   for (int k = 0; k < n; ++k)
+      if (a.me->GetFinalPDG(k) == kPhoton && !cuts.BoundsPhoton(kPhoton, n))
+         return std::string("a final-state photon makes sigma hang on the electron mass") +
+                (n > 2 ? " and on its soft limit" : "") + "; it needs a cut such as --cut 'pt(a) > 10'" +
+                (n > 2 ? ", or --cut 'e(a) > 10' with --cut '|cos(a)| < 0.95'" : ", or --cut '|cos(a)| < 0.95'");
+   for (const std::vector<int> &beside : a.tChannelPhotons)
+      if (std::none_of(beside.begin(), beside.end(), [&cuts](int pdg) { return cuts.BoundsAngle(pdg); })) {
+         const std::string p = NameOf(beside.front());
+         return "a t-channel photon on the line of " + p + " makes sigma hang on the electron mass; it needs a cut "
+                "such as --cut '|cos(" + p + ")| < 0.99' (or one on pt(" + p + ") from below)";
+      }
+   return "";
 }
 
 // The general process: the matrix element of the string, the first channel
@@ -313,10 +330,11 @@ bool IsProcessString(const std::string &process)
    return process.find('>') != std::string::npos;
 }
 
-bool CheckProcessString(const std::string &process, const GENSMParameters &parameters, std::string &error)
+bool CheckProcessString(const std::string &process, const GENSMParameters &parameters, const CutSet &cuts,
+                        std::string &error)
 {
    Analysis a = Analyse(process, parameters, true);
-   error = a.error;
+   error = a.error.empty() ? MissingCut(a, cuts) : a.error;
    return error.empty();
 }
 
@@ -342,7 +360,7 @@ bool ListDiagrams(const std::string &process, const GENSMParameters &parameters,
 std::unique_ptr<Process> MakeGeneralProcess(const Setup &setup)
 {
    Analysis a = Analyse(setup.process, setup.parameters, false, setup.polE, setup.polP);
-   if (!a.error.empty()) return nullptr;
+   if (!a.error.empty() || !MissingCut(a, CutSet(setup.cuts)).empty()) return nullptr;
    return std::make_unique<General>(setup, a);
 }
 

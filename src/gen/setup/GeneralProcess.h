@@ -24,9 +24,13 @@ namespace lcgen {
 // Whether a value of -p is a process string rather than a short name.
 bool IsProcessString(const std::string &process);
 // Whether the programs can integrate the process string: it parses, has
-// diagrams, stands for one subprocess and needs no cut; otherwise false
-// with the reason, naming the offending token or the cut it needs.
-bool CheckProcessString(const std::string &process, const GENSMParameters &parameters, std::string &error);
+// diagrams, stands for one subprocess and has the cuts that its photons
+// need (a final-state photon one on its pt, or on its angle to the beams
+// and, beside other particles, its energy; a t-channel photon one on the
+// angle of the particle it scatters); otherwise false with the reason,
+// naming the offending token or the cut it needs.
+bool CheckProcessString(const std::string &process, const GENSMParameters &parameters, const CutSet &cuts,
+                        std::string &error);
 // The diagrams of every subprocess of a process string: a line naming the
 // subprocess, then LCMEProcess::GetDiagrams(); false with the parser's
 // message if it has none.

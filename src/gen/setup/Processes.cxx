@@ -100,6 +100,7 @@ Process::Process(const std::string &name, const Setup &setup, int numParticles)
      fPickAll(PicksAll(setup)), fGiven(setup.channels),
      fBeams(setup.sqrts * setup.sqrts, setup.beams)
 {
+   fCutSet = CutSet(setup.cuts);
 }
 
 std::string Process::Channel() const
@@ -209,9 +210,10 @@ Process::~Process() = default;
 
 std::string Process::Cuts() const
 {
-   if (fScatteredLeptons.empty()) return "none";
+   if (fScatteredLeptons.empty() && fCutSet.Empty()) return "none";
    std::ostringstream os;
-   os << "|cos(" << fCutName << ")|<" << fMaxCos;
+   if (!fScatteredLeptons.empty()) os << "|cos(" << fCutName << ")|<" << fMaxCos << (fCutSet.Empty() ? "" : "; ");
+   os << fCutSet.Text();
    return os.str();
 }
 
@@ -219,7 +221,16 @@ bool Process::PassesCuts(const TLorentzVector *p) const
 {
    for (int slot : fScatteredLeptons)
       if (std::fabs(p[slot].CosTheta()) >= fMaxCos) return false;
-   return true;
+   if (fCutSet.Empty()) return true;
+   // In the frame of the colliding beams: the hard process moves along z
+   // when they have unequal energies.
+   const double e1 = fCollision.Fraction(0), e2 = fCollision.Fraction(1);
+   const double betaZ = fBeams.Any() ? (e1 - e2) / (e1 + e2) : 0.;
+   if (betaZ == 0.) return fCutSet.Passes(p, fPdg.data(), fNumParticles);
+   std::vector<TLorentzVector> &lab = fCutMomenta;
+   lab.assign(p, p + fNumParticles);
+   for (TLorentzVector &v : lab) v.Boost(0., 0., betaZ);
+   return fCutSet.Passes(lab.data(), fPdg.data(), fNumParticles);
 }
 
 void Process::SetMomenta(TLorentzVector *p)
@@ -1020,6 +1031,29 @@ const std::vector<std::string> &ProcessNames()
       return n;
    }();
    return kNames;
+}
+
+const std::vector<TableRow> &TableRows()
+{
+   // Final states that no class makes, with the cuts of a hard photon.
+   static const struct {
+      const char *process;
+      std::vector<const char *> cuts;
+   } kStrings[] = {{"e+ e- > a a", {"|cos(a)| < 0.95"}},
+                   {"e+ e- > mu+ mu- a", {"e(a) > 10", "|cos(a)| < 0.95"}}};
+   static const std::vector<TableRow> kRows = [] {
+      std::vector<TableRow> rows;
+      for (const std::string &name : ProcessNames()) rows.push_back({name, {}});
+      for (const auto &row : kStrings) {
+         rows.push_back({row.process, {}});
+         for (const char *text : row.cuts) {
+            std::string error;
+            ParseCut(text, rows.back().cuts.emplace_back(), error);
+         }
+      }
+      return rows;
+   }();
+   return kRows;
 }
 
 const ProcessTraits *FindTraits(const std::string &name)

@@ -22,6 +22,7 @@
 
 #include "gen/phasespace/BeamEffects.h"
 #include "gen/setup/Couplings.h"
+#include "gen/setup/Cuts.h"
 #include "gen/phasespace/DecayTree.h"
 #include "gen/integration/Integrator.h"
 #include "LCME/LCMEBase.h"
@@ -50,6 +51,7 @@ struct Setup {
    BeamOptions beams;          // ISR, energy spread, beamstrahlung
    GENSMParameters parameters; // the Standard Model inputs
    CouplingPoint couplings;    // anomalous couplings of the process (--coupling); none: the Standard Model
+   std::vector<Cut> cuts;      // cuts on the final state (--cut)
 };
 
 class Process {
@@ -59,6 +61,10 @@ public:
    const std::string &Name() const { return fName; }
    std::string Channel() const; // e.g. "Z -> mu- mu+"; "Z -> all" for a channel picked event by event
    std::string Cuts() const;                               // e.g. "|cos(e)| < 0.99", or "none"
+   const CutSet &FinalStateCuts() const { return fCutSet; } // those of --cut
+   // The PDG code of the particle in every slot (as built: a channel
+   // picked event by event may change them).
+   const std::vector<int> &SlotPdg() const { return fPdg; }
    double Sqrts() const { return fSqrts; }
    double Threshold() const { return fTree.Threshold(); } // the smallest sqrt(s) of the final state
    // Random numbers per point: the tree's, one per boson whose channel is
@@ -265,6 +271,8 @@ protected:
    std::vector<int> fScatteredLeptons;                  // slots the angular cut applies to
    double fMaxCos = 1.;
    std::string fCutName = "e+-";                        // what the cut is on, in Cuts()
+   CutSet fCutSet;                                      // the cuts of --cut
+   mutable std::vector<TLorentzVector> fCutMomenta;     // a point's momenta in the beams' frame
    std::vector<std::pair<int, int>> fSingletPairs;      // colour-singlet pairs besides the resonances' daughters
    std::vector<int> fPdg;                               // PDG code of every slot
    std::vector<Resonance> fResonances;                  // the Z and W of the tree
@@ -405,6 +413,14 @@ Integrator::ChunkIntegrand MakeIntegrand(Process &process, const Integrator &gri
 std::unique_ptr<Process> MakeProcess(const Setup &setup);
 // The process names, in the order of the default table.
 const std::vector<std::string> &ProcessNames();
+// A row of the default table: a process, and the cuts it is taken with
+// besides those of --cut (a process string with photons, those they need).
+struct TableRow {
+   std::string process;
+   std::vector<Cut> cuts;
+};
+// The rows of the default table: the short names, then the process strings.
+const std::vector<TableRow> &TableRows();
 
 // What a process takes besides energy and polarisations: the bosons whose
 // decay channels it is given, in order ('Z' or 'W' each, as many as it has
