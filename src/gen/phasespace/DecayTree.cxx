@@ -95,28 +95,63 @@ double DecayTree::MinimumMass(int node) const
 
 // The mass squared of an intermediate state between its limits: q2 of the
 // uniform x, the Jacobian dq2/dx at q2, and the x of q2.
+//
+// A resonance takes its mass squared from a mixture: the Breit-Wigner with
+// the probability 1 - kTail and uniformly between the limits with kTail.
+// The matrix elements fall off the peak more slowly than the line shape
+// (the decay current grows with q^2, and the production of an off-shell
+// boson opens up), so that the Breit-Wigner alone leaves the far tails
+// with a few points of large weight, which set the maximum of the
+// unweighting; the uniform share covers them at the cost of kTail of the
+// points at the peak.
 struct DecayTree::MassMap {
    Kind kind;
    double lo2, hi2;       // the limits of q^2
    GENBreitWigner bw;     // resonances
+   static constexpr double kTail = 0.05;
 
    double Q2(double x) const
    {
-      if (kind == kResonance) return bw.Q2(x);
+      if (kind == kResonance) return ResonanceQ2(x);
       if (kind == kPhoton) return lo2 * std::pow(hi2 / lo2, x);
       return lo2 + (hi2 - lo2) * x;
    }
    double Jacobian(double q2) const
    {
-      if (kind == kResonance) return bw.Jacobian(q2);
+      if (kind == kResonance) return 1. / ((1. - kTail) / bw.Jacobian(q2) + kTail / (hi2 - lo2));
       if (kind == kPhoton) return q2 * std::log(hi2 / lo2);
       return hi2 - lo2;
    }
    double X(double q2) const
    {
-      if (kind == kResonance) return bw.X(q2);
+      if (kind == kResonance) return XOfAngle(bw.Angle(q2), q2);
       if (kind == kPhoton) return std::log(q2 / lo2) / std::log(hi2 / lo2);
       return (q2 - lo2) / (hi2 - lo2);
+   }
+   // A resonance's x from its Breit-Wigner angle theta at q^2.
+   double XOfAngle(double theta, double q2) const
+   {
+      return (1. - kTail) * bw.XOfAngle(theta) + kTail * (q2 - lo2) / (hi2 - lo2);
+   }
+   // The mixture's inverse, by Newton's method in the Breit-Wigner angle,
+   // kept within the bracket of the angles below and above the root (the
+   // mixture's x grows with the angle).
+   double ResonanceQ2(double x) const
+   {
+      double below = bw.thmin, above = bw.thmax, theta = bw.thmin + (bw.thmax - bw.thmin) * x;
+      for (int i = 0; i < 100; ++i) {
+         const double t = std::tan(theta), q2 = bw.m2 + bw.mgam * t;
+         const double f = XOfAngle(theta, q2) - x;
+         if (f < 0.) below = theta;
+         else above = theta;
+         const double slope = (1. - kTail) / (bw.thmax - bw.thmin) + kTail * bw.mgam * (1. + t * t) / (hi2 - lo2);
+         double next = theta - f / slope;
+         if (!(next > below && next < above)) next = 0.5 * (below + above);
+         const bool converged = std::fabs(next - theta) <= 1e-15;
+         theta = next;
+         if (converged) break;
+      }
+      return bw.m2 + bw.mgam * std::tan(theta);
    }
 };
 
@@ -549,7 +584,7 @@ double DecayTree::LocateMasses(int node, Shared *shared, double *&x) const
          if (!(qmax > qmin) || !(md > qmin) || !(md < qmax)) return 0.;
          const MassMap map = MassMapOf(dn, qmax);
          // A resonance's angle at the pair's mass is the same in every tree.
-         *x++ = map.kind == kResonance ? map.bw.XOfAngle(ResonanceAngle(d, shared)) : map.X(md * md);
+         *x++ = map.kind == kResonance ? map.XOfAngle(ResonanceAngle(d, shared), md * md) : map.X(md * md);
          weight *= map.Jacobian(md * md);
       }
       weight *= LocateMasses(d, shared, x);
