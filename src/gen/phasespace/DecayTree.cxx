@@ -29,14 +29,15 @@ void DecayTree::SetLimits(int i)
    CountDimension();
 }
 
-int DecayTree::AddResonance(const char *label, GENPDTEntry *entry, int d1, int d2)
+int DecayTree::AddResonance(const char *label, GENPDTEntry *entry, int d1, int d2, double tail)
 {
-   return AddResonance(label, entry->GetMass(), entry->GetWidth(), d1, d2);
+   return AddResonance(label, entry->GetMass(), entry->GetWidth(), d1, d2, tail);
 }
 
-int DecayTree::AddResonance(const char *label, double mass, double width, int d1, int d2)
+int DecayTree::AddResonance(const char *label, double mass, double width, int d1, int d2, double tail)
 {
    fNodes.push_back({kResonance, label, mass, width, d1, d2, -1});
+   fNodes.back().tail = tail;
    SetLimits(static_cast<int>(fNodes.size()) - 1);
    return static_cast<int>(fNodes.size()) - 1;
 }
@@ -96,19 +97,14 @@ double DecayTree::MinimumMass(int node) const
 // The mass squared of an intermediate state between its limits: q2 of the
 // uniform x, the Jacobian dq2/dx at q2, and the x of q2.
 //
-// A resonance takes its mass squared from a mixture: the Breit-Wigner with
-// the probability 1 - kTail and uniformly between the limits with kTail.
-// The matrix elements fall off the peak more slowly than the line shape
-// (the decay current grows with q^2, and the production of an off-shell
-// boson opens up), so that the Breit-Wigner alone leaves the far tails
-// with a few points of large weight, which set the maximum of the
-// unweighting; the uniform share covers them at the cost of kTail of the
-// points at the peak.
+// A resonance with a tail share takes its mass squared from a mixture:
+// the Breit-Wigner with the probability 1 - tail, uniformly between the
+// limits with the probability tail (see AddResonance).
 struct DecayTree::MassMap {
    Kind kind;
    double lo2, hi2;       // the limits of q^2
    GENBreitWigner bw;     // resonances
-   static constexpr double kTail = 0.05;
+   double tail;           // ... and their uniform share
 
    double Q2(double x) const
    {
@@ -118,7 +114,8 @@ struct DecayTree::MassMap {
    }
    double Jacobian(double q2) const
    {
-      if (kind == kResonance) return 1. / ((1. - kTail) / bw.Jacobian(q2) + kTail / (hi2 - lo2));
+      if (kind == kResonance)
+         return tail > 0. ? 1. / ((1. - tail) / bw.Jacobian(q2) + tail / (hi2 - lo2)) : bw.Jacobian(q2);
       if (kind == kPhoton) return q2 * std::log(hi2 / lo2);
       return hi2 - lo2;
    }
@@ -131,20 +128,21 @@ struct DecayTree::MassMap {
    // A resonance's x from its Breit-Wigner angle theta at q^2.
    double XOfAngle(double theta, double q2) const
    {
-      return (1. - kTail) * bw.XOfAngle(theta) + kTail * (q2 - lo2) / (hi2 - lo2);
+      return tail > 0. ? (1. - tail) * bw.XOfAngle(theta) + tail * (q2 - lo2) / (hi2 - lo2) : bw.XOfAngle(theta);
    }
    // The mixture's inverse, by Newton's method in the Breit-Wigner angle,
    // kept within the bracket of the angles below and above the root (the
    // mixture's x grows with the angle).
    double ResonanceQ2(double x) const
    {
+      if (!(tail > 0.)) return bw.Q2(x);
       double below = bw.thmin, above = bw.thmax, theta = bw.thmin + (bw.thmax - bw.thmin) * x;
       for (int i = 0; i < 100; ++i) {
          const double t = std::tan(theta), q2 = bw.m2 + bw.mgam * t;
          const double f = XOfAngle(theta, q2) - x;
          if (f < 0.) below = theta;
          else above = theta;
-         const double slope = (1. - kTail) / (bw.thmax - bw.thmin) + kTail * bw.mgam * (1. + t * t) / (hi2 - lo2);
+         const double slope = (1. - tail) / (bw.thmax - bw.thmin) + tail * bw.mgam * (1. + t * t) / (hi2 - lo2);
          double next = theta - f / slope;
          if (!(next > below && next < above)) next = 0.5 * (below + above);
          const bool converged = std::fabs(next - theta) <= 1e-15;
@@ -161,7 +159,7 @@ DecayTree::MassMap DecayTree::MassMapOf(const Node &n, double qmax) const
    // 1/q^2: it is taken uniformly instead.
    const double qmin = n.minimum;
    const Kind kind = n.kind == kPhoton && !(qmin > 0.) ? kContinuum : n.kind;
-   MassMap map{kind, qmin * qmin, qmax * qmax, n.lineShape};
+   MassMap map{kind, qmin * qmin, qmax * qmax, n.lineShape, n.tail};
    if (kind == kResonance) map.bw.SetUpperLimit(qmax);
    return map;
 }
