@@ -327,6 +327,40 @@ TEST(EventGenerator, ExactCountSameEventsOnAnyThreadsOtherStreamsDiffer)
    EXPECT_LT(r.OverweightShare(), 0.01);
 }
 
+// A maximum below the weights: a point gives w / wmax events on average,
+// copies of one event, so that the events are unbiased whatever the
+// maximum. Given the points' weights, the number of events is their sum
+// over wmax up to the Bernoulli choices of the fractions (a variance of at
+// most 1/4 per point) and the copies the last point lost at the end; the
+// repeats are the events equal to the one before.
+TEST(EventGenerator, PointsAboveTheMaximumAreRepeatedAsOftenAsTheirWeightSays)
+{
+   AdaptedZZ a = Adapt(1);
+   lcgen::EventGenerator gen(a.processes, *a.grid);
+   lcgen::GenerationOptions go;
+   go.events = 30000;
+   go.maxWeight = a.sigma.value / 3.;
+   go.eventWeight = 1.;
+   std::vector<double> previous;
+   long long repeats = 0;
+   const lcgen::GenerationResult r = gen.Generate(go, [&](const lcgen::EventRecord &e) {
+      std::vector<double> momenta;
+      for (const lcgen::RecordParticle &p : e.particles) momenta.insert(momenta.end(), p.p.begin(), p.p.end());
+      repeats += momenta == previous;
+      previous = momenta;
+      return true;
+   });
+   ASSERT_EQ(r.events, go.events);
+   const double expected = r.tally.sum / go.maxWeight, points = double(r.tally.points);
+   EXPECT_NEAR(double(r.events), expected, 5. * std::sqrt(points / 4.) + 100.);
+   EXPECT_NEAR(r.Efficiency(), 3., 0.3);
+   EXPECT_GT(r.tally.overweight, r.tally.points / 4);
+   EXPECT_EQ(r.tally.repeated, repeats);
+   EXPECT_GT(r.tally.repeated, r.events / 2);
+   EXPECT_EQ(r.tally.truncated, 0.);
+   EXPECT_EQ(r.TruncatedShare(), 0.);
+}
+
 // The replay gives the points of sigma's estimate back, with their own
 // weights, whatever the number of threads: their weights sum to sigma, and
 // the cross sections of the beam combinations, by their shares in the
