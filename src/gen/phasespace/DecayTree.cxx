@@ -29,15 +29,14 @@ void DecayTree::SetLimits(int i)
    CountDimension();
 }
 
-int DecayTree::AddResonance(const char *label, GENPDTEntry *entry, int d1, int d2, double tail)
+int DecayTree::AddResonance(const char *label, GENPDTEntry *entry, int d1, int d2)
 {
-   return AddResonance(label, entry->GetMass(), entry->GetWidth(), d1, d2, tail);
+   return AddResonance(label, entry->GetMass(), entry->GetWidth(), d1, d2);
 }
 
-int DecayTree::AddResonance(const char *label, double mass, double width, int d1, int d2, double tail)
+int DecayTree::AddResonance(const char *label, double mass, double width, int d1, int d2)
 {
    fNodes.push_back({kResonance, label, mass, width, d1, d2, -1});
-   fNodes.back().tail = tail;
    SetLimits(static_cast<int>(fNodes.size()) - 1);
    return static_cast<int>(fNodes.size()) - 1;
 }
@@ -96,60 +95,28 @@ double DecayTree::MinimumMass(int node) const
 
 // The mass squared of an intermediate state between its limits: q2 of the
 // uniform x, the Jacobian dq2/dx at q2, and the x of q2.
-//
-// A resonance with a tail share takes its mass squared from a mixture:
-// the Breit-Wigner with the probability 1 - tail, uniformly between the
-// limits with the probability tail (see AddResonance).
 struct DecayTree::MassMap {
    Kind kind;
    double lo2, hi2;       // the limits of q^2
    GENBreitWigner bw;     // resonances
-   double tail;           // ... and their uniform share
 
    double Q2(double x) const
    {
-      if (kind == kResonance) return ResonanceQ2(x);
+      if (kind == kResonance) return bw.Q2(x);
       if (kind == kPhoton) return lo2 * std::pow(hi2 / lo2, x);
       return lo2 + (hi2 - lo2) * x;
    }
    double Jacobian(double q2) const
    {
-      if (kind == kResonance)
-         return tail > 0. ? 1. / ((1. - tail) / bw.Jacobian(q2) + tail / (hi2 - lo2)) : bw.Jacobian(q2);
+      if (kind == kResonance) return bw.Jacobian(q2);
       if (kind == kPhoton) return q2 * std::log(hi2 / lo2);
       return hi2 - lo2;
    }
    double X(double q2) const
    {
-      if (kind == kResonance) return XOfAngle(bw.Angle(q2), q2);
+      if (kind == kResonance) return bw.X(q2);
       if (kind == kPhoton) return std::log(q2 / lo2) / std::log(hi2 / lo2);
       return (q2 - lo2) / (hi2 - lo2);
-   }
-   // A resonance's x from its Breit-Wigner angle theta at q^2.
-   double XOfAngle(double theta, double q2) const
-   {
-      return tail > 0. ? (1. - tail) * bw.XOfAngle(theta) + tail * (q2 - lo2) / (hi2 - lo2) : bw.XOfAngle(theta);
-   }
-   // The mixture's inverse, by Newton's method in the Breit-Wigner angle,
-   // kept within the bracket of the angles below and above the root (the
-   // mixture's x grows with the angle).
-   double ResonanceQ2(double x) const
-   {
-      if (!(tail > 0.)) return bw.Q2(x);
-      double below = bw.thmin, above = bw.thmax, theta = bw.thmin + (bw.thmax - bw.thmin) * x;
-      for (int i = 0; i < 100; ++i) {
-         const double t = std::tan(theta), q2 = bw.m2 + bw.mgam * t;
-         const double f = XOfAngle(theta, q2) - x;
-         if (f < 0.) below = theta;
-         else above = theta;
-         const double slope = (1. - tail) / (bw.thmax - bw.thmin) + tail * bw.mgam * (1. + t * t) / (hi2 - lo2);
-         double next = theta - f / slope;
-         if (!(next > below && next < above)) next = 0.5 * (below + above);
-         const bool converged = std::fabs(next - theta) <= 1e-15;
-         theta = next;
-         if (converged) break;
-      }
-      return bw.m2 + bw.mgam * std::tan(theta);
    }
 };
 
@@ -159,7 +126,7 @@ DecayTree::MassMap DecayTree::MassMapOf(const Node &n, double qmax) const
    // 1/q^2: it is taken uniformly instead.
    const double qmin = n.minimum;
    const Kind kind = n.kind == kPhoton && !(qmin > 0.) ? kContinuum : n.kind;
-   MassMap map{kind, qmin * qmin, qmax * qmax, n.lineShape, n.tail};
+   MassMap map{kind, qmin * qmin, qmax * qmax, n.lineShape};
    if (kind == kResonance) map.bw.SetUpperLimit(qmax);
    return map;
 }
@@ -582,7 +549,7 @@ double DecayTree::LocateMasses(int node, Shared *shared, double *&x) const
          if (!(qmax > qmin) || !(md > qmin) || !(md < qmax)) return 0.;
          const MassMap map = MassMapOf(dn, qmax);
          // A resonance's angle at the pair's mass is the same in every tree.
-         *x++ = map.kind == kResonance ? map.XOfAngle(ResonanceAngle(d, shared), md * md) : map.X(md * md);
+         *x++ = map.kind == kResonance ? map.bw.XOfAngle(ResonanceAngle(d, shared)) : map.X(md * md);
          weight *= map.Jacobian(md * md);
       }
       weight *= LocateMasses(d, shared, x);

@@ -40,16 +40,9 @@ public:
    int AddFinal(int slot, double mass);
    // An intermediate state whose mass squared follows the Breit-Wigner of
    // `entry` (its mass and total width, read now) or of the given mass and
-   // width [GeV]. With `tail` > 0 it follows a mixture: the Breit-Wigner
-   // with the probability 1 - tail, uniformly between its limits with the
-   // probability tail. Where the matrix element falls off the peak more
-   // slowly than the line shape (a decay current growing with q^2, the
-   // production of an off-shell boson opening up), the Breit-Wigner alone
-   // leaves the far tails with a few points of large weight, which set the
-   // maximum of the unweighting; the uniform share covers them, at the cost
-   // of that share of the points at the peak.
-   int AddResonance(const char *label, GENPDTEntry *entry, int d1, int d2, double tail = 0.);
-   int AddResonance(const char *label, double mass, double width, int d1, int d2, double tail = 0.);
+   // width [GeV].
+   int AddResonance(const char *label, GENPDTEntry *entry, int d1, int d2);
+   int AddResonance(const char *label, double mass, double width, int d1, int d2);
    // An intermediate state whose mass squared is uniform between its limits.
    int AddContinuum(const char *label, int d1, int d2);
    // An intermediate state whose mass squared follows 1/q^2, as a photon's
@@ -150,7 +143,6 @@ private:
       int analyser = -1;        // a decay parametrised by a spin analyser: the analyser's node, or -1
       double minimum = 0.;      // the least mass of the node: the sum of its final particles' masses
       GENBreitWigner lineShape = GENBreitWigner(); // resonances: the Breit-Wigner from that least mass on
-      double tail = 0.;         // ... and the uniform share of their mass map (see AddResonance)
    };
    // The mapping of one intermediate mass squared between its limits.
    struct MassMap;

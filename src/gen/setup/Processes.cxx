@@ -246,7 +246,7 @@ int Process::AddDecay(const char *label, GENPDTEntry *entry, int mode, int slot,
    for (size_t i = 0; i < fResonances.size(); ++i)
       if (PicksChannel(i)) fPicked.push_back(i);
    const auto [n1, n2] = AddDaughters(entry, mode, slot, pdgSign);
-   return fTree.AddResonance(label, entry, n1, n2, TailShare(entry));
+   return fTree.AddResonance(label, entry, n1, n2);
 }
 
 int Process::AddFinal(int slot, double mass, int pdg)
@@ -283,16 +283,7 @@ GENPDTEntry *Process::WEntry()
 
 int Process::Decay(DecayTree &tree, GENPDTEntry *entry, const char *label, int slot)
 {
-   return tree.AddResonance(label, entry, Final(tree, slot), Final(tree, slot + 1), TailShare(entry));
-}
-
-double Process::TailShare(const GENPDTEntry *entry) const
-{
-   // A Z decaying to a fermion pair: its current grows with q^2, which
-   // leaves the Breit-Wigner's far tails with the largest weights of ZH,
-   // ZZ and ZZZ (measured: the unweighting efficiency of ZH rose from 8 to
-   // 15-18 % at the seeds where it was lowest, ZZ's from 13-21 to 24-28 %).
-   return entry == fZ.get() ? 0.05 : 0.;
+   return tree.AddResonance(label, entry, Final(tree, slot), Final(tree, slot + 1));
 }
 
 int Process::ZDecay(DecayTree &tree, const char *label, int slot)

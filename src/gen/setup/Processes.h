@@ -216,8 +216,6 @@ protected:
    GENPDTEntry *ZEntry();
    GENPDTEntry *WEntry();
    int Decay(DecayTree &tree, GENPDTEntry *entry, const char *label, int slot); // a resonance into (slot, slot + 1)
-   // The uniform share of the mass map of a resonance of `entry` (DecayTree::AddResonance).
-   double TailShare(const GENPDTEntry *entry) const;
    int ZDecay(DecayTree &tree, const char *label, int slot);
    int WDecay(DecayTree &tree, const char *label, int slot);
    // The two channels of a fusion: the particles of slots 0 and 1 leave the
