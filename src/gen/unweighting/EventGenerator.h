@@ -62,7 +62,7 @@ struct GenerationResult {
    double seconds = 0.;
 
    double Efficiency() const { return tally.points ? double(events) / tally.points : 0.; }
-   // The share of the sampled sigma above wmax, in repeated events.
+   // The share of the sampled sigma above wmax, which the repeats carry.
    double OverweightShare() const { return tally.sum > 0. ? tally.excess / tally.sum : 0.; }
    // The share of the sampled sigma lost to truncation at kMaxCopies x wmax.
    double TruncatedShare() const { return tally.sum > 0. ? tally.truncated / tally.sum : 0.; }
