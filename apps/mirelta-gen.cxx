@@ -60,7 +60,7 @@ struct Options : lcgen::ProcessOptions {
    long long events = 10000;
    std::string output;
    double margin = 1.2;           // wmax = margin x the largest weight of the estimate...
-   double truncation = 1e-4;      // ... above which its points carry at most this share of sigma
+   double truncation = 1e-3;      // ... above which its points carry at most this share of sigma
    double precision = 0.005;      // target relative error of sigma
    long long maxPoints = 5000000; // estimating points at most
    lcgen::Shard shard;             // --shard K/M
@@ -174,7 +174,8 @@ Options Parse(int argc, char **argv, lcgen::CommandLine &cl)
       ->check(lcgen::Within(1., 100., false, "is not a margin from 1 to 100"));
    app.add_option("--truncation", o.truncation,
                   "the largest weight is taken where the estimating points above it carry this share of sigma, "
-                  "0 <= F <= 0.01; 0: the very largest (default 1e-4)")
+                  "0 <= F <= 0.01; 0: the very largest (default 1e-3); a point above the maximum gives "
+                  "weight/maximum events on average, copies of one, so that no weight is truncated")
       ->check(lcgen::Within(0., 0.01, false, "is not a share from 0 to 0.01"));
    cl.AddPrecisionOptions(o.precision, o.maxPoints);
    std::string shard;
@@ -441,8 +442,12 @@ int main(int argc, char **argv)
    std::printf("  efficiency     %.4f (%lld points tried)\n", gen.Efficiency(), gen.tally.points);
    std::printf("  max. weight    %.6g fb (%.2f x the weight above which %lld estimating points carry %g of sigma)\n",
                go.maxWeight, opt.margin, sigma.points, opt.truncation);
-   std::printf("  overweight     %s, carrying %.4f %% of sigma above the maximum (kept with unit weight)\n",
-               lcgen::Count(gen.tally.overweight, "point").c_str(), 100. * gen.OverweightShare());
+   std::printf("  overweight     %s, carrying %.4f %% of sigma above the maximum (%s repeating their points)\n",
+               lcgen::Count(gen.tally.overweight, "point").c_str(), 100. * gen.OverweightShare(),
+               lcgen::Count(gen.tally.repeated, "event").c_str());
+   if (gen.tally.truncated > 0.)
+      std::printf("  truncated      %.4f %% of sigma, above %lld x the maximum\n", 100. * gen.TruncatedShare(),
+                  lcgen::EventGenerator::kMaxCopies);
    if (weightSeconds > 0.)
       std::printf("  time           %.1f s integration, %.1f s the weights' cross sections, %.1f s generation\n",
                   sigma.seconds, weightSeconds, gen.seconds);

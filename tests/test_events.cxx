@@ -327,6 +327,57 @@ TEST(EventGenerator, ExactCountSameEventsOnAnyThreadsOtherStreamsDiffer)
    EXPECT_LT(r.OverweightShare(), 0.01);
 }
 
+// A maximum below the weights: a point gives w / wmax events on average,
+// copies of one event, so that the events are unbiased whatever the
+// maximum. Given the points' weights, the number of events is their sum
+// over wmax up to the Bernoulli choices of the fractions (a variance of at
+// most 1/4 per point) and the copies the last point lost at the end; the
+// repeats are the events equal to the one before.
+TEST(EventGenerator, PointsAboveTheMaximumAreRepeatedAsOftenAsTheirWeightSays)
+{
+   const long long events = 30000;
+   struct Repeated {
+      lcgen::GenerationResult result;
+      std::vector<double> momenta; // of every event, one after the other
+      long long repeats = 0;       // events equal to the one before
+      double maxWeight = 0.;
+   };
+   auto generate = [events](int threads) {
+      AdaptedZZ a = Adapt(threads);
+      lcgen::EventGenerator gen(a.processes, *a.grid);
+      lcgen::GenerationOptions go;
+      go.events = events;
+      go.maxWeight = a.sigma.value / 3.;
+      go.eventWeight = 1.;
+      go.threads = threads;
+      go.chunksPerBatch = 3; // several hand-overs
+      Repeated out;
+      out.maxWeight = go.maxWeight;
+      out.result = gen.Generate(go, [&](const lcgen::EventRecord &e) {
+         std::vector<double> momenta;
+         for (const lcgen::RecordParticle &p : e.particles) momenta.insert(momenta.end(), p.p.begin(), p.p.end());
+         const std::size_t n = momenta.size();
+         out.repeats += out.momenta.size() >= n && std::equal(momenta.begin(), momenta.end(), out.momenta.end() - n);
+         out.momenta.insert(out.momenta.end(), momenta.begin(), momenta.end());
+         return true;
+      });
+      return out;
+   };
+   const Repeated one = generate(1), three = generate(3);
+   EXPECT_EQ(one.momenta, three.momenta);
+   EXPECT_EQ(one.result.tally.points, three.result.tally.points);
+   const lcgen::GenerationResult &r = one.result;
+   ASSERT_EQ(r.events, events);
+   const double expected = r.tally.sum / one.maxWeight, points = double(r.tally.points);
+   EXPECT_NEAR(double(r.events), expected, 5. * std::sqrt(points / 4.) + 100.);
+   EXPECT_NEAR(r.Efficiency(), 3., 0.3);
+   EXPECT_GT(r.tally.overweight, r.tally.points / 4);
+   EXPECT_EQ(r.tally.repeated, one.repeats);
+   EXPECT_GT(r.tally.repeated, r.events / 2);
+   EXPECT_EQ(r.tally.truncated, 0.);
+   EXPECT_EQ(r.TruncatedShare(), 0.);
+}
+
 // The replay gives the points of sigma's estimate back, with their own
 // weights, whatever the number of threads: their weights sum to sigma, and
 // the cross sections of the beam combinations, by their shares in the

@@ -260,7 +260,7 @@ def main():
     # The ROOT tree, read by uproot and by RDataFrame; distributions against
     # the calculator's weighted histograms, for a process of one channel and
     # for processes whose points come from several (t-channel, fusion).
-    tree_path = compare_distributions("ZH", "5", 20000, ("m_Z", "cos_ZH", "cos_Z"))
+    tree_path = compare_distributions("ZH", "5", 40000, ("m_Z", "cos_ZH", "cos_Z"))
     with uproot.open(tree_path) as f:
         pdg = f["events"]["pdg"].array(library="np")
         assert all(list(p) == [11, -11, 23, 13, -13, 25] for p in pdg[:100])
@@ -269,7 +269,7 @@ def main():
     compare_distributions("NNH", "", 10000, ("m_nn", "cos_nnH", "cos_nn"))
     sigma_fb = uproot.open(tree_path)["run"]["sigma_pb"].array(library="np")[0] * 1000.0
     total, count, mean = rdataframe_sum(tree_path)
-    assert count == 20000 and math.isclose(total * 1000.0, sigma_fb, rel_tol=1e-9), (total, count)
+    assert count == 40000 and math.isclose(total * 1000.0, sigma_fb, rel_tol=1e-9), (total, count)
     assert 85.0 < mean < 97.0, mean
     print(f"RDataFrame: {count} rows, sum of weights {total:.6g} pb, mean m(Z) {mean:.3f} GeV")
 

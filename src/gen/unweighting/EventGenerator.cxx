@@ -44,8 +44,10 @@ void GenerationTally::Add(const GenerationTally &t)
 {
    points += t.points;
    overweight += t.overweight;
+   repeated += t.repeated;
    sum += t.sum;
    excess += t.excess;
+   truncated += t.truncated;
 }
 
 WeightIntegrals::WeightIntegrals(const std::vector<int> &combinations, std::size_t couplings, long long points)
@@ -123,7 +125,8 @@ void EventGenerator::RunChunk(Process &process, const GenerationOptions &o, long
          ++t.overweight;
          t.excess += w[i] - o.maxWeight;
       }
-      if (!(w[i] > accept[i] * o.maxWeight)) continue;
+      const long long copies = Copies(w[i], o.maxWeight, accept[i], t);
+      if (copies == 0) continue;
       process.ChannelWeight(channels[i], &x[std::size_t(i) * dim], jacobians[i], fGrid, p.data(), variables.data(),
                             &terms);
       out.events.emplace_back();
@@ -133,7 +136,24 @@ void EventGenerator::RunChunk(Process &process, const GenerationOptions &o, long
       Fill(process, o, p.data(), variables, terms, pick[i], angles ? photonAngles : nullptr, colourPick, o.eventWeight,
            out.events.back());
       out.upTo.push_back(t);
+      for (long long k = 1; k < copies; ++k) {
+         ++t.repeated;
+         out.events.push_back(out.events.back());
+         out.upTo.push_back(t);
+      }
    }
+}
+
+long long EventGenerator::Copies(double w, double wmax, double accept, GenerationTally &t)
+{
+   // A point below wmax is kept with the probability w / wmax; one above it
+   // gives r = w / wmax events on average: floor(r), and one more with the
+   // probability r - floor(r). The sample stays unbiased at any wmax.
+   if (!(w > wmax)) return w > accept * wmax ? 1 : 0;
+   const double r = std::min(w / wmax, double(kMaxCopies));
+   const long long copies = (long long)r + (accept < r - std::floor(r) ? 1 : 0);
+   if (w > kMaxCopies * wmax) t.truncated += w - kMaxCopies * wmax;
+   return copies;
 }
 
 void EventGenerator::Fill(Process &process, const GenerationOptions &o, const TLorentzVector *p,

@@ -9,10 +9,12 @@
 //*   the sample depends on the seed and the stream only, not on the number
 //*   of threads.
 //*
-//*   A point whose weight exceeds wmax is kept once, with the weight of
-//*   every other event (truncation, as the peers do); how many there were
-//*   and the share of sigma above wmax they carried are reported, so that
-//*   the user can judge the distortion and raise the margin.
+//*   A point whose weight w exceeds wmax gives w / wmax events on
+//*   average, copies of one event (floor(w / wmax), and one more with the
+//*   probability of the fraction), so that the sample is unbiased whatever
+//*   wmax; how many points there were, the share of sigma above wmax they
+//*   carried and the number of repeated events are reported. Only a point
+//*   above kMaxCopies x wmax is truncated there, and its excess reported.
 //*
 //*   Replay() gives the points of the integrator's estimate again, each
 //*   with its own weight: a weighted sample, and the integrals of the named
@@ -46,8 +48,10 @@ struct GenerationOptions {
 struct GenerationTally {
    long long points = 0;     // points tried
    long long overweight = 0; // points with w > wmax
+   long long repeated = 0;   // events that repeat the event of an overweight point
    double sum = 0.;          // sum of w over the points [fb]
    double excess = 0.;       // sum of (w - wmax) over the overweight points [fb]
+   double truncated = 0.;    // sum of (w - kMaxCopies x wmax) over the points above that [fb]
 
    void Add(const GenerationTally &t);
 };
@@ -58,8 +62,10 @@ struct GenerationResult {
    double seconds = 0.;
 
    double Efficiency() const { return tally.points ? double(events) / tally.points : 0.; }
-   // The share of the sampled sigma above wmax, lost to truncation.
+   // The share of the sampled sigma above wmax, which the repeats carry.
    double OverweightShare() const { return tally.sum > 0. ? tally.excess / tally.sum : 0.; }
+   // The share of the sampled sigma lost to truncation at kMaxCopies x wmax.
+   double TruncatedShare() const { return tally.sum > 0. ? tally.truncated / tally.sum : 0.; }
 };
 
 // The cross sections of an event's named weights, its beam combinations
@@ -103,8 +109,14 @@ public:
    GenerationResult Replay(const GenerationOptions &options, long long points, const Sink &sink,
                            const Progress &progress = nullptr);
 
+   // The most events one point gives.
+   static constexpr long long kMaxCopies = 1000;
+
 private:
    struct Chunk;
+   // The number of events of a point of weight w, from its accept-reject
+   // number; adds what is truncated to t.
+   static long long Copies(double w, double wmax, double accept, GenerationTally &t);
    void RunChunk(Process &process, const GenerationOptions &options, long long index, Chunk &out) const;
    void ReplayChunk(Process &process, const GenerationOptions &options, long long index, Chunk &out) const;
    // The event of the point whose momenta p, variables and helicity terms
