@@ -140,7 +140,7 @@ const BadCase kBadCases[] = {
    {"-p ZH,XX", "--process: XX not in {ZH,ZZ,WW,NNH,EEH,EEZ,ZHH,ZZH,ZZZ,NNHH,FF,TT,all} nor a process string"},
    {"-p 'e+ e- > a a'", "-p \"e+ e- > a a\": a final-state photon needs a cut such as --cut 'pt(a) > 10'"},
    {"-p 'e+ e- > e+ e-'", "-p \"e+ e- > e+ e-\": a t-channel photon on the line of e"},
-   {"-p 'e+ e- > l+ l-'", "-p \"e+ e- > l+ l-\": its labels stand for 2 subprocesses"},
+   {"-p 'e+ e- > l+ l-'", "-p \"e+ e- > l+ l-\": a t-channel photon on the line of e"},
    {"-p 'e+ e- > mu+ mu-' -c 5", "--channels 5: process e+ e- > mu+ mu- takes 0 channel numbers"},
    {"-p 'e+ e- > mu+ mu-' --complete", "--complete: process e+ e- > mu+ mu- has no diagrams to add"},
 };

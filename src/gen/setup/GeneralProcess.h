@@ -9,6 +9,7 @@
 //*   tree of two-body splits whose resonances (W, Z, H, t) follow their
 //*   Breit-Wigner, whose photons follow 1/q^2, and whose t-channel lines
 //*   between the beams map the propagator's peak about the beam they leave.
+//*   The channels of a string with labels are those of all its subprocesses.
 //*************************************************************************
 
 #include <memory>
@@ -21,8 +22,10 @@ namespace lcgen {
 // Whether a value of -p is a process string rather than a short name.
 bool IsProcessString(const std::string &process);
 // Whether the programs can integrate the process string: it parses, has
-// diagrams, stands for one subprocess and needs no cut; otherwise false
-// with the reason, naming the offending token or the cut it needs.
+// diagrams and needs no cut; otherwise false with the reason, naming the
+// offending token or the cut it needs. A string with labels is the sum of
+// its subprocesses, each point and event picking one (Process::
+// PickedSubprocess), in proportion to its sigma.
 bool CheckProcessString(const std::string &process, const GENSMParameters &parameters, std::string &error);
 // Whether mirelta-gen can write its events: CheckProcessString, and at
 // most one quark pair (one colour line).
