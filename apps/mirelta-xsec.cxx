@@ -4,7 +4,8 @@
 //* Integrates GetMatrixElement2() of a process over its phase space by
 //* adaptive Monte Carlo and prints sigma with its statistical error in fb.
 //* Without arguments it prints the table of every process at 500 GeV
-//* (1 TeV for nu nubar H H) with polarisations (-0.8, +0.3).
+//* (1 TeV for nu nubar H H) with polarisations (-0.8, +0.3), then that of
+//* three four-fermion process strings.
 //*
 //* Every option is checked before any work starts. The table (or CSV or
 //* JSON) goes to standard output alone; progress goes to standard error, as
@@ -60,13 +61,22 @@ struct Options : lcgen::ProcessOptions {
    bool timing = true;
 };
 
+// The process strings of the default table, one a line.
+std::string DefaultStrings()
+{
+   std::string lines;
+   for (const std::string &s : lcgen::DefaultTableStrings()) lines += "  \"" + s + "\"\n";
+   return lines;
+}
+
 // The processes, every boson's channels, the default table and the exit
 // statuses, for --help.
 std::string HelpFooter()
 {
    return lcgen::CommandLine::ProcessHelp() +
           "\nWithout options: the table of every process at 500 GeV (1 TeV for NNHH),\n"
-          "P(e-) = -0.8, P(e+) = +0.3, each process's default channels, 0.5 % precision.\n"
+          "P(e-) = -0.8, P(e+) = +0.3, each process's default channels, 0.5 % precision,\n"
+          "then the process strings\n" + DefaultStrings() +
           "\nWhole numbers (-n, -s, -t, -c, --max-points) are decimal: digits only, no leading\n"
           "zero but in 0 itself, no 0x, no exponent. A value outside its range is refused.\n"
           "\nExit status: 0 success, 1 the file of -o could not be written, 2 usage error\n"

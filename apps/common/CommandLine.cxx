@@ -271,8 +271,10 @@ void CommandLine::Parse(int argc, char **argv, ProcessOptions &o)
    ReadProcessStrings(o);
    o.allProcesses = fManyProcesses && (o.processes.empty() ||
                                        std::find(o.processes.begin(), o.processes.end(), "all") != o.processes.end());
-   if (o.allProcesses)
+   if (o.allProcesses) {
       o.processes = ProcessNames();
+      o.processes.insert(o.processes.end(), DefaultTableStrings().begin(), DefaultTableStrings().end());
+   }
    else if (o.processes.empty())
       o.processes = {"ZH"};
    WarnOfParameters(o.parametersFile, notes, o.processes, o.complete);

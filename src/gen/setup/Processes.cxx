@@ -1057,6 +1057,14 @@ const std::vector<std::string> &ProcessNames()
    return kNames;
 }
 
+const std::vector<std::string> &DefaultTableStrings()
+{
+   // CC10, NC24 with the Higgs, and mu+ mu- nu nubar through W pairs and Z pairs.
+   static const std::vector<std::string> kStrings = {"e+ e- > mu- vm~ u d~", "e+ e- > mu+ mu- b b~",
+                                                     "e+ e- > mu+ mu- vm vm~"};
+   return kStrings;
+}
+
 const ProcessTraits *FindTraits(const std::string &name)
 {
    // A process string: no bosons given channels, no cut or diagram options.

@@ -421,6 +421,9 @@ Integrator::ChunkIntegrand MakeIntegrand(Process &process, const Integrator &gri
 std::unique_ptr<Process> MakeProcess(const Setup &setup);
 // The process names, in the order of the default table.
 const std::vector<std::string> &ProcessNames();
+// The process strings of the default table, after the names: four-fermion
+// final states with their full sets of electroweak diagrams.
+const std::vector<std::string> &DefaultTableStrings();
 
 // What a process takes besides energy and polarisations: the bosons whose
 // decay channels it is given, in order ('Z' or 'W' each, as many as it has
