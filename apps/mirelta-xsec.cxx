@@ -4,7 +4,8 @@
 //* Integrates GetMatrixElement2() of a process over its phase space by
 //* adaptive Monte Carlo and prints sigma with its statistical error in fb.
 //* Without arguments it prints the table of every process at 500 GeV
-//* (1 TeV for nu nubar H H) with polarisations (-0.8, +0.3).
+//* (1 TeV for nu nubar H H) with polarisations (-0.8, +0.3), then that of
+//* three four-fermion process strings.
 //*
 //* Every option is checked before any work starts. The table (or CSV or
 //* JSON) goes to standard output alone; progress goes to standard error, as
@@ -67,7 +68,7 @@ std::string TableStrings()
    std::string lines;
    for (const lcgen::TableRow &row : lcgen::TableRows())
       if (lcgen::IsProcessString(row.process))
-         lines += "  \"" + row.process + "\" with " + lcgen::CutSet(row.cuts).Text() + "\n";
+         lines += "  \"" + row.process + "\"" + (row.cuts.empty() ? "" : " with " + lcgen::CutSet(row.cuts).Text()) + "\n";
    return lines;
 }
 

@@ -135,7 +135,7 @@ const BadCase kBadCases[] = {
    {"-o x.lhe --parameters /tmp", "--parameters /tmp: a directory; only regular files and /dev/null are read"},
    // Process strings: checked as mirelta-xsec checks them.
    {"-o x.lhe -p 'e+ e- > mu+ foo'", "-p \"e+ e- > mu+ foo\": unknown particle 'foo'"},
-   {"-o x.lhe -p 'e+ e- > l+ l-'", "-p \"e+ e- > l+ l-\": its labels stand for 2 subprocesses"},
+   {"-o x.lhe -p 'e+ e- > l+ l-'", "-p \"e+ e- > l+ l-\": a t-channel photon on the line of e"},
    {"-p ZH --list-diagrams", "--list-diagrams: takes one process string in -p"},
    {"-o x.lhe -p 'e+ e- > a a'", "-p \"e+ e- > a a\": a final-state photon makes sigma hang on the electron mass"},
    {"-o x.lhe -p 'e+ e- > mu+ mu- a' --cut 'pt(mu-) > 10'", "-p \"e+ e- > mu+ mu- a\": a final-state photon makes"},

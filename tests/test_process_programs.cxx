@@ -117,3 +117,56 @@ TEST_P(StringAgainstClass, GivesTheClassSigmaOnTheSamePoints)
 }
 
 INSTANTIATE_TEST_SUITE_P(Classes, StringAgainstClass, testing::ValuesIn(kPairs));
+
+//_________________________________________________________________________
+// A string with labels is the sum of its subprocesses: mirelta-xsec's sigma
+// of e+ e- > vl vl~ (t-channel W and Z for ve, the Z alone for vm and vt)
+// is the sum of the three integrated one by one, within the errors, and its
+// channel column names the three.
+namespace {
+
+struct Csv {
+   std::string channel;
+   double sigma = -1., error = -1.;
+};
+
+// The first row of mirelta-xsec's csv output of a string without commas.
+Csv FirstRow(const RunResult &r)
+{
+   Csv c;
+   const std::size_t row = r.out.find('\n');
+   const std::size_t open = r.out.find(",\"", row), close = r.out.find("\",", open + 2);
+   const std::size_t pol = r.out.find(",-0.8,0.3,", close);
+   if (row == std::string::npos || open == std::string::npos || close == std::string::npos || pol == std::string::npos)
+      return c;
+   c.channel = r.out.substr(open + 2, close - open - 2);
+   std::size_t used = 0;
+   c.sigma = std::stod(r.out.substr(pol + 10), &used);
+   c.error = std::stod(r.out.substr(pol + 10 + used + 1));
+   return c;
+}
+
+Csv Integrate(const std::string &process)
+{
+   const RunResult r =
+      mirelta_test::RunProgram(MIRELTA_XSEC, "-p '" + process + "' -e 250 -n 10000 -s 5 -t 2 --format csv --no-time");
+   EXPECT_EQ(r.status, 0) << process << "\n" << r.err;
+   return FirstRow(r);
+}
+
+} // namespace
+
+TEST(Labels, SigmaIsTheSumOfTheSubprocesses)
+{
+   const Csv label = Integrate("e+ e- > vl vl~");
+   EXPECT_EQ(label.channel, "ve ve~ + vm vm~ + vt vt~");
+   double sum = 0., variance = label.error * label.error;
+   for (const char *sub : {"e+ e- > ve ve~", "e+ e- > vm vm~", "e+ e- > vt vt~"}) {
+      const Csv c = Integrate(sub);
+      ASSERT_GT(c.sigma, 0.) << sub;
+      sum += c.sigma;
+      variance += c.error * c.error;
+   }
+   ASSERT_GT(label.sigma, 0.);
+   EXPECT_LT(std::fabs(label.sigma - sum), 4. * std::sqrt(variance)) << label.sigma << " " << sum;
+}

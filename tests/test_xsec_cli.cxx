@@ -142,7 +142,7 @@ const BadCase kBadCases[] = {
                         "a cut such as --cut 'pt(a) > 10', or --cut '|cos(a)| < 0.95'"},
    {"-p 'e+ e- > e+ e-'", "-p \"e+ e- > e+ e-\": a t-channel photon on the line of e- makes sigma hang on the "
                           "electron mass; it needs a cut such as --cut '|cos(e-)| < 0.99'"},
-   {"-p 'e+ e- > l+ l-'", "-p \"e+ e- > l+ l-\": its labels stand for 2 subprocesses"},
+   {"-p 'e+ e- > l+ l-'", "-p \"e+ e- > l+ l-\": a t-channel photon on the line of e"},
    {"-p 'e+ e- > mu+ mu-' -c 5", "--channels 5: process e+ e- > mu+ mu- takes 0 channel numbers"},
    {"-p 'e+ e- > mu+ mu-' --complete", "--complete: process e+ e- > mu+ mu- has no diagrams to add"},
    // --cut: the expression, the particles, the value; and the cuts that

@@ -21,11 +21,19 @@ namespace {
 
 const int kPhoton = 22, kZ = 23, kW = 24, kHiggs = 25, kTop = 6; // PDG codes
 
-// The mass of a particle as the matrix elements take it [GeV].
+// The name of a particle.
 std::string NameOf(int pdg)
 {
    const lcme::model::Particle *p = lcme::model::FindParticle(pdg);
    return p ? p->name : std::to_string(pdg);
+}
+
+// The names of a final state, in slot order: "mu- vm~ u d~".
+std::string NamesOf(const std::vector<int> &finals)
+{
+   std::string names;
+   for (const int pdg : finals) names += (names.empty() ? "" : " ") + NameOf(pdg);
+   return names;
 }
 
 // The shape of a phase-space channel: a final particle, or a split of a
@@ -139,7 +147,7 @@ std::vector<Shape> ChainChannels(const std::vector<Shape> &c, const std::vector<
 // What a process string makes: its matrix element and its channels, or why not.
 struct Analysis {
    std::unique_ptr<lcme::LCMEProcess> me;
-   std::vector<Shape> channels;
+   std::vector<std::vector<Shape>> channels; // of every subprocess of the matrix element
    std::vector<lcme::model::ForcedLine> decays; // the decayed particles
    std::vector<std::vector<int>> tChannelPhotons; // of each, the particles one of which a cut keeps off its beam
    std::string error;
@@ -151,16 +159,38 @@ struct Analysis {
 // last line). Each gets the particles of which one must be kept off its
 // beam; in a two-body final state either does.
 void NoteTChannelPhotons(const std::vector<Shape> &clusters, const std::vector<int> &exchanged,
-                         const lcme::LCMEProcess &me, std::vector<std::vector<int>> &photons)
+                         const std::vector<int> &finals, std::vector<std::vector<int>> &photons)
 {
    const std::size_t last = exchanged.size();
    for (std::size_t i = 0; i < last; ++i) {
       if (exchanged[i] != kPhoton) continue;
       std::vector<int> beside;
-      if (i == 0 && clusters.front().slot >= 0) beside.push_back(me.GetFinalPDG(clusters.front().slot));
-      if (i + 1 == last && clusters.back().slot >= 0) beside.push_back(me.GetFinalPDG(clusters.back().slot));
+      if (i == 0 && clusters.front().slot >= 0) beside.push_back(finals[clusters.front().slot]);
+      if (i + 1 == last && clusters.back().slot >= 0) beside.push_back(finals[clusters.back().slot]);
       if (!beside.empty()) photons.push_back(beside);
    }
+}
+
+// The channels of the diagrams of a subprocess, one per distinct shape,
+// the annihilation channels first, as the classes have them; the final
+// particles beside a t-channel photon go to `photons`.
+std::vector<Shape> ChannelsOf(lcme::model::Diagrams &&diagrams, const std::vector<int> &finals,
+                              std::vector<std::vector<int>> &photons)
+{
+   std::vector<Shape> channels;
+   std::set<std::string> keys;
+   for (const lcme::model::Diagram &d : diagrams.List()) {
+      const Shapes shapes(d);
+      std::vector<Shape> clusters;
+      std::vector<int> exchanged;
+      shapes.Spine(diagrams.Top().legs, clusters, exchanged);
+      NoteTChannelPhotons(clusters, exchanged, finals, photons);
+      for (Shape &s : ChainChannels(clusters, exchanged))
+         if (keys.insert(s.Key()).second) channels.push_back(std::move(s));
+   }
+   std::stable_sort(channels.begin(), channels.end(),
+                    [](const Shape &x, const Shape &y) { return x.TChannels() < y.TChannels(); });
+   return channels;
 }
 
 Analysis Analyse(const std::string &process, const GENSMParameters &parameters, bool quiet, double polE = 0.,
@@ -181,26 +211,17 @@ Analysis Analyse(const std::string &process, const GENSMParameters &parameters, 
       a.error = "no subprocess with tree-level diagrams that the matrix element evaluates";
       return a;
    }
-   if (a.me->GetNumberOfSubprocesses() > 1) {
-      a.error = "its labels stand for " + std::to_string(a.me->GetNumberOfSubprocesses()) +
-                " subprocesses, which the programs do not integrate together yet; write each one out";
-      return a;
-   }
+   // The decays are those of the string, alike in every subprocess.
    a.decays = subs[0].forced;
-   lcme::model::Diagrams diagrams(subs[0], def.excluded);
-   std::set<std::string> keys;
-   for (const lcme::model::Diagram &d : diagrams.List()) {
-      const Shapes shapes(d);
-      std::vector<Shape> clusters;
-      std::vector<int> exchanged;
-      shapes.Spine(diagrams.Top().legs, clusters, exchanged);
-      NoteTChannelPhotons(clusters, exchanged, *a.me, a.tChannelPhotons);
-      for (Shape &s : ChainChannels(clusters, exchanged))
-         if (keys.insert(s.Key()).second) a.channels.push_back(std::move(s));
+   for (int i = 0; i < a.me->GetNumberOfSubprocesses(); ++i) {
+      a.me->SetSubprocess(i);
+      std::vector<int> finals;
+      for (int k = 0; k < a.me->GetNumberOfFinalStates(); ++k) finals.push_back(a.me->GetFinalPDG(k));
+      const auto sub = std::find_if(subs.begin(), subs.end(),
+                                    [&finals](const lcme::model::Subprocess &s) { return s.finals == finals; });
+      a.channels.push_back(ChannelsOf(lcme::model::Diagrams(*sub, def.excluded), finals, a.tChannelPhotons));
    }
-   // The annihilation channels first, as the classes have them.
-   std::stable_sort(a.channels.begin(), a.channels.end(),
-                    [](const Shape &x, const Shape &y) { return x.TChannels() < y.TChannels(); });
+   a.me->SetSubprocess(0);
    return a;
 }
 
@@ -236,7 +257,6 @@ public:
       const int n = fNumParticles;
       for (int k = 0; k < n; ++k) {
          AddFinal(k, lcme::model::Mass(me->GetFinalPDG(k), fParameters), me->GetFinalPDG(k));
-         fChannel += (k ? " " : "") + NameOf(me->GetFinalPDG(k));
          // vHel[1 + k] is the helicity of slot k.
          AddHelicityEntry(HelicityEntry::kFermion, k);
       }
@@ -245,8 +265,12 @@ public:
       // state, dOmega of every split) and velocity factors: (2 pi)^-1 per
       // intermediate state and 1/(32 pi^2) per split.
       UseInvariantPhaseSpace(std::pow(32. * M_PI * M_PI, -(n - 1)) * std::pow(2. * M_PI, -(n - 2)));
-      Build(fTree, a.channels[0], true);
-      for (std::size_t c = 1; c < a.channels.size(); ++c) Build(AddChannel(), a.channels[c], true);
+      UseSubprocessesOf(*me);
+      for (std::size_t i = 0; i < a.channels.size(); ++i) {
+         if (i > 0) BuildChannelsOf(int(i));
+         for (std::size_t c = 0; c < a.channels[i].size(); ++c)
+            Build(i == 0 && c == 0 ? fTree : AddChannel(), a.channels[i][c], true);
+      }
    }
 
    int NumColourFlows() const override { return fColourFlows; }
@@ -271,6 +295,25 @@ public:
 
 private:
    int fColourFlows = 1; // of the matrix element
+
+   // The subprocesses of the string's labels, summed, each channel making
+   // one; the channel names them all: "e+ e- h + mu+ mu- h".
+   void UseSubprocessesOf(lcme::LCMEProcess &me)
+   {
+      std::vector<FinalState> finals;
+      for (int i = 0; i < me.GetNumberOfSubprocesses(); ++i) {
+         me.SetSubprocess(i);
+         FinalState f;
+         for (int k = 0; k < fNumParticles; ++k) {
+            f.pdg.push_back(me.GetFinalPDG(k));
+            f.mass.push_back(lcme::model::Mass(f.pdg.back(), fParameters));
+         }
+         fChannel += (i ? " + " : "") + NamesOf(f.pdg);
+         finals.push_back(std::move(f));
+      }
+      me.SetSubprocess(0);
+      if (finals.size() > 1) UseSubprocesses(std::move(finals), [&me](int i) { me.SetSubprocess(i); });
+   }
 
    // What the event record shows besides the final particles: every boson
    // that decays into two neighbouring slots, and the quark pairs as colour

@@ -12,6 +12,7 @@
 //*   The diagrams are electroweak alone: each final quark is a colour
 //*   singlet with an antiquark, and where the diagrams pair them in more
 //*   than one way, each event picks its pairing (Process::PickColourFlow).
+//*   The channels of a string with labels are those of all its subprocesses.
 //*************************************************************************
 
 #include <memory>
@@ -24,11 +25,13 @@ namespace lcgen {
 // Whether a value of -p is a process string rather than a short name.
 bool IsProcessString(const std::string &process);
 // Whether the programs can integrate the process string: it parses, has
-// diagrams, stands for one subprocess and has the cuts that its photons
+// diagrams and has the cuts that its photons
 // need (a final-state photon one on its pt, or on its angle to the beams
 // and, beside other particles, its energy; a t-channel photon one on the
 // angle of the particle it scatters); otherwise false with the reason,
-// naming the offending token or the cut it needs.
+// naming the offending token or the cut it needs. A string with labels is
+// the sum of its subprocesses, each point and event picking one
+// (Process::SelectSubprocess), in proportion to its sigma.
 bool CheckProcessString(const std::string &process, const GENSMParameters &parameters, const CutSet &cuts,
                         std::string &error);
 // The diagrams of every subprocess of a process string: a line naming the

@@ -200,6 +200,33 @@ double Process::Assignments() const
    return Orderings(all, n) / Orderings(picked, np);
 }
 
+void Process::UseSubprocesses(std::vector<FinalState> finals, std::function<void(int)> select)
+{
+   fFinalStates = std::move(finals);
+   fSelectSubprocess = std::move(select);
+}
+
+void Process::BuildChannelsOf(int subprocess)
+{
+   fBuilding = subprocess;
+   fFinalMass = fFinalStates[subprocess].mass;
+}
+
+void Process::SelectSubprocess(int subprocess)
+{
+   if (subprocess == fSubprocess || fFinalStates.empty()) return;
+   fPdg = fFinalStates[subprocess].pdg;
+   fSelectSubprocess(subprocess);
+   fSubprocess = subprocess;
+}
+
+double Process::Threshold() const
+{
+   double threshold = fTree.Threshold();
+   for (const DecayTree &t : fMoreChannels) threshold = std::min(threshold, t.Threshold());
+   return threshold;
+}
+
 void Process::UseIdenticalBosons(int n)
 {
    fIdenticalBosons = n;
@@ -271,6 +298,7 @@ int Process::AddFinal(int slot, double mass, int pdg)
 
 DecayTree &Process::AddChannel()
 {
+   fChannelSubprocess.push_back(fBuilding);
    fMoreChannels.emplace_back();
    return fMoreChannels.back();
 }
@@ -430,7 +458,7 @@ bool Process::PointFactor(const DecayTree &tree, const double *x, TLorentzVector
    if (fBeams.Any()) {
       beams = fBeams.Sample(u + fPicked.size(), fCollision);
       sqrts = SqrtsHat();
-      if (beams == 0. || !(sqrts > Threshold())) return false;
+      if (beams == 0. || !(sqrts > tree.Threshold())) return false;
    }
    double jacobian = tree.Generate(sqrts, x, p, &tree == &fTree ? variables : nullptr);
    if (beams * jacobian == 0. || !PassesCuts(p)) return false;
@@ -443,6 +471,7 @@ bool Process::PointFactor(const DecayTree &tree, const double *x, TLorentzVector
 double Process::Weight(const double *x, TLorentzVector *p, double *variables,
                        std::vector<lcme::LCMEBase::HelicityTerm> *terms)
 {
+   SelectSubprocess(SubprocessOf(0));
    PointFactors factor;
    if (!PointFactor(fTree, x, p, variables, factor)) return 0.;
    SetMomenta(p);
@@ -458,7 +487,10 @@ void Process::LocateInChannels(const TLorentzVector *p, const double *x, int row
       double *located = LocatedRow(j, row);
       std::copy(x, x + dim, located); // the channel picks and beams are shared
       double velocity = 0.;
-      const double jacobian = PhaseSpaceChannel(j).Locate(sqrts, p, located, &velocity, &fShared);
+      // The channels of the other subprocesses do not make this final state.
+      const double jacobian = SubprocessOf(j) != fSubprocess
+                                 ? 0.
+                                 : PhaseSpaceChannel(j).Locate(sqrts, p, located, &velocity, &fShared);
       if (j == 0) fOwnVelocity[row] = velocity;
       const bool found = jacobian > 0. && velocity > 0.;
       fChannelScale[std::size_t(j) * kBlock + row] = found ? jacobian * velocity : 0.;
@@ -519,6 +551,7 @@ double Process::ChannelWeight(int channel, const double *x, double jacobian, con
                               std::vector<lcme::LCMEBase::HelicityTerm> *terms, double *shares)
 {
    if (grids.Channels() == 1) return Weight(x, p, variables, terms) * jacobian;
+   SelectSubprocess(SubprocessOf(channel));
    PointFactors factor;
    if (!PointFactor(PhaseSpaceChannel(channel), x, p, variables, factor)) return 0.;
    const double density = ChannelDensity(p, x, grids, shares);
@@ -529,32 +562,37 @@ double Process::ChannelWeight(int channel, const double *x, double jacobian, con
    return factor.Extras() / density * (terms ? fME->GetHelicityTerms(*terms) : fME->GetMatrixElement2());
 }
 
-void Process::ForEachChannelGroup(int n, const double *x, const std::function<void(const int *, int)> &f)
+void Process::ForEachChannelGroup(int n, const double *x, const int *channels,
+                                  const std::function<void(const int *, int)> &f)
 {
    fOrder.resize(n);
    std::iota(fOrder.begin(), fOrder.end(), 0);
-   if (fPicked.empty()) {
+   const bool subprocesses = channels && NumSubprocesses() > 1;
+   if (fPicked.empty() && !subprocesses) {
       f(fOrder.data(), n);
       return;
    }
-   // The points in the order of the channels they pick, so that each group
-   // of equal channels sets the matrix element's channels once and goes in
-   // one batch; every point's weight is what it is alone.
-   const std::size_t bosons = fPicked.size(), dim = Dimension(), first = fTree.Dimension();
-   fPicks.resize(std::size_t(n) * bosons);
-   for (int i = 0; i < n; ++i)
+   // The points in the order of the channels and the subprocess they pick,
+   // so that each group of equal picks sets the matrix element's channels
+   // once and goes in one batch; every point's weight is what it is alone.
+   const std::size_t bosons = fPicked.size(), keys = bosons + subprocesses, dim = Dimension(),
+                     first = fTree.Dimension();
+   fPicks.resize(std::size_t(n) * keys);
+   for (int i = 0; i < n; ++i) {
       for (std::size_t k = 0; k < bosons; ++k) {
          double weight;
-         fPicks[i * bosons + k] = PickedMode(fPicked[k], x[i * dim + first + k], weight);
+         fPicks[i * keys + k] = PickedMode(fPicked[k], x[i * dim + first + k], weight);
       }
-   auto picks = [&](int i) { return &fPicks[std::size_t(i) * bosons]; };
+      if (subprocesses) fPicks[i * keys + bosons] = SubprocessOf(channels[i]);
+   }
+   auto picks = [&](int i) { return &fPicks[std::size_t(i) * keys]; };
    auto before = [&](int a, int b) {
-      return std::lexicographical_compare(picks(a), picks(a) + bosons, picks(b), picks(b) + bosons);
+      return std::lexicographical_compare(picks(a), picks(a) + keys, picks(b), picks(b) + keys);
    };
    std::stable_sort(fOrder.begin(), fOrder.end(), before);
    for (int begin = 0; begin < n;) {
       int end = begin + 1;
-      while (end < n && std::equal(picks(fOrder[begin]), picks(fOrder[begin]) + bosons, picks(fOrder[end]))) ++end;
+      while (end < n && std::equal(picks(fOrder[begin]), picks(fOrder[begin]) + keys, picks(fOrder[end]))) ++end;
       f(fOrder.data() + begin, end - begin);
       begin = end;
    }
@@ -564,7 +602,8 @@ void Process::Weights(int n, const double *x, double *w, double *variables)
 {
    const int dim = Dimension(), nvar = fTree.NumVariables();
    ReserveBlock();
-   ForEachChannelGroup(n, x, [&](const int *points, int count) {
+   SelectSubprocess(SubprocessOf(0));
+   ForEachChannelGroup(n, x, nullptr, [&](const int *points, int count) {
       StartBatch();
       for (int k = 0; k < count; ++k) {
          const int i = points[k];
@@ -610,7 +649,8 @@ void Process::ChunkWeights(const ChunkPoints &points, const Integrator &grids, d
       return;
    }
    ReserveBlock();
-   ForEachChannelGroup(n, points.x, [&](const int *group, int count) {
+   ForEachChannelGroup(n, points.x, points.channels, [&](const int *group, int count) {
+      SelectSubprocess(SubprocessOf(points.channels[group[0]]));
       StartBatch();
       // Block by block: every point's momenta and its place in every
       // channel, then each channel's grid densities for the whole block.
@@ -1035,12 +1075,17 @@ const std::vector<std::string> &ProcessNames()
 
 const std::vector<TableRow> &TableRows()
 {
-   // Final states that no class makes, with the cuts of a hard photon.
+   // Final states that no class makes: photons with the cuts of a hard
+   // photon; CC10, NC24 with the Higgs, and mu+ mu- nu nubar through W pairs
+   // and Z pairs.
    static const struct {
       const char *process;
       std::vector<const char *> cuts;
    } kStrings[] = {{"e+ e- > a a", {"|cos(a)| < 0.95"}},
-                   {"e+ e- > mu+ mu- a", {"e(a) > 10", "|cos(a)| < 0.95"}}};
+                   {"e+ e- > mu+ mu- a", {"e(a) > 10", "|cos(a)| < 0.95"}},
+                   {"e+ e- > mu- vm~ u d~", {}},
+                   {"e+ e- > mu+ mu- b b~", {}},
+                   {"e+ e- > mu+ mu- vm vm~", {}}};
    static const std::vector<TableRow> kRows = [] {
       std::vector<TableRow> rows;
       for (const std::string &name : ProcessNames()) rows.push_back({name, {}});

@@ -66,7 +66,7 @@ public:
    // picked event by event may change them).
    const std::vector<int> &SlotPdg() const { return fPdg; }
    double Sqrts() const { return fSqrts; }
-   double Threshold() const { return fTree.Threshold(); } // the smallest sqrt(s) of the final state
+   double Threshold() const; // the smallest sqrt(s) of the final state (of any subprocess)
    // Random numbers per point: the tree's, one per boson whose channel is
    // picked, and the beams'.
    int Dimension() const { return FirstBeamDimension() + fBeams.Dimension(); }
@@ -92,6 +92,14 @@ public:
    // propagators and the resonances that it leaves out.
    int NumPhaseSpaceChannels() const { return 1 + int(fMoreChannels.size()); }
    const DecayTree &PhaseSpaceChannel(int c) const { return c == 0 ? fTree : fMoreChannels[c - 1]; }
+   // The subprocesses the process sums (the final states of a process
+   // string's labels), one by default. Each phase-space channel belongs to
+   // one and makes its final state alone, so that the channel weights share
+   // the points among the subprocesses as they adapt, and the events have
+   // each in proportion to its sigma. Weight() and Weights() are those of
+   // the subprocess of Tree(); the multichannel weights sum them all.
+   int NumSubprocesses() const { return std::max(1, int(fFinalStates.size())); }
+   int SubprocessOf(int channel) const { return fChannelSubprocess[channel]; }
 
    // dsigma x Jacobian [fb] at the point x; fills the momenta p (at least
    // NumParticles() of them) and, if given, the tree's variables and the
@@ -311,8 +319,25 @@ protected:
    // for every distinct assignment, so that sigma is the physical one of
    // the final state.
    void UseIdenticalBosons(int n);
+   // The final states of the subprocesses the process sums: the PDG code
+   // and the mass of every slot in each; `select` gives the matrix element
+   // the subprocess of a point. The channels added after
+   // BuildChannelsOf(i) belong to subprocess i, Tree() to the first.
+   struct FinalState {
+      std::vector<int> pdg;
+      std::vector<double> mass;
+   };
+   void UseSubprocesses(std::vector<FinalState> finals, std::function<void(int)> select);
+   void BuildChannelsOf(int subprocess);
 
 private:
+   // The final state of the subprocess, in the slots and the matrix element.
+   void SelectSubprocess(int subprocess);
+   std::vector<FinalState> fFinalStates;     // of the subprocesses, if more than one
+   std::function<void(int)> fSelectSubprocess;
+   int fSubprocess = 0;                      // the subprocess of the last point
+   int fBuilding = 0;                        // the subprocess of the channels being added
+   std::vector<int> fChannelSubprocess = {0}; // the subprocess of every channel
    // Picks the mode of every boson whose channel is picked from x, one
    // number each, with the decay table's mode picker and sets masses, PDG
    // codes and the matrix element's channels; returns the product of the
@@ -343,9 +368,11 @@ private:
    // its weight BRsum/BR; 0 if none.
    int PickedMode(std::size_t boson, double u, double &weight) const;
    // Calls f with the indices of the n points x in groups of points that
-   // pick the same channels (inclusive decays), the matrix element's
+   // pick the same channels (inclusive decays) and, if the channels that
+   // drew them are given, have the same subprocess; the matrix element's
    // channels set by the group's first point; otherwise all in one group.
-   void ForEachChannelGroup(int n, const double *x, const std::function<void(const int *points, int count)> &f);
+   void ForEachChannelGroup(int n, const double *x, const int *channels,
+                            const std::function<void(const int *points, int count)> &f);
    // The sum over channels of alpha_j g_j at the momenta p of the point x,
    // divided by the matrix element's phase space per unit of its variables;
    // the channels' g_j / (sum) go to shares if given.
@@ -419,7 +446,9 @@ struct TableRow {
    std::string process;
    std::vector<Cut> cuts;
 };
-// The rows of the default table: the short names, then the process strings.
+// The rows of the default table: the short names, then the process strings
+// (final states that no class makes: photons with the cuts they need, and
+// four-fermion final states with their full sets of electroweak diagrams).
 const std::vector<TableRow> &TableRows();
 
 // What a process takes besides energy and polarisations: the bosons whose
