@@ -241,19 +241,6 @@ bool MissedTarget(const lcgen::IntegrationResult &r)
    return !r.converged;
 }
 
-// Why a row did not converge.
-std::string Reasons(const lcgen::IntegrationResult &r, const Options &opt)
-{
-   std::string why = r.Doubts();
-   if (opt.points == 0 && !r.precise) {
-      char text[128];
-      std::snprintf(text, sizeof text, "short of the target precision of %g %% at the cap of %s", 100. * opt.precision,
-                    lcgen::Count(opt.maxPoints, "point").c_str());
-      why = text + (why.empty() ? "" : "; " + why);
-   }
-   return why;
-}
-
 double RelativeError(const lcgen::IntegrationResult &r)
 {
    return r.value != 0. ? r.error / std::fabs(r.value) : 0.;
@@ -279,7 +266,8 @@ void PrintTable(const std::vector<Job> &jobs, const Options &opt)
    }
    for (const Job &job : jobs)
       if (MissedTarget(job.result))
-         std::printf("* %s did not converge: %s\n", job.copies[0]->Name().c_str(), Reasons(job.result, opt).c_str());
+         std::printf("* %s did not converge: %s\n", job.copies[0]->Name().c_str(),
+                     lcgen::WhyNotConverged(job.result, opt.Sigma()).c_str());
 }
 
 void PrintCsv(const std::vector<Job> &jobs, const Options &opt)

@@ -66,6 +66,8 @@ public:
    const RunInfo &Describe(const std::string &generator, const std::string &command, bool weightSigmas,
                            const WeightProgress &progress = nullptr);
    const RunInfo &Run() const { return fRun; }
+   // The beam combinations (BeamCombination) of the run's weightNames.
+   const std::vector<int> &Combinations() const { return fCombinations; }
    // The seconds that estimating the weights' cross sections took.
    double WeightSeconds() const { return fWeightSeconds; }
    // The accept-reject's settings (wmax among them), after Describe.

@@ -1,8 +1,10 @@
 #include "gen/run/Sigma.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <iostream>
 
+#include "gen/support/Formatting.h"
 #include "gen/support/Silence.h"
 
 namespace lcgen {
@@ -45,6 +47,18 @@ IntegrationResult IntegrateSigma(std::vector<std::unique_ptr<Process>> &copies, 
    io.minPoints = std::min(io.minPoints, settings.maxPoints);
    io.shard = settings.shard;
    return grid.Integrate(integrands, io, progress);
+}
+
+std::string WhyNotConverged(const IntegrationResult &result, const SigmaSettings &settings)
+{
+   std::string why = result.Doubts();
+   if (settings.points == 0 && !result.precise) {
+      char text[128];
+      std::snprintf(text, sizeof text, "short of the target precision of %g %% at the cap of %s",
+                    100. * settings.precision, Count(settings.maxPoints, "point").c_str());
+      why = text + (why.empty() ? "" : "; " + why);
+   }
+   return why;
 }
 
 } // namespace lcgen

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "gen/integration/Integrator.h"
@@ -43,6 +44,10 @@ using PointObserver =
 IntegrationResult IntegrateSigma(std::vector<std::unique_ptr<Process>> &copies, Integrator &grid,
                                  const SigmaSettings &settings, const Integrator::Progress &progress = nullptr,
                                  const PointObserver &observe = nullptr);
+
+// Why a result did not converge: short of the target precision at the cap
+// of points (unless the points were fixed), and its diagnostics' doubts.
+std::string WhyNotConverged(const IntegrationResult &result, const SigmaSettings &settings);
 
 } // namespace lcgen
 
