@@ -23,26 +23,13 @@
 //* and SIGHUP end a run by that signal, with its temporary file removed.
 //*************************************************************************
 
-#include <algorithm>
-#include <chrono>
-#include <cmath>
 #include <cstdio>
-#include <iostream>
-#include <memory>
 #include <string>
-#include <vector>
 
 #include "CommandLine.h"
-#include "gen/unweighting/EventGenerator.h"
-#include "gen/files/EventWriters.h"
-#include "gen/integration/Integrator.h"
-#include "gen/run/Sample.h"
 #include "gen/files/OutputFiles.h"
-#include "gen/setup/ParameterFiles.h"
-#include "gen/setup/Processes.h"
 #include "ProgramOptions.h"
 #include "ProgressLine.h"
-#include "gen/support/Silence.h"
 #include "TROOT.h"
 
 namespace {
@@ -80,89 +67,42 @@ int main(int argc, char **argv)
    const Options opt = lcgen::ReadSampleOptions(cl, argc, argv, HelpFooter());
    if (opt.threads > 1) ROOT::EnableThreadSafety();
    lcgen::ProgressLine line;
-
-   const lcgen::Setup setup = opt.SetupFor(opt.processes[0]);
-   lcgen::Sample sample(setup, lcgen::MakeCopies(setup, opt.threads, opt.verbose), opt.seed, opt.Settings());
-   const lcgen::Process &process = sample.Front();
-   cl.CheckThreshold(process);
-   cl.CheckSpectrumEnergy(process, opt);
-   lcgen::CheckRoom(cl, opt, process);
+   const lcgen::GenerationCall run = lcgen::RunSample(cl, opt, lcgen::CommandOf(argc, argv), &line);
    if (opt.check) return 0;
-
-   lcgen::Silence quiet(std::cout, opt.verbose); // line-shape reports of the propagator options
-   const lcgen::IntegrationResult &sigma = sample.Estimate([&line](const char *phase, long long n, double v, double e) {
-      line.Report(phase, "mirelta-gen: %s, %lld points, sigma = %.6g +- %.3g fb", phase, n, v, e);
-   });
-   line.Finish();
-   if (const std::string failure = sample.NothingToGenerate(); !failure.empty()) {
-      std::fprintf(stderr, "mirelta-gen: no events of %s to generate: %s\n", process.Name().c_str(), failure.c_str());
-      return kExitNothingToGenerate;
+   if (run.status == kExitWriteFailed || run.status == kExitNothingToGenerate) {
+      std::fprintf(stderr, "mirelta-gen: %s\n", run.message.c_str());
+      return run.status;
    }
 
-   const std::string format = lcgen::EventFileFormat(opt.output);
-   auto weightProgress = [&line](long long n, long long points, double sigma) {
-      line.Report("weights", "mirelta-gen: cross sections of the weights, %lld/%lld points, sigma = %.6g fb", n,
-                  points, sigma);
-   };
-   const lcgen::RunInfo &run = sample.Describe("mirelta-gen", lcgen::CommandOf(argc, argv),
-                                               format == "root" || format.compare(0, 5, "hepmc") == 0, weightProgress);
-   line.Finish();
-   const double weightSeconds = sample.WeightSeconds();
-   const lcgen::GenerationOptions &go = sample.Generation();
-   std::string error;
-   std::unique_ptr<lcgen::EventWriter> writer = lcgen::OpenEventFile(opt.output, run, error);
-   if (!writer) {
-      std::fprintf(stderr, "mirelta-gen: %s\n", error.c_str());
-      return kExitWriteFailed;
-   }
-   const auto start = std::chrono::steady_clock::now();
-   auto progress = [&](long long events, long long) {
-      const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-      const double rate = s > 0. ? events / s : 0.;
-      line.Report("generating", "mirelta-gen: %lld/%lld events, %.0f events/s, %.0f s left", events, run.events, rate,
-                  rate > 0. ? (run.events - events) / rate : 0.);
-   };
-   auto write = [&](const lcgen::EventRecord &e) { return writer->Write(e); };
-   const lcgen::GenerationResult gen = sample.Generate(write, progress);
-   line.Finish();
-   if (gen.events == 0 && gen.tally.points > 0) {
-      std::fprintf(stderr, "mirelta-gen: %lld points kept no event; nothing written\n", gen.tally.points);
-      return kExitNothingToGenerate;
-   }
-   if (!writer->Finish(error) || gen.events != run.events) {
-      if (error.empty()) error = "writing " + opt.output + " stopped after " + std::to_string(gen.events) + " events";
-      std::fprintf(stderr, "mirelta-gen: %s\n", error.c_str());
-      return kExitWriteFailed;
-   }
-
+   const lcgen::CrossSectionCall &xs = run.sigma;
+   const lcgen::IntegrationResult &sigma = xs.result;
    const bool missed = !sigma.converged;
-   if (!sigma.consistent) std::fprintf(stderr, "mirelta-gen: sigma is not to be trusted: %s\n", sigma.Doubts().c_str());
+   if (!sigma.consistent) std::fprintf(stderr, "mirelta-gen: sigma is not to be trusted: %s\n", xs.doubts.c_str());
    std::printf("mirelta-gen: %s (%s) at sqrt(s) = %g GeV, P(e-) = %+.2f, P(e+) = %+.2f, beam effects: %s\n",
-               process.Name().c_str(), process.Channel().c_str(), process.Sqrts(), setup.polE, setup.polP,
-               process.Beams().Describe().c_str());
+               xs.process.c_str(), xs.channel.c_str(), xs.sqrts, opt.pol[0], opt.pol[1], xs.beams.c_str());
    if (!opt.shard.Whole())
       std::printf("  shard          %llu of %llu\n", (unsigned long long)opt.shard.k, (unsigned long long)opt.shard.m);
    std::printf("  sigma          %s fb (%.2g %%, %s)%s\n", lcgen::Measured(sigma.value, sigma.error).c_str(),
                100. * sigma.error / sigma.value, lcgen::Count(sigma.points, "point").c_str(),
                missed ? sigma.precise ? "  * doubtful by the diagnostics" : "  * missed the target precision" : "");
-   std::printf("  events         %lld%s in %s\n", gen.events, opt.weighted ? " weighted" : "", opt.output.c_str());
+   std::printf("  events         %lld%s in %s\n", run.events, opt.weighted ? " weighted" : "", opt.output.c_str());
    if (opt.weighted) {
-      std::printf("  points         %lld, %lld of them of zero weight (left out)\n", gen.tally.points,
-                  gen.tally.points - gen.events);
+      std::printf("  points         %lld, %lld of them of zero weight (left out)\n", run.pointsTried,
+                  run.pointsTried - run.events);
       std::printf("  time           %.1f s integration, %.1f s the weights' cross sections, %.1f s writing\n",
-                  sigma.seconds, weightSeconds, gen.seconds);
+                  sigma.seconds, run.weightSeconds, run.generationSeconds);
       return missed ? lcgen::kExitMissedTarget : 0;
    }
-   std::printf("  efficiency     %.4f (%lld points tried)\n", gen.Efficiency(), gen.tally.points);
+   std::printf("  efficiency     %.4f (%lld points tried)\n", run.efficiency, run.pointsTried);
    std::printf("  max. weight    %.6g fb (%.2f x the weight above which %lld estimating points carry %g of sigma)\n",
-               go.maxWeight, opt.margin, sigma.points, opt.truncation);
+               run.maxWeight, opt.margin, sigma.points, opt.truncation);
    std::printf("  overweight     %s, carrying %.4f %% of sigma above the maximum (kept with unit weight)\n",
-               lcgen::Count(gen.tally.overweight, "point").c_str(), 100. * gen.OverweightShare());
-   if (weightSeconds > 0.)
+               lcgen::Count(run.overweight, "point").c_str(), 100. * run.overweightShare);
+   if (run.weightSeconds > 0.)
       std::printf("  time           %.1f s integration, %.1f s the weights' cross sections, %.1f s generation\n",
-                  sigma.seconds, weightSeconds, gen.seconds);
+                  sigma.seconds, run.weightSeconds, run.generationSeconds);
    else
-      std::printf("  time           %.1f s integration, %.1f s generation\n", sigma.seconds, gen.seconds);
+      std::printf("  time           %.1f s integration, %.1f s generation\n", sigma.seconds, run.generationSeconds);
    if (!lcgen::StandardOutputWritten()) {
       std::fprintf(stderr, "mirelta-gen: writing the summary to standard output failed (disk full?); %s is complete\n",
                    opt.output.c_str());

@@ -1,10 +1,12 @@
 #include "Calls.h"
 
+#include <chrono>
 #include <exception>
 #include <iostream>
 #include <memory>
 
 #include "ProgramOptions.h"
+#include "ProgressLine.h"
 #include "gen/files/EventWriters.h"
 #include "gen/files/OutputFiles.h"
 #include "gen/run/Sample.h"
@@ -15,6 +17,9 @@
 namespace lcgen {
 
 namespace {
+
+const char *kXsec = "mirelta-xsec", *kGen = "mirelta-gen";
+const int kExitWriteFailed = 1, kExitNothingToGenerate = 4;
 
 // The words as a program's argv, its name first.
 class Arguments {
@@ -43,7 +48,7 @@ void Guarded(Call &call, Body body)
       call.status = kExitUsage;
       call.message = stop.status == 0 ? "--help and --list-diagrams print; they belong to the programs" : stop.text;
    } catch (const std::exception &e) {
-      call.status = 1;
+      call.status = kExitWriteFailed;
       call.message = e.what();
    }
 }
@@ -90,7 +95,7 @@ private:
    std::vector<int> fCombinations;
 };
 
-const char *kXsec = "mirelta-xsec", *kGen = "mirelta-gen";
+
 
 } // namespace
 
@@ -115,6 +120,82 @@ CrossSectionCall CallCrossSection(const std::vector<std::string> &words)
    return call;
 }
 
+GenerationCall RunSample(const CommandLine &cl, const SampleOptions &o, const std::string &command, ProgressLine *line)
+{
+   GenerationCall call;
+   const Setup setup = o.SetupFor(o.processes[0]);
+   Sample sample(setup, MakeCopies(setup, o.threads, o.verbose), o.seed, o.Settings());
+   const Process &process = sample.Front();
+   cl.CheckThreshold(process);
+   cl.CheckSpectrumEnergy(process, o);
+   CheckRoom(cl, o, process);
+   if (o.check) return call;
+
+   auto finish = [line] {
+      if (line) line->Finish();
+   };
+   Silence quiet(std::cout, o.verbose); // line-shape reports of the propagator options
+   Describe(process, sample.Estimate([line](const char *phase, long long n, double v, double e) {
+      if (line) line->Report(phase, "mirelta-gen: %s, %lld points, sigma = %.6g +- %.3g fb", phase, n, v, e);
+   }), o.Settings().sigma, call.sigma);
+   finish();
+   if (const std::string failure = sample.NothingToGenerate(); !failure.empty()) {
+      call.status = kExitNothingToGenerate;
+      call.message = "no events of " + process.Name() + " to generate: " + failure;
+      return call;
+   }
+   const std::string format = EventFileFormat(o.output);
+   auto weightProgress = [line](long long n, long long points, double sigma) {
+      if (line)
+         line->Report("weights", "mirelta-gen: cross sections of the weights, %lld/%lld points, sigma = %.6g fb", n,
+                      points, sigma);
+   };
+   const RunInfo &run =
+      sample.Describe(kGen, command, format == "root" || format.compare(0, 5, "hepmc") == 0, weightProgress);
+   finish();
+   std::unique_ptr<EventWriter> writer;
+   std::string error;
+   if (!o.output.empty() && !(writer = OpenEventFile(o.output, run, error))) {
+      call.status = kExitWriteFailed;
+      call.message = error;
+      return call;
+   }
+   const auto start = std::chrono::steady_clock::now();
+   auto progress = [&](long long events, long long) {
+      const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+      const double rate = s > 0. ? events / s : 0.;
+      if (line)
+         line->Report("generating", "mirelta-gen: %lld/%lld events, %.0f events/s, %.0f s left", events, run.events,
+                      rate, rate > 0. ? (run.events - events) / rate : 0.);
+   };
+   Collector collect(sample, call);
+   const GenerationResult gen =
+      writer ? sample.Generate([&](const EventRecord &e) { return writer->Write(e); }, progress)
+             : sample.Generate(std::ref(collect), progress);
+   finish();
+   call.output = o.output;
+   call.events = gen.events;
+   call.pointsTried = gen.tally.points;
+   call.efficiency = gen.Efficiency();
+   call.overweight = gen.tally.overweight;
+   call.overweightShare = gen.OverweightShare();
+   call.maxWeight = sample.Generation().maxWeight;
+   call.weighted = o.weighted;
+   call.weightSeconds = sample.WeightSeconds();
+   call.generationSeconds = gen.seconds;
+   if (gen.events == 0 && gen.tally.points > 0) {
+      call.status = kExitNothingToGenerate;
+      call.message = std::to_string(gen.tally.points) + " points kept no event; nothing written";
+   } else if (writer && (!writer->Finish(error) || gen.events != run.events)) {
+      call.status = kExitWriteFailed;
+      call.message =
+         error.empty() ? "writing " + o.output + " stopped after " + std::to_string(gen.events) + " events" : error;
+   } else {
+      call.status = call.sigma.status;
+   }
+   return call;
+}
+
 GenerationCall CallGenerate(const std::vector<std::string> &words)
 {
    GenerationCall call;
@@ -123,51 +204,7 @@ GenerationCall CallGenerate(const std::vector<std::string> &words)
       CommandLine cl(kGen, "unweighted events of e+e- processes", false, CommandLine::kReport);
       const SampleOptions o = ReadSampleOptions(cl, args.Count(), args.Values(), "", false);
       if (o.threads > 1) ROOT::EnableThreadSafety();
-      const Setup setup = o.SetupFor(o.processes[0]);
-      Sample sample(setup, MakeCopies(setup, o.threads, o.verbose), o.seed, o.Settings());
-      const Process &process = sample.Front();
-      cl.CheckThreshold(process);
-      cl.CheckSpectrumEnergy(process, o);
-      CheckRoom(cl, o, process);
-      if (o.check) return;
-
-      Silence quiet(std::cout, o.verbose); // line-shape reports of the propagator options
-      Describe(process, sample.Estimate(), o.Settings().sigma, call.sigma);
-      if (const std::string failure = sample.NothingToGenerate(); !failure.empty()) {
-         call.status = 4;
-         call.message = "no events of " + process.Name() + " to generate: " + failure;
-         return;
-      }
-      const std::string format = EventFileFormat(o.output);
-      const RunInfo &run = sample.Describe(kGen, CommandOf(args.Count(), args.Values()),
-                                           format == "root" || format.compare(0, 5, "hepmc") == 0);
-      std::unique_ptr<EventWriter> writer;
-      std::string error;
-      if (!o.output.empty() && !(writer = OpenEventFile(o.output, run, error))) {
-         call.status = 1;
-         call.message = error;
-         return;
-      }
-      Collector collect(sample, call);
-      const GenerationResult gen = writer ? sample.Generate([&](const EventRecord &e) { return writer->Write(e); })
-                                          : sample.Generate(std::ref(collect));
-      call.output = o.output;
-      call.events = gen.events;
-      call.pointsTried = gen.tally.points;
-      call.overweight = gen.tally.overweight;
-      call.overweightShare = gen.OverweightShare();
-      call.maxWeight = sample.Generation().maxWeight;
-      call.weighted = o.weighted;
-      if (gen.events == 0 && gen.tally.points > 0) {
-         call.status = 4;
-         call.message = std::to_string(gen.tally.points) + " points kept no event; nothing written";
-      } else if (writer && (!writer->Finish(error) || gen.events != run.events)) {
-         call.status = 1;
-         call.message = error.empty() ? "writing " + o.output + " stopped after " + std::to_string(gen.events) + " events"
-                                      : error;
-      } else {
-         call.status = call.sigma.status;
-      }
+      call = RunSample(cl, o, CommandOf(args.Count(), args.Values()));
    });
    return call;
 }

@@ -44,8 +44,11 @@ struct GenerationCall {
    long long pointsTried = 0;
    long long overweight = 0;   // points above the largest weight...
    double overweightShare = 0.; // ... and the share of sigma they carried above it
+   double efficiency = 0.;     // events per point tried
    double maxWeight = 0.;      // of the accept-reject [fb]
    bool weighted = false;
+   double weightSeconds = 0.;  // estimating the cross sections of the weights
+   double generationSeconds = 0.;
    // Without an output: the final-state particles of every event, in the
    // process's slot order, particles per event each.
    int particles = 0;

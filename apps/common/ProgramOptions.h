@@ -3,18 +3,22 @@
 //*************************************************************************
 //* lcgen::CrossSectionOptions, lcgen::SampleOptions
 //*   The options of mirelta-xsec and of mirelta-gen, read and checked as
-//*   each program reads them; the Python package reads its keyword
-//*   arguments through the same functions, from command-line words.
+//*   each program reads them, and mirelta-gen's run on them; the Python
+//*   package reads its keyword arguments through the same functions, from
+//*   command-line words, and runs the same steps (Calls.h).
 //*************************************************************************
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "Calls.h"
 #include "CommandLine.h"
 #include "gen/run/Sample.h"
 
 namespace lcgen {
+
+class ProgressLine;
 
 // mirelta-xsec's.
 struct CrossSectionOptions : ProcessOptions {
@@ -63,6 +67,13 @@ SampleOptions ReadSampleOptions(CommandLine &cl, int argc, char **argv, const st
 
 // Refuses a sample that cannot fit on the output's file system.
 void CheckRoom(const CommandLine &cl, const SampleOptions &o, const Process &process);
+
+// mirelta-gen's run of `o`: the checks that need the process (refusals go
+// through `cl`), nothing more with --check; then sigma, and the events to
+// the file of -o, recording `command`, or without one into the call. The
+// phases show on `line` if given.
+GenerationCall RunSample(const CommandLine &cl, const SampleOptions &o, const std::string &command,
+                         ProgressLine *line = nullptr);
 
 } // namespace lcgen
 

@@ -4,7 +4,7 @@ mirelta-gen as functions.
 The keyword arguments are the programs' long options, '_' for '-', and go to
 the programs' own option checks as command-line words: a value that the
 programs refuse raises ValueError with their message, which names the
-option and the value. The runs are the programs' own (libMireltaCalls), so
+option and the value. The runs are the programs' own (libMireltaApps), so
 that the same options and seed give the same bits.
 """
 
@@ -26,19 +26,19 @@ def _calls():
     """The library of the calls and their declarations, loaded once."""
     here = os.path.dirname(os.path.abspath(__file__))
     for lib in (os.path.join(here, "..", "..", "lib"), os.path.join(here, "..", "..")):
-        candidate = os.path.normpath(os.path.join(lib, "libMireltaCalls.so"))
+        candidate = os.path.normpath(os.path.join(lib, "libMireltaApps.so"))
         if os.path.exists(candidate):
             break
     else:
-        candidate = "libMireltaCalls"  # on LD_LIBRARY_PATH
+        candidate = "libMireltaApps"  # on LD_LIBRARY_PATH
     if ROOT.gSystem.Load(candidate) < 0:
-        raise ImportError("mirelta: cannot load libMireltaCalls (not beside the package, nor on LD_LIBRARY_PATH)")
+        raise ImportError("mirelta: cannot load libMireltaApps (not beside the package, nor on LD_LIBRARY_PATH)")
     # The headers it includes: where the library was built from, or installed.
     installed = os.path.normpath(os.path.join(here, "..", "..", "..", "include"))
     if os.path.isdir(installed):
         ROOT.gInterpreter.AddIncludePath(installed)
     if not ROOT.gInterpreter.Declare('#include "%s"' % os.path.join(here, "Calls.h")):
-        raise ImportError("mirelta: cannot read the declarations of libMireltaCalls (Calls.h)")
+        raise ImportError("mirelta: cannot read the declarations of libMireltaApps (Calls.h)")
     return ROOT.lcgen
 
 
