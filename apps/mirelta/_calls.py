@@ -134,9 +134,10 @@ class Sample:
     """The events of mirelta.generate.
 
     cross_section: the CrossSection of the estimate they come from;
-    events, points_tried, efficiency; overweight, overweight_share (points
-    above the largest weight, and the share of sigma they carried above
-    it); max_weight [fb]; weighted; output (the file, or None).
+    events, points_tried, efficiency, seconds (of the generation);
+    overweight, overweight_share (points above the largest weight, and the
+    share of sigma they carried above it); max_weight [fb]; weighted;
+    output (the file, or None).
     Without an output: momenta, a float64 array (N, n, 4) of (E, px, py, pz)
     [GeV] of the final-state particles in the process's slot order, in the
     frame where the beams collide head-on; pdg, an int array (N, n) of their
@@ -150,7 +151,8 @@ class Sample:
         self.cross_section = CrossSection(call.sigma)
         self.output = str(call.output) or None
         self.events, self.points_tried = int(call.events), int(call.pointsTried)
-        self.efficiency = self.events / self.points_tried if self.points_tried else 0.0
+        self.efficiency = float(call.efficiency)
+        self.seconds = float(call.generationSeconds)
         self.overweight, self.overweight_share = int(call.overweight), float(call.overweightShare)
         self.max_weight, self.weighted = float(call.maxWeight), bool(call.weighted)
         self.momenta = self.pdg = self.weights = None

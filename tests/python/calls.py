@@ -137,7 +137,8 @@ def check_memory():
     assert np.allclose(np.sqrt(masses2[:, 2]), 125.0, rtol=1e-12), "the Higgs boson on its mass shell"
     # The beam weights give the beams' polarisations: (1 -+ Pe)/2 (1 +- Pp)/2.
     pe, pp = -0.3, 0.6
-    polarised = (1 - pe) / 2 * (1 + pp) / 2 * sample.weights["eLpR"] + (1 + pe) / 2 * (1 - pp) / 2 * sample.weights["eRpL"]
+    polarised = ((1 - pe) / 2 * (1 + pp) / 2 * sample.weights["eLpR"]
+                 + (1 + pe) / 2 * (1 - pp) / 2 * sample.weights["eRpL"])
     assert np.allclose(polarised, sample.weights["nominal"], rtol=1e-12, atol=0)
 
     # Inclusive Z decays with coefficient weights of a1, generated at a1 = 0.1.
