@@ -38,7 +38,8 @@ private:
    std::vector<char *> fPointers;
 };
 
-// Runs `body`, turning a command line's end and any failure into the status.
+// Runs `body`, turning a command line's end into status 2 and any other
+// failure (memory, say) into status 1 with its message.
 template <typename Call, typename Body>
 void Guarded(Call &call, Body body)
 {
@@ -53,7 +54,9 @@ void Guarded(Call &call, Body body)
    }
 }
 
-void Describe(const Process &p, const IntegrationResult &r, const SigmaSettings &settings, CrossSectionCall &call)
+// The call's account of sigma of process `p`.
+void FillCrossSection(const Process &p, const IntegrationResult &r, const SigmaSettings &settings,
+                      CrossSectionCall &call)
 {
    call.process = p.Name();
    call.channel = p.Channel();
@@ -95,8 +98,6 @@ private:
    std::vector<int> fCombinations;
 };
 
-
-
 } // namespace
 
 CrossSectionCall CallCrossSection(const std::vector<std::string> &words)
@@ -115,7 +116,7 @@ CrossSectionCall CallCrossSection(const std::vector<std::string> &words)
       cl.CheckSpectrumEnergy(*copies[0], o);
       Silence out(std::cout, o.verbose); // line-shape reports of the propagator options
       Integrator grid = MakeIntegrator(*copies[0], o.seed);
-      Describe(*copies[0], IntegrateSigma(copies, grid, o.Sigma()), o.Sigma(), call);
+      FillCrossSection(*copies[0], IntegrateSigma(copies, grid, o.Sigma()), o.Sigma(), call);
    });
    return call;
 }
@@ -135,9 +136,10 @@ GenerationCall RunSample(const CommandLine &cl, const SampleOptions &o, const st
       if (line) line->Finish();
    };
    Silence quiet(std::cout, o.verbose); // line-shape reports of the propagator options
-   Describe(process, sample.Estimate([line](const char *phase, long long n, double v, double e) {
+   auto sigmaProgress = [line](const char *phase, long long n, double v, double e) {
       if (line) line->Report(phase, "mirelta-gen: %s, %lld points, sigma = %.6g +- %.3g fb", phase, n, v, e);
-   }), o.Settings().sigma, call.sigma);
+   };
+   FillCrossSection(process, sample.Estimate(sigmaProgress), sample.Estimation(), call.sigma);
    finish();
    if (const std::string failure = sample.NothingToGenerate(); !failure.empty()) {
       call.status = kExitNothingToGenerate;

@@ -18,9 +18,9 @@
 namespace lcgen {
 
 // How a call ended (status and message): the exit status the program
-// would have, 0 done, 1 a file not written, 2 options refused, 3 not
-// converged, 4 nothing to generate; and for 1, 2 and 4 the program's
-// message (for 2 it names the option and the value).
+// would have, 0 done, 1 a file not written (or another failure), 2 options
+// refused, 3 not converged, 4 nothing to generate; and for 1, 2 and 4 the
+// program's message (for 2 it names the option and the value).
 
 struct CrossSectionCall {
    int status = 0;

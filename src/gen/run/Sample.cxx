@@ -13,11 +13,16 @@ Sample::Sample(const Setup &setup, std::vector<std::unique_ptr<Process>> copies,
 {
 }
 
-const IntegrationResult &Sample::Estimate(const Integrator::Progress &progress)
+SigmaSettings Sample::Estimation() const
 {
    SigmaSettings sigma = fSettings.sigma;
    if (fSettings.weighted) sigma.points = fSettings.events;
-   fSigma = IntegrateSigma(fCopies, fGrid, sigma, progress);
+   return sigma;
+}
+
+const IntegrationResult &Sample::Estimate(const Integrator::Progress &progress)
+{
+   fSigma = IntegrateSigma(fCopies, fGrid, Estimation(), progress);
    return fSigma;
 }
 

@@ -56,6 +56,8 @@ public:
    // Adapts the grid and estimates sigma [fb].
    const IntegrationResult &Estimate(const Integrator::Progress &progress = nullptr);
    const IntegrationResult &Sigma() const { return fSigma; }
+   // How sigma is estimated: the settings', on the sample's points if weighted.
+   SigmaSettings Estimation() const;
    // Why there are no events to make after Estimate: no sigma, or none
    // above 0 ("" when there are).
    std::string NothingToGenerate() const;
