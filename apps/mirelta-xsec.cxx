@@ -34,8 +34,10 @@
 #include "gen/integration/Integrator.h"
 #include "gen/files/OutputFiles.h"
 #include "gen/setup/GeneralProcess.h"
+#include "gen/run/Sigma.h"
 #include "gen/setup/ParameterFiles.h"
 #include "gen/setup/Processes.h"
+#include "ProgramOptions.h"
 #include "ProgressLine.h"
 #include "gen/support/RootErrors.h"
 #include "gen/support/Silence.h"
@@ -53,14 +55,7 @@ namespace {
 
 const int kExitWriteFailed = 1;
 
-struct Options : lcgen::ProcessOptions {
-   long long points = 0;          // 0: until the target precision
-   long long maxPoints = 5000000; // the cap of a run to the target precision
-   double precision = 0.005;
-   std::string output;            // ROOT file with histograms (and a PNG beside it)
-   std::string format = "table";
-   bool timing = true;
-};
+using Options = lcgen::CrossSectionOptions;
 
 // The process strings of the default table with their cuts, a line each.
 std::string TableStrings()
@@ -88,37 +83,6 @@ std::string HelpFooter()
           "(no point with a weight, weights that overflow, groups of points inconsistent by\n"
           "chi2, one point carrying over 1 % of sigma or 10 % of its variance, a grid or\n"
           "channel weights that had not settled).\n";
-}
-
-// The picture of the histograms beside their ROOT file: x.root -> x.png.
-std::string PictureOf(const std::string &file)
-{
-   const bool root = file.size() > 5 && file.compare(file.size() - 5, 5, ".root") == 0;
-   return (root ? file.substr(0, file.size() - 5) : file) + ".png";
-}
-
-// Parses and checks the command line; exits with 0 after --help and with
-// status 2 on a bad option, naming it and its value.
-Options Parse(int argc, char **argv, lcgen::CommandLine &cl)
-{
-   using lcgen::NumberCheck;
-   Options o;
-   CLI::App &app = cl.Start(o, HelpFooter());
-   app.add_option("-n,--points", o.points, "estimating points, rounded up to whole chunks of 1000 (default: until "
-                                           "the target precision)")
-      ->check(NumberCheck<long long>([](long long n) { return n >= 1; }, "is not a point count of 1 or more"));
-   cl.AddPrecisionOptions(o.precision, o.maxPoints);
-   app.add_option("-o,--output", o.output, "ROOT file with histograms of the phase-space variables, and its PNG");
-   app.add_option("--format", o.format, "output format: table, csv or json (default table)")
-      ->check(CLI::IsMember({"table", "csv", "json"}));
-   app.add_flag("--no-time", [&o](std::int64_t) { o.timing = false; }, "leave the time out (for comparing runs)");
-   cl.Parse(argc, argv, o);
-   cl.CheckAgainstProcesses(o);
-   if (!o.output.empty()) {
-      cl.CheckOutputPath("--output", o.output);
-      cl.CheckOutputPath("--output", PictureOf(o.output));
-   }
-   return o;
 }
 
 // One row of the table: a process with one object per thread.
@@ -194,7 +158,7 @@ bool WritePicture(TCanvas &canvas, const std::string &path, std::string &error)
 // complete; false, with the reason, on failure.
 bool WriteHistograms(std::vector<Job> &jobs, const std::string &file, const std::string &record, std::string &error)
 {
-   lcgen::TemporaryFile rootFile(file), picture(PictureOf(file), ".png");
+   lcgen::TemporaryFile rootFile(file), picture(lcgen::PictureOf(file), ".png");
    lcgen::RootErrorCapture errors; // ROOT's reports of a failed write: the first in the message
    TFile out(rootFile.Path().c_str(), "RECREATE");
    if (out.IsZombie()) {
@@ -243,11 +207,10 @@ bool WriteHistograms(std::vector<Job> &jobs, const std::string &file, const std:
 std::vector<Job> MakeJobs(const Options &opt)
 {
    std::vector<Job> jobs;
-   lcgen::Silence out(std::cout, opt.verbose), err(std::cerr, opt.verbose);
    for (const std::string &name : opt.processes) {
       Job job;
       job.setup = opt.SetupFor(name);
-      for (int t = 0; t < opt.threads; ++t) job.copies.push_back(lcgen::MakeProcess(job.setup));
+      job.copies = lcgen::MakeCopies(job.setup, opt.threads, opt.verbose);
       if (!opt.output.empty()) BookHistograms(job, opt.threads);
       jobs.push_back(std::move(job));
    }
@@ -261,36 +224,20 @@ void Integrate(std::vector<Job> &jobs, const Options &opt)
    for (size_t j = 0; j < jobs.size(); ++j) {
       Job &job = jobs[j];
       lcgen::Integrator integrator = lcgen::MakeIntegrator(*job.copies[0], opt.seed + 1000003ULL * j);
-      std::vector<lcgen::Integrator::ChunkIntegrand> integrands;
-      for (int t = 0; t < opt.threads; ++t) {
-         auto vars = std::make_shared<std::vector<double>>();
-         auto weights = lcgen::MakeIntegrand(*job.copies[t], integrator, opt.output.empty() ? nullptr : vars.get());
-         if (opt.output.empty()) {
-            integrands.push_back(weights);
-            continue;
-         }
-         // The histograms of the estimating points, in point order.
-         auto *hists = &job.histograms[t];
-         const std::size_t nvar = job.copies[t]->Tree().NumVariables();
-         integrands.push_back([weights, hists, vars, nvar](const lcgen::ChunkPoints &points, double *w, double *shares) {
-            weights(points, w, shares);
-            if (points.adapting) return;
-            for (int i = 0; i < points.n; ++i)
-               if (w[i] != 0.)
-                  for (size_t v = 0; v < nvar; ++v) (*hists)[v]->Fill((*vars)[i * nvar + v], w[i]);
-         });
-      }
-      lcgen::IntegrationOptions io;
-      io.threads = opt.threads;
-      io.targetRelativeError = opt.precision;
-      io.fixedPoints = opt.points;
-      io.maxPoints = opt.maxPoints;
-      io.minPoints = std::min(io.minPoints, opt.maxPoints);
+      // The histograms of the estimating points, in point order.
+      auto fill = [&job](int thread, const lcgen::ChunkPoints &points, const double *w, const std::vector<double> &vars) {
+         auto &hists = job.histograms[thread];
+         const std::size_t nvar = job.copies[thread]->Tree().NumVariables();
+         for (int i = 0; i < points.n; ++i)
+            if (w[i] != 0.)
+               for (size_t v = 0; v < nvar; ++v) hists[v]->Fill(vars[i * nvar + v], w[i]);
+      };
       const std::string tag = "[" + std::to_string(j + 1) + "/" + std::to_string(jobs.size()) + "] " + job.setup.process;
       auto progress = [&](const char *phase, long long n, double v, double e) {
          line.Report(phase, "mirelta-xsec %s: %s, %lld points, sigma = %.6g +- %.3g fb", tag.c_str(), phase, n, v, e);
       };
-      job.result = integrator.Integrate(integrands, io, progress);
+      job.result = lcgen::IntegrateSigma(job.copies, integrator, opt.Sigma(), progress,
+                                         opt.output.empty() ? lcgen::PointObserver() : fill);
       if (!job.result.consistent) {
          line.Finish();
          std::fprintf(stderr, "mirelta-xsec %s: the result is not to be trusted: %s\n", tag.c_str(),
@@ -305,19 +252,6 @@ void Integrate(std::vector<Job> &jobs, const Options &opt)
 bool MissedTarget(const lcgen::IntegrationResult &r)
 {
    return !r.converged;
-}
-
-// Why a row did not converge.
-std::string Reasons(const lcgen::IntegrationResult &r, const Options &opt)
-{
-   std::string why = r.Doubts();
-   if (opt.points == 0 && !r.precise) {
-      char text[128];
-      std::snprintf(text, sizeof text, "short of the target precision of %g %% at the cap of %s", 100. * opt.precision,
-                    lcgen::Count(opt.maxPoints, "point").c_str());
-      why = text + (why.empty() ? "" : "; " + why);
-   }
-   return why;
 }
 
 double RelativeError(const lcgen::IntegrationResult &r)
@@ -345,7 +279,8 @@ void PrintTable(const std::vector<Job> &jobs, const Options &opt)
    }
    for (const Job &job : jobs)
       if (MissedTarget(job.result))
-         std::printf("* %s did not converge: %s\n", job.copies[0]->Name().c_str(), Reasons(job.result, opt).c_str());
+         std::printf("* %s did not converge: %s\n", job.copies[0]->Name().c_str(),
+                     lcgen::WhyNotConverged(job.result, opt.Sigma()).c_str());
    for (const Job &job : jobs)
       if (const std::string note = job.copies[0]->DiagramNote(); !note.empty())
          std::printf("%s: %s\n", job.copies[0]->Name().c_str(), note.c_str());
@@ -402,7 +337,7 @@ int main(int argc, char **argv)
 {
    lcgen::TreatFileSizeLimitAsFullDisk();
    lcgen::CommandLine cl("mirelta-xsec", "polarised cross sections of e+e- processes", true);
-   const Options opt = Parse(argc, argv, cl);
+   const Options opt = lcgen::ReadCrossSectionOptions(cl, argc, argv, HelpFooter());
    if (opt.threads > 1) ROOT::EnableThreadSafety();
    TH1::AddDirectory(kFALSE);
 

@@ -68,8 +68,9 @@ int MaxThreads()
 }
 } // namespace
 
-CommandLine::CommandLine(const std::string &program, const std::string &description, bool manyProcesses)
-   : fProgram(program), fManyProcesses(manyProcesses), fApp(program + ": " + description, program)
+CommandLine::CommandLine(const std::string &program, const std::string &description, bool manyProcesses,
+                         Ending ending)
+   : fProgram(program), fManyProcesses(manyProcesses), fEnding(ending), fApp(program + ": " + description, program)
 {
 }
 
@@ -288,10 +289,11 @@ void CommandLine::Parse(int argc, char **argv, ProcessOptions &o)
    try {
       fApp.parse(argc, argv);
    } catch (const CLI::CallForHelp &e) {
-      std::exit(fApp.exit(e));
+      std::ostringstream help;
+      const int status = fApp.exit(e, help);
+      End(status, help.str());
    } catch (const CLI::ParseError &e) {
-      std::cerr << fProgram << ": " << e.what() << "\nRun with --help for the options.\n";
-      std::exit(kExitUsage);
+      Refuse(e.what());
    }
    std::string error;
    ParameterNotes notes;
@@ -354,8 +356,7 @@ void CommandLine::PrintDiagrams(const ProcessOptions &o) const
              "are fixed classes)");
    std::string listing, error;
    if (!ListDiagrams(o.processes[0], o.parameters, listing, error)) Refuse("-p \"" + o.processes[0] + "\": " + error);
-   std::cout << listing << std::flush;
-   std::exit(0);
+   End(0, listing);
 }
 
 void CommandLine::ReadBeams(ProcessOptions &o) const
@@ -395,8 +396,17 @@ void CommandLine::ReadBeams(ProcessOptions &o) const
 
 void CommandLine::Refuse(const std::string &message) const
 {
-   std::cerr << fProgram << ": " << message << "\nRun with --help for the options.\n";
-   std::exit(kExitUsage);
+   End(kExitUsage, message);
+}
+
+void CommandLine::End(int status, const std::string &text) const
+{
+   if (fEnding == kReport) throw Stop{status, text};
+   if (status == 0)
+      std::cout << text << std::flush;
+   else
+      std::cerr << fProgram << ": " << text << "\nRun with --help for the options.\n";
+   std::exit(status);
 }
 
 // Channel 0 leaves bosons undecayed only in the patterns the process has.

@@ -6,7 +6,8 @@
 //*   process (process, energy, polarisations, channels, cut, diagrams),
 //*   the seed and the threads, with the checks every value gets before any
 //*   work starts. A bad value is refused with a message that names the
-//*   option and the value, and exit status 2.
+//*   option and the value, and exit status 2; a command line made for a
+//*   function call (kReport) hands the message to its caller instead.
 //*************************************************************************
 
 #include <algorithm>
@@ -111,8 +112,20 @@ CLI::Validator Within(double lo, double hi, bool openBelow, const std::string &r
 
 class CommandLine {
 public:
+   // What a refusal, --help or --list-diagrams does: print and exit (a
+   // program), or end the parse with a Stop that the caller catches (a
+   // function that takes its options as command-line words).
+   enum Ending { kExit, kReport };
+   // The end of a command line before any work: the exit status and what
+   // was to be printed (a refusal's message, the help, the diagrams).
+   struct Stop {
+      int status;
+      std::string text;
+   };
+
    // `manyProcesses`: -p takes a list (and "all"); otherwise exactly one.
-   CommandLine(const std::string &program, const std::string &description, bool manyProcesses);
+   CommandLine(const std::string &program, const std::string &description, bool manyProcesses,
+               Ending ending = kExit);
 
    CLI::App &App() { return fApp; }
    // The help footer and the shared options; returns the application for
@@ -133,7 +146,7 @@ public:
    // Parses; exits with 0 after --help and with kExitUsage on a bad option.
    void Parse(int argc, char **argv, ProcessOptions &o);
 
-   // A usage error found after parsing: the message, and the exit.
+   // A usage error found after parsing: the message, and the exit (or the Stop).
    [[noreturn]] void Refuse(const std::string &message) const;
    void ReadCouplings(ProcessOptions &o) const; // --coupling into o.couplingPoint
    void ReadCuts(ProcessOptions &o) const;      // --cut into o.cuts
@@ -158,8 +171,12 @@ private:
    void WarnOfParameters(const std::string &path, const ParameterNotes &notes,
                          const std::vector<std::string> &processes, bool complete) const;
 
+   // Prints `text` (on standard output for status 0) and exits, or throws the Stop.
+   [[noreturn]] void End(int status, const std::string &text) const;
+
    std::string fProgram;
    bool fManyProcesses;
+   Ending fEnding;
    CLI::App fApp;
    // The beams after parsing: the preset, the spectra, the file, the angle.
    void ReadBeams(ProcessOptions &o) const;

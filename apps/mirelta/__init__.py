@@ -22,6 +22,14 @@ polarisation, by
     w = mirelta.reweight("zh.lhe", None, (+0.8, -0.3))
 
 and `python -m mirelta.shower` showers a Les Houches sample into HepMC3.
+
+The programs run as functions, their long options as keyword arguments:
+
+    xs = mirelta.cross_section("ZH", 250, channels=[5], precision=0.01)
+    xs.sigma, xs.error, xs.converged                    # fb
+    sample = mirelta.generate("ZH", 250, 1000, channels=[5], seed=7)
+    sample.momenta, sample.pdg, sample.weights["eLpR"]  # (N, n, 4), (N, n), pb
+    mirelta.generate("ZH", 250, 1000, "zh.lhe")         # as mirelta-gen -o zh.lhe
 """
 
 import functools
@@ -32,8 +40,9 @@ import numpy as np
 import ROOT
 
 from . import _lhef
+from ._calls import CrossSection, Sample, cross_section, generate
 
-__all__ = ["matrix_element2", "reweight"]
+__all__ = ["matrix_element2", "reweight", "cross_section", "generate", "CrossSection", "Sample"]
 
 
 def _load_library():
