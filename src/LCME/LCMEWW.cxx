@@ -1,6 +1,7 @@
 #include "LCME/LCMEWW.h"
 
 #include "LCME/LCMEBatch.h"
+#include "LCME/LCMERegistry.h"
 
 #include <iostream>
 
@@ -134,9 +135,9 @@ void LCMEWW::SetHelicities(Int_t *vHel)
       fHelFinal[1] = fHelFinal[3] = 0;
       return;
    }
-   static const Int_t kFHelComb[4] = {+1, -1, -1, +1};
+   static const std::vector<Int_t> &kFixed = FindProcess("WW")->fixedHelicities;
    OppositeHelicities(vHel[0], fHelInitial);
-   for (Int_t i = 0; i < 4; ++i) fHelFinal[i] = kFHelComb[i];
+   for (Int_t i = 0; i < 4; ++i) fHelFinal[i] = kFixed[i];
 }
 
 Double_t LCMEWW::GetMatrixElement2()
