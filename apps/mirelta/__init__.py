@@ -22,6 +22,10 @@ polarisation, by
     w = mirelta.reweight("zh.lhe", None, (+0.8, -0.3))
 
 and `python -m mirelta.shower` showers a Les Houches sample into HepMC3.
+
+mirelta.processes() lists the hand-written processes from the library's
+registry: name, class, final state, bosons and default channels, options,
+default energy and fixed helicities, and make() builds one.
 """
 
 import functools
@@ -33,7 +37,7 @@ import ROOT
 
 from . import _lhef
 
-__all__ = ["matrix_element2", "reweight"]
+__all__ = ["matrix_element2", "processes", "reweight"]
 
 
 def _load_library():
@@ -50,6 +54,8 @@ def _load_library():
 
 
 _load_library()
+
+from ._registry import processes  # noqa: E402  (needs the library loaded)
 
 
 def matrix_element2(process, momenta):

@@ -102,7 +102,7 @@ const std::vector<ProcessEntry> &Processes()
        {}, nullptr, MakeZH},
       {"ZZ", "lcme::LCMEZZ", "e- e+ mu- mu+", "ZZ", {4, 5}, 4, kFALSE, nullptr, E::kTrailing, E::kNoCouplings, nullptr,
        500., {}, nullptr, MakeZZ},
-      {"WW", "lcme::LCMEWW", "mu- vm~ u d~", "WW", {2, 4}, 4, kFALSE, nullptr, E::kAll, E::kTripleGauge,
+      {"WW", "lcme::LCMEWW", "vm~ mu- u d~", "WW", {2, 4}, 4, kFALSE, nullptr, E::kAll, E::kTripleGauge,
        "W-W-Z and W-W-photon", 500., {+1, -1, -1, +1}, nullptr, MakeWW},
       {"NNH", "lcme::LCMENNH", "ve ve~ h", "", {}, 3, kFALSE, "Higgs-strahlung", E::kNoneUndecayed, E::kHiggsVertex,
        "W-W-H", 500., {}, nullptr, MakeNNH},
@@ -121,7 +121,7 @@ const std::vector<ProcessEntry> &Processes()
        "W-W-H", 1000., {}, nullptr, MakeNNHH},
       {"FF", "lcme::LCMEFF", "mu- mu+", "f", {5}, 2, kTRUE, nullptr, E::kNoneUndecayed, E::kNoCouplings, nullptr, 500.,
        {}, nullptr, MakeFF},
-      {"TT", "lcme::LCMETT", "b u d~ b~ mu- vm~", "WW", {4, 2}, 6, kFALSE, nullptr, E::kAll, E::kNoCouplings, nullptr,
+      {"TT", "lcme::LCMETT", "b u d~ b~ vm~ mu-", "WW", {4, 2}, 6, kFALSE, nullptr, E::kAll, E::kNoCouplings, nullptr,
        500., {0, -1, +1, 0, +1, -1},
        "channels of the W+ (t -> b W+) and the W- (tbar -> bbar W-); 0,0 leaves the tops undecayed", MakeTT}};
    return kEntries;
