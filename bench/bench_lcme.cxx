@@ -39,7 +39,7 @@ Fixture Make(const std::string &name)
    std::lock_guard<std::mutex> lock(mutex);
    lcgen::Setup s;
    s.process = name;
-   s.sqrts = name == "NNHH" ? 1000. : 500.;
+   s.sqrts = lcgen::DefaultSqrts(name);
    Fixture f;
    mirelta_test::CaptureStdout([&] {
       mirelta_test::CaptureStderr([&] {

@@ -200,6 +200,9 @@ void CommandLine::AddProcessOptions(ProcessOptions &o)
          ->check(namesOrString(names, false));
    }
    // Before the other options' checks: the listing needs nothing but -p.
+   fApp.add_flag_callback("--list-processes", PrintProcesses,
+                          "print the hand-written processes, one line each: name, default energy [GeV], class and "
+                          "final state in the default channels; and stop");
    fApp.add_flag_callback("--list-diagrams", [this, &o] { PrintDiagrams(o); },
                           "print the Feynman diagrams of the process string of -p, one line each, for every "
                           "subprocess, then \"N diagrams\", and stop");
@@ -384,6 +387,15 @@ void CommandLine::PrintDiagrams(const ProcessOptions &o) const
    std::string listing, error;
    if (!ListDiagrams(o.processes[0], o.parameters, listing, error)) Refuse("-p \"" + o.processes[0] + "\": " + error);
    std::cout << listing << std::flush;
+   std::exit(0);
+}
+
+void CommandLine::PrintProcesses()
+{
+   for (const lcme::ProcessEntry &e : lcme::Processes())
+      std::cout << e.name << std::string(6 - std::string(e.name).size(), ' ') << e.sqrts << "  " << e.className
+                << "  " << e.finalState << "\n";
+   std::cout << std::flush;
    std::exit(0);
 }
 
