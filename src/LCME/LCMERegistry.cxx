@@ -1,6 +1,7 @@
 #include "LCME/LCMERegistry.h"
 
 #include <cstring>
+#include <iterator>
 
 #include "LCME/LCMEProcesses.h"
 
@@ -87,43 +88,62 @@ LCMEBase *MakeTT(const E &e, Double_t pe, Double_t pp)
    return me;
 }
 
+// The entries with their class and final-state momenta from the list of
+// the classes, which has them in the same order.
+std::vector<ProcessEntry> WithTheirClasses(std::vector<ProcessEntry> entries)
+{
+#define MIRELTA_LISTED(Name, Class, NFinal, Sum) {#Name, "lcme::" #Class, NFinal},
+   static const struct {
+      const char *name, *className;
+      Int_t       numFinal;
+   } kListed[] = {MIRELTA_HAND_WRITTEN_PROCESSES(MIRELTA_LISTED)};
+#undef MIRELTA_LISTED
+   static_assert(std::size(kListed) > 0, "no hand-written process listed");
+   for (std::size_t i = 0; i < entries.size() && i < std::size(kListed); ++i)
+      if (std::strcmp(entries[i].name, kListed[i].name) == 0) {
+         entries[i].className = kListed[i].className;
+         entries[i].numFinal = kListed[i].numFinal;
+      }
+   return entries;
+}
+
 } // namespace
 
 const std::vector<ProcessEntry> &Processes()
 {
-   // Each row: name, class, final state, bosons and their default channels,
-   // final-state momenta, angular cut, what --complete adds, what channel 0
-   // leaves undecayed, the couplings and their vertex, the default energy,
-   // the fixed helicities, the help of -c, the factory. The fixed helicities
-   // are those of W daughters: massless fermions couple to a W left-handed,
-   // antifermions right-handed.
-   static const std::vector<ProcessEntry> kEntries = {
-      {"ZH", "lcme::LCMEZH", "mu- mu+ h", "Z", {5}, 3, kFALSE, nullptr, E::kTrailing, E::kHiggsVertex, "Z-Z-H", 500.,
+   // Each row: name, final state, bosons and their default channels, angular
+   // cut, what --complete adds, what channel 0 leaves undecayed, the
+   // couplings and their vertex, the default energy, the fixed helicities,
+   // the help of -c, the factory. The fixed helicities are those of W
+   // daughters: massless fermions couple to a W left-handed, antifermions
+   // right-handed.
+   static const std::vector<ProcessEntry> kEntries = WithTheirClasses({
+      {"ZH", "mu- mu+ h", "Z", {5}, kFALSE, nullptr, E::kTrailing, E::kHiggsVertex, "Z-Z-H", 500.,
        {}, nullptr, MakeZH},
-      {"ZZ", "lcme::LCMEZZ", "e- e+ mu- mu+", "ZZ", {4, 5}, 4, kFALSE, nullptr, E::kTrailing, E::kNoCouplings, nullptr,
+      {"ZZ", "e- e+ mu- mu+", "ZZ", {4, 5}, kFALSE, nullptr, E::kTrailing, E::kNoCouplings, nullptr,
        500., {}, nullptr, MakeZZ},
-      {"WW", "lcme::LCMEWW", "vm~ mu- u d~", "WW", {2, 4}, 4, kFALSE, nullptr, E::kAll, E::kTripleGauge,
+      {"WW", "vm~ mu- u d~", "WW", {2, 4}, kFALSE, nullptr, E::kAll, E::kTripleGauge,
        "W-W-Z and W-W-photon", 500., {+1, -1, -1, +1}, nullptr, MakeWW},
-      {"NNH", "lcme::LCMENNH", "ve ve~ h", "", {}, 3, kFALSE, "Higgs-strahlung", E::kNoneUndecayed, E::kHiggsVertex,
+      {"NNH", "ve ve~ h", "", {}, kFALSE, "Higgs-strahlung", E::kNoneUndecayed, E::kHiggsVertex,
        "W-W-H", 500., {}, nullptr, MakeNNH},
-      {"EEH", "lcme::LCMEEEH", "e- e+ h", "", {}, 3, kFALSE, "Higgs-strahlung", E::kNoneUndecayed, E::kHiggsVertex,
+      {"EEH", "e- e+ h", "", {}, kFALSE, "Higgs-strahlung", E::kNoneUndecayed, E::kHiggsVertex,
        "Z-Z-H", 500., {}, nullptr, MakeEEH},
-      {"EEZ", "lcme::LCMEEEZ", "e- e+ mu- mu+", "Z", {5}, 4, kTRUE, nullptr, E::kNoneUndecayed, E::kNoCouplings,
+      {"EEZ", "e- e+ mu- mu+", "Z", {5}, kTRUE, nullptr, E::kNoneUndecayed, E::kNoCouplings,
        nullptr, 500., {}, nullptr, MakeEEZ},
-      {"ZHH", "lcme::LCMEZHH", "mu- mu+ h h", "Z", {5}, 4, kFALSE, nullptr, E::kTrailing, E::kNoCouplings, nullptr,
+      {"ZHH", "mu- mu+ h h", "Z", {5}, kFALSE, nullptr, E::kTrailing, E::kNoCouplings, nullptr,
        500., {}, nullptr, MakeZHH},
-      {"ZZH", "lcme::LCMEZZH", "mu- mu+ b b~ h", "ZZ", {5, 11}, 5, kFALSE, nullptr, E::kTrailing, E::kNoCouplings,
+      {"ZZH", "mu- mu+ b b~ h", "ZZ", {5, 11}, kFALSE, nullptr, E::kTrailing, E::kNoCouplings,
        nullptr, 500., {}, nullptr, MakeZZH},
-      {"ZZZ", "lcme::LCMEZZZ", "e- e+ mu- mu+ b b~", "ZZZ", {4, 5, 11}, 6, kFALSE, "Higgs exchange", E::kTrailing,
+      {"ZZZ", "e- e+ mu- mu+ b b~", "ZZZ", {4, 5, 11}, kFALSE, "Higgs exchange", E::kTrailing,
        E::kNoCouplings, nullptr, 500., {}, nullptr, MakeZZZ},
       // Two Higgs bosons by W fusion: a TeV collider's process.
-      {"NNHH", "lcme::LCMENNHH", "ve ve~ h h", "", {}, 4, kFALSE, "Z H H", E::kNoneUndecayed, E::kHiggsVertex,
+      {"NNHH", "ve ve~ h h", "", {}, kFALSE, "Z H H", E::kNoneUndecayed, E::kHiggsVertex,
        "W-W-H", 1000., {}, nullptr, MakeNNHH},
-      {"FF", "lcme::LCMEFF", "mu- mu+", "f", {5}, 2, kTRUE, nullptr, E::kNoneUndecayed, E::kNoCouplings, nullptr, 500.,
+      {"FF", "mu- mu+", "f", {5}, kTRUE, nullptr, E::kNoneUndecayed, E::kNoCouplings, nullptr, 500.,
        {}, nullptr, MakeFF},
-      {"TT", "lcme::LCMETT", "b u d~ b~ vm~ mu-", "WW", {4, 2}, 6, kFALSE, nullptr, E::kAll, E::kNoCouplings, nullptr,
+      {"TT", "b u d~ b~ vm~ mu-", "WW", {4, 2}, kFALSE, nullptr, E::kAll, E::kNoCouplings, nullptr,
        500., {0, -1, +1, 0, +1, -1},
-       "channels of the W+ (t -> b W+) and the W- (tbar -> bbar W-); 0,0 leaves the tops undecayed", MakeTT}};
+       "channels of the W+ (t -> b W+) and the W- (tbar -> bbar W-); 0,0 leaves the tops undecayed", MakeTT}});
    return kEntries;
 }
 

@@ -27,13 +27,11 @@ struct ProcessEntry {
    enum ECouplings { kNoCouplings, kHiggsVertex, kTripleGauge };
 
    const char *name;       // "ZH": the programs' -p, the Python name
-   const char *className;  // "lcme::LCMEZH"
-   const char *finalState; // the final state in the default channels, as the slots hold it
+   const char *finalState; // the final state in the default channels, in slot order, as process-string names
    // The bosons whose decay channels -c gives, in order ('Z' or 'W' each),
    // or "f" for the fermion pair of FF given by its Z channel.
    const char *bosons;
    std::vector<Int_t> channels;          // the default channel of each
-   Int_t          numFinal;              // final-state momenta with every boson decaying
    Bool_t         hasAngularCut;         // a cut on the polar angle of the scattered e+- (--cos-cut)
    const char    *complete;              // the further Standard Model diagrams --complete adds; null: none
    EUndecayed     undecayed;             // what channel 0 may mean
@@ -52,6 +50,10 @@ struct ProcessEntry {
    // the caller.
    LCMEBase *Make(Double_t polE, Double_t polP) const { return make(*this, polE, polP); }
    LCMEBase *(*make)(const ProcessEntry &entry, Double_t polE, Double_t polP); //! the factory
+
+   // From the list of the classes (LCME/LCMEProcesses.h):
+   const char *className = nullptr; // "lcme::LCMEZH"
+   Int_t       numFinal = 0;        // final-state momenta with every boson decaying
 };
 
 // Every hand-written process, in the order of the programs' tables.
