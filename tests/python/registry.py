@@ -66,11 +66,11 @@ zz = by_name["ZZ"].make()
 assert (zz.GetBeamPolE(), zz.GetBeamPolP()) == (-0.8, 0.3)
 print(f"{len(processes)} processes, records and classes agree")
 
-# The programs list the same processes with the same energies, classes and
-# final states.
-if len(sys.argv) > 1:
-    listed = subprocess.run([sys.argv[1], "--list-processes"], check=True, capture_output=True, text=True).stdout
+# The programs given list the same processes with the same energies, classes
+# and final states.
+for program in sys.argv[1:]:
+    listed = subprocess.run([program, "--list-processes"], check=True, capture_output=True, text=True).stdout
     rows = [line.split() for line in listed.splitlines()]
     assert [(r[0], float(r[1]), r[2], tuple(r[3:])) for r in rows] == \
         [(p.name, p.sqrts, p.class_name, p.final_state) for p in processes], listed
-    print("--list-processes lists the same processes")
+    print(f"{program} --list-processes lists the same processes")

@@ -76,7 +76,7 @@ const lcme::ProcessEntry &EntryOf(const Setup &s)
 // it is picked event by event.
 int Mode(const Setup &s, size_t i)
 {
-   return ModeOr(s, i, EntryOf(s).channels.at(i));
+   return ModeOr(s, i, EntryOf(s).channels[i]);
 }
 
 bool PicksAll(const Setup &s)
