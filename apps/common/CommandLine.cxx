@@ -70,16 +70,17 @@ std::string OnlyThose(const std::function<std::string(const lcme::ProcessEntry &
 
 std::string Text(const char *s) { return s ? s : ""; }
 
-// The default energies that are not 500 GeV, "1000 for NNHH".
-std::string OtherEnergies()
+// The default energies, "(default 500, 1000 for NNHH)".
+std::string DefaultEnergies()
 {
-   return ByValue(
+   const std::string others = ByValue(
       [](const lcme::ProcessEntry &e) {
          std::ostringstream os;
          if (e.sqrts != 500.) os << e.sqrts;
          return os.str();
       },
       " for ");
+   return "(default 500" + (others.empty() ? "" : ", " + others) + ")";
 }
 } // namespace
 
@@ -206,7 +207,7 @@ void CommandLine::AddProcessOptions(ProcessOptions &o)
    fApp.add_flag_callback("--list-diagrams", [this, &o] { PrintDiagrams(o); },
                           "print the Feynman diagrams of the process string of -p, one line each, for every "
                           "subprocess, then \"N diagrams\", and stop");
-   fApp.add_option("-e,--sqrts", o.sqrts, "centre-of-mass energy [GeV] (default 500, " + OtherEnergies() + ")")
+   fApp.add_option("-e,--sqrts", o.sqrts, "centre-of-mass energy [GeV] " + DefaultEnergies())
       ->check(Within(0., HUGE_VAL, true, "is not a finite energy above 0"));
    fApp.add_option("--pol", o.pol, "beam polarisations P(e-),P(e+), each in [-1, 1] (default -0.8,0.3)")
       ->delimiter(',')

@@ -682,7 +682,7 @@ public:
          me->SetNoDecay(kTRUE);
       } else {
          UseChannels([me](const std::vector<int> &m) { me->SetWDecayMode(m[0], m[1]); }, {mm, mp});
-         fFixedHelicity = EntryOf(s).fixedHelicities;
+         fFixedHelicity = EntryOf(s).fixedHelicities; // of the W daughters, coupled left-handed
       }
       const int wm = AddW("W-", mm, slot, -1), wp = AddW("W+", mp, slot, +1);
       fTree.SetRoot(fTree.AddContinuum("WW", wm, wp));
@@ -936,7 +936,7 @@ public:
          return;
       }
       UseChannels([me](const std::vector<int> &m) { me->SetWDecayMode(m[0], m[1]); }, {mp, mm});
-      fFixedHelicity = EntryOf(s).fixedHelicities;
+      fFixedHelicity = EntryOf(s).fixedHelicities; // of the W daughters, coupled left-handed
       AddHelicityEntry(HelicityEntry::kFermion, 0);
       AddHelicityEntry(HelicityEntry::kFermion, 3);
       const double gamt = fParameters.WidthT();
