@@ -3,6 +3,7 @@
 #include "LCME/LCMEBatch.h"
 #include "LCME/LCMERegistry.h"
 
+#include <algorithm>
 #include <iostream>
 
 ClassImp(lcme::LCMETT)
@@ -139,7 +140,7 @@ void LCMETT::SetHelicities(Int_t *vHel)
       return;
    }
    static const std::vector<Int_t> &kFixed = FindProcess("TT")->fixedHelicities;
-   for (Int_t i = 0; i < 6; ++i) fHelFinal[i] = kFixed[i];
+   std::copy(kFixed.begin(), kFixed.end(), fHelFinal);
    fHelFinal[0] = h1;
    fHelFinal[3] = h2;
 }

@@ -3,6 +3,7 @@
 #include "LCME/LCMEBatch.h"
 #include "LCME/LCMERegistry.h"
 
+#include <algorithm>
 #include <iostream>
 
 ClassImp(lcme::LCMEWW)
@@ -137,7 +138,7 @@ void LCMEWW::SetHelicities(Int_t *vHel)
    }
    static const std::vector<Int_t> &kFixed = FindProcess("WW")->fixedHelicities;
    OppositeHelicities(vHel[0], fHelInitial);
-   for (Int_t i = 0; i < 4; ++i) fHelFinal[i] = kFixed[i];
+   std::copy(kFixed.begin(), kFixed.end(), fHelFinal);
 }
 
 Double_t LCMEWW::GetMatrixElement2()
