@@ -49,7 +49,7 @@ double Sqrts(const std::string &name)
 {
    for (const StringProcess &s : kStrings)
       if (name == s.process) return s.sqrts;
-   return name == "NNHH" ? 1000. : 500.;
+   return lcgen::DefaultSqrts(name);
 }
 
 Fixture Make(const std::string &name)

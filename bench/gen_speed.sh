@@ -11,12 +11,19 @@ build=${1:-build}
 events=${2:-1000000}
 shift $(( $# > 2 ? 2 : $# ))
 processes=("$@")
-[ ${#processes[@]} -gt 0 ] || processes=(ZH ZZ WW NNH EEH EEZ ZHH ZZH ZZZ NNHH FF TT beams)
+export LD_LIBRARY_PATH="$build/lib${LD_LIBRARY_PATH:+:$LD_LIBRARY_PATH}"
+# Every hand-written process with its default energy, as the program lists them.
+all=()
+declare -A sqrts
+while read -r name energy _; do
+  all+=("$name")
+  sqrts[$name]=$energy
+done < <("$build/bin/mirelta-gen" --list-processes)
+[ ${#processes[@]} -gt 0 ] || processes=("${all[@]}" beams)
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
 pin=""
 command -v taskset >/dev/null && [ "$(nproc)" -ge 2 ] && pin="taskset -c 0,1"
-export LD_LIBRARY_PATH="$build/lib${LD_LIBRARY_PATH:+:$LD_LIBRARY_PATH}"
 
 printf "%-34s %9s %9s %8s %10s %10s %8s %8s\n" "run" "events" "time [s]" "integ." "events/s" "efficiency" \
        "RSS [MB]" "LHEF [MB]"
@@ -36,8 +43,7 @@ run() {  # run <label> <mirelta-gen options...>
 }
 for p in "${processes[@]}"; do
   case $p in
-    NNHH) run "NNHH, 1000 GeV" -p NNHH -e 1000 ;;
     beams) run "ZH, 250 GeV, ISR + ILC250" -p ZH -e 250 --isr --beamstrahlung ILC250 ;;
-    *) run "$p, 500 GeV" -p "$p" ;;
+    *) run "$p, ${sqrts[$p]} GeV" -p "$p" ;;
   esac
 done

@@ -9,11 +9,12 @@ set -euo pipefail
 build=${1:-build}
 shift $(( $# > 1 ? 1 : $# ))
 processes=("$@")
-[ ${#processes[@]} -gt 0 ] || processes=(ZH ZZ WW NNH EEH EEZ ZHH ZZH ZZZ NNHH FF TT)
+export LD_LIBRARY_PATH="$build/lib${LD_LIBRARY_PATH:+:$LD_LIBRARY_PATH}"
+# Every hand-written process, as the program lists them.
+[ ${#processes[@]} -gt 0 ] || mapfile -t processes < <("$build/bin/mirelta-xsec" --list-processes | cut -d' ' -f1)
 command -v valgrind >/dev/null || { echo "instructions.sh: valgrind is not installed" >&2; exit 1; }
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
-export LD_LIBRARY_PATH="$build/lib${LD_LIBRARY_PATH:+:$LD_LIBRARY_PATH}"
 
 # Instructions per event of one run: the inclusive count of the function
 # over its calls and the events each call takes, less what the library's

@@ -11,6 +11,9 @@
 #pragma link C++ class lcme::LCMENNH-;
 #pragma link C++ class lcme::LCMENNHH-;
 #pragma link C++ class lcme::LCMEProcess-;
+#pragma link C++ struct lcme::ProcessEntry-;
+#pragma link C++ function lcme::Processes;
+#pragma link C++ function lcme::FindProcess;
 #pragma link C++ class lcme::LCMETT-;
 #pragma link C++ struct hel::TripleGaugeCouplings+;
 #pragma link C++ class lcme::LCMEWW-;

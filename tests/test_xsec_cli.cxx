@@ -17,6 +17,7 @@
 
 #include "CommandLine.h"
 #include "gen/setup/ParameterFiles.h"
+#include "LCME/LCMERegistry.h"
 #include "TFile.h"
 #include "TNamed.h"
 #include "genlib/GENLib.h"
@@ -358,6 +359,35 @@ TEST(GoodInvocation, HelpListsProcessesAndEveryChannel)
                          " 5  Z -> mu- mu+", "11  Z -> bottom bottombar", " 2  W- -> mu- nu_mubar",
                          " 9  W- -> bottom charmbar", "all for a boson picks its channel event by event", "Exit status"})
       EXPECT_NE(r.out.find(s), std::string::npos) << s << "\n" << r.out;
+}
+
+// The registry's processes: --list-processes prints each on a line of its
+// own (name, default energy, class, final state) and stops, --help has a row
+// for each, and an unknown name is refused with the registry's names.
+TEST(GoodInvocation, ListsTheRegistrysProcesses)
+{
+   const RunResult list = Calculator("--list-processes"), help = Calculator("--help"), bad = Calculator("-p XX");
+   ASSERT_EQ(list.status, 0) << list.err;
+   EXPECT_EQ(list.err, "");
+   std::istringstream lines(list.out);
+   std::string line, names;
+   for (const lcme::ProcessEntry &e : lcme::Processes()) {
+      ASSERT_TRUE(std::getline(lines, line)) << list.out;
+      std::istringstream words(line);
+      std::string name, className, state;
+      double sqrts = 0.;
+      words >> name >> sqrts >> className >> std::ws;
+      std::getline(words, state);
+      EXPECT_EQ(name, e.name) << line;
+      EXPECT_EQ(sqrts, e.sqrts) << line;
+      EXPECT_EQ(className, e.className) << line;
+      EXPECT_EQ(state, e.finalState) << line;
+      EXPECT_NE(help.out.find("\n  " + name + std::string(6 - name.size(), ' ')), std::string::npos) << name;
+      names += name + ",";
+   }
+   EXPECT_FALSE(std::getline(lines, line)) << line;
+   EXPECT_EQ(bad.status, 2);
+   EXPECT_NE(bad.err.find("XX not in {" + names + "all}"), std::string::npos) << bad.err;
 }
 
 TEST(GoodInvocation, TableAloneOnStandardOutputAndTheGivenPointCount)

@@ -13,6 +13,7 @@
 #include "gen/files/OutputFiles.h"
 #include "gen/setup/ParameterFiles.h"
 #include "gen/files/TextFiles.h"
+#include "LCME/LCMERegistry.h"
 
 namespace lcgen {
 
@@ -23,13 +24,71 @@ std::string Listed(const std::vector<std::string> &v)
    for (const std::string &x : v) s += (s.empty() ? "" : ",") + x;
    return s;
 }
+
+// "A", "A and B", "A, B and C".
+std::string Enumerated(const std::vector<std::string> &items)
+{
+   std::string s;
+   for (std::size_t i = 0; i < items.size(); ++i)
+      s += (i == 0 ? "" : i + 1 == items.size() ? " and " : ", ") + items[i];
+   return s;
+}
+
+// What `value` gives the registry's processes (empty: nothing), with the
+// processes it gives each, in the order of the registry.
+using Groups = std::vector<std::pair<std::string, std::vector<std::string>>>;
+Groups GroupedBy(const std::function<std::string(const lcme::ProcessEntry &)> &value)
+{
+   Groups groups;
+   for (const lcme::ProcessEntry &e : lcme::Processes()) {
+      const std::string v = value(e);
+      if (v.empty()) continue;
+      auto g = std::find_if(groups.begin(), groups.end(), [&](const auto &x) { return x.first == v; });
+      if (g == groups.end()) g = groups.insert(groups.end(), {v, {}});
+      g->second.push_back(e.name);
+   }
+   return groups;
+}
+
+// "v1 in A and B, v2 in C" (`in` " for ": "1000 for NNHH").
+std::string ByValue(const std::function<std::string(const lcme::ProcessEntry &)> &value, const char *in = " in ")
+{
+   std::string s;
+   for (const auto &[v, names] : GroupedBy(value)) s += (s.empty() ? "" : ", ") + v + in + Enumerated(names);
+   return s;
+}
+
+// The processes that `value` gives something, as "(only A and B have)" or
+// "(only A has)", `what` after the verb.
+std::string OnlyThose(const std::function<std::string(const lcme::ProcessEntry &)> &value, const std::string &what)
+{
+   std::vector<std::string> names;
+   for (const auto &group : GroupedBy(value)) names.insert(names.end(), group.second.begin(), group.second.end());
+   return "(only " + Enumerated(names) + (names.size() == 1 ? " has" : " have") + (what.empty() ? "" : " " + what) +
+          ")";
+}
+
+std::string Text(const char *s) { return s ? s : ""; }
+
+// The default energies, "(default 500, 1000 for NNHH)".
+std::string DefaultEnergies()
+{
+   const std::string others = ByValue(
+      [](const lcme::ProcessEntry &e) {
+         std::ostringstream os;
+         if (e.sqrts != 500.) os << e.sqrts;
+         return os.str();
+      },
+      " for ");
+   return "(default 500" + (others.empty() ? "" : ", " + others) + ")";
+}
 } // namespace
 
 Setup ProcessOptions::SetupFor(const std::string &process) const
 {
    Setup s;
    s.process = process;
-   s.sqrts = sqrts > 0 ? sqrts : (process == "NNHH" ? 1000. : 500.);
+   s.sqrts = sqrts > 0 ? sqrts : DefaultSqrts(process);
    s.polE = pol[0];
    s.polP = pol[1];
    s.channels = channels;
@@ -147,10 +206,13 @@ void CommandLine::AddProcessOptions(ProcessOptions &o)
          ->check(namesOrString(names, false));
    }
    // Before the other options' checks: the listing needs nothing but -p.
+   fApp.add_flag_callback("--list-processes", PrintProcesses,
+                          "print the hand-written processes, one line each: name, default energy [GeV], class and "
+                          "final state in the default channels; and stop");
    fApp.add_flag_callback("--list-diagrams", [this, &o] { PrintDiagrams(o); },
                           "print the Feynman diagrams of the process string of -p, one line each, for every "
                           "subprocess, then \"N diagrams\", and stop");
-   fApp.add_option("-e,--sqrts", o.sqrts, "centre-of-mass energy [GeV] (default 500, 1000 for NNHH)")
+   fApp.add_option("-e,--sqrts", o.sqrts, "centre-of-mass energy [GeV] " + DefaultEnergies())
       ->check(Within(0., HUGE_VAL, true, "is not a finite energy above 0"));
    fApp.add_option("--pol", o.pol, "beam polarisations P(e-),P(e+), each in [-1, 1] (default -0.8,0.3)")
       ->delimiter(',')
@@ -186,8 +248,8 @@ void CommandLine::AddProcessOptions(ProcessOptions &o)
                                   " (four per core)"));
    fApp.add_flag("--verbose", o.verbose, "show the library's announcements and decay tables");
    fApp.add_flag("--complete", o.complete,
-                 "every Standard Model diagram of the final state: Higgs exchange in ZZZ, Higgs-strahlung in NNH "
-                 "and EEH, Z H H in NNHH");
+                 "every Standard Model diagram of the final state: " +
+                    ByValue([](const lcme::ProcessEntry &e) { return Text(e.complete); }));
    fApp.add_flag("--inclusive", o.inclusive,
                  "every boson's decay channel picked event by event in proportion to its branching ratio, so that "
                  "sigma is summed over all channels");
@@ -227,7 +289,11 @@ void CommandLine::AddProcessOptions(ProcessOptions &o)
                       ShippedParameterSets() + " (default: default)");
    fApp.add_option("--coupling", o.couplings,
                    "NAME=VALUE, repeatable: a coupling as its deviation from the Standard Model value; a1, a2, a3 "
-                   "of the general Higgs-vector vertex (Z-Z-H in ZH and EEH, W-W-H in NNH and NNHH), coupling a1 gV mV, "
+                   "of the general Higgs-vector vertex (" +
+                      ByValue([](const lcme::ProcessEntry &e) {
+                         return e.couplings == lcme::ProcessEntry::kHiggsVertex ? Text(e.couplingVertex) : "";
+                      }) +
+                      "), coupling a1 gV mV, "
                    "a2/v, a3/v: a1 = 1 + VALUE, a2 = VALUE, a3 = VALUE; in WW the W-W-Z and W-W-photon couplings "
                    "(Hagiwara et al., Nucl. Phys. B282 (1987) 253, eps_0123 = +1) g1z, g1a (g1), kz, ka (kappa), lz, la "
                    "(lambda), g4z, g4a, g5z, g5a, ktz, kta (kappa~), ltz, lta (lambda~), e.g. la=0.1 for lambda_gamma = 0.1")
@@ -359,6 +425,15 @@ void CommandLine::PrintDiagrams(const ProcessOptions &o) const
    End(0, listing);
 }
 
+void CommandLine::PrintProcesses()
+{
+   for (const lcme::ProcessEntry &e : lcme::Processes())
+      std::cout << e.name << std::string(6 - std::string(e.name).size(), ' ') << e.sqrts << "  " << e.className
+                << "  " << e.finalState << "\n";
+   std::cout << std::flush;
+   std::exit(0);
+}
+
 void CommandLine::ReadBeams(ProcessOptions &o) const
 {
    std::string error;
@@ -450,20 +525,23 @@ void CommandLine::CheckAgainstProcesses(const ProcessOptions &o) const
       // Options a named process does not use; in the whole table they
       // apply where they do.
       if (o.complete && !t->hasComplete && !o.allProcesses)
-         Refuse("--complete: process " + name + " has no diagrams to add (only NNH, EEH, ZZZ and NNHH have)");
+         Refuse("--complete: process " + name + " has no diagrams to add " +
+                OnlyThose([](const lcme::ProcessEntry &e) { return Text(e.complete); }, ""));
       if (o.inclusive && bosons.find_first_of("ZW") == std::string::npos && !o.allProcesses)
          Refuse("--inclusive: process " + name + " has no boson decays to pick");
       for (const std::string &c : o.couplings) {
          const CouplingSet set = CouplingSetOf(c.substr(0, c.find('=')));
          if (set == t->couplings || o.allProcesses) continue;
+         const bool higgs = set == CouplingSet::kHiggsVertex;
+         const auto kind = higgs ? lcme::ProcessEntry::kHiggsVertex : lcme::ProcessEntry::kTripleGauge;
          Refuse("--coupling " + c + ": process " + name +
-                (set == CouplingSet::kHiggsVertex
-                    ? " has no Higgs-vector vertex couplings (only ZH, EEH, NNH and NNHH have)"
-                    : " has no W-W-V vertex couplings (only WW has)"));
+                (higgs ? " has no Higgs-vector vertex couplings " : " has no W-W-V vertex couplings ") +
+                OnlyThose([kind](const lcme::ProcessEntry &e) { return e.couplings == kind ? Text(e.couplingVertex) : ""; },
+                          ""));
       }
       if (o.maxCos > 0. && !t->hasAngularCut)
          Refuse("--cos-cut " + CLI::detail::to_string(o.maxCos) + ": process " + name +
-                " has no angular cut (only EEZ and FF have one)");
+                " has no angular cut " + OnlyThose([](const lcme::ProcessEntry &e) { return e.hasAngularCut ? "cut" : ""; }, "one"));
    }
 }
 

@@ -184,6 +184,8 @@ private:
    void ReadProcessStrings(ProcessOptions &o) const;
    // --list-diagrams: the diagrams of the process string of -p, and the exit.
    [[noreturn]] void PrintDiagrams(const ProcessOptions &o) const;
+   // --list-processes: the hand-written processes of the registry, and the exit.
+   [[noreturn]] static void PrintProcesses();
 };
 
 } // namespace lcgen

@@ -23,6 +23,10 @@ polarisation, by
 
 and `python -m mirelta.shower` showers a Les Houches sample into HepMC3.
 
+mirelta.processes() lists the hand-written processes from the library's
+registry: name, class, final state, bosons and default channels, options,
+default energy and fixed helicities, and make() builds one.
+
 The programs run as functions, their long options as keyword arguments:
 
     xs = mirelta.cross_section("ZH", 250, channels=[5], precision=0.01)
@@ -42,7 +46,7 @@ import ROOT
 from . import _lhef
 from ._calls import CrossSection, Sample, cross_section, generate
 
-__all__ = ["matrix_element2", "reweight", "cross_section", "generate", "CrossSection", "Sample"]
+__all__ = ["matrix_element2", "processes", "reweight", "cross_section", "generate", "CrossSection", "Sample"]
 
 
 def _load_library():
@@ -59,6 +63,8 @@ def _load_library():
 
 
 _load_library()
+
+from ._registry import processes  # noqa: E402  (needs the library loaded)
 
 
 def matrix_element2(process, momenta):

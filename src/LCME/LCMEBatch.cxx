@@ -13,10 +13,10 @@ MIRELTA_BATCH_ENTRIES(sse2)
 namespace lcme {
 namespace batch {
 // The entries of the units built for AVX2 and AVX-512.
-#define MIRELTA_DECLARE_ENTRY(Name, Class, NFinal) void Name(const Class &, Long64_t, const Double_t *, Double_t *);
+#define MIRELTA_DECLARE_ENTRY(Name, Class, NFinal, Sum) void Name(const Class &, Long64_t, const Double_t *, Double_t *);
 #define MIRELTA_DECLARE_BATCH_ENTRIES(set)       \
    namespace set {                               \
-   MIRELTA_PACK_PROCESSES(MIRELTA_DECLARE_ENTRY) \
+   MIRELTA_HAND_WRITTEN_PROCESSES(MIRELTA_DECLARE_ENTRY) \
    }
 MIRELTA_DECLARE_BATCH_ENTRIES(avx2)
 MIRELTA_DECLARE_BATCH_ENTRIES(avx512)
@@ -111,12 +111,12 @@ Bool_t Dispatch(const Process &process, Long64_t n, const Double_t *momenta, Dou
 #define MIRELTA_DISPATCH(Process) ((void)process, (void)n, (void)momenta, (void)out, kFALSE)
 #endif
 
-#define MIRELTA_DEFINE_ON_LANES(Name, Class, NFinal)                                        \
+#define MIRELTA_DEFINE_ON_LANES(Name, Class, NFinal, Sum)                                        \
    Bool_t OnLanes(const Class &process, Long64_t n, const Double_t *momenta, Double_t *out) \
    {                                                                                        \
       return MIRELTA_DISPATCH(Name);                                                        \
    }
-MIRELTA_PACK_PROCESSES(MIRELTA_DEFINE_ON_LANES)
+MIRELTA_HAND_WRITTEN_PROCESSES(MIRELTA_DEFINE_ON_LANES)
 
 } // namespace batch
 } // namespace lcme

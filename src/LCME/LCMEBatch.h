@@ -3,8 +3,8 @@
 //*************************************************************************
 //* lcme::batch
 //*   The evaluation of many events on packs of doubles: the instruction
-//*   set chosen at run time and, per process with a pack evaluation, the
-//*   entry that runs it on that instruction set.
+//*   set chosen at run time and, per hand-written process, the entry that
+//*   runs it on that instruction set.
 //*
 //*   The widest set the processor supports is taken: AVX-512 (8 events per
 //*   pack), AVX2 (4), SSE2 (2, every x86-64); elsewhere none, and batches
@@ -13,30 +13,9 @@
 //*   same bits.
 //*************************************************************************
 
-#include "RtypesCore.h"
-
-// The processes with an evaluation on packs: X(entry name, class, number
-// of final-state momenta) for each.
-#define MIRELTA_PACK_PROCESSES(X)                                                                          \
-   X(EEH, LCMEEEH, 3)                                                                                      \
-   X(EEZ, LCMEEEZ, 4)                                                                                      \
-   X(FF, LCMEFF, 2)                                                                                        \
-   X(NNH, LCMENNH, 3)                                                                                      \
-   X(NNHH, LCMENNHH, 4)                                                                                    \
-   X(TT, LCMETT, 6)                                                                                        \
-   X(WW, LCMEWW, 4)                                                                                        \
-   X(ZH, LCMEZH, 3)                                                                                        \
-   X(ZHH, LCMEZHH, 4)                                                                                      \
-   X(ZZ, LCMEZZ, 4)                                                                                        \
-   X(ZZH, LCMEZZH, 5)                                                                                      \
-   X(ZZZ, LCMEZZZ, 6)
+#include "LCME/LCMEProcesses.h"
 
 namespace lcme {
-
-#define MIRELTA_DECLARE_CLASS(Name, Class, NFinal) class Class;
-MIRELTA_PACK_PROCESSES(MIRELTA_DECLARE_CLASS)
-#undef MIRELTA_DECLARE_CLASS
-
 namespace batch {
 
 enum EInstructionSet { kScalar, kSSE2, kAVX2, kAVX512 };
@@ -49,9 +28,9 @@ Int_t       Width(EInstructionSet set);
 
 // Evaluates the batch on packs of the chosen set and returns true, or
 // returns false (no pack evaluation: scalar) and leaves `out` alone.
-#define MIRELTA_DECLARE_ON_LANES(Name, Class, NFinal) \
+#define MIRELTA_DECLARE_ON_LANES(Name, Class, NFinal, Sum) \
    Bool_t OnLanes(const Class &process, Long64_t n, const Double_t *momenta, Double_t *out);
-MIRELTA_PACK_PROCESSES(MIRELTA_DECLARE_ON_LANES)
+MIRELTA_HAND_WRITTEN_PROCESSES(MIRELTA_DECLARE_ON_LANES)
 #undef MIRELTA_DECLARE_ON_LANES
 
 } // namespace batch

@@ -14,18 +14,6 @@
 #include <algorithm>
 
 #include "LCME/LCMEBatch.h"
-#include "LCME/LCMEEEH.h"
-#include "LCME/LCMEEEZ.h"
-#include "LCME/LCMEFF.h"
-#include "LCME/LCMENNH.h"
-#include "LCME/LCMENNHH.h"
-#include "LCME/LCMETT.h"
-#include "LCME/LCMEWW.h"
-#include "LCME/LCMEZH.h"
-#include "LCME/LCMEZHH.h"
-#include "LCME/LCMEZZ.h"
-#include "LCME/LCMEZZH.h"
-#include "LCME/LCMEZZZ.h"
 #include "hellib/HELLanes.h"
 
 namespace lcme {
@@ -100,7 +88,7 @@ MIRELTA_FLATTEN void RunOnPlainLanes(const Process &process, Long64_t n, const D
 
 // The entry of one process on the packs of the instruction set
 // MIRELTA_BATCH_ARCH (an xsimd architecture), which the unit defines.
-#define MIRELTA_BATCH_ENTRY(Name, Class, NFinal)                                                           \
+#define MIRELTA_BATCH_ENTRY(Name, Class, NFinal, Sum)                                                           \
    void Name(const Class &process, Long64_t n, const Double_t *momenta, Double_t *out)                    \
    {                                                                                                       \
       RunOnLanes<xsimd::batch<Double_t, xsimd::MIRELTA_BATCH_ARCH>, Class, NFinal>(process, n, momenta, out); \
@@ -111,29 +99,29 @@ MIRELTA_FLATTEN void RunOnPlainLanes(const Process &process, Long64_t n, const D
    namespace lcme {                                                                                        \
    namespace batch {                                                                                       \
    namespace set {                                                                                         \
-   MIRELTA_PACK_PROCESSES(MIRELTA_BATCH_ENTRY)                                                             \
+   MIRELTA_HAND_WRITTEN_PROCESSES(MIRELTA_BATCH_ENTRY)                                                             \
    }                                                                                                       \
    }                                                                                                       \
    }
 
 // The entries with plain products, in namespace lcme::batch::<set>::plain,
 // each falling back on lcme::batch::<set>'s for a pack that needs it.
-#define MIRELTA_BATCH_PLAIN_ENTRY(Name, Class, NFinal)                                                     \
+#define MIRELTA_BATCH_PLAIN_ENTRY(Name, Class, NFinal, Sum)                                                     \
    void Name(const Class &process, Long64_t n, const Double_t *momenta, Double_t *out)                    \
    {                                                                                                       \
       RunOnPlainLanes<xsimd::batch<Double_t, xsimd::MIRELTA_BATCH_ARCH>, Class, NFinal>(process, n, momenta, \
                                                                                          out, &set_::Name); \
    }
-#define MIRELTA_DECLARE_RECOVERING_ENTRY(Name, Class, NFinal) \
+#define MIRELTA_DECLARE_RECOVERING_ENTRY(Name, Class, NFinal, Sum) \
    void Name(const Class &, Long64_t, const Double_t *, Double_t *);
 #define MIRELTA_BATCH_PLAIN_ENTRIES(set)                                                                   \
    namespace lcme {                                                                                        \
    namespace batch {                                                                                       \
    namespace set {                                                                                         \
-   MIRELTA_PACK_PROCESSES(MIRELTA_DECLARE_RECOVERING_ENTRY)                                                \
+   MIRELTA_HAND_WRITTEN_PROCESSES(MIRELTA_DECLARE_RECOVERING_ENTRY)                                                \
    namespace plain {                                                                                       \
    namespace set_ = ::lcme::batch::set;                                                                    \
-   MIRELTA_PACK_PROCESSES(MIRELTA_BATCH_PLAIN_ENTRY)                                                       \
+   MIRELTA_HAND_WRITTEN_PROCESSES(MIRELTA_BATCH_PLAIN_ENTRY)                                                       \
    }                                                                                                       \
    }                                                                                                       \
    }                                                                                                       \

@@ -1,7 +1,9 @@
 #include "LCME/LCMETT.h"
 
 #include "LCME/LCMEBatch.h"
+#include "LCME/LCMERegistry.h"
 
+#include <algorithm>
 #include <iostream>
 
 ClassImp(lcme::LCMETT)
@@ -126,7 +128,8 @@ void LCMETT::DeriveKinematics(Int_t)
 
 // vHel[1], vHel[2]: the b and bbar (undecayed: t and tbar) helicities, -1
 // or +1 (another value is taken as -1). The W daughters couple as
-// left-handed fermions and right-handed antifermions.
+// left-handed fermions and right-handed antifermions: their helicities are
+// the registry's fixed ones.
 void LCMETT::SetHelicities(Int_t *vHel)
 {
    OppositeHelicities(vHel[0], fHelInitial);
@@ -136,8 +139,10 @@ void LCMETT::SetHelicities(Int_t *vHel)
       fHelFinal[1] = h2;
       return;
    }
-   const Int_t hel[6] = {h1, -1, +1, h2, +1, -1};
-   for (Int_t i = 0; i < 6; ++i) fHelFinal[i] = hel[i];
+   static const std::vector<Int_t> &kFixed = FindProcess("TT")->fixedHelicities;
+   std::copy(kFixed.begin(), kFixed.end(), fHelFinal);
+   fHelFinal[0] = h1;
+   fHelFinal[3] = h2;
 }
 
 Double_t LCMETT::GetMatrixElement2()

@@ -18,17 +18,7 @@
 //* recovering one.
 //*************************************************************************
 
-#include "LCME/LCMEEEH.h"
-#include "LCME/LCMEFF.h"
-#include "LCME/LCMENNH.h"
-#include "LCME/LCMENNHH.h"
-#include "LCME/LCMETT.h"
-#include "LCME/LCMEWW.h"
-#include "LCME/LCMEZH.h"
-#include "LCME/LCMEZHH.h"
-#include "LCME/LCMEZZ.h"
-#include "LCME/LCMEZZH.h"
-#include "LCME/LCMEZZZ.h"
+#include "LCME/LCMEProcesses.h"
 
 // Each sum is flattened (MIRELTA_FLATTEN): every kernel it calls is
 // compiled into it here, with plain products, rather than called in another
@@ -36,19 +26,14 @@
 
 namespace lcme {
 
-MIRELTA_FLATTEN Double_t LCMEZZ::UncheckedSum(const hel::Momentum *p) const { return SumOnLanes(p); }
-MIRELTA_FLATTEN Double_t LCMEZZZ::UncheckedSum(const hel::Momentum *p) const { return SumOnLanes(p); }
-MIRELTA_FLATTEN Double_t LCMEFF::UncheckedSum(const hel::Momentum *p) const { return SumOnLanes(p); }
-MIRELTA_FLATTEN Double_t LCMETT::UncheckedSum(const hel::Momentum *p) const { return SumOnLanes(p); }
-MIRELTA_FLATTEN Double_t LCMEWW::UncheckedSum(const hel::Momentum *p) const { return SumOnLanes(p); }
-MIRELTA_FLATTEN Double_t LCMEZHH::UncheckedSum(const hel::Momentum *p) const { return SumOnLanes(p); }
-MIRELTA_FLATTEN Double_t LCMEZZH::UncheckedSum(const hel::Momentum *p) const { return SumOnLanes(p); }
+#define MIRELTA_UNCHECKED_SUM_Own(Class) \
+   MIRELTA_FLATTEN Double_t Class::UncheckedSum(const hel::Momentum *p) const { return SumOnLanes(p); }
 
 // The processes with a general Higgs-vector vertex: the sum of each vertex is
 // a function of its own, flattened apart from the other's (flattened into
 // one function with the general one, the Standard Model's sum of nu nubar H H
 // took 8 % more instructions).
-#define MIRELTA_HIGGS_VERTEX_SUMS(Class)                                                          \
+#define MIRELTA_UNCHECKED_SUM_PerVertex(Class)                                                    \
    template <Bool_t General>                                                                      \
    MIRELTA_FLATTEN Double_t Class::UncheckedSum(const hel::Momentum *p) const                     \
    {                                                                                              \
@@ -57,9 +42,9 @@ MIRELTA_FLATTEN Double_t LCMEZZH::UncheckedSum(const hel::Momentum *p) const { r
    template Double_t Class::UncheckedSum<kFALSE>(const hel::Momentum *p) const;                   \
    template Double_t Class::UncheckedSum<kTRUE>(const hel::Momentum *p) const;
 
-MIRELTA_HIGGS_VERTEX_SUMS(LCMEZH)
-MIRELTA_HIGGS_VERTEX_SUMS(LCMEEEH)
-MIRELTA_HIGGS_VERTEX_SUMS(LCMENNH)
-MIRELTA_HIGGS_VERTEX_SUMS(LCMENNHH)
+#define MIRELTA_UNCHECKED_SUM_None(Class)
+
+#define MIRELTA_UNCHECKED_SUM(Name, Class, NFinal, Sum) MIRELTA_UNCHECKED_SUM_##Sum(Class)
+MIRELTA_HAND_WRITTEN_PROCESSES(MIRELTA_UNCHECKED_SUM)
 
 } // namespace lcme

@@ -1,7 +1,9 @@
 #include "LCME/LCMEWW.h"
 
 #include "LCME/LCMEBatch.h"
+#include "LCME/LCMERegistry.h"
 
+#include <algorithm>
 #include <iostream>
 
 ClassImp(lcme::LCMEWW)
@@ -134,9 +136,9 @@ void LCMEWW::SetHelicities(Int_t *vHel)
       fHelFinal[1] = fHelFinal[3] = 0;
       return;
    }
-   static const Int_t kFHelComb[4] = {+1, -1, -1, +1};
+   static const std::vector<Int_t> &kFixed = FindProcess("WW")->fixedHelicities;
    OppositeHelicities(vHel[0], fHelInitial);
-   for (Int_t i = 0; i < 4; ++i) fHelFinal[i] = kFHelComb[i];
+   std::copy(kFixed.begin(), kFixed.end(), fHelFinal);
 }
 
 Double_t LCMEWW::GetMatrixElement2()

@@ -13,8 +13,10 @@ int all_processes()
    const double mz = 91.2, mh = 125.;
    ANL4DVector x1, x2, a[6], h[2];
    int failures = 0;
+   std::vector<std::string> checked;
    auto check = [&](const char *name, double v) {
       std::cout << name << " " << v << std::endl;
+      checked.push_back(name);
       if (!(v > 0.)) ++failures;
    };
 
@@ -113,6 +115,17 @@ int all_processes()
    tt.SetWDecayMode(4, 2);
    tt.SetMomentumFinal(bwbw);
    check("TT", tt.GetMatrixElement2());
+
+   // The processes checked are the registry's, in its order, each of its
+   // class.
+   std::vector<std::string> registered;
+   for (const lcme::ProcessEntry &e : lcme::Processes()) registered.push_back(e.name);
+   if (checked != registered) {
+      std::cout << "the processes checked are not the registry's" << std::endl;
+      ++failures;
+   }
+   const lcme::ProcessEntry *entry = lcme::FindProcess("TT");
+   if (!entry || std::string(entry->className) != tt.IsA()->GetName()) ++failures;
 
    return failures;
 }

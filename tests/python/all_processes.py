@@ -85,4 +85,9 @@ for name, me, p in cases:
     if me.GetMatrixElement2([-1]) != 0.0 and me.GetNumberOfHelicities() != 1:
         print(name, "took a too short helicity list")
         failures += 1
+# The processes checked are the registry's, in its order, each of its class.
+registered = [(str(e.name), str(e.className)) for e in lcme.Processes()]
+if [(name, "lcme::" + type(me).__name__) for name, me, _ in cases] != registered:
+    print("the processes checked are not the registry's:", registered)
+    failures += 1
 sys.exit(failures)

@@ -9,28 +9,19 @@ import mirelta
 ROOT.gROOT.SetBatch(True)
 
 
+# Channels harder than the defaults: Bhabha scattering for f fbar.
+HARDER = {"FF": lambda p: p.SetFermion(11)}
+PROCESSES = {p.name: p for p in mirelta.processes()}
+
+
 def make(name):
-    lcme = ROOT.lcme
-    makers = {
-        "ZH": (lambda: lcme.LCMEZH("zh", "", 125., -0.8, 0.3), 3, lambda p: p.SetZDecayMode(5)),
-        "ZZ": (lambda: lcme.LCMEZZ("zz", "", -0.8, 0.3, 0), 4, lambda p: p.SetZDecayMode(4, 5)),
-        "WW": (lambda: lcme.LCMEWW("ww", "", -0.8, 0.3, 0), 4, lambda p: p.SetWDecayMode(2, 4)),
-        "NNH": (lambda: lcme.LCMENNH("nnh", "", 125., -0.8, 0.3), 3, None),
-        "EEH": (lambda: lcme.LCMEEEH("eeh", "", 125., -0.8, 0.3), 3, None),
-        "EEZ": (lambda: lcme.LCMEEEZ("eez", "", -0.8, 0.3, False), 4, lambda p: p.SetZDecayMode(5)),
-        "ZHH": (lambda: lcme.LCMEZHH("zhh", "", 125., -0.8, 0.3), 4, lambda p: p.SetZDecayMode(5)),
-        "ZZH": (lambda: lcme.LCMEZZH("zzh", "", 125., -0.8, 0.3), 5, lambda p: p.SetZDecayMode(5, 11)),
-        "ZZZ": (lambda: lcme.LCMEZZZ("zzz", "", -0.8, 0.3), 6, lambda p: p.SetZDecayMode(4, 5, 11)),
-        "NNHH": (lambda: lcme.LCMENNHH("nnhh", "", 125., -0.8, 0.3), 4, None),
-        "FF": (lambda: lcme.LCMEFF("ff", "", -0.8, 0.3), 2, lambda p: p.SetFermion(11)),
-        "TT": (lambda: lcme.LCMETT("tt", "", -0.8, 0.3), 6, lambda p: p.SetWDecayMode(4, 2)),
-    }
-    build, nfinal, channels = makers[name]
-    p = build()
-    if channels:
-        channels(p)
-    assert p.GetNumberOfFinalStates() == nfinal
-    return p, nfinal
+    """The registry's process in its default channels (or HARDER's)."""
+    entry = PROCESSES[name]
+    p = entry.make((-0.8, 0.3))
+    if name in HARDER:
+        HARDER[name](p)
+    assert p.GetNumberOfFinalStates() == entry.n_final
+    return p, entry.n_final
 
 
 def random_events(n, nfinal, rng, sqrts=500.0):
@@ -45,7 +36,8 @@ def random_events(n, nfinal, rng, sqrts=500.0):
 
 
 rng = np.random.default_rng(5)
-for name in ("ZH", "ZZ", "WW", "NNH", "EEH", "EEZ", "ZHH", "ZZH", "ZZZ", "NNHH", "FF", "TT"):
+ROOT.lcme.LCMEBase.SetAnnouncements(False)
+for name in PROCESSES:
     process, nfinal = make(name)
     momenta = random_events(300, nfinal, rng)
     batch = mirelta.matrix_element2(process, momenta)

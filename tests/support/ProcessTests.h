@@ -59,13 +59,13 @@ inline std::vector<Event> Events(const std::string &process, int n, unsigned see
    return RandomEvents(QuietProcess(s)->Tree(), sqrts, n, seed);
 }
 
-// The calculator's set-up of `process` (at 1 TeV for NNHH, 500 GeV
-// otherwise), built without printing.
+// The calculator's set-up of `process` at its default energy (1 TeV for
+// NNHH, 500 GeV otherwise), built without printing.
 inline std::unique_ptr<lcgen::Process> QuietProcess(const std::string &name)
 {
    lcgen::Setup s;
    s.process = name;
-   s.sqrts = name == "NNHH" ? 1000. : 500.;
+   s.sqrts = lcgen::DefaultSqrts(name);
    return QuietProcess(s);
 }
 

@@ -6,18 +6,8 @@
 #include <numeric>
 #include <sstream>
 
-#include "LCME/LCMEEEH.h"
-#include "LCME/LCMEEEZ.h"
-#include "LCME/LCMEFF.h"
-#include "LCME/LCMENNH.h"
-#include "LCME/LCMENNHH.h"
-#include "LCME/LCMETT.h"
-#include "LCME/LCMEWW.h"
-#include "LCME/LCMEZH.h"
-#include "LCME/LCMEZHH.h"
-#include "LCME/LCMEZZ.h"
-#include "LCME/LCMEZZH.h"
-#include "LCME/LCMEZZZ.h"
+#include "LCME/LCMEProcesses.h"
+#include "LCME/LCMERegistry.h"
 #include "gen/setup/GeneralProcess.h"
 #include "gen/setup/ParameterFiles.h"
 #include "genlib/GENLib.h"
@@ -74,6 +64,19 @@ std::string WChannel(const char *w, int mode, bool minus)
 int ModeOr(const Setup &s, size_t i, int fallback)
 {
    return i < s.channels.size() && s.channels[i] != kAnyChannel ? s.channels[i] : fallback;
+}
+
+// The registry's entry of the process of the setup.
+const lcme::ProcessEntry &EntryOf(const Setup &s)
+{
+   return *lcme::FindProcess(s.process.c_str());
+}
+
+// The channel of boson i, or the process's default where none is given or
+// it is picked event by event.
+int Mode(const Setup &s, size_t i)
+{
+   return ModeOr(s, i, EntryOf(s).channels[i]);
 }
 
 bool PicksAll(const Setup &s)
@@ -689,7 +692,7 @@ class ZH : public Process {
 public:
    explicit ZH(const Setup &s) : Process("ZH", s, NumSlots(s, 1, 1))
    {
-      int mode = ModeOr(s, 0, 5), slot = 0;
+      int mode = Mode(s, 0), slot = 0;
       auto *me = Adopt(new lcme::LCMEZH("ZH", "ZH", MH(), s.polE, s.polP));
       UseZChannel(me, mode);
       const int z = AddZ("Z", mode, slot);
@@ -703,7 +706,7 @@ class ZZ : public Process {
 public:
    explicit ZZ(const Setup &s) : Process("ZZ", s, NumSlots(s, 2, 0))
    {
-      int m1 = ModeOr(s, 0, 4), m2 = ModeOr(s, 1, 5), slot = 0;
+      int m1 = Mode(s, 0), m2 = Mode(s, 1), slot = 0;
       auto *me = Adopt(new lcme::LCMEZZ("ZZ", "ZZ", s.polE, s.polP, m2 != 0 ? 0 : (m1 != 0 ? 1 : 2)));
       if (m2 != 0)
          UseChannels([me](const std::vector<int> &m) { me->SetZDecayMode(m[0], m[1]); }, {m1, m2});
@@ -729,14 +732,13 @@ class WW : public Process {
 public:
    explicit WW(const Setup &s) : Process("WW", s, NumSlots(s, 2, 0))
    {
-      int mm = ModeOr(s, 0, 2), mp = ModeOr(s, 1, 4), slot = 0;
+      int mm = Mode(s, 0), mp = Mode(s, 1), slot = 0;
       auto *me = Adopt(new lcme::LCMEWW("WW", "WW", s.polE, s.polP, 0));
       if (mm == 0) {
          me->SetNoDecay(kTRUE);
       } else {
          UseChannels([me](const std::vector<int> &m) { me->SetWDecayMode(m[0], m[1]); }, {mm, mp});
-         // Massless fermions couple to a W left-handed, antifermions right-handed.
-         fFixedHelicity = {+1, -1, -1, +1};
+         fFixedHelicity = EntryOf(s).fixedHelicities; // of the W daughters, coupled left-handed
       }
       const int wm = AddW("W-", mm, slot, -1), wp = AddW("W+", mp, slot, +1);
       fTree.SetRoot(fTree.AddContinuum("WW", wm, wp));
@@ -803,7 +805,7 @@ class EEZ : public Process {
 public:
    explicit EEZ(const Setup &s) : Process("EEZ", s, 4)
    {
-      int mode = ModeOr(s, 0, 5);
+      int mode = Mode(s, 0);
       auto *me = Adopt(new lcme::LCMEEEZ("EEZ", "EEZ", s.polE, s.polP, kFALSE));
       UseChannels([me](const std::vector<int> &m) { me->SetZDecayMode(m[0]); }, {mode});
       int ee = fTree.AddContinuum("ee", AddFinal(0, kM_e, kElectron), AddFinal(1, kM_e, -kElectron));
@@ -842,7 +844,7 @@ class ZHH : public Process {
 public:
    explicit ZHH(const Setup &s) : Process("ZHH", s, NumSlots(s, 1, 2))
    {
-      int mode = ModeOr(s, 0, 5), slot = 0;
+      int mode = Mode(s, 0), slot = 0;
       auto *me = Adopt(new lcme::LCMEZHH("ZHH", "ZHH", MH(), s.polE, s.polP));
       UseZChannel(me, mode);
       const int z = AddZ("Z", mode, slot);
@@ -856,7 +858,7 @@ class ZZH : public Process {
 public:
    explicit ZZH(const Setup &s) : Process("ZZH", s, NumSlots(s, 2, 1))
    {
-      const int m[2] = {ModeOr(s, 0, 5), ModeOr(s, 1, 11)};
+      const int m[2] = {Mode(s, 0), Mode(s, 1)};
       auto *me = Adopt(new lcme::LCMEZZH("ZZH", "ZZH", MH(), s.polE, s.polP));
       me->SetNoDecay(m[1] != 0 ? 0 : (m[0] != 0 ? 1 : 2));
       if (m[1] != 0)
@@ -887,7 +889,7 @@ class ZZZ : public Process {
 public:
    explicit ZZZ(const Setup &s) : Process("ZZZ", s, NumSlots(s, 3, 0))
    {
-      const int m[3] = {ModeOr(s, 0, 4), ModeOr(s, 1, 5), ModeOr(s, 2, 11)};
+      const int m[3] = {Mode(s, 0), Mode(s, 1), Mode(s, 2)};
       auto *me = Adopt(new lcme::LCMEZZZ("ZZZ", "ZZZ", s.polE, s.polP));
       if (s.complete) me->SetDiagrams(lcme::LCMEZZZ::kComplete);
       const int undecayed = int(std::count(m, m + 3, 0));
@@ -940,7 +942,7 @@ class FF : public Process {
 public:
    explicit FF(const Setup &s) : Process("FF", s, 2)
    {
-      const int mode = ModeOr(s, 0, 5);
+      const int mode = Mode(s, 0);
       auto *me = Adopt(new lcme::LCMEFF("FF", "FF", s.polE, s.polP));
       me->SetFermion(mode);
       const int root = AddPair(mode, 0);
@@ -975,9 +977,9 @@ public:
 // channels 0,0 the tops undecayed, on their mass shell.
 class TT : public Process {
 public:
-   explicit TT(const Setup &s) : Process("TT", s, ModeOr(s, 0, 4) == 0 ? 2 : 6)
+   explicit TT(const Setup &s) : Process("TT", s, Mode(s, 0) == 0 ? 2 : 6)
    {
-      const int mp = ModeOr(s, 0, 4), mm = ModeOr(s, 1, 2);
+      const int mp = Mode(s, 0), mm = Mode(s, 1);
       auto *me = Adopt(new lcme::LCMETT("TT", "TT", s.polE, s.polP));
       const double mt = fParameters.MT(), mb = fParameters.MB();
       if (mp == 0) {
@@ -990,8 +992,7 @@ public:
          return;
       }
       UseChannels([me](const std::vector<int> &m) { me->SetWDecayMode(m[0], m[1]); }, {mp, mm});
-      // Massless fermions couple to a W left-handed, antifermions right-handed.
-      fFixedHelicity = {0, -1, +1, 0, +1, -1};
+      fFixedHelicity = EntryOf(s).fixedHelicities; // of the W daughters, coupled left-handed
       AddHelicityEntry(HelicityEntry::kFermion, 0);
       AddHelicityEntry(HelicityEntry::kFermion, 3);
       const double gamt = fParameters.WidthT();
@@ -1047,27 +1048,35 @@ std::unique_ptr<Process> Make(const Setup &s)
 } // namespace
 
 namespace {
-using U = ProcessTraits;
-const ProcessTraits kTraits[] = {
-   {"ZH", "Z", false, false, U::kTrailing, nullptr, CouplingSet::kHiggsVertex},
-   {"ZZ", "ZZ", false, false, U::kTrailing},
-   {"WW", "WW", false, false, U::kAll, nullptr, CouplingSet::kTripleGauge},
-   {"NNH", "", false, true, U::kNone, nullptr, CouplingSet::kHiggsVertex},
-   {"EEH", "", false, true, U::kNone, nullptr, CouplingSet::kHiggsVertex},
-   {"EEZ", "Z", true, false, U::kNone},
-   {"ZHH", "Z", false, false, U::kTrailing},
-   {"ZZH", "ZZ", false, false, U::kTrailing},
-   {"ZZZ", "ZZZ", false, true, U::kTrailing},
-   {"NNHH", "", false, true, U::kNone, nullptr, CouplingSet::kHiggsVertex},
-   {"FF", "f", true, false, U::kNone},
-   {"TT", "WW", false, false, U::kAll, "channels of the W+ (t -> b W+) and the W- (tbar -> bbar W-); 0,0 leaves the tops undecayed"}};
+// The traits of the registry's entry e.
+ProcessTraits TraitsOf(const lcme::ProcessEntry &e)
+{
+   using P = lcme::ProcessEntry;
+   const ProcessTraits::Undecayed undecayed = e.undecayed == P::kTrailing ? ProcessTraits::kTrailing
+                                              : e.undecayed == P::kAll    ? ProcessTraits::kAll
+                                                                          : ProcessTraits::kNone;
+   const CouplingSet couplings = e.couplings == P::kHiggsVertex  ? CouplingSet::kHiggsVertex
+                                 : e.couplings == P::kTripleGauge ? CouplingSet::kTripleGauge
+                                                                  : CouplingSet::kNone;
+   return {e.name, e.bosons, e.hasAngularCut, e.complete != nullptr, undecayed, e.channelHelp, couplings};
+}
+
+const std::vector<ProcessTraits> &AllTraits()
+{
+   static const std::vector<ProcessTraits> kTraits = [] {
+      std::vector<ProcessTraits> t;
+      for (const lcme::ProcessEntry &e : lcme::Processes()) t.push_back(TraitsOf(e));
+      return t;
+   }();
+   return kTraits;
+}
 } // namespace
 
 const std::vector<std::string> &ProcessNames()
 {
    static const std::vector<std::string> kNames = [] {
       std::vector<std::string> n;
-      for (const ProcessTraits &t : kTraits) n.push_back(t.name);
+      for (const ProcessTraits &t : AllTraits()) n.push_back(t.name);
       return n;
    }();
    return kNames;
@@ -1104,11 +1113,17 @@ const std::vector<TableRow> &TableRows()
 const ProcessTraits *FindTraits(const std::string &name)
 {
    // A process string: no bosons given channels, no cut or diagram options.
-   static const ProcessTraits kString = {"string", "", false, false, U::kNone};
+   static const ProcessTraits kString = {"string", "", false, false, ProcessTraits::kNone};
    if (IsProcessString(name)) return &kString;
-   for (const ProcessTraits &t : kTraits)
+   for (const ProcessTraits &t : AllTraits())
       if (name == t.name) return &t;
    return nullptr;
+}
+
+double DefaultSqrts(const std::string &name)
+{
+   const lcme::ProcessEntry *e = IsProcessString(name) ? nullptr : lcme::FindProcess(name.c_str());
+   return e ? e->sqrts : 500.;
 }
 
 int NumChannels(char boson)
@@ -1125,11 +1140,11 @@ std::string ChannelName(char boson, int mode, bool positive)
 
 std::unique_ptr<Process> MakeProcess(const Setup &setup)
 {
+   // Every hand-written process has its set-up, the class of its name.
    using Factory = std::unique_ptr<Process> (*)(const Setup &);
-   static const std::pair<const char *, Factory> kFactories[] = {
-      {"ZH", Make<ZH>},   {"ZZ", Make<ZZ>},   {"WW", Make<WW>},   {"NNH", Make<NNH>}, {"EEH", Make<EEH>},
-      {"EEZ", Make<EEZ>}, {"ZHH", Make<ZHH>}, {"ZZH", Make<ZZH>}, {"ZZZ", Make<ZZZ>}, {"NNHH", Make<NNHH>},
-      {"FF", Make<FF>},   {"TT", Make<TT>}};
+#define MIRELTA_SETUP_FACTORY(Name, Class, NFinal, Sum) {#Name, Make<Name>},
+   static const std::pair<const char *, Factory> kFactories[] = {MIRELTA_HAND_WRITTEN_PROCESSES(MIRELTA_SETUP_FACTORY)};
+#undef MIRELTA_SETUP_FACTORY
    if (IsProcessString(setup.process)) return MakeGeneralProcess(setup);
    for (const auto &f : kFactories)
       if (setup.process == f.first) return f.second(setup);

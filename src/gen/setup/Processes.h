@@ -40,7 +40,7 @@ namespace lcgen {
 constexpr int kAnyChannel = std::numeric_limits<int>::min();
 
 struct Setup {
-   std::string process = "ZH"; // ZH, ZZ, WW, NNH, EEH, EEZ, ZHH, ZZH, ZZZ, NNHH, FF, TT
+   std::string process = "ZH"; // a name of lcme::Processes(), or a process string
    double sqrts = 500.;        // centre-of-mass energy [GeV]
    double polE = -0.8;         // electron polarisation
    double polP = +0.3;         // positron polarisation
@@ -438,7 +438,7 @@ Integrator::ChunkIntegrand MakeIntegrand(Process &process, const Integrator &gri
 
 // The process of the setup, ready to use; null for an unknown name.
 std::unique_ptr<Process> MakeProcess(const Setup &setup);
-// The process names, in the order of the default table.
+// The process names, in the order of the default table (lcme::Processes()).
 const std::vector<std::string> &ProcessNames();
 // A row of the default table: a process, and the cuts it is taken with
 // besides those of --cut (a process string with photons, those they need).
@@ -471,8 +471,12 @@ struct ProcessTraits {
    const char *channels = nullptr;
    CouplingSet couplings = CouplingSet::kNone; // what --coupling sets
 };
-// The traits of a process; null for an unknown name.
+// The traits of a process, from its entry in lcme::Processes(); null for an
+// unknown name.
 const ProcessTraits *FindTraits(const std::string &name);
+// The default centre-of-mass energy of a process [GeV]: its entry's, 500 for
+// a process string.
+double DefaultSqrts(const std::string &name);
 // The number of decay channels of a Z ('Z') or W ('W') and the name of one.
 int NumChannels(char boson);
 // A W channel's name is that of the W-, or with `positive` that of the W+
