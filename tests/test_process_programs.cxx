@@ -3,6 +3,9 @@
 // same final state, on the same points (same seed, same channels).
 
 #include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -169,4 +172,30 @@ TEST(Labels, SigmaIsTheSumOfTheSubprocesses)
    }
    ASSERT_GT(label.sigma, 0.);
    EXPECT_LT(std::fabs(label.sigma - sum), 4. * std::sqrt(variance)) << label.sigma << " " << sum;
+}
+
+//_________________________________________________________________________
+// Two quark pairs: both programs run the string and say that its diagrams
+// are electroweak alone, mirelta-gen in its summary and in the Les Houches
+// header of the events it writes with their colour flows.
+TEST(ColourFlows, BothProgramsNoteTheMissingGluonDiagrams)
+{
+   const std::string process = "e+ e- > u u~ d d~ / h a";
+   const char *note = "electroweak diagrams only, no gluon exchange";
+   const RunResult x = mirelta_test::RunProgram(MIRELTA_XSEC, "-p '" + process + "' -n 10000 -s 3 -t 2 --no-time");
+   EXPECT_EQ(x.status, 0) << x.err;
+   EXPECT_NE(x.out.find(process + ": " + note), std::string::npos) << x.out;
+
+   const std::string lhe = testing::TempDir() + "colour_flows_program.lhe";
+   const RunResult g = mirelta_test::RunProgram(MIRELTA_GEN, "-p '" + process + "' -N 20 -s 3 -t 2 -o " + lhe);
+   ASSERT_EQ(g.status, 0) << g.err;
+   EXPECT_NE(g.out.find(std::string("  diagrams       ") + note), std::string::npos) << g.out;
+   std::ifstream in(lhe);
+   const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+   EXPECT_NE(text.find(std::string("diagrams: ") + note), std::string::npos);
+   std::size_t events = 0;
+   for (std::size_t at = text.find("<event>"); at != std::string::npos; at = text.find("<event>", at + 1)) ++events;
+   EXPECT_EQ(events, 20u);
+   std::remove(lhe.c_str());
+   std::remove((lhe + ".cmnd").c_str());
 }
