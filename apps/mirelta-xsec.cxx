@@ -264,15 +264,24 @@ void PrintTable(const std::vector<Job> &jobs, const Options &opt)
    std::printf("\nMirelta cross sections, e+e- with P(e-) = %+.2f, P(e+) = %+.2f; beam effects: %s\n", opt.pol[0],
                opt.pol[1], jobs[0].copies[0]->Beams().Describe().c_str());
    std::printf("Standard Model inputs: %s\n", lcgen::ParameterLine(opt.parameters).c_str());
-   std::printf("%-6s %8s  %-58s %-16s %14s %12s %9s %10s%s\n", "proc", "sqrt(s)", "channel", "cuts", "sigma [fb]",
-               "error [fb]", "rel.err", "points", opt.timing ? "   time [s]" : "");
+   // The columns of names, channels and cuts as wide as their longest entry
+   // (process strings and their cuts), and no narrower than the classes'.
+   int nameWidth = 6, channelWidth = 58, cutsWidth = 16;
+   for (const Job &job : jobs) {
+      const lcgen::Process &p = *job.copies[0];
+      nameWidth = std::max(nameWidth, int(p.Name().size()));
+      channelWidth = std::max(channelWidth, int(p.Channel().size()));
+      cutsWidth = std::max(cutsWidth, int(p.Cuts().size()));
+   }
+   std::printf("%-*s %8s  %-*s %-*s %14s %12s %9s %10s%s\n", nameWidth, "proc", "sqrt(s)", channelWidth, "channel",
+               cutsWidth, "cuts", "sigma [fb]", "error [fb]", "rel.err", "points", opt.timing ? "   time [s]" : "");
    for (const Job &job : jobs) {
       const lcgen::Process &p = *job.copies[0];
       const lcgen::IntegrationResult &r = job.result;
       const bool miss = MissedTarget(r);
-      std::printf("%-6s %8g  %-58s %-16s %14s %12s %7.3f%%%s %10lld", p.Name().c_str(), p.Sqrts(),
-                  p.Channel().c_str(), p.Cuts().c_str(), lcgen::RoundedToError(r.value, r.error).c_str(),
-                  lcgen::ErrorDigits(r.error).c_str(),
+      std::printf("%-*s %8g  %-*s %-*s %14s %12s %7.3f%%%s %10lld", nameWidth, p.Name().c_str(), p.Sqrts(),
+                  channelWidth, p.Channel().c_str(), cutsWidth, p.Cuts().c_str(),
+                  lcgen::RoundedToError(r.value, r.error).c_str(), lcgen::ErrorDigits(r.error).c_str(),
                   100. * RelativeError(r), miss ? "*" : " ", r.points);
       if (opt.timing) std::printf(" %10.1f", r.seconds);
       std::printf("\n");
