@@ -43,6 +43,12 @@ namespace {
 Bool_t IsPolarisation(Double_t p) { return p >= -1. && p <= 1.; } // false for NaN
 } // namespace
 
+void LCMEBase::Construct(const char *init, Double_t polE, Double_t polP)
+{
+   SetBeamPol(polE, polP);
+   if (IsVerbose()) std::cout << init << std::endl;
+}
+
 void LCMEBase::SetBeamPol(Double_t polE, Double_t polP)
 {
    if (!IsPolarisation(polE) || !IsPolarisation(polP)) {
@@ -155,6 +161,7 @@ void LCMEBase::StreamObject(TBuffer &b, TClass *cl, void *obj)
       fPolElectron = 0.;
       fPolPositron = 0.;
    }
+   RestoreBosons();
    AfterReading();
    NewEvent();
 }
@@ -303,7 +310,7 @@ void CollectEntries(const GENPDTEntry *e, std::set<const TObject *> &into)
 }
 } // namespace
 
-Bool_t LCMEBase::SharesWith(const GENPDTEntry *entry, std::initializer_list<const GENPDTEntry *> others)
+Bool_t LCMEBase::SharesWith(const GENPDTEntry *entry, const std::vector<const GENPDTEntry *> &others)
 {
    std::set<const TObject *> theirs, mine;
    for (const GENPDTEntry *o : others)

@@ -41,11 +41,39 @@
 #define MIRELTA_FLATTEN __attribute__((flatten))
 #endif
 
-// The copy constructor, assignment and streamer of a process class Type,
-// the same in every class: a deep copy is a round trip through a buffer
-// (LCMEBase::CopyObject), and streaming is member-wise with the channel
-// pointers rebuilt after reading (LCMEBase::StreamObject), so that the
-// classes' ROOT versions (ClassDefOverride) keep reading stored files.
+// What every process class Type declares alike (MIRELTA_LCME_CLASS, in its
+// class body, which it leaves public) and defines alike
+// (MIRELTA_LCME_CLASS_IMP, in its unit): the constructor for ROOT I/O and
+// copies (unpolarised, no channel chosen, announcing nothing, which the
+// class defines), the copy constructor, assignment, destructor and streamer,
+// and the overrides through which LCMEBase rebuilds it. A deep copy is a
+// round trip through a buffer (LCMEBase::CopyObject); streaming is
+// member-wise with the channel pointers rebuilt after reading
+// (LCMEBase::StreamObject), so that the classes' ROOT versions
+// (ClassDefOverride) keep reading stored files. The class lists its owned
+// boson entries once, in Bosons(f): the destructor deletes them, and
+// RenewBosons and RestoreBosons go over them.
+#define MIRELTA_LCME_CLASS(Type)                                                                       \
+public:                                                                                               \
+   Type();                                                                                            \
+   Type(const Type &me);                                                                              \
+   Type &operator=(const Type &me);                                                                   \
+   ~Type() override;                                                                                  \
+   using LCMEBase::SetMomentumFinal;                                                                  \
+   void SetMomentumFinal(TLorentzVector *vLortz) override;                                            \
+                                                                                                      \
+protected:                                                                                            \
+   friend class LCMEBase;                                                                             \
+   void RenewBosons() override { RenewBosonsOf(*this); }                                              \
+   void RestoreBosons() override { RestoreBosonsOf(*this); }                                          \
+   void SetHelicities(Int_t *vHel) override;                                                          \
+   void DeriveKinematics(Int_t setter) override;                                                      \
+                                                                                                      \
+public:
+#define MIRELTA_LCME_CLASS_IMP(Type)                                                                   \
+   MIRELTA_LCME_COPY_AND_STREAMER(Type)                                                                \
+   Type::~Type() { DeleteBosons(*this); }
+// The copy constructor, assignment and streamer alone.
 #define MIRELTA_LCME_COPY_AND_STREAMER(Type)                                                           \
    Type::Type(const Type &me) : Type() { CopyObject(Class(), &me, this); }                              \
    Type &Type::operator=(const Type &me)                                                               \
@@ -92,7 +120,7 @@ public:
    virtual Double_t  GetMatrixElement2() = 0;            // polarised helicity sum
    virtual Double_t  GetMatrixElement2(Int_t *vHel) = 0; // one helicity combination
    virtual void      SetMomentumFinal(TLorentzVector *vLortz) = 0;
-   virtual void      Initialize() = 0;
+   virtual void      Initialize() {}
    virtual Double_t  DSigmaDX() = 0;
    virtual Complex_t FullAmplitude() = 0;
    virtual void      SetHelicities(Int_t *vHel) = 0;
@@ -264,9 +292,44 @@ protected:
    static void CopyObject(TClass *cl, const void *from, void *to);
    // Rebuilds what is not stored: the pointers into the boson entries.
    virtual void AfterReading() {}
-   // Takes a new parameter set: each process replaces its boson entries by
-   // entries of the set (NewBoson) and binds its channels to them again.
-   virtual void ApplyParameters() {}
+   // Takes a new parameter set: the process replaces its boson entries by
+   // entries of the set (RenewBosons) and binds its channels to them again.
+   virtual void ApplyParameters()
+   {
+      RenewBosons();
+      AfterReading();
+   }
+   // Replaces every owned boson entry by one of the parameter set; after
+   // reading, replaces every damaged one (RestoreBoson).
+   virtual void RenewBosons() {}
+   virtual void RestoreBosons() {}
+   // The same over the entries a class lists in Bosons(f), which calls
+   // f(entry, what) for each, `what` naming it in reports.
+   template <typename Self>
+   void RenewBosonsOf(Self &self) const
+   {
+      self.Bosons([&](auto *&boson, const char *) { RenewBoson(boson); });
+   }
+   template <typename Self>
+   void RestoreBosonsOf(Self &self) const
+   {
+      std::vector<const GENPDTEntry *> restored;
+      self.Bosons([&](auto *&boson, const char *what) {
+         RestoreBoson(boson, what, restored);
+         restored.push_back(boson);
+      });
+   }
+   template <typename Self>
+   static void DeleteBosons(Self &self)
+   {
+      self.Bosons([](auto *&boson, const char *) {
+         delete boson;
+         boson = nullptr;
+      });
+   }
+   // Sets the beam polarisations and announces the new object (`init`, when
+   // it announces itself).
+   void Construct(const char *init, Double_t polE, Double_t polP);
    // A boson entry of the process's parameter set.
    template <typename Boson>
    Boson *NewBoson() const
@@ -291,7 +354,7 @@ protected:
    // null entry and nothing is deleted twice: what was read is left to
    // whoever else owns it.
    template <typename Boson>
-   void RestoreBoson(Boson *&boson, const char *what, std::initializer_list<const GENPDTEntry *> others = {})
+   void RestoreBoson(Boson *&boson, const char *what, const std::vector<const GENPDTEntry *> &others = {}) const
    {
       if (boson && boson->IsA() == Boson::Class() && !SharesWith(boson, others)) return;
       ReportDamage(what);
@@ -299,7 +362,7 @@ protected:
    }
    // Whether an entry is one of `others` or one of their daughters, or has a
    // daughter that is.
-   static Bool_t SharesWith(const GENPDTEntry *entry, std::initializer_list<const GENPDTEntry *> others);
+   static Bool_t SharesWith(const GENPDTEntry *entry, const std::vector<const GENPDTEntry *> &others);
    void ReportDamage(const char *what) const;
    // Sets a mode number to `value` if it lies in [lo, hi] (a new mode: new
    // external lines); another value is reported, naming the caller and what

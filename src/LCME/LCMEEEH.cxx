@@ -17,38 +17,20 @@ LCMEEEH::LCMEEEH()
 
 LCMEEEH::LCMEEEH(const char *, const char *, Double_t massHiggs, Double_t polE, Double_t polP) : LCMEEEH()
 {
-   SetBeamPol(polE, polP);
-   if (IsVerbose()) std::cout << "Init LCMEEEH " << std::endl;
+   Construct("Init LCMEEEH ", polE, polP);
    SetMass(massHiggs);
    Initialize();
 }
 
-LCMEEEH::~LCMEEEH()
-{
-   delete fZBosonPtr;
-}
-
-MIRELTA_LCME_COPY_AND_STREAMER(LCMEEEH)
+MIRELTA_LCME_CLASS_IMP(LCMEEEH)
 
 void LCMEEEH::SetDiagrams(Int_t diagrams)
 {
    SelectDiagrams(fDiagrams, diagrams, kComplete, "lcme::LCMEEEH::SetDiagrams", "1 Z fusion, 2 Higgs-strahlung, 3 both");
 }
 
-void LCMEEEH::AfterReading()
-{
-   RestoreBoson(fZBosonPtr, "the Z entry");
-}
-
-void LCMEEEH::ApplyParameters()
-{
-   RenewBoson(fZBosonPtr);
-   AfterReading();
-}
-
 void LCMEEEH::Initialize()
 {
-   if (!fZBosonPtr) fZBosonPtr = NewBoson<GENPDTZBoson>();
    if (IsVerbose()) fZBosonPtr->DebugPrint("");
 }
 

@@ -16,18 +16,11 @@
 namespace lcme {
 
 class LCMEEEH : public LCMEBase {
-public:
+   MIRELTA_LCME_CLASS(LCMEEEH)
    LCMEEEH(const char *name, const char *title, Double_t massHiggs, Double_t polE, Double_t polP);
-   virtual ~LCMEEEH();
-   LCMEEEH(); // for ROOT I/O: unpolarised, no channel chosen, announces nothing
-   LCMEEEH(const LCMEEEH &me);
-   LCMEEEH &operator=(const LCMEEEH &me);
 
-   using LCMEBase::SetMomentumFinal;
    Int_t GetNumberOfFinalStates() const override { return 3; }
    Int_t GetNumberOfHelicities() const override { return 2; }
-
-   void     SetMomentumFinal(TLorentzVector *vLortz) override;
 
    void     SetMass(Double_t m) { fMass = m; }
    Double_t GetMass() const { return fMass; }
@@ -84,10 +77,6 @@ public:
 protected: // the description and the state, for subclasses that replace the amplitude
    MIRELTA_LCME_DESCRIBED_MEMBERS;
    void      Initialize() override;
-   void      AfterReading() override;
-   void      ApplyParameters() override;
-   void      SetHelicities(Int_t *vHel) override;
-   void      DeriveKinematics(Int_t setter) override;
 
    //--- the description: momenta (e-, e+, H)
    HelicityLayout Helicities() const { return Layout(kAllBeamPairs, kPerCombination, {kLeptonPairAxis}); }
@@ -135,6 +124,13 @@ protected: // the description and the state, for subclasses that replace the amp
    }
    template <Bool_t General>
    Double_t  UncheckedSum(const hel::Momentum *p) const; // HelicitySum<General>(p), with plain complex products
+
+   // The owned boson entries, each with its name in reports.
+   template <typename F>
+   void Bosons(F &&f)
+   {
+      f(fZBosonPtr, "the Z entry");
+   }
 
    TLorentzVector fLortzE1;       // final electron
    TLorentzVector fLortzE2;       // final positron

@@ -18,18 +18,11 @@ LCMEEEZ::LCMEEEZ()
 
 LCMEEEZ::LCMEEEZ(const char *, const char *, Double_t polE, Double_t polP, Bool_t iNoDecay) : LCMEEEZ()
 {
-   SetBeamPol(polE, polP);
-   if (IsVerbose()) std::cout << "Init LCMEEEZ without Z decay" << std::endl;
+   Construct("Init LCMEEEZ without Z decay", polE, polP);
    fNoDecay = iNoDecay;
-   Initialize();
 }
 
-LCMEEEZ::~LCMEEEZ()
-{
-   delete fZBosonPtr;
-}
-
-MIRELTA_LCME_COPY_AND_STREAMER(LCMEEEZ)
+MIRELTA_LCME_CLASS_IMP(LCMEEEZ)
 
 LCMEBase::DecayChoice LCMEEEZ::ZChoice(Int_t mode)
 {
@@ -38,19 +31,7 @@ LCMEBase::DecayChoice LCMEEEZ::ZChoice(Int_t mode)
 
 void LCMEEEZ::AfterReading()
 {
-   RestoreBoson(fZBosonPtr, "the Z entry");
    BindDecayChoices("lcme::LCMEEEZ", {ZChoice(fZDecayMode)});
-}
-
-void LCMEEEZ::ApplyParameters()
-{
-   RenewBoson(fZBosonPtr);
-   AfterReading();
-}
-
-void LCMEEEZ::Initialize()
-{
-   if (!fZBosonPtr) fZBosonPtr = NewBoson<GENPDTZBoson>();
 }
 
 void LCMEEEZ::SetZDecayMode(Int_t iDecayMode)

@@ -20,21 +20,15 @@
 namespace lcme {
 
 class LCMEEEZ : public LCMEBase {
-public:
+   MIRELTA_LCME_CLASS(LCMEEEZ)
    LCMEEEZ(const char *name, const char *title, Double_t polE, Double_t polP, Bool_t iNoDecay);
-   virtual ~LCMEEEZ();
-   LCMEEEZ(); // for ROOT I/O: unpolarised, no channel chosen, announces nothing
-   LCMEEEZ(const LCMEEEZ &me);
-   LCMEEEZ &operator=(const LCMEEEZ &me);
 
    using LCMEBase::GetMatrixElement2;
-   using LCMEBase::SetMomentumFinal;
    Int_t GetNumberOfFinalStates() const override { return 4; }
    Int_t GetNumberOfHelicities() const override { return 3; }
 
    Double_t GetMatrixElement2() override;
    Double_t GetMatrixElement2(Int_t *vHel) override;
-   void     SetMomentumFinal(TLorentzVector *vLortz) override;
    void     SetMomentumFinalNoDecay(TLorentzVector *vLortz);
    // The whole polarised sum of the event of final-state momenta p (slot
    // order of SetMomentumFinal, or of SetMomentumFinalNoDecay when the Z is
@@ -60,14 +54,10 @@ public:
    Double_t GetPhiF() const { return Derived(fPhiF); }
 
 protected: // the evaluation and its state, for subclasses that replace the amplitude
-   void      Initialize() override;
    void      AfterReading() override;
-   void      ApplyParameters() override;
    DecayChoice ZChoice(Int_t mode); // the Z channel, for choosing or rebuilding
    Double_t  DSigmaDX() override;
    Complex_t FullAmplitude() override;
-   void      SetHelicities(Int_t *vHel) override;
-   void      DeriveKinematics(Int_t setter) override;
    void      DeriveFromMomentumFinal();
    void      DeriveFromMomentumFinalNoDecay();
    void      SetHelicitiesNoDecay(Int_t *vHel);
@@ -84,6 +74,13 @@ protected: // the evaluation and its state, for subclasses that replace the ampl
    Double_t  OwnSum() const;
    // The final-state momenta and masses the amplitude uses, and the beams.
    void SetFinalMomenta();
+
+   // The owned boson entries, each with its name in reports.
+   template <typename F>
+   void Bosons(F &&f)
+   {
+      f(fZBosonPtr, "the Z entry");
+   }
 
    TLorentzVector fLortzE1;       // final electron
    TLorentzVector fLortzE2;       // final positron

@@ -17,18 +17,10 @@ LCMEFF::LCMEFF()
 
 LCMEFF::LCMEFF(const char *, const char *, Double_t polE, Double_t polP) : LCMEFF()
 {
-   SetBeamPol(polE, polP);
-   if (IsVerbose()) std::cout << "Init LCMEFF " << std::endl;
-   Initialize();
+   Construct("Init LCMEFF ", polE, polP);
 }
 
-LCMEFF::~LCMEFF()
-{
-   delete fZBosonPtr;
-   delete fWBosonPtr;
-}
-
-MIRELTA_LCME_COPY_AND_STREAMER(LCMEFF)
+MIRELTA_LCME_CLASS_IMP(LCMEFF)
 
 LCMEBase::DecayChoice LCMEFF::FermionChoice(Int_t mode)
 {
@@ -37,22 +29,7 @@ LCMEBase::DecayChoice LCMEFF::FermionChoice(Int_t mode)
 
 void LCMEFF::AfterReading()
 {
-   RestoreBoson(fZBosonPtr, "the Z entry");
-   RestoreBoson(fWBosonPtr, "the W entry", {fZBosonPtr});
    BindDecayChoices("lcme::LCMEFF", {FermionChoice(fZDecayMode)});
-}
-
-void LCMEFF::ApplyParameters()
-{
-   RenewBoson(fZBosonPtr);
-   RenewBoson(fWBosonPtr);
-   AfterReading();
-}
-
-void LCMEFF::Initialize()
-{
-   if (!fZBosonPtr) fZBosonPtr = NewBoson<GENPDTZBoson>();
-   if (!fWBosonPtr) fWBosonPtr = NewBoson<GENPDTWBoson>();
 }
 
 void LCMEFF::SetFermion(Int_t zMode)

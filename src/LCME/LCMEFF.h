@@ -17,21 +17,14 @@
 namespace lcme {
 
 class LCMEFF : public LCMEBase {
-public:
+   MIRELTA_LCME_CLASS(LCMEFF)
    LCMEFF(const char *name, const char *title, Double_t polE, Double_t polP);
-   virtual ~LCMEFF();
-   LCMEFF(); // for ROOT I/O: unpolarised, no fermion chosen, announces nothing
-   LCMEFF(const LCMEFF &me);
-   LCMEFF &operator=(const LCMEFF &me);
 
-   using LCMEBase::SetMomentumFinal;
    Int_t GetNumberOfFinalStates() const override { return 2; }
    // vHel[0] the beams (e- helicity; for Bhabha scattering the lepton-pair
    // index of both beams, -2 to 2), vHel[1] the fermion's, vHel[2] the
    // antifermion's helicity: massive fermions take all four combinations.
    Int_t GetNumberOfHelicities() const override { return 3; }
-
-   void     SetMomentumFinal(TLorentzVector *vLortz) override;
 
    // The final fermion by its channel in the Z table, 1 to 11.
    void  SetFermion(Int_t zMode);
@@ -57,12 +50,8 @@ protected: // the description and the state, for subclasses that replace the amp
    MIRELTA_LCME_DESCRIBED_MEMBERS;
    static const Int_t kNuEMode = 1;     // nu_e in the Z table
    static const Int_t kElectronMode = 4; // e in the Z table
-   void      Initialize() override;
    void      AfterReading() override;
-   void      ApplyParameters() override;
    DecayChoice FermionChoice(Int_t mode); // the final fermion, for choosing or rebuilding
-   void      SetHelicities(Int_t *vHel) override;
-   void      DeriveKinematics(Int_t setter) override;
 
    //--- the description: momenta (f, fbar)
    HelicityLayout Helicities() const
@@ -96,6 +85,14 @@ protected: // the description and the state, for subclasses that replace the amp
    PhotonZCurrents<R> BeamCurrents(const hel::FermionT<R> &em, const hel::FermionT<R> &ep) const
    {
       return LCMEBase::BeamCurrents(em, ep, fZBosonPtr->GetMass(), fZBosonPtr->GetWidth());
+   }
+
+   // The owned boson entries, each with its name in reports.
+   template <typename F>
+   void Bosons(F &&f)
+   {
+      f(fZBosonPtr, "the Z entry");
+      f(fWBosonPtr, "the W entry");
    }
 
    TLorentzVector fLortzF;        // fermion

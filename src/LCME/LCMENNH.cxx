@@ -20,16 +20,9 @@ LCMENNH::LCMENNH()
 
 LCMENNH::LCMENNH(const char *, const char *, Double_t massHiggs, Double_t polE, Double_t polP) : LCMENNH()
 {
-   SetBeamPol(polE, polP);
-   if (IsVerbose()) std::cout << "Init LCMENNH " << std::endl;
+   Construct("Init LCMENNH ", polE, polP);
    SetMass(massHiggs);
    Initialize();
-}
-
-LCMENNH::~LCMENNH()
-{
-   delete fWBosonPtr;
-   delete fZBosonPtr;
 }
 
 void LCMENNH::SetDiagrams(Int_t diagrams)
@@ -47,28 +40,18 @@ void LCMENNH::SetNeutrinoFlavours(Int_t n)
    fFlavours = n;
 }
 
-MIRELTA_LCME_COPY_AND_STREAMER(LCMENNH)
+MIRELTA_LCME_CLASS_IMP(LCMENNH)
 
 void LCMENNH::AfterReading()
 {
-   RestoreBoson(fWBosonPtr, "the W entry");
-   RestoreBoson(fZBosonPtr, "the Z entry", {fWBosonPtr});
    if (fFlavours != 1 && fFlavours != 3) {
       ReportDamage("the number of neutrino flavours");
       fFlavours = 1;
    }
 }
 
-void LCMENNH::ApplyParameters()
-{
-   RenewBoson(fWBosonPtr);
-   RenewBoson(fZBosonPtr);
-   AfterReading();
-}
-
 void LCMENNH::Initialize()
 {
-   if (!fWBosonPtr) fWBosonPtr = NewBoson<GENPDTWBoson>();
    if (IsVerbose()) fWBosonPtr->DebugPrint("");
 }
 

@@ -18,15 +18,10 @@
 namespace lcme {
 
 class LCMENNH : public LCMEBase {
-public:
+   MIRELTA_LCME_CLASS(LCMENNH)
    LCMENNH(const char *name, const char *title, Double_t massHiggs, Double_t polE, Double_t polP);
-   virtual ~LCMENNH();
-   LCMENNH(); // for ROOT I/O: unpolarised, no channel chosen, announces nothing
-   LCMENNH(const LCMENNH &me);
-   LCMENNH &operator=(const LCMENNH &me);
 
    using LCMEBase::GetMatrixElement2;
-   using LCMEBase::SetMomentumFinal;
    Int_t GetNumberOfFinalStates() const override { return 3; }
    // vHel[0] electron, vHel[1] neutrino helicity; with three flavours,
    // vHel[2] the neutrino's generation (1 nu_e, 2 nu_mu, 3 nu_tau).
@@ -34,7 +29,6 @@ public:
 
    Double_t GetMatrixElement2() override;
    Double_t GetMatrixElement2(Int_t *vHel) override;
-   void     SetMomentumFinal(TLorentzVector *vLortz) override;
 
    void     SetMass(Double_t m) { fMass = m; }
    Double_t GetMass() const { return fMass; }
@@ -79,11 +73,8 @@ public:
 protected: // the evaluation and its state, for subclasses that replace the amplitude
    void      Initialize() override;
    void      AfterReading() override;
-   void      ApplyParameters() override;
    Double_t  DSigmaDX() override;
    Complex_t FullAmplitude() override;
-   void      SetHelicities(Int_t *vHel) override;
-   void      DeriveKinematics(Int_t setter) override;
    Complex_t AmpEEtoNNH(const hel::Vector &w1, const hel::Vector &w2, const hel::Scalar &hs);
    Complex_t HiggsStrahlung(const hel::Scalar &hs);
    Bool_t    BatchOnLanes(Long64_t n, const Double_t *momenta, Double_t *out) override;
@@ -126,6 +117,14 @@ protected: // the evaluation and its state, for subclasses that replace the ampl
    {
       if (fDiagrams & kHiggsStrahlung) return -strahlung();
       return hel::ComplexOf<R>(0.);
+   }
+
+   // The owned boson entries, each with its name in reports.
+   template <typename F>
+   void Bosons(F &&f)
+   {
+      f(fWBosonPtr, "the W entry");
+      f(fZBosonPtr, "the Z entry");
    }
 
    TLorentzVector fLortzN1;       // neutrino

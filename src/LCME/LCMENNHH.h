@@ -14,15 +14,10 @@
 namespace lcme {
 
 class LCMENNHH : public LCMEBase {
-public:
+   MIRELTA_LCME_CLASS(LCMENNHH)
    LCMENNHH(const char *name, const char *title, Double_t massHiggs, Double_t polE, Double_t polP);
-   virtual ~LCMENNHH();
-   LCMENNHH(); // for ROOT I/O: unpolarised, no channel chosen, announces nothing
-   LCMENNHH(const LCMENNHH &me);
-   LCMENNHH &operator=(const LCMENNHH &me);
 
    using LCMEBase::GetMatrixElement2;
-   using LCMEBase::SetMomentumFinal;
    Int_t GetNumberOfFinalStates() const override { return 4; }
 
    // The polarised |M|^2 of GetMatrixElement2() from the final-state momenta
@@ -40,7 +35,6 @@ public:
 
    Double_t GetMatrixElement2() override;
    Double_t GetMatrixElement2(Int_t *vHel) override;
-   void     SetMomentumFinal(TLorentzVector *vLortz) override;
 
    // The Higgs mass of the triple coupling and of the internal Higgs line.
    void     SetMass(Double_t m) { fMass = m; }
@@ -74,12 +68,9 @@ public:
 
 protected: // the evaluation and its state, for subclasses that replace the amplitude
    void      Initialize() override;
-   void      AfterReading() override;
    void      ApplyParameters() override;
    Double_t  DSigmaDX() override;
    Complex_t FullAmplitude() override;
-   void      SetHelicities(Int_t *vHel) override;
-   void      DeriveKinematics(Int_t setter) override;
    Complex_t AmpEEtoNNHH(const hel::Vector &w1, const hel::Vector &w2, const hel::Scalar &h1, const hel::Scalar &h2,
                          Int_t slot1);
    Complex_t DoubleHiggsStrahlung(const hel::Scalar &h1, const hel::Scalar &h2);
@@ -130,6 +121,14 @@ protected: // the evaluation and its state, for subclasses that replace the ampl
       if (fDiagrams == kDoubleHiggsStrahlung) return -strahlung();
       if (fDiagrams == kWFusion) return wfusion();
       return wfusion() - strahlung();
+   }
+
+   // The owned boson entries, each with its name in reports.
+   template <typename F>
+   void Bosons(F &&f)
+   {
+      f(fWBosonPtr, "the W entry");
+      f(fZBosonPtr, "the Z entry");
    }
 
    TLorentzVector fLortzN1;       // neutrino

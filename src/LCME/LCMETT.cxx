@@ -24,19 +24,10 @@ LCMETT::LCMETT()
 
 LCMETT::LCMETT(const char *, const char *, Double_t polE, Double_t polP) : LCMETT()
 {
-   SetBeamPol(polE, polP);
-   if (IsVerbose()) std::cout << "Init LCMETT" << std::endl;
-   Initialize();
+   Construct("Init LCMETT", polE, polP);
 }
 
-LCMETT::~LCMETT()
-{
-   delete fWpBosonPtr;
-   delete fWmBosonPtr;
-   delete fZBosonPtr;
-}
-
-MIRELTA_LCME_COPY_AND_STREAMER(LCMETT)
+MIRELTA_LCME_CLASS_IMP(LCMETT)
 
 LCMEBase::DecayChoice LCMETT::WpChoice(Int_t mode)
 {
@@ -50,25 +41,7 @@ LCMEBase::DecayChoice LCMETT::WmChoice(Int_t mode)
 
 void LCMETT::AfterReading()
 {
-   RestoreBoson(fWpBosonPtr, "the W+ entry");
-   RestoreBoson(fWmBosonPtr, "the W- entry", {fWpBosonPtr});
-   RestoreBoson(fZBosonPtr, "the Z entry", {fWpBosonPtr, fWmBosonPtr});
    BindDecayChoices("lcme::LCMETT", {WpChoice(fWpDecayMode), WmChoice(fWmDecayMode)});
-}
-
-void LCMETT::ApplyParameters()
-{
-   RenewBoson(fWpBosonPtr);
-   RenewBoson(fWmBosonPtr);
-   RenewBoson(fZBosonPtr);
-   AfterReading();
-}
-
-void LCMETT::Initialize()
-{
-   if (!fWpBosonPtr) fWpBosonPtr = NewBoson<GENPDTWBoson>();
-   if (!fWmBosonPtr) fWmBosonPtr = NewBoson<GENPDTWBoson>();
-   if (!fZBosonPtr) fZBosonPtr = NewBoson<GENPDTZBoson>();
 }
 
 void LCMETT::SetWDecayMode(Int_t iDecayModeWp, Int_t iDecayModeWm)

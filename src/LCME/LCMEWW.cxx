@@ -19,19 +19,10 @@ LCMEWW::LCMEWW()
 
 LCMEWW::LCMEWW(const char *, const char *, Double_t polE, Double_t polP, Int_t) : LCMEWW()
 {
-   SetBeamPol(polE, polP);
-   if (IsVerbose()) std::cout << "Init LCMEWW" << std::endl;
-   Initialize();
+   Construct("Init LCMEWW", polE, polP);
 }
 
-LCMEWW::~LCMEWW()
-{
-   delete fWmBosonPtr;
-   delete fWpBosonPtr;
-   delete fZBosonPtr;
-}
-
-MIRELTA_LCME_COPY_AND_STREAMER(LCMEWW)
+MIRELTA_LCME_CLASS_IMP(LCMEWW)
 
 LCMEBase::DecayChoice LCMEWW::WmChoice(Int_t mode)
 {
@@ -45,25 +36,7 @@ LCMEBase::DecayChoice LCMEWW::WpChoice(Int_t mode)
 
 void LCMEWW::AfterReading()
 {
-   RestoreBoson(fWmBosonPtr, "the W- entry");
-   RestoreBoson(fWpBosonPtr, "the W+ entry", {fWmBosonPtr});
-   RestoreBoson(fZBosonPtr, "the Z entry", {fWmBosonPtr, fWpBosonPtr});
    BindDecayChoices("lcme::LCMEWW", {WmChoice(fWmDecayMode), WpChoice(fWpDecayMode)});
-}
-
-void LCMEWW::ApplyParameters()
-{
-   RenewBoson(fWmBosonPtr);
-   RenewBoson(fWpBosonPtr);
-   RenewBoson(fZBosonPtr);
-   AfterReading();
-}
-
-void LCMEWW::Initialize()
-{
-   if (!fWmBosonPtr) fWmBosonPtr = NewBoson<GENPDTWBoson>();
-   if (!fWpBosonPtr) fWpBosonPtr = NewBoson<GENPDTWBoson>();
-   if (!fZBosonPtr) fZBosonPtr = NewBoson<GENPDTZBoson>();
 }
 
 void LCMEWW::SetWDecayMode(Int_t iDecayMode1, Int_t iDecayMode2)

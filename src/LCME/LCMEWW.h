@@ -17,22 +17,16 @@
 namespace lcme {
 
 class LCMEWW : public LCMEBase {
-public:
+   MIRELTA_LCME_CLASS(LCMEWW)
    LCMEWW(const char *name, const char *title, Double_t polE, Double_t polP, Int_t iNoDecay);
-   virtual ~LCMEWW();
-   LCMEWW(); // for ROOT I/O: unpolarised, no channel chosen, announces nothing
-   LCMEWW(const LCMEWW &me);
-   LCMEWW &operator=(const LCMEWW &me);
 
    using LCMEBase::GetMatrixElement2;
-   using LCMEBase::SetMomentumFinal;
    Int_t GetNumberOfFinalStates() const override { return fNoDecay ? 2 : 4; }
    // vHel[0] electron; undecayed, vHel[1] and vHel[2] the W- and W+ helicities.
    Int_t GetNumberOfHelicities() const override { return fNoDecay ? 3 : 1; }
 
    Double_t GetMatrixElement2() override;
    Double_t GetMatrixElement2(Int_t *vHel) override;
-   void     SetMomentumFinal(TLorentzVector *vLortz) override;
 
    // Decay channels of the W- and the W+, 1 to 9 in the order of the W table.
    void SetWDecayMode(Int_t iDecayMode1, Int_t iDecayMode2);
@@ -66,15 +60,11 @@ public:
    Double_t GetPhiWpF() const { return Derived(fPhiWpF); }
 
 protected: // the evaluation and its state, for subclasses that replace the amplitude
-   void      Initialize() override;
    void      AfterReading() override;
-   void      ApplyParameters() override;
    DecayChoice WmChoice(Int_t mode); // the W- channel, for choosing or rebuilding
    DecayChoice WpChoice(Int_t mode); // the W+ channel, for choosing or rebuilding
    Double_t  DSigmaDX() override;
    Complex_t FullAmplitude() override;
-   void      SetHelicities(Int_t *vHel) override;
-   void      DeriveKinematics(Int_t setter) override;
    Complex_t AmpEEtoWW(const hel::Fermion &em, const hel::Fermion &ep, const hel::Vector &wm,
                        const hel::Vector &wp) const;
    // The two diagrams, for the W currents w.wm, w.wp.
@@ -96,6 +86,15 @@ protected: // the evaluation and its state, for subclasses that replace the ampl
    Bool_t    BatchOnLanes(Long64_t n, const Double_t *momenta, Double_t *out) override;
    Bool_t    HasOwnSum() const; // GetMatrixElement2() is SumOnLanes
    Double_t  UncheckedSum(const hel::Momentum *p) const; // SumOnLanes(p), with plain complex products
+
+   // The owned boson entries, each with its name in reports.
+   template <typename F>
+   void Bosons(F &&f)
+   {
+      f(fWmBosonPtr, "the W- entry");
+      f(fWpBosonPtr, "the W+ entry");
+      f(fZBosonPtr, "the Z entry");
+   }
 
    TLorentzVector fLortzWm;       // W-
    TLorentzVector fLortzWp;       // W+

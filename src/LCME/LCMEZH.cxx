@@ -18,18 +18,11 @@ LCMEZH::LCMEZH()
 
 LCMEZH::LCMEZH(const char *, const char *, Double_t massHiggs, Double_t polE, Double_t polP) : LCMEZH()
 {
-   SetBeamPol(polE, polP);
-   if (IsVerbose()) std::cout << "Init LCMEZH " << std::endl;
+   Construct("Init LCMEZH ", polE, polP);
    SetMass(massHiggs);
-   Initialize();
 }
 
-LCMEZH::~LCMEZH()
-{
-   delete fZBosonPtr;
-}
-
-MIRELTA_LCME_COPY_AND_STREAMER(LCMEZH)
+MIRELTA_LCME_CLASS_IMP(LCMEZH)
 
 LCMEBase::DecayChoice LCMEZH::ZChoice(Int_t mode)
 {
@@ -38,19 +31,7 @@ LCMEBase::DecayChoice LCMEZH::ZChoice(Int_t mode)
 
 void LCMEZH::AfterReading()
 {
-   RestoreBoson(fZBosonPtr, "the Z entry");
    BindDecayChoices("lcme::LCMEZH", {ZChoice(fZDecayMode)});
-}
-
-void LCMEZH::ApplyParameters()
-{
-   RenewBoson(fZBosonPtr);
-   AfterReading();
-}
-
-void LCMEZH::Initialize()
-{
-   if (!fZBosonPtr) fZBosonPtr = NewBoson<GENPDTZBoson>();
 }
 
 void LCMEZH::SetZDecayMode(Int_t iDecayMode)

@@ -15,18 +15,12 @@
 namespace lcme {
 
 class LCMEZH : public LCMEBase {
-public:
+   MIRELTA_LCME_CLASS(LCMEZH)
    LCMEZH(const char *name, const char *title, Double_t massHiggs, Double_t polE, Double_t polP);
-   virtual ~LCMEZH();
-   LCMEZH(); // for ROOT I/O: unpolarised, no channel chosen, announces nothing
-   LCMEZH(const LCMEZH &me);
-   LCMEZH &operator=(const LCMEZH &me);
 
-   using LCMEBase::SetMomentumFinal;
    Int_t GetNumberOfFinalStates() const override { return fNoDecay ? 2 : 3; }
    // vHel[0] electron, vHel[1] the fermion's (or the undecayed Z's) helicity.
    Int_t GetNumberOfHelicities() const override { return 2; }
-   void  SetMomentumFinal(TLorentzVector *vLortz) override;
 
    // Decay channel of the Z, 1 to 11 in the order of the Z decay table.
    void SetZDecayMode(Int_t iDecayMode);
@@ -65,12 +59,8 @@ public:
 
 protected: // the description and the state, for subclasses that replace the amplitude
    MIRELTA_LCME_DESCRIBED_MEMBERS;
-   void      Initialize() override;
    void      AfterReading() override;
-   void      ApplyParameters() override;
    DecayChoice ZChoice(Int_t mode); // the Z channel, for choosing or rebuilding
-   void      SetHelicities(Int_t *vHel) override;
-   void      DeriveKinematics(Int_t setter) override;
 
    //--- the description: momenta (f, fbar, H), or (Z, H) undecayed
    HelicityLayout Helicities() const
@@ -111,6 +101,13 @@ protected: // the description and the state, for subclasses that replace the amp
    hel::VectorT<R> SChannelZ(const hel::FermionT<R> &em, const hel::FermionT<R> &ep) const
    {
       return PairCurrent(em, ep, ElectronZCouplings(), MassZ(), fZBosonPtr->GetWidth());
+   }
+
+   // The owned boson entries, each with its name in reports.
+   template <typename F>
+   void Bosons(F &&f)
+   {
+      f(fZBosonPtr, "the Z entry");
    }
 
    TLorentzVector fLortzZf1;      // fermion from the Z decay

@@ -18,18 +18,11 @@ LCMEZHH::LCMEZHH()
 
 LCMEZHH::LCMEZHH(const char *, const char *, Double_t massHiggs, Double_t polE, Double_t polP) : LCMEZHH()
 {
-   SetBeamPol(polE, polP);
-   if (IsVerbose()) std::cout << "Init LCMEZHH " << std::endl;
+   Construct("Init LCMEZHH ", polE, polP);
    SetMass(massHiggs);
-   Initialize();
 }
 
-LCMEZHH::~LCMEZHH()
-{
-   delete fZBosonPtr;
-}
-
-MIRELTA_LCME_COPY_AND_STREAMER(LCMEZHH)
+MIRELTA_LCME_CLASS_IMP(LCMEZHH)
 
 LCMEBase::DecayChoice LCMEZHH::ZChoice(Int_t mode)
 {
@@ -38,20 +31,13 @@ LCMEBase::DecayChoice LCMEZHH::ZChoice(Int_t mode)
 
 void LCMEZHH::AfterReading()
 {
-   RestoreBoson(fZBosonPtr, "the Z entry");
    BindDecayChoices("lcme::LCMEZHH", {ZChoice(fZDecayMode)});
 }
 
 void LCMEZHH::ApplyParameters()
 {
    SetMass(fParameters.MH()); // the mass of the Higgs self-coupling
-   RenewBoson(fZBosonPtr);
-   AfterReading();
-}
-
-void LCMEZHH::Initialize()
-{
-   if (!fZBosonPtr) fZBosonPtr = NewBoson<GENPDTZBoson>();
+   LCMEBase::ApplyParameters();
 }
 
 void LCMEZHH::SetZDecayMode(Int_t iDecayMode)

@@ -14,19 +14,12 @@
 namespace lcme {
 
 class LCMEZHH : public LCMEBase {
-public:
+   MIRELTA_LCME_CLASS(LCMEZHH)
    LCMEZHH(const char *name, const char *title, Double_t massHiggs, Double_t polE, Double_t polP);
-   virtual ~LCMEZHH();
-   LCMEZHH(); // for ROOT I/O: unpolarised, no channel chosen, announces nothing
-   LCMEZHH(const LCMEZHH &me);
-   LCMEZHH &operator=(const LCMEZHH &me);
 
-   using LCMEBase::SetMomentumFinal;
    Int_t GetNumberOfFinalStates() const override { return fNoDecay ? 3 : 4; }
    // vHel[0] electron, vHel[1] the fermion's (or the undecayed Z's) helicity.
    Int_t GetNumberOfHelicities() const override { return 2; }
-
-   void     SetMomentumFinal(TLorentzVector *vLortz) override;
 
    // Decay channel of the Z, 1 to 11 in the order of the Z decay table.
    void SetZDecayMode(Int_t iDecayMode);
@@ -63,12 +56,9 @@ public:
 
 protected: // the description and the state, for subclasses that replace the amplitude
    MIRELTA_LCME_DESCRIBED_MEMBERS;
-   void      Initialize() override;
    void      AfterReading() override;
    void      ApplyParameters() override;
    DecayChoice ZChoice(Int_t mode); // the Z channel, for choosing or rebuilding
-   void      SetHelicities(Int_t *vHel) override;
-   void      DeriveKinematics(Int_t setter) override;
 
    //--- the description: momenta (f, fbar, H1, H2), undecayed (Z, 0, H1, H2)
    HelicityLayout Helicities() const
@@ -101,6 +91,13 @@ protected: // the description and the state, for subclasses that replace the amp
    // its own -1, 0, +1: the external lines of the description.
    template <typename R>
    Int_t DecayingZ(const hel::MomentumT<R> *p, const R *mf, hel::VectorT<R> *zf) const;
+
+   // The owned boson entries, each with its name in reports.
+   template <typename F>
+   void Bosons(F &&f)
+   {
+      f(fZBosonPtr, "the Z entry");
+   }
 
    TLorentzVector fLortzZf1;      // fermion from the Z decay
    TLorentzVector fLortzZf2;      // antifermion from the Z decay

@@ -25,23 +25,15 @@ LCMEZZ::LCMEZZ()
 
 LCMEZZ::LCMEZZ(const char *, const char *, Double_t polE, Double_t polP, Int_t iNoDecay) : LCMEZZ()
 {
-   SetBeamPol(polE, polP);
-   if (IsVerbose()) std::cout << "Init LCMEZZ" << std::endl;
+   Construct("Init LCMEZZ", polE, polP);
    fNoDecay = iNoDecay;
    fPropagator = kFALSE;
-   Initialize();
    // Line shapes of undecayed Z bosons start with the Z's total width.
    fZ1Width = fZ1BosonPtr->GetWidth();
    fZ2Width = fZ2BosonPtr->GetWidth();
 }
 
-LCMEZZ::~LCMEZZ()
-{
-   delete fZ1BosonPtr;
-   delete fZ2BosonPtr;
-}
-
-MIRELTA_LCME_COPY_AND_STREAMER(LCMEZZ)
+MIRELTA_LCME_CLASS_IMP(LCMEZZ)
 
 LCMEBase::DecayChoice LCMEZZ::Z1Choice(Int_t mode)
 {
@@ -55,22 +47,7 @@ LCMEBase::DecayChoice LCMEZZ::Z2Choice(Int_t mode)
 
 void LCMEZZ::AfterReading()
 {
-   RestoreBoson(fZ1BosonPtr, "the Z1 entry");
-   RestoreBoson(fZ2BosonPtr, "the Z2 entry", {fZ1BosonPtr});
    BindDecayChoices("lcme::LCMEZZ", {Z1Choice(fZ1DecayMode), Z2Choice(fZ2DecayMode)});
-}
-
-void LCMEZZ::ApplyParameters()
-{
-   RenewBoson(fZ1BosonPtr);
-   RenewBoson(fZ2BosonPtr);
-   AfterReading();
-}
-
-void LCMEZZ::Initialize()
-{
-   if (!fZ1BosonPtr) fZ1BosonPtr = NewBoson<GENPDTZBoson>();
-   if (!fZ2BosonPtr) fZ2BosonPtr = NewBoson<GENPDTZBoson>();
 }
 
 void LCMEZZ::SetZDecayMode(Int_t iDecayMode1, Int_t iDecayMode2)

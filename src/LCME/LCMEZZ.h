@@ -17,15 +17,10 @@
 namespace lcme {
 
 class LCMEZZ : public LCMEBase {
-public:
+   MIRELTA_LCME_CLASS(LCMEZZ)
    LCMEZZ(const char *name, const char *title, Double_t polE, Double_t polP, Int_t iNoDecay);
-   virtual ~LCMEZZ();
-   LCMEZZ(); // for ROOT I/O: unpolarised, no channel chosen, announces nothing
-   LCMEZZ(const LCMEZZ &me);
-   LCMEZZ &operator=(const LCMEZZ &me);
 
    using LCMEBase::GetMatrixElement2;
-   using LCMEBase::SetMomentumFinal;
    Int_t GetNumberOfFinalStates() const override { return fNoDecay == 2 ? 2 : (fNoDecay == 1 ? 3 : 4); }
 
    // The polarised |M|^2 of GetMatrixElement2() with both Z bosons decaying,
@@ -39,7 +34,6 @@ public:
 
    Double_t GetMatrixElement2() override;
    Double_t GetMatrixElement2(Int_t *vHel) override;
-   void     SetMomentumFinal(TLorentzVector *vLortz) override;
    void     SetMomentumFinalNoDecay(TLorentzVector *vLortz);
    void     SetMomentumFinalNoDecay2(TLorentzVector *vLortz);
 
@@ -71,15 +65,11 @@ public:
    Double_t GetPhiZ2F() const { return Derived(fPhiZ2F); }
 
 protected: // the evaluation and its state, for subclasses that replace the amplitude
-   void      Initialize() override;
    void      AfterReading() override;
-   void      ApplyParameters() override;
    DecayChoice Z1Choice(Int_t mode); // the Z1 channel, for choosing or rebuilding
    DecayChoice Z2Choice(Int_t mode); // the Z2 channel, for choosing or rebuilding
    Double_t  DSigmaDX() override;
    Complex_t FullAmplitude() override;
-   void      SetHelicities(Int_t *vHel) override;
-   void      DeriveKinematics(Int_t setter) override;
    void      DeriveFromMomentumFinal();
    void      DeriveFromMomentumFinalNoDecay();
    void      DeriveFromMomentumFinalNoDecay2();
@@ -115,6 +105,14 @@ protected: // the evaluation and its state, for subclasses that replace the ampl
    // external polarisation vectors; with their cache slots.
    const hel::Vector &Z1(Int_t &slot);
    const hel::Vector &Z2(Int_t &slot);
+
+   // The owned boson entries, each with its name in reports.
+   template <typename F>
+   void Bosons(F &&f)
+   {
+      f(fZ1BosonPtr, "the Z1 entry");
+      f(fZ2BosonPtr, "the Z2 entry");
+   }
 
    TLorentzVector fLortzZ1;       // Z1
    TLorentzVector fLortzZ2;       // Z2

@@ -19,19 +19,11 @@ LCMEZZH::LCMEZZH()
 
 LCMEZZH::LCMEZZH(const char *, const char *, Double_t massHiggs, Double_t polE, Double_t polP) : LCMEZZH()
 {
-   SetBeamPol(polE, polP);
-   if (IsVerbose()) std::cout << "Init LCMEZZH " << std::endl;
+   Construct("Init LCMEZZH ", polE, polP);
    SetMass(massHiggs);
-   Initialize();
 }
 
-LCMEZZH::~LCMEZZH()
-{
-   delete fZ1BosonPtr;
-   delete fZ2BosonPtr;
-}
-
-MIRELTA_LCME_COPY_AND_STREAMER(LCMEZZH)
+MIRELTA_LCME_CLASS_IMP(LCMEZZH)
 
 LCMEBase::DecayChoice LCMEZZH::Z1Choice(Int_t mode)
 {
@@ -45,23 +37,8 @@ LCMEBase::DecayChoice LCMEZZH::Z2Choice(Int_t mode)
 
 void LCMEZZH::AfterReading()
 {
-   RestoreBoson(fZ1BosonPtr, "the Z1 entry");
-   RestoreBoson(fZ2BosonPtr, "the Z2 entry", {fZ1BosonPtr});
    RestoreMode(fNoDecay, 0, 2, "the undecayed Z bosons");
    BindDecayChoices("lcme::LCMEZZH", {Z1Choice(fZ1DecayMode), Z2Choice(fZ2DecayMode)});
-}
-
-void LCMEZZH::ApplyParameters()
-{
-   RenewBoson(fZ1BosonPtr);
-   RenewBoson(fZ2BosonPtr);
-   AfterReading();
-}
-
-void LCMEZZH::Initialize()
-{
-   if (!fZ1BosonPtr) fZ1BosonPtr = NewBoson<GENPDTZBoson>();
-   if (!fZ2BosonPtr) fZ2BosonPtr = NewBoson<GENPDTZBoson>();
 }
 
 void LCMEZZH::SetZDecayMode(Int_t iDecayMode1, Int_t iDecayMode2)

@@ -15,15 +15,10 @@
 namespace lcme {
 
 class LCMEZZH : public LCMEBase {
-public:
+   MIRELTA_LCME_CLASS(LCMEZZH)
    LCMEZZH(const char *name, const char *title, Double_t massHiggs, Double_t polE, Double_t polP);
-   virtual ~LCMEZZH();
-   LCMEZZH(); // for ROOT I/O: unpolarised, no channel chosen, announces nothing
-   LCMEZZH(const LCMEZZH &me);
-   LCMEZZH &operator=(const LCMEZZH &me);
 
    using LCMEBase::GetMatrixElement2;
-   using LCMEBase::SetMomentumFinal;
    Int_t GetNumberOfFinalStates() const override { return 5 - fNoDecay; }
    // vHel[0] electron; vHel[1], vHel[2] the helicities of the fermions of
    // Z1 and Z2, or of the undecayed Z bosons themselves.
@@ -31,7 +26,6 @@ public:
 
    Double_t GetMatrixElement2() override;
    Double_t GetMatrixElement2(Int_t *vHel) override;
-   void     SetMomentumFinal(TLorentzVector *vLortz) override;
 
    // Decay channels, 1 to 11 in the order of the Z decay table (of Z1 alone
    // when Z2 is undecayed).
@@ -67,16 +61,12 @@ public:
    Double_t GetPhiZ2F() const { return Derived(fPhiZ2F); }
 
 protected: // the evaluation and its state, for subclasses that replace the amplitude
-   void      Initialize() override;
    void      AfterReading() override;
-   void      ApplyParameters() override;
    Bool_t    HasChannels() const; // the channels of the decaying Z bosons are chosen
    DecayChoice Z1Choice(Int_t mode); // the Z1 channel, for choosing or rebuilding
    DecayChoice Z2Choice(Int_t mode); // the Z2 channel, for choosing or rebuilding
    Double_t  DSigmaDX() override;
    Complex_t FullAmplitude() override;
-   void      SetHelicities(Int_t *vHel) override;
-   void      DeriveKinematics(Int_t setter) override;
    Complex_t AmpEEtoZZH(const hel::Fermion &ep, const hel::Vector &z1, const hel::Vector &z2, const hel::Scalar &hs,
                         Int_t slot1, Int_t slot2);
    // The four diagrams, from the products of the positron with the electron
@@ -90,6 +80,14 @@ protected: // the evaluation and its state, for subclasses that replace the ampl
    Bool_t    BatchOnLanes(Long64_t n, const Double_t *momenta, Double_t *out) override;
    Bool_t    HasOwnSum() const; // GetMatrixElement2() is SumOnLanes
    Double_t  UncheckedSum(const hel::Momentum *p) const; // SumOnLanes(p), with plain complex products
+
+   // The owned boson entries, each with its name in reports.
+   template <typename F>
+   void Bosons(F &&f)
+   {
+      f(fZ1BosonPtr, "the Z1 entry");
+      f(fZ2BosonPtr, "the Z2 entry");
+   }
 
    TLorentzVector fLortzZ1f1;     // fermion of Z1
    TLorentzVector fLortzZ1f2;     // antifermion of Z1

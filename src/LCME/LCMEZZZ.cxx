@@ -23,19 +23,10 @@ LCMEZZZ::LCMEZZZ()
 
 LCMEZZZ::LCMEZZZ(const char *, const char *, Double_t polE, Double_t polP) : LCMEZZZ()
 {
-   SetBeamPol(polE, polP);
-   if (IsVerbose()) std::cout << "Init LCMEZZZ " << std::endl;
-   Initialize();
+   Construct("Init LCMEZZZ ", polE, polP);
 }
 
-LCMEZZZ::~LCMEZZZ()
-{
-   delete fZ1BosonPtr;
-   delete fZ2BosonPtr;
-   delete fZBosonPtr;
-}
-
-MIRELTA_LCME_COPY_AND_STREAMER(LCMEZZZ)
+MIRELTA_LCME_CLASS_IMP(LCMEZZZ)
 
 LCMEBase::DecayChoice LCMEZZZ::Z1Choice(Int_t mode)
 {
@@ -54,26 +45,8 @@ LCMEBase::DecayChoice LCMEZZZ::ZChoice(Int_t mode)
 
 void LCMEZZZ::AfterReading()
 {
-   RestoreBoson(fZ1BosonPtr, "the Z1 entry");
-   RestoreBoson(fZ2BosonPtr, "the Z2 entry", {fZ1BosonPtr});
-   RestoreBoson(fZBosonPtr, "the Z entry", {fZ1BosonPtr, fZ2BosonPtr});
    RestoreMode(fNoDecay, 0, 3, "the undecayed Z bosons");
    BindDecayChoices("lcme::LCMEZZZ", {Z1Choice(fZ1DecayMode), Z2Choice(fZ2DecayMode), ZChoice(fZDecayMode)});
-}
-
-void LCMEZZZ::ApplyParameters()
-{
-   RenewBoson(fZ1BosonPtr);
-   RenewBoson(fZ2BosonPtr);
-   RenewBoson(fZBosonPtr);
-   AfterReading();
-}
-
-void LCMEZZZ::Initialize()
-{
-   if (!fZ1BosonPtr) fZ1BosonPtr = NewBoson<GENPDTZBoson>();
-   if (!fZ2BosonPtr) fZ2BosonPtr = NewBoson<GENPDTZBoson>();
-   if (!fZBosonPtr) fZBosonPtr = NewBoson<GENPDTZBoson>();
 }
 
 void LCMEZZZ::SetDiagrams(Int_t diagrams)

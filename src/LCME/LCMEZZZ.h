@@ -17,15 +17,10 @@
 namespace lcme {
 
 class LCMEZZZ : public LCMEBase {
-public:
+   MIRELTA_LCME_CLASS(LCMEZZZ)
    LCMEZZZ(const char *name, const char *title, Double_t polE, Double_t polP);
-   virtual ~LCMEZZZ();
-   LCMEZZZ(); // for ROOT I/O: unpolarised, no channel chosen, announces nothing
-   LCMEZZZ(const LCMEZZZ &me);
-   LCMEZZZ &operator=(const LCMEZZZ &me);
 
    using LCMEBase::GetMatrixElement2;
-   using LCMEBase::SetMomentumFinal;
    Int_t GetNumberOfFinalStates() const override { return 6 - fNoDecay; }
    // vHel[0] electron; vHel[1..3] the helicities of the fermions of the
    // three Z bosons, or of the undecayed Z bosons themselves.
@@ -33,7 +28,6 @@ public:
 
    Double_t GetMatrixElement2() override;
    Double_t GetMatrixElement2(Int_t *vHel) override;
-   void     SetMomentumFinal(TLorentzVector *vLortz) override;
 
    // Decay channels of Z1, Z2 and the third Z, 1 to 11 each (of the
    // decaying ones alone when the last are undecayed).
@@ -79,9 +73,7 @@ public:
    Double_t GetPhiZF() const { return Derived(fPhiZF); }
 
 protected: // the evaluation and its state, for subclasses that replace the amplitude
-   void      Initialize() override;
    void      AfterReading() override;
-   void      ApplyParameters() override;
    Bool_t    Undecayed(Int_t n) const { return n >= 3 - fNoDecay; } // Z number n (0, 1, 2)
    Bool_t    HasChannels() const; // the channels of the decaying Z bosons are chosen
    DecayChoice Z1Choice(Int_t mode); // the Z1 channel, for choosing or rebuilding
@@ -89,8 +81,6 @@ protected: // the evaluation and its state, for subclasses that replace the ampl
    DecayChoice ZChoice(Int_t mode); // the Z channel, for choosing or rebuilding
    Double_t  DSigmaDX() override;
    Complex_t FullAmplitude() override;
-   void      SetHelicities(Int_t *vHel) override;
-   void      DeriveKinematics(Int_t setter) override;
    Complex_t AmpEEtoZZZ(const hel::Vector *z, const Int_t *slots);
    Complex_t HiggsExchange(const hel::Vector *z);
    Bool_t    BatchOnLanes(Long64_t n, const Double_t *momenta, Double_t *out) override;
@@ -143,6 +133,15 @@ protected: // the evaluation and its state, for subclasses that replace the ampl
       const Double_t gzzh = Gz() * fZBosonPtr->GetMass();
       auto diagram = [&](Int_t c, Int_t a, Int_t b) { return hel::VertexVVS(zs, *z[c], h(a, b), gzzh); };
       return (diagram(2, 0, 1) + diagram(1, 0, 2)) + diagram(0, 1, 2);
+   }
+
+   // The owned boson entries, each with its name in reports.
+   template <typename F>
+   void Bosons(F &&f)
+   {
+      f(fZ1BosonPtr, "the Z1 entry");
+      f(fZ2BosonPtr, "the Z2 entry");
+      f(fZBosonPtr, "the Z entry");
    }
 
    TLorentzVector fLortzZ1f1;     // fermion of Z1
