@@ -109,6 +109,29 @@ protected:                                                                      
       return DescribedOnPacks(*this) && batch::OnLanes(*this, n, momenta, out);                       \
    }
 
+// The members of a class whose GetMatrixElement2() is its own sum
+// (SumOnLanes) where HasOwnSum() allows it, and otherwise the sum term by
+// term through its DSigmaDX and FullAmplitude, which it writes apart
+// (MIRELTA_LCME_OWN_SUM_MEMBERS in the class body, which leaves it
+// protected; MIRELTA_LCME_OWN_SUM_BATCH(Type) in its unit, which needs
+// LCME/LCMEBatch.h).
+#define MIRELTA_LCME_OWN_SUM_MEMBERS                                                                   \
+public:                                                                                               \
+   using LCMEBase::GetMatrixElement2;                                                                 \
+   Double_t GetMatrixElement2() override;                                                             \
+   Double_t GetMatrixElement2(Int_t *vHel) override;                                                  \
+                                                                                                      \
+protected:                                                                                            \
+   Double_t  DSigmaDX() override;                                                                     \
+   Complex_t FullAmplitude() override;                                                                \
+   Bool_t    BatchOnLanes(Long64_t n, const Double_t *momenta, Double_t *out) override;               \
+   Bool_t    HasOwnSum() const
+#define MIRELTA_LCME_OWN_SUM_BATCH(Type)                                                              \
+   Bool_t Type::BatchOnLanes(Long64_t n, const Double_t *momenta, Double_t *out)                      \
+   {                                                                                                  \
+      return HasOwnSum() && batch::OnLanes(*this, n, momenta, out);                                   \
+   }
+
 namespace lcme {
 
 class LCMEBase {

@@ -21,14 +21,14 @@ namespace lcme {
 
 class LCMEEEZ : public LCMEBase {
    MIRELTA_LCME_CLASS(LCMEEEZ)
+   MIRELTA_LCME_OWN_SUM_MEMBERS;
+
+public:
    LCMEEEZ(const char *name, const char *title, Double_t polE, Double_t polP, Bool_t iNoDecay);
 
-   using LCMEBase::GetMatrixElement2;
    Int_t GetNumberOfFinalStates() const override { return 4; }
    Int_t GetNumberOfHelicities() const override { return 3; }
 
-   Double_t GetMatrixElement2() override;
-   Double_t GetMatrixElement2(Int_t *vHel) override;
    void     SetMomentumFinalNoDecay(TLorentzVector *vLortz);
    // The whole polarised sum of the event of final-state momenta p (slot
    // order of SetMomentumFinal, or of SetMomentumFinalNoDecay when the Z is
@@ -56,8 +56,6 @@ class LCMEEEZ : public LCMEBase {
 protected: // the evaluation and its state, for subclasses that replace the amplitude
    void      AfterReading() override;
    DecayChoice ZChoice(Int_t mode); // the Z channel, for choosing or rebuilding
-   Double_t  DSigmaDX() override;
-   Complex_t FullAmplitude() override;
    void      DeriveFromMomentumFinal();
    void      DeriveFromMomentumFinalNoDecay();
    void      SetHelicitiesNoDecay(Int_t *vHel);
@@ -68,8 +66,6 @@ protected: // the evaluation and its state, for subclasses that replace the ampl
                                      const hel::FermionBilinears<R> &emev, const hel::FermionBilinears<R> &emve,
                                      const hel::VectorT<R> &a1, const hel::VectorT<R> &z1, const hel::VectorT<R> &a2,
                                      const hel::VectorT<R> &z2, Double_t gae, const ChiralCouplings &gz);
-   Bool_t    BatchOnLanes(Long64_t n, const Double_t *momenta, Double_t *out) override;
-   Bool_t    HasOwnSum() const; // GetMatrixElement2() is OwnSum
    // The whole polarised sum of the event, from the kept momenta (SumOnLanes).
    Double_t  OwnSum() const;
    // The final-state momenta and masses the amplitude uses, and the beams.

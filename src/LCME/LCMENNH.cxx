@@ -41,6 +41,7 @@ void LCMENNH::SetNeutrinoFlavours(Int_t n)
 }
 
 MIRELTA_LCME_CLASS_IMP(LCMENNH)
+MIRELTA_LCME_OWN_SUM_BATCH(LCMENNH)
 
 void LCMENNH::AfterReading()
 {
@@ -110,11 +111,6 @@ Double_t LCMENNH::GetMatrixElement2()
 Bool_t LCMENNH::HasOwnSum() const
 {
    return IsExactly(*this) && !fPropagator && !IsRecordingTerms();
-}
-
-Bool_t LCMENNH::BatchOnLanes(Long64_t n, const Double_t *momenta, Double_t *out)
-{
-   return HasOwnSum() && batch::OnLanes(*this, n, momenta, out);
 }
 
 // vHel[1] is the neutrino helicity; only -1 couples. With three flavours,

@@ -19,16 +19,15 @@ namespace lcme {
 
 class LCMENNH : public LCMEBase {
    MIRELTA_LCME_CLASS(LCMENNH)
+   MIRELTA_LCME_OWN_SUM_MEMBERS;
+
+public:
    LCMENNH(const char *name, const char *title, Double_t massHiggs, Double_t polE, Double_t polP);
 
-   using LCMEBase::GetMatrixElement2;
    Int_t GetNumberOfFinalStates() const override { return 3; }
    // vHel[0] electron, vHel[1] neutrino helicity; with three flavours,
    // vHel[2] the neutrino's generation (1 nu_e, 2 nu_mu, 3 nu_tau).
    Int_t GetNumberOfHelicities() const override { return fFlavours == 3 ? 3 : 2; }
-
-   Double_t GetMatrixElement2() override;
-   Double_t GetMatrixElement2(Int_t *vHel) override;
 
    void     SetMass(Double_t m) { fMass = m; }
    Double_t GetMass() const { return fMass; }
@@ -73,12 +72,8 @@ class LCMENNH : public LCMEBase {
 protected: // the evaluation and its state, for subclasses that replace the amplitude
    void      Initialize() override;
    void      AfterReading() override;
-   Double_t  DSigmaDX() override;
-   Complex_t FullAmplitude() override;
    Complex_t AmpEEtoNNH(const hel::Vector &w1, const hel::Vector &w2, const hel::Scalar &hs);
    Complex_t HiggsStrahlung(const hel::Scalar &hs);
-   Bool_t    BatchOnLanes(Long64_t n, const Double_t *momenta, Double_t *out) override;
-   Bool_t    HasOwnSum() const; // GetMatrixElement2() is SumOnLanes
    template <Bool_t General>
    Double_t  UncheckedSum(const hel::Momentum *p) const; // HelicitySum<General>(p), with plain complex products
    // SumOnLanes with the Standard Model's W-W-H vertex or (General) the

@@ -31,6 +31,7 @@ void LCMENNHH::SetDiagrams(Int_t diagrams)
 }
 
 MIRELTA_LCME_CLASS_IMP(LCMENNHH)
+MIRELTA_LCME_OWN_SUM_BATCH(LCMENNHH)
 
 void LCMENNHH::ApplyParameters()
 {
@@ -100,11 +101,6 @@ Double_t LCMENNHH::GetMatrixElement2()
 Bool_t LCMENNHH::HasOwnSum() const
 {
    return IsExactly(*this) && !fPropagator && !IsRecordingTerms();
-}
-
-Bool_t LCMENNHH::BatchOnLanes(Long64_t n, const Double_t *momenta, Double_t *out)
-{
-   return HasOwnSum() && batch::OnLanes(*this, n, momenta, out);
 }
 
 // vHel[1] is the neutrino helicity; only -1 couples.

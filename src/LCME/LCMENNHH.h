@@ -15,9 +15,11 @@ namespace lcme {
 
 class LCMENNHH : public LCMEBase {
    MIRELTA_LCME_CLASS(LCMENNHH)
+   MIRELTA_LCME_OWN_SUM_MEMBERS;
+
+public:
    LCMENNHH(const char *name, const char *title, Double_t massHiggs, Double_t polE, Double_t polP);
 
-   using LCMEBase::GetMatrixElement2;
    Int_t GetNumberOfFinalStates() const override { return 4; }
 
    // The polarised |M|^2 of GetMatrixElement2() from the final-state momenta
@@ -32,9 +34,6 @@ class LCMENNHH : public LCMEBase {
       return OnHiggsVertex(iAnomalous, [&](auto general) { return HelicitySum<general>(p); });
    }
    Int_t GetNumberOfHelicities() const override { return 2; }
-
-   Double_t GetMatrixElement2() override;
-   Double_t GetMatrixElement2(Int_t *vHel) override;
 
    // The Higgs mass of the triple coupling and of the internal Higgs line.
    void     SetMass(Double_t m) { fMass = m; }
@@ -69,13 +68,9 @@ class LCMENNHH : public LCMEBase {
 protected: // the evaluation and its state, for subclasses that replace the amplitude
    void      Initialize() override;
    void      ApplyParameters() override;
-   Double_t  DSigmaDX() override;
-   Complex_t FullAmplitude() override;
    Complex_t AmpEEtoNNHH(const hel::Vector &w1, const hel::Vector &w2, const hel::Scalar &h1, const hel::Scalar &h2,
                          Int_t slot1);
    Complex_t DoubleHiggsStrahlung(const hel::Scalar &h1, const hel::Scalar &h2);
-   Bool_t    BatchOnLanes(Long64_t n, const Double_t *momenta, Double_t *out) override;
-   Bool_t    HasOwnSum() const; // GetMatrixElement2() is SumOnLanes
    template <Bool_t General>
    Double_t  UncheckedSum(const hel::Momentum *p) const; // HelicitySum<General>(p), with plain complex products
    // SumOnLanes with the Standard Model's W-W-H vertex or (General) the

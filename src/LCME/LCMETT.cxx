@@ -28,6 +28,7 @@ LCMETT::LCMETT(const char *, const char *, Double_t polE, Double_t polP) : LCMET
 }
 
 MIRELTA_LCME_CLASS_IMP(LCMETT)
+MIRELTA_LCME_OWN_SUM_BATCH(LCMETT)
 
 LCMEBase::DecayChoice LCMETT::WpChoice(Int_t mode)
 {
@@ -190,11 +191,6 @@ Complex_t LCMETT::FullAmplitude()
 Bool_t LCMETT::HasOwnSum() const
 {
    return IsExactly(*this) && !fNoDecay && f1Ptr && f3Ptr && !IsRecordingTerms();
-}
-
-Bool_t LCMETT::BatchOnLanes(Long64_t n, const Double_t *momenta, Double_t *out)
-{
-   return HasOwnSum() && batch::OnLanes(*this, n, momenta, out);
 }
 
 } // namespace lcme

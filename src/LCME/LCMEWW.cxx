@@ -23,6 +23,7 @@ LCMEWW::LCMEWW(const char *, const char *, Double_t polE, Double_t polP, Int_t) 
 }
 
 MIRELTA_LCME_CLASS_IMP(LCMEWW)
+MIRELTA_LCME_OWN_SUM_BATCH(LCMEWW)
 
 LCMEBase::DecayChoice LCMEWW::WmChoice(Int_t mode)
 {
@@ -130,11 +131,6 @@ Double_t LCMEWW::GetMatrixElement2()
 Bool_t LCMEWW::HasOwnSum() const
 {
    return IsExactly(*this) && !fNoDecay && f1Ptr && f3Ptr && !IsRecordingTerms() && HasStandardCouplings();
-}
-
-Bool_t LCMEWW::BatchOnLanes(Long64_t n, const Double_t *momenta, Double_t *out)
-{
-   return HasOwnSum() && batch::OnLanes(*this, n, momenta, out);
 }
 
 Double_t LCMEWW::GetMatrixElement2(Int_t *vHel)

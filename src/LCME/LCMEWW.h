@@ -18,15 +18,14 @@ namespace lcme {
 
 class LCMEWW : public LCMEBase {
    MIRELTA_LCME_CLASS(LCMEWW)
+   MIRELTA_LCME_OWN_SUM_MEMBERS;
+
+public:
    LCMEWW(const char *name, const char *title, Double_t polE, Double_t polP, Int_t iNoDecay);
 
-   using LCMEBase::GetMatrixElement2;
    Int_t GetNumberOfFinalStates() const override { return fNoDecay ? 2 : 4; }
    // vHel[0] electron; undecayed, vHel[1] and vHel[2] the W- and W+ helicities.
    Int_t GetNumberOfHelicities() const override { return fNoDecay ? 3 : 1; }
-
-   Double_t GetMatrixElement2() override;
-   Double_t GetMatrixElement2(Int_t *vHel) override;
 
    // Decay channels of the W- and the W+, 1 to 9 in the order of the W table.
    void SetWDecayMode(Int_t iDecayMode1, Int_t iDecayMode2);
@@ -63,8 +62,6 @@ protected: // the evaluation and its state, for subclasses that replace the ampl
    void      AfterReading() override;
    DecayChoice WmChoice(Int_t mode); // the W- channel, for choosing or rebuilding
    DecayChoice WpChoice(Int_t mode); // the W+ channel, for choosing or rebuilding
-   Double_t  DSigmaDX() override;
-   Complex_t FullAmplitude() override;
    Complex_t AmpEEtoWW(const hel::Fermion &em, const hel::Fermion &ep, const hel::Vector &wm,
                        const hel::Vector &wp) const;
    // The two diagrams, for the W currents w.wm, w.wp.
@@ -83,8 +80,6 @@ protected: // the evaluation and its state, for subclasses that replace the ampl
    hel::detail::PhotonZPropagators<R> SChannel(const hel::FermionT<R> &em, const hel::FermionT<R> &ep) const;
    template <typename R>
    static hel::detail::OffShellLine<R> TChannel(const hel::FermionT<R> &em, const hel::VectorT<R> &wm);
-   Bool_t    BatchOnLanes(Long64_t n, const Double_t *momenta, Double_t *out) override;
-   Bool_t    HasOwnSum() const; // GetMatrixElement2() is SumOnLanes
    Double_t  UncheckedSum(const hel::Momentum *p) const; // SumOnLanes(p), with plain complex products
 
    // The owned boson entries, each with its name in reports.

@@ -34,6 +34,7 @@ LCMEZZ::LCMEZZ(const char *, const char *, Double_t polE, Double_t polP, Int_t i
 }
 
 MIRELTA_LCME_CLASS_IMP(LCMEZZ)
+MIRELTA_LCME_OWN_SUM_BATCH(LCMEZZ)
 
 LCMEBase::DecayChoice LCMEZZ::Z1Choice(Int_t mode)
 {
@@ -332,11 +333,6 @@ Complex_t LCMEZZ::AmpEEtoZZ(const hel::Fermion &ep, const hel::Vector &z1, const
 Bool_t LCMEZZ::HasOwnSum() const
 {
    return IsExactly(*this) && fNoDecay == 0 && f1Ptr && f3Ptr && !IsRecordingTerms();
-}
-
-Bool_t LCMEZZ::BatchOnLanes(Long64_t n, const Double_t *momenta, Double_t *out)
-{
-   return HasOwnSum() && batch::OnLanes(*this, n, momenta, out);
 }
 
 } // namespace lcme

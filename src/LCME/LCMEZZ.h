@@ -18,9 +18,11 @@ namespace lcme {
 
 class LCMEZZ : public LCMEBase {
    MIRELTA_LCME_CLASS(LCMEZZ)
+   MIRELTA_LCME_OWN_SUM_MEMBERS;
+
+public:
    LCMEZZ(const char *name, const char *title, Double_t polE, Double_t polP, Int_t iNoDecay);
 
-   using LCMEBase::GetMatrixElement2;
    Int_t GetNumberOfFinalStates() const override { return fNoDecay == 2 ? 2 : (fNoDecay == 1 ? 3 : 4); }
 
    // The polarised |M|^2 of GetMatrixElement2() with both Z bosons decaying,
@@ -32,8 +34,6 @@ class LCMEZZ : public LCMEBase {
    R SumOnLanes(const hel::MomentumT<R> *p) const;
    Int_t GetNumberOfHelicities() const override { return 3; }
 
-   Double_t GetMatrixElement2() override;
-   Double_t GetMatrixElement2(Int_t *vHel) override;
    void     SetMomentumFinalNoDecay(TLorentzVector *vLortz);
    void     SetMomentumFinalNoDecay2(TLorentzVector *vLortz);
 
@@ -68,8 +68,6 @@ protected: // the evaluation and its state, for subclasses that replace the ampl
    void      AfterReading() override;
    DecayChoice Z1Choice(Int_t mode); // the Z1 channel, for choosing or rebuilding
    DecayChoice Z2Choice(Int_t mode); // the Z2 channel, for choosing or rebuilding
-   Double_t  DSigmaDX() override;
-   Complex_t FullAmplitude() override;
    void      DeriveFromMomentumFinal();
    void      DeriveFromMomentumFinalNoDecay();
    void      DeriveFromMomentumFinalNoDecay2();
@@ -78,8 +76,6 @@ protected: // the evaluation and its state, for subclasses that replace the ampl
    Bool_t    HasChannels() const;
    Complex_t AmpEEtoZZ(const hel::Fermion &ep, const hel::Vector &z1, const hel::Vector &z2, Int_t slot1,
                        Int_t slot2);
-   Bool_t    BatchOnLanes(Long64_t n, const Double_t *momenta, Double_t *out) override;
-   Bool_t    HasOwnSum() const; // GetMatrixElement2() is SumOnLanes
    Double_t  UncheckedSum(const hel::Momentum *p) const; // SumOnLanes(p), with plain complex products
    // The two electron-exchange diagrams, from the electron after emitting
    // Z1 (emz1) or Z2 (emz2) and the positron ep.

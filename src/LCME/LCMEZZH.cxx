@@ -24,6 +24,7 @@ LCMEZZH::LCMEZZH(const char *, const char *, Double_t massHiggs, Double_t polE, 
 }
 
 MIRELTA_LCME_CLASS_IMP(LCMEZZH)
+MIRELTA_LCME_OWN_SUM_BATCH(LCMEZZH)
 
 LCMEBase::DecayChoice LCMEZZH::Z1Choice(Int_t mode)
 {
@@ -151,11 +152,6 @@ Double_t LCMEZZH::GetMatrixElement2()
 Bool_t LCMEZZH::HasOwnSum() const
 {
    return IsExactly(*this) && !fPropagator && fNoDecay == 0 && f1Ptr && f3Ptr && !IsRecordingTerms();
-}
-
-Bool_t LCMEZZH::BatchOnLanes(Long64_t n, const Double_t *momenta, Double_t *out)
-{
-   return HasOwnSum() && batch::OnLanes(*this, n, momenta, out);
 }
 
 Double_t LCMEZZH::GetMatrixElement2(Int_t *vHel)

@@ -16,16 +16,15 @@ namespace lcme {
 
 class LCMEZZH : public LCMEBase {
    MIRELTA_LCME_CLASS(LCMEZZH)
+   MIRELTA_LCME_OWN_SUM_MEMBERS;
+
+public:
    LCMEZZH(const char *name, const char *title, Double_t massHiggs, Double_t polE, Double_t polP);
 
-   using LCMEBase::GetMatrixElement2;
    Int_t GetNumberOfFinalStates() const override { return 5 - fNoDecay; }
    // vHel[0] electron; vHel[1], vHel[2] the helicities of the fermions of
    // Z1 and Z2, or of the undecayed Z bosons themselves.
    Int_t GetNumberOfHelicities() const override { return 3; }
-
-   Double_t GetMatrixElement2() override;
-   Double_t GetMatrixElement2(Int_t *vHel) override;
 
    // Decay channels, 1 to 11 in the order of the Z decay table (of Z1 alone
    // when Z2 is undecayed).
@@ -65,8 +64,6 @@ protected: // the evaluation and its state, for subclasses that replace the ampl
    Bool_t    HasChannels() const; // the channels of the decaying Z bosons are chosen
    DecayChoice Z1Choice(Int_t mode); // the Z1 channel, for choosing or rebuilding
    DecayChoice Z2Choice(Int_t mode); // the Z2 channel, for choosing or rebuilding
-   Double_t  DSigmaDX() override;
-   Complex_t FullAmplitude() override;
    Complex_t AmpEEtoZZH(const hel::Fermion &ep, const hel::Vector &z1, const hel::Vector &z2, const hel::Scalar &hs,
                         Int_t slot1, Int_t slot2);
    // The four diagrams, from the products of the positron with the electron
@@ -77,8 +74,6 @@ protected: // the evaluation and its state, for subclasses that replace the ampl
                               const hel::FermionBilinears<R> &l1s, const hel::FermionBilinears<R> &l2s,
                               const hel::VectorT<R> &z1, const hel::VectorT<R> &z2, const hel::VectorT<R> &z1s,
                               const hel::VectorT<R> &z2s) const;
-   Bool_t    BatchOnLanes(Long64_t n, const Double_t *momenta, Double_t *out) override;
-   Bool_t    HasOwnSum() const; // GetMatrixElement2() is SumOnLanes
    Double_t  UncheckedSum(const hel::Momentum *p) const; // SumOnLanes(p), with plain complex products
 
    // The owned boson entries, each with its name in reports.

@@ -27,6 +27,7 @@ LCMEZZZ::LCMEZZZ(const char *, const char *, Double_t polE, Double_t polP) : LCM
 }
 
 MIRELTA_LCME_CLASS_IMP(LCMEZZZ)
+MIRELTA_LCME_OWN_SUM_BATCH(LCMEZZZ)
 
 LCMEBase::DecayChoice LCMEZZZ::Z1Choice(Int_t mode)
 {
@@ -267,11 +268,6 @@ Complex_t LCMEZZZ::AmpEEtoZZZ(const hel::Vector *z, const Int_t *slots)
 Bool_t LCMEZZZ::HasOwnSum() const
 {
    return IsExactly(*this) && fNoDecay == 0 && f1Ptr && f3Ptr && f5Ptr && !IsRecordingTerms();
-}
-
-Bool_t LCMEZZZ::BatchOnLanes(Long64_t n, const Double_t *momenta, Double_t *out)
-{
-   return HasOwnSum() && batch::OnLanes(*this, n, momenta, out);
 }
 
 } // namespace lcme

@@ -18,16 +18,15 @@ namespace lcme {
 
 class LCMEZZZ : public LCMEBase {
    MIRELTA_LCME_CLASS(LCMEZZZ)
+   MIRELTA_LCME_OWN_SUM_MEMBERS;
+
+public:
    LCMEZZZ(const char *name, const char *title, Double_t polE, Double_t polP);
 
-   using LCMEBase::GetMatrixElement2;
    Int_t GetNumberOfFinalStates() const override { return 6 - fNoDecay; }
    // vHel[0] electron; vHel[1..3] the helicities of the fermions of the
    // three Z bosons, or of the undecayed Z bosons themselves.
    Int_t GetNumberOfHelicities() const override { return 4; }
-
-   Double_t GetMatrixElement2() override;
-   Double_t GetMatrixElement2(Int_t *vHel) override;
 
    // Decay channels of Z1, Z2 and the third Z, 1 to 11 each (of the
    // decaying ones alone when the last are undecayed).
@@ -79,12 +78,8 @@ protected: // the evaluation and its state, for subclasses that replace the ampl
    DecayChoice Z1Choice(Int_t mode); // the Z1 channel, for choosing or rebuilding
    DecayChoice Z2Choice(Int_t mode); // the Z2 channel, for choosing or rebuilding
    DecayChoice ZChoice(Int_t mode); // the Z channel, for choosing or rebuilding
-   Double_t  DSigmaDX() override;
-   Complex_t FullAmplitude() override;
    Complex_t AmpEEtoZZZ(const hel::Vector *z, const Int_t *slots);
    Complex_t HiggsExchange(const hel::Vector *z);
-   Bool_t    BatchOnLanes(Long64_t n, const Double_t *momenta, Double_t *out) override;
-   Bool_t    HasOwnSum() const; // GetMatrixElement2() is SumOnLanes
    Double_t  UncheckedSum(const hel::Momentum *p) const; // SumOnLanes(p), with plain complex products
 
    // One Z on the electron, one on the positron and one at the middle
