@@ -132,6 +132,23 @@ protected:                                                                      
       return HasOwnSum() && batch::OnLanes(*this, n, momenta, out);                                   \
    }
 
+// The getters of the derived variables of one frame (LCMEBase::Derived):
+// GetQ2(), GetCosTheta() and GetPhi() under the names given, each
+// returning the member f<name>.
+#define MIRELTA_LCME_FRAME_GETTERS(Q2, CosTheta, Phi)                                                  \
+   Double_t Get##Q2() const { return Derived(f##Q2); }                                                \
+   Double_t Get##CosTheta() const { return Derived(f##CosTheta); }                                    \
+   Double_t Get##Phi() const { return Derived(f##Phi); }
+
+// The Higgs mass given to a Higgs process's constructor (fMass) and
+// whether the Higgs line shape multiplies its amplitude (fPropagator),
+// set and read.
+#define MIRELTA_LCME_HIGGS_SETTERS                                                                     \
+   void     SetMass(Double_t m) { fMass = m; }                                                        \
+   Double_t GetMass() const { return fMass; }                                                         \
+   void     SetPropagator(Bool_t b) { fPropagator = b; }                                              \
+   Bool_t   GetPropagator() const { return fPropagator; }
+
 namespace lcme {
 
 class LCMEBase {

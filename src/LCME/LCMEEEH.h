@@ -22,8 +22,7 @@ class LCMEEEH : public LCMEBase {
    Int_t GetNumberOfFinalStates() const override { return 3; }
    Int_t GetNumberOfHelicities() const override { return 2; }
 
-   void     SetMass(Double_t m) { fMass = m; }
-   Double_t GetMass() const { return fMass; }
+   MIRELTA_LCME_HIGGS_SETTERS
    // The general vertex with couplings (a1 gZ mZ, a2/v, a3/v); (1, 0, 0) is
    // the Standard Model.
    void     SetAnomalous(Double_t a1, Double_t a2, Double_t a3)
@@ -44,8 +43,6 @@ class LCMEEEH : public LCMEBase {
       fA3 = 0.;
       NewEvent();
    }
-   void     SetPropagator(Bool_t b) { fPropagator = b; }
-   Bool_t   GetPropagator() const { return fPropagator; }
 
    // The diagrams evaluated, an or of these (default kZFusion).
    enum EDiagrams {
@@ -68,9 +65,7 @@ class LCMEEEH : public LCMEBase {
    }
 
    Double_t GetQ2EEH() const { return Derived(fQ2EEH); }
-   Double_t GetQ2EE() const { return Derived(fQ2EE); }
-   Double_t GetCosTheta() const { return Derived(fCosTheta); }
-   Double_t GetPhi() const { return Derived(fPhi); }
+   MIRELTA_LCME_FRAME_GETTERS(Q2EE, CosTheta, Phi)
    Double_t GetCosThetaF() const { return Derived(fCosThetaF); }
    Double_t GetPhiF() const { return Derived(fPhiF); }
 

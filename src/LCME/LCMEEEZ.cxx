@@ -24,11 +24,6 @@ LCMEEEZ::LCMEEEZ(const char *, const char *, Double_t polE, Double_t polP, Bool_
 
 MIRELTA_LCME_CLASS_IMP(LCMEEEZ)
 
-LCMEBase::DecayChoice LCMEEEZ::ZChoice(Int_t mode)
-{
-   return {fZBosonPtr, mode, "Z", "set Z decay mode to be ", fZDecayMode, fZModePtr, f3Ptr, f4Ptr};
-}
-
 void LCMEEEZ::AfterReading()
 {
    BindDecayChoices("lcme::LCMEEEZ", {ZChoice(fZDecayMode)});

@@ -46,16 +46,13 @@ public:
    // Decay channel of the Z, 1 to 11 in the order of the Z decay table.
    void SetZDecayMode(Int_t iDecayMode);
 
-   Double_t GetQ2EEZ() const { return Derived(fQ2EEZ); }
-   Double_t GetCosTheta() const { return Derived(fCosTheta); }
-   Double_t GetPhi() const { return Derived(fPhi); }
-   Double_t GetQ2EE() const { return Derived(fQ2EE); }
-   Double_t GetCosThetaF() const { return Derived(fCosThetaF); }
-   Double_t GetPhiF() const { return Derived(fPhiF); }
+   MIRELTA_LCME_FRAME_GETTERS(Q2EEZ, CosTheta, Phi)
+   MIRELTA_LCME_FRAME_GETTERS(Q2EE, CosThetaF, PhiF)
 
 protected: // the evaluation and its state, for subclasses that replace the amplitude
    void      AfterReading() override;
-   DecayChoice ZChoice(Int_t mode); // the Z channel, for choosing or rebuilding
+   // the Z channel, for choosing or rebuilding
+   DecayChoice ZChoice(Int_t mode) { return {fZBosonPtr, mode, "Z", "set Z decay mode to be ", fZDecayMode, fZModePtr, f3Ptr, f4Ptr}; }
    void      DeriveFromMomentumFinal();
    void      DeriveFromMomentumFinalNoDecay();
    void      SetHelicitiesNoDecay(Int_t *vHel);

@@ -22,11 +22,6 @@ LCMEFF::LCMEFF(const char *, const char *, Double_t polE, Double_t polP) : LCMEF
 
 MIRELTA_LCME_CLASS_IMP(LCMEFF)
 
-LCMEBase::DecayChoice LCMEFF::FermionChoice(Int_t mode)
-{
-   return {fZBosonPtr, mode, "f", "set the final fermion to Z channel ", fZDecayMode, fZModePtr, f3Ptr, f4Ptr};
-}
-
 void LCMEFF::AfterReading()
 {
    BindDecayChoices("lcme::LCMEFF", {FermionChoice(fZDecayMode)});

@@ -42,16 +42,15 @@ class LCMEFF : public LCMEBase {
       return OwnSum<kFALSE>(*this, p);
    }
 
-   Double_t GetQ2FF() const { return Derived(fQ2FF); }
-   Double_t GetCosTheta() const { return Derived(fCosTheta); }
-   Double_t GetPhi() const { return Derived(fPhi); }
+   MIRELTA_LCME_FRAME_GETTERS(Q2FF, CosTheta, Phi)
 
 protected: // the description and the state, for subclasses that replace the amplitude
    MIRELTA_LCME_DESCRIBED_MEMBERS;
    static const Int_t kNuEMode = 1;     // nu_e in the Z table
    static const Int_t kElectronMode = 4; // e in the Z table
    void      AfterReading() override;
-   DecayChoice FermionChoice(Int_t mode); // the final fermion, for choosing or rebuilding
+   // the final fermion, for choosing or rebuilding
+   DecayChoice FermionChoice(Int_t mode) { return {fZBosonPtr, mode, "f", "set the final fermion to Z channel ", fZDecayMode, fZModePtr, f3Ptr, f4Ptr}; }
 
    //--- the description: momenta (f, fbar)
    HelicityLayout Helicities() const

@@ -29,10 +29,7 @@ public:
    // vHel[2] the neutrino's generation (1 nu_e, 2 nu_mu, 3 nu_tau).
    Int_t GetNumberOfHelicities() const override { return fFlavours == 3 ? 3 : 2; }
 
-   void     SetMass(Double_t m) { fMass = m; }
-   Double_t GetMass() const { return fMass; }
-   void     SetPropagator(Bool_t b) { fPropagator = b; }
-   Bool_t   GetPropagator() const { return fPropagator; }
+   MIRELTA_LCME_HIGGS_SETTERS
    // The general W-W-H vertex of the W fusion, in the form of the general
    // Z-Z-H vertex of ZH and EEH: couplings (a1 gW mW, a2/v, a3/v); (1, 0, 0)
    // is the Standard Model, to the bit.
@@ -63,9 +60,7 @@ public:
    }
 
    Double_t GetQ2NNH() const { return Derived(fQ2NNH); }
-   Double_t GetQ2NN() const { return Derived(fQ2NN); }
-   Double_t GetCosTheta() const { return Derived(fCosTheta); }
-   Double_t GetPhi() const { return Derived(fPhi); }
+   MIRELTA_LCME_FRAME_GETTERS(Q2NN, CosTheta, Phi)
    Double_t GetCosThetaF() const { return Derived(fCosThetaF); }
    Double_t GetPhiF() const { return Derived(fPhiF); }
 

@@ -36,10 +36,7 @@ public:
    Int_t GetNumberOfHelicities() const override { return 2; }
 
    // The Higgs mass of the triple coupling and of the internal Higgs line.
-   void     SetMass(Double_t m) { fMass = m; }
-   Double_t GetMass() const { return fMass; }
-   void     SetPropagator(Bool_t b) { fPropagator = b; }
-   Bool_t   GetPropagator() const { return fPropagator; }
+   MIRELTA_LCME_HIGGS_SETTERS
    // The general W-W-H vertex at every W-W-H vertex of the W fusion (the
    // triple-Higgs diagram and both vertices of the W exchange), as in
    // LCMENNH: couplings (a1 gW mW, a2/v, a3/v); (1, 0, 0) is the Standard
@@ -57,9 +54,7 @@ public:
 
    Double_t GetQ2NNHH() const { return Derived(fQ2NNHH); }
    Double_t GetQ2NN() const { return Derived(fQ2NN); }
-   Double_t GetQ2HH() const { return Derived(fQ2HH); }
-   Double_t GetCosTheta() const { return Derived(fCosTheta); }
-   Double_t GetPhi() const { return Derived(fPhi); }
+   MIRELTA_LCME_FRAME_GETTERS(Q2HH, CosTheta, Phi)
    Double_t GetCosThetaF() const { return Derived(fCosThetaF); }
    Double_t GetPhiF() const { return Derived(fPhiF); }
    Double_t GetCosThetaH() const { return Derived(fCosThetaH); }

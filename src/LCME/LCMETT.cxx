@@ -30,16 +30,6 @@ LCMETT::LCMETT(const char *, const char *, Double_t polE, Double_t polP) : LCMET
 MIRELTA_LCME_CLASS_IMP(LCMETT)
 MIRELTA_LCME_OWN_SUM_BATCH(LCMETT)
 
-LCMEBase::DecayChoice LCMETT::WpChoice(Int_t mode)
-{
-   return {fWpBosonPtr, mode, "W+", "set W+ decay mode to be ", fWpDecayMode, fWpModePtr, f1Ptr, f2Ptr};
-}
-
-LCMEBase::DecayChoice LCMETT::WmChoice(Int_t mode)
-{
-   return {fWmBosonPtr, mode, "W-", "set W- decay mode to be ", fWmDecayMode, fWmModePtr, f3Ptr, f4Ptr};
-}
-
 void LCMETT::AfterReading()
 {
    BindDecayChoices("lcme::LCMETT", {WpChoice(fWpDecayMode), WmChoice(fWmDecayMode)});

@@ -70,8 +70,10 @@ protected: // the evaluation and its state, for subclasses that replace the ampl
    static const Double_t kTopCharge;
    static const Double_t kTopIsospin;
    void      AfterReading() override;
-   DecayChoice WpChoice(Int_t mode); // the W+ channel, for choosing or rebuilding
-   DecayChoice WmChoice(Int_t mode); // the W- channel, for choosing or rebuilding
+   // the W+ channel, for choosing or rebuilding
+   DecayChoice WpChoice(Int_t mode) { return {fWpBosonPtr, mode, "W+", "set W+ decay mode to be ", fWpDecayMode, fWpModePtr, f1Ptr, f2Ptr}; }
+   // the W- channel, for choosing or rebuilding
+   DecayChoice WmChoice(Int_t mode) { return {fWmBosonPtr, mode, "W-", "set W- decay mode to be ", fWmDecayMode, fWmModePtr, f3Ptr, f4Ptr}; }
    static const Double_t kQuarkColors; // the top pair's colour factor, with no QCD correction
    // The colour factor of the W decays, with their quark mixing.
    Double_t  DecayColor() const;

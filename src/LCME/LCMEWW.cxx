@@ -25,16 +25,6 @@ LCMEWW::LCMEWW(const char *, const char *, Double_t polE, Double_t polP, Int_t) 
 MIRELTA_LCME_CLASS_IMP(LCMEWW)
 MIRELTA_LCME_OWN_SUM_BATCH(LCMEWW)
 
-LCMEBase::DecayChoice LCMEWW::WmChoice(Int_t mode)
-{
-   return {fWmBosonPtr, mode, "W-", "set W- decay mode to be ", fWmDecayMode, fWmModePtr, f1Ptr, f2Ptr};
-}
-
-LCMEBase::DecayChoice LCMEWW::WpChoice(Int_t mode)
-{
-   return {fWpBosonPtr, mode, "W+", "set W+ decay mode to be ", fWpDecayMode, fWpModePtr, f3Ptr, f4Ptr};
-}
-
 void LCMEWW::AfterReading()
 {
    BindDecayChoices("lcme::LCMEWW", {WmChoice(fWmDecayMode), WpChoice(fWpDecayMode)});

@@ -48,20 +48,16 @@ public:
    template <typename R>
    R SumOnLanes(const hel::MomentumT<R> *p) const;
 
-   Double_t GetQ2WW() const { return Derived(fQ2WW); }
-   Double_t GetCosTheta() const { return Derived(fCosTheta); }
-   Double_t GetPhi() const { return Derived(fPhi); }
-   Double_t GetQ2Wm() const { return Derived(fQ2Wm); }
-   Double_t GetCosThetaWmF() const { return Derived(fCosThetaWmF); }
-   Double_t GetPhiWmF() const { return Derived(fPhiWmF); }
-   Double_t GetQ2Wp() const { return Derived(fQ2Wp); }
-   Double_t GetCosThetaWpF() const { return Derived(fCosThetaWpF); }
-   Double_t GetPhiWpF() const { return Derived(fPhiWpF); }
+   MIRELTA_LCME_FRAME_GETTERS(Q2WW, CosTheta, Phi)
+   MIRELTA_LCME_FRAME_GETTERS(Q2Wm, CosThetaWmF, PhiWmF)
+   MIRELTA_LCME_FRAME_GETTERS(Q2Wp, CosThetaWpF, PhiWpF)
 
 protected: // the evaluation and its state, for subclasses that replace the amplitude
    void      AfterReading() override;
-   DecayChoice WmChoice(Int_t mode); // the W- channel, for choosing or rebuilding
-   DecayChoice WpChoice(Int_t mode); // the W+ channel, for choosing or rebuilding
+   // the W- channel, for choosing or rebuilding
+   DecayChoice WmChoice(Int_t mode) { return {fWmBosonPtr, mode, "W-", "set W- decay mode to be ", fWmDecayMode, fWmModePtr, f1Ptr, f2Ptr}; }
+   // the W+ channel, for choosing or rebuilding
+   DecayChoice WpChoice(Int_t mode) { return {fWpBosonPtr, mode, "W+", "set W+ decay mode to be ", fWpDecayMode, fWpModePtr, f3Ptr, f4Ptr}; }
    Complex_t AmpEEtoWW(const hel::Fermion &em, const hel::Fermion &ep, const hel::Vector &wm,
                        const hel::Vector &wp) const;
    // The two diagrams, for the W currents w.wm, w.wp.

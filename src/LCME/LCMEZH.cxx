@@ -24,11 +24,6 @@ LCMEZH::LCMEZH(const char *, const char *, Double_t massHiggs, Double_t polE, Do
 
 MIRELTA_LCME_CLASS_IMP(LCMEZH)
 
-LCMEBase::DecayChoice LCMEZH::ZChoice(Int_t mode)
-{
-   return {fZBosonPtr, mode, "Z", "set Z decay mode to be ", fZDecayMode, fZModePtr, f3Ptr, f4Ptr};
-}
-
 void LCMEZH::AfterReading()
 {
    BindDecayChoices("lcme::LCMEZH", {ZChoice(fZDecayMode)});

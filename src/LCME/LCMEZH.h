@@ -29,14 +29,11 @@ class LCMEZH : public LCMEBase {
    void   SetNoDecay(Bool_t noDecay);
    Bool_t GetNoDecay() const { return fNoDecay; }
 
-   void     SetMass(Double_t m) { fMass = m; }
-   Double_t GetMass() const { return fMass; }
-   void     SetPropagator(Bool_t b) { fPropagator = b; }
+   MIRELTA_LCME_HIGGS_SETTERS
    // The general Z-Z-H vertex with couplings (a1 gZ mZ, a2/v, a3/v), as in
    // LCMEEEH; (1, 0, 0) is the Standard Model and keeps its vertex, so that
    // it gives the Standard Model to the bit.
    void     SetAnomalous(Double_t a1, Double_t a2, Double_t a3) { SetHiggsVertex(a1, a2, a3, iAnomalous, fA1, fA2, fA3); }
-   Bool_t   GetPropagator() const { return fPropagator; }
 
    // The polarised |M|^2 of GetMatrixElement2() from the final-state momenta
    // p[0..2] (slot order), on lanes R: one event (Double_t) or a pack of
@@ -51,16 +48,15 @@ class LCMEZH : public LCMEBase {
    }
 
    Double_t GetQ2ZH() const { return Derived(fQ2ZH); }
-   Double_t GetQ2Z() const { return Derived(fQ2Z); }
-   Double_t GetCosTheta() const { return Derived(fCosTheta); }
-   Double_t GetPhi() const { return Derived(fPhi); }
+   MIRELTA_LCME_FRAME_GETTERS(Q2Z, CosTheta, Phi)
    Double_t GetCosThetaF() const { return Derived(fCosThetaF); }
    Double_t GetPhiF() const { return Derived(fPhiF); }
 
 protected: // the description and the state, for subclasses that replace the amplitude
    MIRELTA_LCME_DESCRIBED_MEMBERS;
    void      AfterReading() override;
-   DecayChoice ZChoice(Int_t mode); // the Z channel, for choosing or rebuilding
+   // the Z channel, for choosing or rebuilding
+   DecayChoice ZChoice(Int_t mode) { return {fZBosonPtr, mode, "Z", "set Z decay mode to be ", fZDecayMode, fZModePtr, f3Ptr, f4Ptr}; }
 
    //--- the description: momenta (f, fbar, H), or (Z, H) undecayed
    HelicityLayout Helicities() const

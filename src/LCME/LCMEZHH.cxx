@@ -24,11 +24,6 @@ LCMEZHH::LCMEZHH(const char *, const char *, Double_t massHiggs, Double_t polE, 
 
 MIRELTA_LCME_CLASS_IMP(LCMEZHH)
 
-LCMEBase::DecayChoice LCMEZHH::ZChoice(Int_t mode)
-{
-   return {fZBosonPtr, mode, "Z", "set Z decay mode to be ", fZDecayMode, fZModePtr, f3Ptr, f4Ptr};
-}
-
 void LCMEZHH::AfterReading()
 {
    BindDecayChoices("lcme::LCMEZHH", {ZChoice(fZDecayMode)});

@@ -29,10 +29,7 @@ class LCMEZHH : public LCMEBase {
    Bool_t GetNoDecay() const { return fNoDecay; }
 
    // The Higgs mass of the self-coupling and of the internal Higgs line.
-   void     SetMass(Double_t m) { fMass = m; }
-   Double_t GetMass() const { return fMass; }
-   void     SetPropagator(Bool_t b) { fPropagator = b; }
-   Bool_t   GetPropagator() const { return fPropagator; }
+   MIRELTA_LCME_HIGGS_SETTERS
 
    // The whole polarised sum of the event of final-state momenta p (slot
    // order; one event, or a pack of them), every wave function computed
@@ -46,9 +43,7 @@ class LCMEZHH : public LCMEBase {
 
    Double_t GetQ2ZHH() const { return Derived(fQ2ZHH); }
    Double_t GetQ2Z() const { return Derived(fQ2Z); }
-   Double_t GetQ2HH() const { return Derived(fQ2HH); }
-   Double_t GetCosTheta() const { return Derived(fCosTheta); }
-   Double_t GetPhi() const { return Derived(fPhi); }
+   MIRELTA_LCME_FRAME_GETTERS(Q2HH, CosTheta, Phi)
    Double_t GetCosThetaF() const { return Derived(fCosThetaF); }
    Double_t GetPhiF() const { return Derived(fPhiF); }
    Double_t GetCosThetaH() const { return Derived(fCosThetaH); }
@@ -58,7 +53,8 @@ protected: // the description and the state, for subclasses that replace the amp
    MIRELTA_LCME_DESCRIBED_MEMBERS;
    void      AfterReading() override;
    void      ApplyParameters() override;
-   DecayChoice ZChoice(Int_t mode); // the Z channel, for choosing or rebuilding
+   // the Z channel, for choosing or rebuilding
+   DecayChoice ZChoice(Int_t mode) { return {fZBosonPtr, mode, "Z", "set Z decay mode to be ", fZDecayMode, fZModePtr, f3Ptr, f4Ptr}; }
 
    //--- the description: momenta (f, fbar, H1, H2), undecayed (Z, 0, H1, H2)
    HelicityLayout Helicities() const

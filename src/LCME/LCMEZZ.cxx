@@ -36,16 +36,6 @@ LCMEZZ::LCMEZZ(const char *, const char *, Double_t polE, Double_t polP, Int_t i
 MIRELTA_LCME_CLASS_IMP(LCMEZZ)
 MIRELTA_LCME_OWN_SUM_BATCH(LCMEZZ)
 
-LCMEBase::DecayChoice LCMEZZ::Z1Choice(Int_t mode)
-{
-   return {fZ1BosonPtr, mode, "Z1", "set Z1 decay mode to be ", fZ1DecayMode, fZ1ModePtr, f1Ptr, f2Ptr};
-}
-
-LCMEBase::DecayChoice LCMEZZ::Z2Choice(Int_t mode)
-{
-   return {fZ2BosonPtr, mode, "Z2", "set Z2 decay mode to be ", fZ2DecayMode, fZ2ModePtr, f3Ptr, f4Ptr};
-}
-
 void LCMEZZ::AfterReading()
 {
    BindDecayChoices("lcme::LCMEZZ", {Z1Choice(fZ1DecayMode), Z2Choice(fZ2DecayMode)});

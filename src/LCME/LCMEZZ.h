@@ -54,20 +54,16 @@ public:
    void     SetZ2Width(Double_t w) { fZ2Width = w; }
    Double_t GetZ2Width() const { return fZ2Width; }
 
-   Double_t GetQ2ZZ() const { return Derived(fQ2ZZ); }
-   Double_t GetCosTheta() const { return Derived(fCosTheta); }
-   Double_t GetPhi() const { return Derived(fPhi); }
-   Double_t GetQ2Z1() const { return Derived(fQ2Z1); }
-   Double_t GetCosThetaZ1F() const { return Derived(fCosThetaZ1F); }
-   Double_t GetPhiZ1F() const { return Derived(fPhiZ1F); }
-   Double_t GetQ2Z2() const { return Derived(fQ2Z2); }
-   Double_t GetCosThetaZ2F() const { return Derived(fCosThetaZ2F); }
-   Double_t GetPhiZ2F() const { return Derived(fPhiZ2F); }
+   MIRELTA_LCME_FRAME_GETTERS(Q2ZZ, CosTheta, Phi)
+   MIRELTA_LCME_FRAME_GETTERS(Q2Z1, CosThetaZ1F, PhiZ1F)
+   MIRELTA_LCME_FRAME_GETTERS(Q2Z2, CosThetaZ2F, PhiZ2F)
 
 protected: // the evaluation and its state, for subclasses that replace the amplitude
    void      AfterReading() override;
-   DecayChoice Z1Choice(Int_t mode); // the Z1 channel, for choosing or rebuilding
-   DecayChoice Z2Choice(Int_t mode); // the Z2 channel, for choosing or rebuilding
+   // the Z1 channel, for choosing or rebuilding
+   DecayChoice Z1Choice(Int_t mode) { return {fZ1BosonPtr, mode, "Z1", "set Z1 decay mode to be ", fZ1DecayMode, fZ1ModePtr, f1Ptr, f2Ptr}; }
+   // the Z2 channel, for choosing or rebuilding
+   DecayChoice Z2Choice(Int_t mode) { return {fZ2BosonPtr, mode, "Z2", "set Z2 decay mode to be ", fZ2DecayMode, fZ2ModePtr, f3Ptr, f4Ptr}; }
    void      DeriveFromMomentumFinal();
    void      DeriveFromMomentumFinalNoDecay();
    void      DeriveFromMomentumFinalNoDecay2();

@@ -26,16 +26,6 @@ LCMEZZH::LCMEZZH(const char *, const char *, Double_t massHiggs, Double_t polE, 
 MIRELTA_LCME_CLASS_IMP(LCMEZZH)
 MIRELTA_LCME_OWN_SUM_BATCH(LCMEZZH)
 
-LCMEBase::DecayChoice LCMEZZH::Z1Choice(Int_t mode)
-{
-   return {fZ1BosonPtr, mode, "Z1", "set Z1 decay mode to be ", fZ1DecayMode, fZ1ModePtr, f1Ptr, f2Ptr};
-}
-
-LCMEBase::DecayChoice LCMEZZH::Z2Choice(Int_t mode)
-{
-   return {fZ2BosonPtr, mode, "Z2", "set Z2 decay mode to be ", fZ2DecayMode, fZ2ModePtr, f3Ptr, f4Ptr};
-}
-
 void LCMEZZH::AfterReading()
 {
    RestoreMode(fNoDecay, 0, 2, "the undecayed Z bosons");

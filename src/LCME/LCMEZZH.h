@@ -35,20 +35,11 @@ public:
    void  SetNoDecay(Int_t noDecay);
    Int_t GetNoDecay() const { return fNoDecay; }
 
-   void     SetMass(Double_t m) { fMass = m; }
-   Double_t GetMass() const { return fMass; }
-   void     SetPropagator(Bool_t b) { fPropagator = b; }
-   Bool_t   GetPropagator() const { return fPropagator; }
+   MIRELTA_LCME_HIGGS_SETTERS
 
-   Double_t GetQ2ZZH() const { return Derived(fQ2ZZH); }
-   Double_t GetCosTheta() const { return Derived(fCosTheta); }
-   Double_t GetPhi() const { return Derived(fPhi); }
-   Double_t GetQ2ZZ() const { return Derived(fQ2ZZ); }
-   Double_t GetCosThetaZ() const { return Derived(fCosThetaZ); }
-   Double_t GetPhiZ() const { return Derived(fPhiZ); }
-   Double_t GetQ2Z1() const { return Derived(fQ2Z1); }
-   Double_t GetCosThetaZ1F() const { return Derived(fCosThetaZ1F); }
-   Double_t GetPhiZ1F() const { return Derived(fPhiZ1F); }
+   MIRELTA_LCME_FRAME_GETTERS(Q2ZZH, CosTheta, Phi)
+   MIRELTA_LCME_FRAME_GETTERS(Q2ZZ, CosThetaZ, PhiZ)
+   MIRELTA_LCME_FRAME_GETTERS(Q2Z1, CosThetaZ1F, PhiZ1F)
    Double_t GetQ2Z2() const { return Derived(fQ2Z2); }
    Double_t GetCosThetaZ2F() const { return Derived(fCosThetaZ2F); }
    // The whole polarised sum of the event of final-state momenta p (slot
@@ -62,8 +53,10 @@ public:
 protected: // the evaluation and its state, for subclasses that replace the amplitude
    void      AfterReading() override;
    Bool_t    HasChannels() const; // the channels of the decaying Z bosons are chosen
-   DecayChoice Z1Choice(Int_t mode); // the Z1 channel, for choosing or rebuilding
-   DecayChoice Z2Choice(Int_t mode); // the Z2 channel, for choosing or rebuilding
+   // the Z1 channel, for choosing or rebuilding
+   DecayChoice Z1Choice(Int_t mode) { return {fZ1BosonPtr, mode, "Z1", "set Z1 decay mode to be ", fZ1DecayMode, fZ1ModePtr, f1Ptr, f2Ptr}; }
+   // the Z2 channel, for choosing or rebuilding
+   DecayChoice Z2Choice(Int_t mode) { return {fZ2BosonPtr, mode, "Z2", "set Z2 decay mode to be ", fZ2DecayMode, fZ2ModePtr, f3Ptr, f4Ptr}; }
    Complex_t AmpEEtoZZH(const hel::Fermion &ep, const hel::Vector &z1, const hel::Vector &z2, const hel::Scalar &hs,
                         Int_t slot1, Int_t slot2);
    // The four diagrams, from the products of the positron with the electron

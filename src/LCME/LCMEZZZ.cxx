@@ -29,21 +29,6 @@ LCMEZZZ::LCMEZZZ(const char *, const char *, Double_t polE, Double_t polP) : LCM
 MIRELTA_LCME_CLASS_IMP(LCMEZZZ)
 MIRELTA_LCME_OWN_SUM_BATCH(LCMEZZZ)
 
-LCMEBase::DecayChoice LCMEZZZ::Z1Choice(Int_t mode)
-{
-   return {fZ1BosonPtr, mode, "Z1", "set Z1 decay mode to be ", fZ1DecayMode, fZ1ModePtr, f1Ptr, f2Ptr};
-}
-
-LCMEBase::DecayChoice LCMEZZZ::Z2Choice(Int_t mode)
-{
-   return {fZ2BosonPtr, mode, "Z2", "set Z2 decay mode to be ", fZ2DecayMode, fZ2ModePtr, f3Ptr, f4Ptr};
-}
-
-LCMEBase::DecayChoice LCMEZZZ::ZChoice(Int_t mode)
-{
-   return {fZBosonPtr, mode, "Z", "set Z decay mode to be ", fZDecayMode, fZModePtr, f5Ptr, f6Ptr};
-}
-
 void LCMEZZZ::AfterReading()
 {
    RestoreMode(fNoDecay, 0, 3, "the undecayed Z bosons");

@@ -55,29 +55,22 @@ public:
    template <typename R>
    R SumOnLanes(const hel::MomentumT<R> *p) const;
 
-   Double_t GetQ2ZZZ() const { return Derived(fQ2ZZZ); }
-   Double_t GetCosTheta() const { return Derived(fCosTheta); }
-   Double_t GetPhi() const { return Derived(fPhi); }
-   Double_t GetQ2ZZ() const { return Derived(fQ2ZZ); }
-   Double_t GetCosThetaZ1() const { return Derived(fCosThetaZ1); }
-   Double_t GetPhiZ1() const { return Derived(fPhiZ1); }
-   Double_t GetQ2Z1() const { return Derived(fQ2Z1); }
-   Double_t GetCosThetaZ1F() const { return Derived(fCosThetaZ1F); }
-   Double_t GetPhiZ1F() const { return Derived(fPhiZ1F); }
-   Double_t GetQ2Z2() const { return Derived(fQ2Z2); }
-   Double_t GetCosThetaZ2F() const { return Derived(fCosThetaZ2F); }
-   Double_t GetPhiZ2F() const { return Derived(fPhiZ2F); }
-   Double_t GetQ2Z() const { return Derived(fQ2Z); }
-   Double_t GetCosThetaZF() const { return Derived(fCosThetaZF); }
-   Double_t GetPhiZF() const { return Derived(fPhiZF); }
+   MIRELTA_LCME_FRAME_GETTERS(Q2ZZZ, CosTheta, Phi)
+   MIRELTA_LCME_FRAME_GETTERS(Q2ZZ, CosThetaZ1, PhiZ1)
+   MIRELTA_LCME_FRAME_GETTERS(Q2Z1, CosThetaZ1F, PhiZ1F)
+   MIRELTA_LCME_FRAME_GETTERS(Q2Z2, CosThetaZ2F, PhiZ2F)
+   MIRELTA_LCME_FRAME_GETTERS(Q2Z, CosThetaZF, PhiZF)
 
 protected: // the evaluation and its state, for subclasses that replace the amplitude
    void      AfterReading() override;
    Bool_t    Undecayed(Int_t n) const { return n >= 3 - fNoDecay; } // Z number n (0, 1, 2)
    Bool_t    HasChannels() const; // the channels of the decaying Z bosons are chosen
-   DecayChoice Z1Choice(Int_t mode); // the Z1 channel, for choosing or rebuilding
-   DecayChoice Z2Choice(Int_t mode); // the Z2 channel, for choosing or rebuilding
-   DecayChoice ZChoice(Int_t mode); // the Z channel, for choosing or rebuilding
+   // the Z1 channel, for choosing or rebuilding
+   DecayChoice Z1Choice(Int_t mode) { return {fZ1BosonPtr, mode, "Z1", "set Z1 decay mode to be ", fZ1DecayMode, fZ1ModePtr, f1Ptr, f2Ptr}; }
+   // the Z2 channel, for choosing or rebuilding
+   DecayChoice Z2Choice(Int_t mode) { return {fZ2BosonPtr, mode, "Z2", "set Z2 decay mode to be ", fZ2DecayMode, fZ2ModePtr, f3Ptr, f4Ptr}; }
+   // the Z channel, for choosing or rebuilding
+   DecayChoice ZChoice(Int_t mode) { return {fZBosonPtr, mode, "Z", "set Z decay mode to be ", fZDecayMode, fZModePtr, f5Ptr, f6Ptr}; }
    Complex_t AmpEEtoZZZ(const hel::Vector *z, const Int_t *slots);
    Complex_t HiggsExchange(const hel::Vector *z);
    Double_t  UncheckedSum(const hel::Momentum *p) const; // SumOnLanes(p), with plain complex products
