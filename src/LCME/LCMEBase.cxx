@@ -512,13 +512,6 @@ LCMEBase::FloatingPointWatch::~FloatingPointWatch() { std::feraiseexcept(static_
 Bool_t LCMEBase::FloatingPointWatch::Raised() const { return std::fetestexcept(kWatched) != 0; }
 #endif
 
-LCMEBase::HelicityLayout LCMEBase::Layout(EBeams beams, ESumOrder order, std::initializer_list<HelicityAxis> finals)
-{
-   HelicityLayout layout{beams, order, static_cast<Int_t>(finals.size()), {}};
-   std::copy(finals.begin(), finals.end(), layout.fAxes);
-   return layout;
-}
-
 const LCMEBase::HelicityAxis LCMEBase::kAnnihilationAxis = {2, {-1, 1}};
 
 Int_t LCMEBase::OnAxis(const HelicityAxis &axis, Int_t h)

@@ -959,7 +959,12 @@ protected:
       Int_t        fN;        // number of final-state axes, vHel[1] on
       HelicityAxis fAxes[7];  // their values, the last running fastest
    };
-   static HelicityLayout Layout(EBeams beams, ESumOrder order, std::initializer_list<HelicityAxis> finals);
+   static HelicityLayout Layout(EBeams beams, ESumOrder order, std::initializer_list<HelicityAxis> finals)
+   {
+      HelicityLayout layout{beams, order, static_cast<Int_t>(finals.size()), {}};
+      std::copy(finals.begin(), finals.end(), layout.fAxes);
+      return layout;
+   }
    // What dsigma = flux x |amplitude|^2 x colour x phase space takes from
    // the event alone.
    template <typename R>
