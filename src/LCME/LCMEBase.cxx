@@ -43,6 +43,12 @@ namespace {
 Bool_t IsPolarisation(Double_t p) { return p >= -1. && p <= 1.; } // false for NaN
 } // namespace
 
+void LCMEBase::Construct(const char *init, Double_t polE, Double_t polP)
+{
+   SetBeamPol(polE, polP);
+   if (IsVerbose()) std::cout << init << std::endl;
+}
+
 void LCMEBase::SetBeamPol(Double_t polE, Double_t polP)
 {
    if (!IsPolarisation(polE) || !IsPolarisation(polP)) {
@@ -155,6 +161,7 @@ void LCMEBase::StreamObject(TBuffer &b, TClass *cl, void *obj)
       fPolElectron = 0.;
       fPolPositron = 0.;
    }
+   RestoreBosons();
    AfterReading();
    NewEvent();
 }
@@ -303,7 +310,7 @@ void CollectEntries(const GENPDTEntry *e, std::set<const TObject *> &into)
 }
 } // namespace
 
-Bool_t LCMEBase::SharesWith(const GENPDTEntry *entry, std::initializer_list<const GENPDTEntry *> others)
+Bool_t LCMEBase::SharesWith(const GENPDTEntry *entry, const std::vector<const GENPDTEntry *> &others)
 {
    std::set<const TObject *> theirs, mine;
    for (const GENPDTEntry *o : others)
@@ -505,6 +512,36 @@ LCMEBase::FloatingPointWatch::~FloatingPointWatch() { std::feraiseexcept(static_
 Bool_t LCMEBase::FloatingPointWatch::Raised() const { return std::fetestexcept(kWatched) != 0; }
 #endif
 
+const LCMEBase::HelicityAxis LCMEBase::kAnnihilationAxis = {2, {-1, 1}};
+
+Int_t LCMEBase::OnAxis(const HelicityAxis &axis, Int_t h)
+{
+   const Int_t *end = axis.fValue + axis.fN;
+   return std::find(axis.fValue, end, h) != end ? h : axis.fValue[0];
+}
+
+void LCMEBase::CanonicalHelicities(const HelicityLayout &layout, const Int_t *vHel, Int_t *hel)
+{
+   hel[0] = OnAxis(layout.fBeams == kAnnihilation ? kAnnihilationAxis : kLeptonPairAxis, vHel[0]);
+   for (Int_t a = 0; a < layout.fN; ++a) hel[a + 1] = OnAxis(layout.fAxes[a], vHel[a + 1]);
+}
+
+Bool_t LCMEBase::ReportNoChannel(const char *setter) const
+{
+   std::cerr << IsA()->GetName() << "::GetMatrixElement2: no decay channel has been chosen; call " << setter
+             << " first. Returning 0." << std::endl;
+   return kFALSE;
+}
+
+void LCMEBase::RecordTerm(const HelicityLayout &layout, const Int_t *vHel, Double_t value)
+{
+   HelicityTerm t{{}, 0, 0, value, 0.};
+   BeamHelicities(layout.fBeams, vHel[0], t.fElectron, t.fPositron);
+   t.fWeight = ElectronWeight(t.fElectron) * PositronWeight(t.fPositron);
+   std::copy(vHel, vHel + layout.fN + 1, t.fHel);
+   fTerms->push_back(t);
+}
+
 Double_t LCMEBase::GetHelicityTerms(std::vector<HelicityTerm> &terms)
 {
    terms.clear();
@@ -516,15 +553,13 @@ Double_t LCMEBase::GetHelicityTerms(std::vector<HelicityTerm> &terms)
 
 Double_t LCMEBase::SumOverHelicities(EBeams beams, ESumOrder order, const HelicityAxis *axes, Int_t nfinal)
 {
-   static const HelicityAxis kAnnihilationBeams = {2, {-1, 1}};
-   const HelicityAxis &beamAxis = beams == kAnnihilation ? kAnnihilationBeams : kLeptonPairAxis;
+   const HelicityAxis &beamAxis = beams == kAnnihilation ? kAnnihilationAxis : kLeptonPairAxis;
 
    Double_t sigma = 0.;
    for (Int_t ib = 0; ib < beamAxis.fN; ++ib) {
       const Int_t b = beamAxis.fValue[ib];
-      // Electron and positron helicities of this beam combination.
-      const Int_t he = b < 0 ? -1 : 1;
-      const Int_t hp = beams == kAnnihilation ? -b : (b == -2 || b == 1 ? -1 : 1);
+      Int_t he, hp;
+      BeamHelicities(beams, b, he, hp);
       const Double_t we = ElectronWeight(he);
       const Double_t wp = PositronWeight(hp);
 

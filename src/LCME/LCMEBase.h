@@ -19,6 +19,7 @@
 //*   written but rebuilt from the stored channel numbers.
 //*************************************************************************
 
+#include <algorithm>
 #include <initializer_list>
 #include <type_traits>
 #include <typeinfo>
@@ -40,11 +41,39 @@
 #define MIRELTA_FLATTEN __attribute__((flatten))
 #endif
 
-// The copy constructor, assignment and streamer of a process class Type,
-// the same in every class: a deep copy is a round trip through a buffer
-// (LCMEBase::CopyObject), and streaming is member-wise with the channel
-// pointers rebuilt after reading (LCMEBase::StreamObject), so that the
-// classes' ROOT versions (ClassDefOverride) keep reading stored files.
+// What every process class Type declares alike (MIRELTA_LCME_CLASS, in its
+// class body, which it leaves public) and defines alike
+// (MIRELTA_LCME_CLASS_IMP, in its unit): the constructor for ROOT I/O and
+// copies (unpolarised, no channel chosen, announcing nothing, which the
+// class defines), the copy constructor, assignment, destructor and streamer,
+// and the overrides through which LCMEBase rebuilds it. A deep copy is a
+// round trip through a buffer (LCMEBase::CopyObject); streaming is
+// member-wise with the channel pointers rebuilt after reading
+// (LCMEBase::StreamObject), so that the classes' ROOT versions
+// (ClassDefOverride) keep reading stored files. The class lists its owned
+// boson entries once, in Bosons(f): the destructor deletes them, and
+// RenewBosons and RestoreBosons go over them.
+#define MIRELTA_LCME_CLASS(Type)                                                                       \
+public:                                                                                               \
+   Type();                                                                                            \
+   Type(const Type &me);                                                                              \
+   Type &operator=(const Type &me);                                                                   \
+   ~Type() override;                                                                                  \
+   using LCMEBase::SetMomentumFinal;                                                                  \
+   void SetMomentumFinal(TLorentzVector *vLortz) override;                                            \
+                                                                                                      \
+protected:                                                                                            \
+   friend class LCMEBase;                                                                             \
+   void RenewBosons() override { RenewBosonsOf(*this); }                                              \
+   void RestoreBosons() override { RestoreBosonsOf(*this); }                                          \
+   void SetHelicities(Int_t *vHel) override;                                                          \
+   void DeriveKinematics(Int_t setter) override;                                                      \
+                                                                                                      \
+public:
+#define MIRELTA_LCME_CLASS_IMP(Type)                                                                   \
+   MIRELTA_LCME_COPY_AND_STREAMER(Type)                                                                \
+   Type::~Type() { DeleteBosons(*this); }
+// The copy constructor, assignment and streamer alone.
 #define MIRELTA_LCME_COPY_AND_STREAMER(Type)                                                           \
    Type::Type(const Type &me) : Type() { CopyObject(Class(), &me, this); }                              \
    Type &Type::operator=(const Type &me)                                                               \
@@ -53,6 +82,72 @@
       return *this;                                                                                    \
    }                                                                                                   \
    void Type::Streamer(TBuffer &b) { StreamObject(b, Class(), this); }
+
+// The evaluations every process class takes from its one description
+// (LCMEBase::DescribedMatrixElement2 and the rest of the driver): declared
+// in the class body by MIRELTA_LCME_DESCRIBED_MEMBERS, which leaves the
+// body's access protected, and defined in the class's unit by
+// MIRELTA_LCME_DESCRIBED(Type), which needs LCME/LCMEBatch.h.
+#define MIRELTA_LCME_DESCRIBED_MEMBERS                                                                \
+public:                                                                                               \
+   using LCMEBase::GetMatrixElement2;                                                                 \
+   Double_t GetMatrixElement2() override;                                                             \
+   Double_t GetMatrixElement2(Int_t *vHel) override;                                                  \
+                                                                                                      \
+protected:                                                                                            \
+   friend class LCMEBase;                                                                             \
+   Double_t  DSigmaDX() override;                                                                     \
+   Complex_t FullAmplitude() override;                                                                \
+   Bool_t    BatchOnLanes(Long64_t n, const Double_t *momenta, Double_t *out) override
+#define MIRELTA_LCME_DESCRIBED(Type)                                                                  \
+   Double_t  Type::GetMatrixElement2() { return DescribedMatrixElement2(*this); }                     \
+   Double_t  Type::GetMatrixElement2(Int_t *vHel) { return DescribedTerm(*this, vHel); }              \
+   Double_t  Type::DSigmaDX() { return DescribedCrossSection(*this); }                                \
+   Complex_t Type::FullAmplitude() { return DescribedAmplitude(*this); }                              \
+   Bool_t    Type::BatchOnLanes(Long64_t n, const Double_t *momenta, Double_t *out)                   \
+   {                                                                                                  \
+      return DescribedOnPacks(*this) && batch::OnLanes(*this, n, momenta, out);                       \
+   }
+
+// The members of a class whose GetMatrixElement2() is its own sum
+// (SumOnLanes) where HasOwnSum() allows it, and otherwise the sum term by
+// term through its DSigmaDX and FullAmplitude, which it writes apart
+// (MIRELTA_LCME_OWN_SUM_MEMBERS in the class body, which leaves it
+// protected; MIRELTA_LCME_OWN_SUM_BATCH(Type) in its unit, which needs
+// LCME/LCMEBatch.h).
+#define MIRELTA_LCME_OWN_SUM_MEMBERS                                                                   \
+public:                                                                                               \
+   using LCMEBase::GetMatrixElement2;                                                                 \
+   Double_t GetMatrixElement2() override;                                                             \
+   Double_t GetMatrixElement2(Int_t *vHel) override;                                                  \
+                                                                                                      \
+protected:                                                                                            \
+   Double_t  DSigmaDX() override;                                                                     \
+   Complex_t FullAmplitude() override;                                                                \
+   Bool_t    BatchOnLanes(Long64_t n, const Double_t *momenta, Double_t *out) override;               \
+   Bool_t    HasOwnSum() const
+#define MIRELTA_LCME_OWN_SUM_BATCH(Type)                                                              \
+   Bool_t Type::BatchOnLanes(Long64_t n, const Double_t *momenta, Double_t *out)                      \
+   {                                                                                                  \
+      return HasOwnSum() && batch::OnLanes(*this, n, momenta, out);                                   \
+   }
+
+// The getters of the derived variables of one frame (LCMEBase::Derived):
+// GetQ2(), GetCosTheta() and GetPhi() under the names given, each
+// returning the member f<name>.
+#define MIRELTA_LCME_FRAME_GETTERS(Q2, CosTheta, Phi)                                                  \
+   Double_t Get##Q2() const { return Derived(f##Q2); }                                                \
+   Double_t Get##CosTheta() const { return Derived(f##CosTheta); }                                    \
+   Double_t Get##Phi() const { return Derived(f##Phi); }
+
+// The Higgs mass given to a Higgs process's constructor (fMass) and
+// whether the Higgs line shape multiplies its amplitude (fPropagator),
+// set and read.
+#define MIRELTA_LCME_HIGGS_SETTERS                                                                     \
+   void     SetMass(Double_t m) { fMass = m; }                                                        \
+   Double_t GetMass() const { return fMass; }                                                         \
+   void     SetPropagator(Bool_t b) { fPropagator = b; }                                              \
+   Bool_t   GetPropagator() const { return fPropagator; }
 
 namespace lcme {
 
@@ -65,7 +160,7 @@ public:
    virtual Double_t  GetMatrixElement2() = 0;            // polarised helicity sum
    virtual Double_t  GetMatrixElement2(Int_t *vHel) = 0; // one helicity combination
    virtual void      SetMomentumFinal(TLorentzVector *vLortz) = 0;
-   virtual void      Initialize() = 0;
+   virtual void      Initialize() {}
    virtual Double_t  DSigmaDX() = 0;
    virtual Complex_t FullAmplitude() = 0;
    virtual void      SetHelicities(Int_t *vHel) = 0;
@@ -237,9 +332,44 @@ protected:
    static void CopyObject(TClass *cl, const void *from, void *to);
    // Rebuilds what is not stored: the pointers into the boson entries.
    virtual void AfterReading() {}
-   // Takes a new parameter set: each process replaces its boson entries by
-   // entries of the set (NewBoson) and binds its channels to them again.
-   virtual void ApplyParameters() {}
+   // Takes a new parameter set: the process replaces its boson entries by
+   // entries of the set (RenewBosons) and binds its channels to them again.
+   virtual void ApplyParameters()
+   {
+      RenewBosons();
+      AfterReading();
+   }
+   // Replaces every owned boson entry by one of the parameter set; after
+   // reading, replaces every damaged one (RestoreBoson).
+   virtual void RenewBosons() {}
+   virtual void RestoreBosons() {}
+   // The same over the entries a class lists in Bosons(f), which calls
+   // f(entry, what) for each, `what` naming it in reports.
+   template <typename Self>
+   void RenewBosonsOf(Self &self) const
+   {
+      self.Bosons([&](auto *&boson, const char *) { RenewBoson(boson); });
+   }
+   template <typename Self>
+   void RestoreBosonsOf(Self &self) const
+   {
+      std::vector<const GENPDTEntry *> restored;
+      self.Bosons([&](auto *&boson, const char *what) {
+         RestoreBoson(boson, what, restored);
+         restored.push_back(boson);
+      });
+   }
+   template <typename Self>
+   static void DeleteBosons(Self &self)
+   {
+      self.Bosons([](auto *&boson, const char *) {
+         delete boson;
+         boson = nullptr;
+      });
+   }
+   // Sets the beam polarisations and announces the new object (`init`, when
+   // it announces itself).
+   void Construct(const char *init, Double_t polE, Double_t polP);
    // A boson entry of the process's parameter set.
    template <typename Boson>
    Boson *NewBoson() const
@@ -264,7 +394,7 @@ protected:
    // null entry and nothing is deleted twice: what was read is left to
    // whoever else owns it.
    template <typename Boson>
-   void RestoreBoson(Boson *&boson, const char *what, std::initializer_list<const GENPDTEntry *> others = {})
+   void RestoreBoson(Boson *&boson, const char *what, const std::vector<const GENPDTEntry *> &others = {}) const
    {
       if (boson && boson->IsA() == Boson::Class() && !SharesWith(boson, others)) return;
       ReportDamage(what);
@@ -272,7 +402,7 @@ protected:
    }
    // Whether an entry is one of `others` or one of their daughters, or has a
    // daughter that is.
-   static Bool_t SharesWith(const GENPDTEntry *entry, std::initializer_list<const GENPDTEntry *> others);
+   static Bool_t SharesWith(const GENPDTEntry *entry, const std::vector<const GENPDTEntry *> &others);
    void ReportDamage(const char *what) const;
    // Sets a mode number to `value` if it lies in [lo, hi] (a new mode: new
    // external lines); another value is reported, naming the caller and what
@@ -781,6 +911,9 @@ protected:
    static const HelicityAxis kFermionAxis;   // -1, +1
    static const HelicityAxis kVectorAxis;    // -1, 0, +1
    static const HelicityAxis kLeptonPairAxis; // -2, -1, 1, 2: both helicities of a lepton pair
+   static const HelicityAxis kAnnihilationAxis; // vHel[0] of annihilating beams: -1, +1
+   // h if it lies on the axis, otherwise the axis's first value.
+   static Int_t OnAxis(const HelicityAxis &axis, Int_t h);
    enum EBeams {
       kAnnihilation,  // vHel[0] = electron helicity -1, +1; the positron has the opposite one
       kAllBeamPairs   // vHel[0] = -2, -1, 1, 2: (e-, e+) = (-,-), (-,+), (+,-), (+,+)
@@ -801,6 +934,215 @@ protected:
    // The beam-polarisation weights of the electron and positron helicities.
    Double_t ElectronWeight(Int_t he) const; // wE for -1, 1 - wE for +1
    Double_t PositronWeight(Int_t hp) const; // wP for +1, 1 - wP for -1
+
+   //--- one description of each process drives every sum
+   // A process class states its physics once, as templates on the lane type
+   // R (one event, Double_t, or a pack of events):
+   //  - Helicities(): the axes of vHel and the order of the polarised sum;
+   //  - Factors<R>(p): what dsigma takes from the event alone (TermFactors);
+   //  - Amplitudes<General>(p, visit): visit(vHel, amplitude) for every
+   //    helicity combination in the order of summation, the beams (vHel[0])
+   //    outermost, General choosing the general Higgs-vector vertex;
+   //  - EventMomenta(p): the kept final-state momenta, as plain momenta;
+   //  - HasChannels(), ChannelSetter(): whether the decay channels an
+   //    evaluation needs are chosen, and which setter chooses them;
+   //  - Unchecked(p, value): ExactUnchecked of its sum with plain products;
+   //  - GeneralHiggsVertex(), HasLineShape(), LineShaped(amplitude, p) and
+   //    OnPacks(): the vertex, the Higgs line shape (one event at a time:
+   //    each call reports itself) and whether packs of events may be taken.
+   // The driver below derives from them the polarised sum of one event and
+   // of a pack, GetMatrixElement2(vHel), DSigmaDX, FullAmplitude and the
+   // record of the helicity terms (MIRELTA_LCME_DESCRIBED).
+   struct HelicityLayout {
+      EBeams       fBeams;    // what vHel[0] runs over
+      ESumOrder    fOrder;    // how the terms are weighted and added
+      Int_t        fN;        // number of final-state axes, vHel[1] on
+      HelicityAxis fAxes[7];  // their values, the last running fastest
+   };
+   static HelicityLayout Layout(EBeams beams, ESumOrder order, std::initializer_list<HelicityAxis> finals)
+   {
+      HelicityLayout layout{beams, order, static_cast<Int_t>(finals.size()), {}};
+      std::copy(finals.begin(), finals.end(), layout.fAxes);
+      return layout;
+   }
+   // What dsigma = flux x |amplitude|^2 x colour x phase space takes from
+   // the event alone.
+   template <typename R>
+   struct TermFactors {
+      typename hel::Lanes<R>::Mask fInside; // every velocity factor positive
+      R        fFlux;                       // identp x flux (FluxFactor)
+      Double_t fColor;                      // colour factor of the channels
+      R        fDPhase;                     // phase-space constant times the velocity factors
+   };
+   // How GetMatrixElement2() is evaluated: from the class's description
+   // (its own sums, on packs where the object allows them), or term by term
+   // through the virtual DSigmaDX and FullAmplitude, which a subclass may
+   // replace; such an object also derives its kinematics at once.
+   enum EEvaluation {
+      kDescription, // the class's own description
+      kVirtualTerms // term by term through the virtual DSigmaDX, FullAmplitude
+   };
+   template <typename Self>
+   static EEvaluation EvaluationOf(const Self &self)
+   {
+      return typeid(self) == typeid(Self) ? kDescription : kVirtualTerms;
+   }
+   // The electron and positron helicities of a beam index vHel[0].
+   static void BeamHelicities(EBeams beams, Int_t b, Int_t &he, Int_t &hp)
+   {
+      he = b < 0 ? -1 : 1;
+      hp = beams == kAnnihilation ? -b : (b == -2 || b == 1 ? -1 : 1);
+   }
+   // vHel with every entry outside its axis taken as the axis's first value.
+   static void CanonicalHelicities(const HelicityLayout &layout, const Int_t *vHel, Int_t *hel);
+   // The polarised sum of the description, the general vertex or not, on
+   // lanes R: value(vHel, amplitude) is each term's value.
+   template <Bool_t General, typename Self, typename R, typename Value>
+   R DescribedSum(const Self &self, const hel::MomentumT<R> *p, Value &&value) const
+   {
+      const HelicityLayout layout = self.Helicities();
+      R        sigma(0.), group(0.);
+      Int_t    beam = 0; // no beam index is 0
+      Double_t we = 0., wp = 0.;
+      self.template Amplitudes<General>(p, [&](const Int_t *vHel, const hel::ComplexOf<R> &amp) {
+         if (vHel[0] != beam) {
+            if (beam != 0 && layout.fOrder == kGroupedByBeams) sigma = sigma + group * we * wp;
+            beam = vHel[0];
+            group = R(0.);
+            Int_t he, hp;
+            BeamHelicities(layout.fBeams, beam, he, hp);
+            we = ElectronWeight(he);
+            wp = PositronWeight(hp);
+         }
+         const R v = value(vHel, amp);
+         if (layout.fOrder == kPerCombination)
+            sigma = sigma + v * (we * wp);
+         else
+            group = group + v;
+      });
+      if (beam != 0 && layout.fOrder == kGroupedByBeams) sigma = sigma + group * we * wp;
+      return sigma;
+   }
+   // The own polarised sum of the final-state momenta p, on lanes R: for
+   // packs and the sum with plain products (no line shape, no record).
+   template <Bool_t General, typename Self, typename R>
+   R OwnSum(const Self &self, const hel::MomentumT<R> *p) const
+   {
+      const TermFactors<R> f = self.Factors(p);
+      return DescribedSum<General>(self, p, [&](const Int_t *, const hel::ComplexOf<R> &amp) {
+         return TermValue(f.fInside, f.fFlux, Modulus2(amp), f.fColor, f.fDPhase);
+      });
+   }
+   // What GetMatrixElement2(vHel) returns for a term of amplitude amp of
+   // the event p with its factors f: dsigma (with the Higgs line shape if
+   // the object has it) or |amp|^2 (SetMEType).
+   template <typename Self>
+   Double_t EventTermValue(Self &self, const TermFactors<Double_t> &f, const Complex_t &amp,
+                           const hel::Momentum *p) const
+   {
+      if (fMEType == 2) return Modulus2(amp);
+      if (fMEType != 1) return 0.;
+      return InsideCrossSection(f.fInside, f.fFlux, [&] {
+         return Modulus2(self.HasLineShape() ? self.LineShaped(amp, p) : amp) * f.fColor;
+      }, f.fDPhase);
+   }
+   // visit(vHel, amplitude) for every term of the kept event p.
+   template <typename Self, typename Visit>
+   static void EventAmplitudes(Self &self, const hel::Momentum *p, Visit &&visit)
+   {
+      OnHiggsVertex(self.GeneralHiggsVertex(), [&](auto general) { self.template Amplitudes<general>(p, visit); });
+   }
+   // GetMatrixElement2() from the description: the sum with plain products
+   // where it is exact (neither a line shape nor a record of the terms
+   // asked for), otherwise the same sum with C99's products, recording
+   // each term if GetHelicityTerms asks.
+   template <typename Self>
+   Double_t DescribedMatrixElement2(Self &self)
+   {
+      if (!HasDescribedChannels(self)) return 0.;
+      if (EvaluationOf(self) == kVirtualTerms) {
+         const HelicityLayout layout = self.Helicities();
+         return SumOverHelicities(layout.fBeams, layout.fOrder, layout.fAxes, layout.fN);
+      }
+      hel::Momentum p[8];
+      const Int_t n = self.EventMomenta(p);
+      Double_t sigma;
+      if (!IsRecordingTerms() && !self.HasLineShape() && self.Unchecked(p, n, sigma)) return sigma;
+      const TermFactors<Double_t> f = self.Factors(p);
+      const HelicityLayout layout = self.Helicities();
+      return OnHiggsVertex(self.GeneralHiggsVertex(), [&](auto general) {
+         return DescribedSum<general>(self, p, [&](const Int_t *vHel, const Complex_t &amp) {
+            const Double_t value = EventTermValue(self, f, amp, p);
+            if (IsRecordingTerms()) RecordTerm(layout, vHel, value);
+            return value;
+         });
+      });
+   }
+   // GetMatrixElement2(vHel): the term of those helicities, through the
+   // virtual DSigmaDX and FullAmplitude (the description's, or a subclass's).
+   template <typename Self>
+   Double_t DescribedTerm(Self &self, Int_t *vHel)
+   {
+      if (!IsGivenHelicities(vHel) || !HasDescribedChannels(self)) return 0.;
+      CanonicalHelicities(self.Helicities(), vHel, fChosen);
+      self.SetHelicities(vHel);
+      if (fMEType == 1) return self.DSigmaDX();
+      if (fMEType == 2) return Modulus2(self.FullAmplitude());
+      return 0.;
+   }
+   // The amplitude of the chosen helicities (DescribedTerm), and dsigma.
+   template <typename Self>
+   Complex_t DescribedAmplitude(Self &self)
+   {
+      hel::Momentum p[8];
+      self.EventMomenta(p);
+      return ChosenAmplitude(self, p);
+   }
+   template <typename Self>
+   Double_t DescribedCrossSection(Self &self)
+   {
+      hel::Momentum p[8];
+      self.EventMomenta(p);
+      const TermFactors<Double_t> f = self.Factors(p);
+      const Complex_t amp = ChosenAmplitude(self, p);
+      return InsideCrossSection(f.fInside, f.fFlux, [&] {
+         return Modulus2(self.HasLineShape() ? self.LineShaped(amp, p) : amp) * f.fColor;
+      }, f.fDPhase);
+   }
+   template <typename Self>
+   Complex_t ChosenAmplitude(Self &self, const hel::Momentum *p) const
+   {
+      const Int_t n = self.Helicities().fN + 1;
+      Complex_t chosen(0., 0.);
+      EventAmplitudes(self, p, [&](const Int_t *vHel, const Complex_t &amp) {
+         if (std::equal(vHel, vHel + n, fChosen)) chosen = amp;
+      });
+      return chosen;
+   }
+   // Whether the channels are chosen; if not, says so, naming the setter.
+   template <typename Self>
+   Bool_t HasDescribedChannels(const Self &self) const
+   {
+      return self.HasChannels() || ReportNoChannel(self.ChannelSetter());
+   }
+   Bool_t ReportNoChannel(const char *setter) const;
+   // Whether a batch may run on packs: the class's description, packs
+   // allowed and no line shape.
+   template <typename Self>
+   static Bool_t DescribedOnPacks(const Self &self)
+   {
+      return EvaluationOf(self) == kDescription && self.HasChannels() && !self.HasLineShape() && self.OnPacks();
+   }
+   // The defaults of the description: no channel to choose, the Standard
+   // Model's vertex, no line shape, packs allowed.
+   Bool_t HasChannels() const { return kTRUE; }
+   const char *ChannelSetter() const { return ""; }
+   Bool_t GeneralHiggsVertex() const { return kFALSE; }
+   Bool_t HasLineShape() const { return kFALSE; }
+   Complex_t LineShaped(const Complex_t &amp, const hel::Momentum *) { return amp; }
+   Bool_t OnPacks() const { return kTRUE; }
+   // Adds a term to the record GetHelicityTerms collects.
+   void RecordTerm(const HelicityLayout &layout, const Int_t *vHel, Double_t value);
 
    //--- many events at once
    // Evaluates GetMatrixElement2Batch on packs of events where the process
@@ -840,6 +1182,21 @@ protected:
       }
       return sigma;
    }
+   // f(b, em, ep) for each beam index b = vHel[0] of `beams` in summation
+   // order, with the beam spinors of its helicities, for the beams of
+   // momenta k.
+   template <typename R, typename F>
+   static void ForEachBeam(EBeams beams, const hel::MomentumT<R> *k, F &&f)
+   {
+      hel::FermionT<R> em[2], ep[2]; // by helicity slot
+      BeamSpinors(k, em, ep);
+      const HelicityAxis &axis = beams == kAnnihilation ? kFermionAxis : kLeptonPairAxis;
+      for (Int_t i = 0; i < axis.fN; ++i) {
+         Int_t he, hp;
+         BeamHelicities(beams, axis.fValue[i], he, hp);
+         f(axis.fValue[i], em[FermionSlot(he)], ep[FermionSlot(hp)]);
+      }
+   }
    // Whether GetHelicityTerms is collecting the terms of the sum now.
    Bool_t IsRecordingTerms() const { return fTerms != nullptr; }
 
@@ -856,11 +1213,11 @@ protected:
    // process parameters `params` into value and says whether it is exact:
    // false where a momentum or parameter is not finite or a flag was raised,
    // and the caller then takes its recovering term-by-term sum.
-   template <Int_t N, typename Sum>
-   static Bool_t ExactUnchecked(const hel::Momentum (&p)[N], std::initializer_list<Double_t> params, Sum &&sum,
+   template <typename Sum>
+   static Bool_t ExactUnchecked(const hel::Momentum *p, Int_t n, std::initializer_list<Double_t> params, Sum &&sum,
                                 Double_t &value)
    {
-      if (!AllFinite(p, N, params)) return kFALSE;
+      if (!AllFinite(p, n, params)) return kFALSE;
       const FloatingPointWatch watch;
       value = sum();
       return !watch.Raised();
@@ -869,13 +1226,26 @@ protected:
    // or the general one (general), which reads its couplings a1, a2, a3 as
    // parameters too: sum(std::false_type()) or sum(std::true_type()), the
    // vertex chosen here, once for the event.
+   template <typename Sum>
+   static Bool_t ExactUnchecked(const hel::Momentum *p, Int_t n, std::initializer_list<Double_t> params,
+                                Bool_t general, std::initializer_list<Double_t> couplings, Sum &&sum, Double_t &value)
+   {
+      if (!general) return ExactUnchecked(p, n, params, [&] { return sum(std::false_type()); }, value);
+      if (!AllFinite(nullptr, 0, couplings)) return kFALSE;
+      return ExactUnchecked(p, n, params, [&] { return sum(std::true_type()); }, value);
+   }
+   // The same for the N momenta of an array.
+   template <Int_t N, typename Sum>
+   static Bool_t ExactUnchecked(const hel::Momentum (&p)[N], std::initializer_list<Double_t> params, Sum &&sum,
+                                Double_t &value)
+   {
+      return ExactUnchecked(p, N, params, sum, value);
+   }
    template <Int_t N, typename Sum>
    static Bool_t ExactUnchecked(const hel::Momentum (&p)[N], std::initializer_list<Double_t> params, Bool_t general,
                                 std::initializer_list<Double_t> couplings, Sum &&sum, Double_t &value)
    {
-      if (!general) return ExactUnchecked(p, params, [&] { return sum(std::false_type()); }, value);
-      if (!AllFinite(nullptr, 0, couplings)) return kFALSE;
-      return ExactUnchecked(p, params, [&] { return sum(std::true_type()); }, value);
+      return ExactUnchecked(p, N, params, general, couplings, sum, value);
    }
    static Bool_t AllFinite(const hel::Momentum *p, Int_t n, std::initializer_list<Double_t> params);
 
@@ -906,6 +1276,7 @@ private:
    ULong64_t fEvent = 1; //! the current event, for EventCache
    Int_t fDueSetter = 0; //! the setter whose derived kinematics are due (0: none)
    std::vector<HelicityTerm> *fTerms = nullptr; //! where SumOverHelicities records its terms, if anywhere
+   Int_t fChosen[8] = {}; //! the helicities of the term DescribedTerm evaluates
    Bool_t fVerbose = Announcements(); //! the object announces itself and its choices
 
 protected:

@@ -17,45 +17,27 @@ LCMEEEH::LCMEEEH()
 
 LCMEEEH::LCMEEEH(const char *, const char *, Double_t massHiggs, Double_t polE, Double_t polP) : LCMEEEH()
 {
-   SetBeamPol(polE, polP);
-   if (IsVerbose()) std::cout << "Init LCMEEEH " << std::endl;
+   Construct("Init LCMEEEH ", polE, polP);
    SetMass(massHiggs);
    Initialize();
 }
 
-LCMEEEH::~LCMEEEH()
-{
-   delete fZBosonPtr;
-}
-
-MIRELTA_LCME_COPY_AND_STREAMER(LCMEEEH)
+MIRELTA_LCME_CLASS_IMP(LCMEEEH)
 
 void LCMEEEH::SetDiagrams(Int_t diagrams)
 {
    SelectDiagrams(fDiagrams, diagrams, kComplete, "lcme::LCMEEEH::SetDiagrams", "1 Z fusion, 2 Higgs-strahlung, 3 both");
 }
 
-void LCMEEEH::AfterReading()
-{
-   RestoreBoson(fZBosonPtr, "the Z entry");
-}
-
-void LCMEEEH::ApplyParameters()
-{
-   RenewBoson(fZBosonPtr);
-   AfterReading();
-}
-
 void LCMEEEH::Initialize()
 {
-   if (!fZBosonPtr) fZBosonPtr = NewBoson<GENPDTZBoson>();
    if (IsVerbose()) fZBosonPtr->DebugPrint("");
 }
 
 void LCMEEEH::SetMomentumFinal(TLorentzVector *vLortz)
 {
    if (!IsGivenMomenta(vLortz)) return;
-   KeepEvent(1, IsExactly(*this), [&] {
+   KeepEvent(1, EvaluationOf(*this) == kDescription, [&] {
       Keep(fLortzE1, vLortz[0]);
       Keep(fLortzE2, vLortz[1]);
       Keep(fLortzH, vLortz[2]);
@@ -83,86 +65,6 @@ void LCMEEEH::SetHelicities(Int_t *vHel)
    LeptonPairHelicities(vHel[1], fHelFinal + 1);
 }
 
-Double_t LCMEEEH::GetMatrixElement2()
-{
-   if (HasOwnSum()) {
-      const hel::Momentum p[3] = {Plain(fLortzE1), Plain(fLortzE2), Plain(fLortzH)};
-      Double_t sigma;
-      const auto sum = [&](auto general) { return UncheckedSum<general>(p); };
-      if (ExactUnchecked(p, {}, iAnomalous, {fA1, fA2, fA3}, sum, sigma)) return sigma;
-   }
-   return SumOverHelicities(kAllBeamPairs, kPerCombination, {kLeptonPairAxis});
-}
-
-// The whole polarised sum in one function (SumOnLanes), for one event or a
-// pack of them, where it is this class's own sum: a subclass that replaces
-// the amplitude, the Higgs line shape (which reports every call) or a
-// caller collecting the helicity terms take the sum term by term through
-// GetMatrixElement2(vHel).
-Bool_t LCMEEEH::HasOwnSum() const
-{
-   return IsExactly(*this) && !fPropagator && !IsRecordingTerms();
-}
-
-Bool_t LCMEEEH::BatchOnLanes(Long64_t n, const Double_t *momenta, Double_t *out)
-{
-   return HasOwnSum() && batch::OnLanes(*this, n, momenta, out);
-}
-
-Double_t LCMEEEH::GetMatrixElement2(Int_t *vHel)
-{
-   if (!IsGivenHelicities(vHel)) return 0.;
-   SetHelicities(vHel);
-   return DSigmaDX();
-}
-
-Double_t LCMEEEH::DSigmaDX()
-{
-   UpdateKinematics();
-   const EventFactors &k = Reuse(fFactors, 0, [&]() -> EventFactors {
-      Double_t betaf = Beta(fM[1] * fM[1] / fQ2EE, fM[2] * fM[2] / fQ2EE);
-      if (betaf <= 0.) return {};
-      Double_t betax = Beta(fM[0] * fM[0] / fQ2EEH, fQ2EE / fQ2EEH);
-      if (betax <= 0.) return {};
-      static const Double_t kFact = PhaseSpaceFactor(2);
-      return {kTRUE, fQ2EEH, BeamVelocity(fQ2EEH), kFact * betax * betaf, 1.};
-   });
-   if (!k.fInside) return 0.;
-
-   Complex_t amp = FullAmplitude();
-   if (GetPropagator()) amp = amp * GetHiggsPropagator(fM[0] * fM[0]);
-   return CrossSection(1., k.fS, k.fBetaE, Modulus2(amp), k.fDPhase);
-}
-
-Complex_t LCMEEEH::FullAmplitude()
-{
-   UpdateKinematics();
-   const hel::Scalar hs = OutgoingScalar(Plain(fP[0]));
-   const Double_t mz = fZBosonPtr->GetMass();
-   const Double_t gamz = fZBosonPtr->GetWidth();
-   const ChiralCouplings gze = ElectronZCouplings();
-   const Int_t he = fHelInitial[0], hp = fHelInitial[1], hf = fHelFinal[1], hfb = fHelFinal[2];
-   hel::Vector z1, z2, zs, zf;
-   if (fDiagrams & kZFusion) {
-      z1 = Reuse(fZ1, PairSlot(he, hf), [&] {
-         return PairCurrent(IncomingElectron(Plain(fK[0]), he), OutgoingFermion(Plain(fP[1]), fM[1], hf), gze, mz,
-                            gamz);
-      });
-      z2 = Reuse(fZ2, PairSlot(hfb, hp), [&] {
-         return PairCurrent(OutgoingAntiFermion(Plain(fP[2]), fM[2], hfb), IncomingPositron(Plain(fK[1]), hp), gze,
-                            mz, gamz);
-      });
-   }
-   if (fDiagrams & kHiggsStrahlung) {
-      zs = Reuse(fZs, PairSlot(he, hp), [&] {
-         return PairCurrent(IncomingElectron(Plain(fK[0]), he), IncomingPositron(Plain(fK[1]), hp), gze, mz, gamz);
-      });
-      zf = Reuse(fZf, PairSlot(hf, hfb), [&] {
-         return PairCurrent(OutgoingAntiFermion(Plain(fP[2]), fM[2], hfb), OutgoingFermion(Plain(fP[1]), fM[1], hf),
-                            gze, mz, gamz);
-      });
-   }
-   return OnHiggsVertex(iAnomalous, [&](auto general) { return Diagrams<general>(z1, z2, zs, zf, hs); });
-}
+MIRELTA_LCME_DESCRIBED(LCMEEEH)
 
 } // namespace lcme

@@ -16,24 +16,13 @@
 namespace lcme {
 
 class LCMEEEH : public LCMEBase {
-public:
+   MIRELTA_LCME_CLASS(LCMEEEH)
    LCMEEEH(const char *name, const char *title, Double_t massHiggs, Double_t polE, Double_t polP);
-   virtual ~LCMEEEH();
-   LCMEEEH(); // for ROOT I/O: unpolarised, no channel chosen, announces nothing
-   LCMEEEH(const LCMEEEH &me);
-   LCMEEEH &operator=(const LCMEEEH &me);
 
-   using LCMEBase::GetMatrixElement2;
-   using LCMEBase::SetMomentumFinal;
    Int_t GetNumberOfFinalStates() const override { return 3; }
    Int_t GetNumberOfHelicities() const override { return 2; }
 
-   Double_t GetMatrixElement2() override;
-   Double_t GetMatrixElement2(Int_t *vHel) override;
-   void     SetMomentumFinal(TLorentzVector *vLortz) override;
-
-   void     SetMass(Double_t m) { fMass = m; }
-   Double_t GetMass() const { return fMass; }
+   MIRELTA_LCME_HIGGS_SETTERS
    // The general vertex with couplings (a1 gZ mZ, a2/v, a3/v); (1, 0, 0) is
    // the Standard Model.
    void     SetAnomalous(Double_t a1, Double_t a2, Double_t a3)
@@ -54,8 +43,6 @@ public:
       fA3 = 0.;
       NewEvent();
    }
-   void     SetPropagator(Bool_t b) { fPropagator = b; }
-   Bool_t   GetPropagator() const { return fPropagator; }
 
    // The diagrams evaluated, an or of these (default kZFusion).
    enum EDiagrams {
@@ -78,20 +65,39 @@ public:
    }
 
    Double_t GetQ2EEH() const { return Derived(fQ2EEH); }
-   Double_t GetQ2EE() const { return Derived(fQ2EE); }
-   Double_t GetCosTheta() const { return Derived(fCosTheta); }
-   Double_t GetPhi() const { return Derived(fPhi); }
+   MIRELTA_LCME_FRAME_GETTERS(Q2EE, CosTheta, Phi)
    Double_t GetCosThetaF() const { return Derived(fCosThetaF); }
    Double_t GetPhiF() const { return Derived(fPhiF); }
 
-protected: // the evaluation and its state, for subclasses that replace the amplitude
+protected: // the description and the state, for subclasses that replace the amplitude
+   MIRELTA_LCME_DESCRIBED_MEMBERS;
    void      Initialize() override;
-   void      AfterReading() override;
-   void      ApplyParameters() override;
-   Double_t  DSigmaDX() override;
-   Complex_t FullAmplitude() override;
-   void      SetHelicities(Int_t *vHel) override;
-   void      DeriveKinematics(Int_t setter) override;
+
+   //--- the description: momenta (e-, e+, H)
+   HelicityLayout Helicities() const { return Layout(kAllBeamPairs, kPerCombination, {kLeptonPairAxis}); }
+   Int_t EventMomenta(hel::Momentum *p) const
+   {
+      p[0] = Plain(fLortzE1);
+      p[1] = Plain(fLortzE2);
+      p[2] = Plain(fLortzH);
+      return 3;
+   }
+   template <typename R>
+   TermFactors<R> Factors(const hel::MomentumT<R> *p) const;
+   template <Bool_t General, typename R, typename Visit>
+   void Amplitudes(const hel::MomentumT<R> *p, Visit &&visit) const;
+   Bool_t    GeneralHiggsVertex() const { return iAnomalous; }
+   Bool_t    HasLineShape() const { return fPropagator; }
+   Complex_t LineShaped(const Complex_t &amp, const hel::Momentum *p)
+   {
+      const Double_t mh = SignedMass(p[2]);
+      return amp * GetHiggsPropagator(mh * mh);
+   }
+   Bool_t Unchecked(const hel::Momentum *p, Int_t n, Double_t &value) const
+   {
+      const auto sum = [&](auto general) { return UncheckedSum<general>(p); };
+      return ExactUnchecked(p, n, {}, iAnomalous, {fA1, fA2, fA3}, sum, value);
+   }
    // The diagrams chosen, from the Z currents of the electron line (z1), the
    // positron line (z2), the beams (zs) and the final pair (zf): Z fusion,
    // and Higgs-strahlung with the relative minus sign of the odd
@@ -107,11 +113,19 @@ protected: // the evaluation and its state, for subclasses that replace the ampl
    // SumOnLanes with the Standard Model's Z-Z-H vertex or (General) the
    // general one.
    template <Bool_t General, typename R>
-   R HelicitySum(const hel::MomentumT<R> *p) const;
-   Bool_t    BatchOnLanes(Long64_t n, const Double_t *momenta, Double_t *out) override;
-   Bool_t    HasOwnSum() const; // GetMatrixElement2() is SumOnLanes
+   R HelicitySum(const hel::MomentumT<R> *p) const
+   {
+      return OwnSum<General>(*this, p);
+   }
    template <Bool_t General>
    Double_t  UncheckedSum(const hel::Momentum *p) const; // HelicitySum<General>(p), with plain complex products
+
+   // The owned boson entries, each with its name in reports.
+   template <typename F>
+   void Bosons(F &&f)
+   {
+      f(fZBosonPtr, "the Z entry");
+   }
 
    TLorentzVector fLortzE1;       // final electron
    TLorentzVector fLortzE2;       // final positron
@@ -136,13 +150,6 @@ protected: // the evaluation and its state, for subclasses that replace the ampl
    Bool_t         fPropagator;    // multiply by the Higgs line shape
    Int_t          fDiagrams;      // the diagrams evaluated (EDiagrams)
 
-   // Wave functions reused across the helicity sum of one event.
-   EventCache<EventFactors, 1> fFactors; //! velocity, flux and colour factors of the event
-   EventCache<hel::Vector, 4> fZ1; //! Z of the electron line by (e- in, e- out) helicities
-   EventCache<hel::Vector, 4> fZ2; //! Z of the positron line by (e+ out, e+ in) helicities
-   EventCache<hel::Vector, 4> fZs; //! s-channel Z by (e-, e+) helicities
-   EventCache<hel::Vector, 4> fZf; //! Z of the final pair by (e-, e+) helicities
-
    ClassDefOverride(LCMEEEH, 3) // Matrix Element for e+e- -> EEH process
 };
 
@@ -155,28 +162,30 @@ hel::ComplexOf<R> LCMEEEH::Diagrams(const hel::VectorT<R> &z1, const hel::Vector
    return ZZH<General>(z1, z2, hs) - ZZH<General>(zs, zf, hs);
 }
 
-// SumOverHelicities(kAllBeamPairs, kPerCombination, {kLeptonPairAxis}):
-// every beam pair with every final pair.
-template <Bool_t General, typename R>
-R LCMEEEH::HelicitySum(const hel::MomentumT<R> *p) const
+template <typename R>
+LCMEBase::TermFactors<R> LCMEEEH::Factors(const hel::MomentumT<R> *p) const
 {
    const hel::MomentumT<R> ee = p[0] + p[1];
    const R q2ee = ee.Mag2(), s = (ee + p[2]).Mag2(), mh = SignedMass(p[2]);
-   hel::MomentumT<R> k[2];
-   BeamMomenta(s, k);
-
-   // DSigmaDX's factors of the event: zero outside phase space.
    const R betaf = VelocityFactor(kM_e * kM_e / q2ee, kM_e * kM_e / q2ee);
    const R betax = VelocityFactor(mh * mh / s, q2ee / s);
-   const auto inside = (betaf > R(0.)) & (betax > R(0.));
+   const typename hel::Lanes<R>::Mask inside((betaf > R(0.)) & (betax > R(0.)));
    static const Double_t kFact = PhaseSpaceFactor(2);
-   const R dphase = kFact * betax * betaf, fx = FluxFactor(1., s, BeamVelocity(s));
+   return {inside, FluxFactor(1., s, BeamVelocity(s)), 1., kFact * betax * betaf};
+}
 
-   // The leptons by helicity slot; the Z currents of every pair of them.
+// Every beam pair with every final pair, from the Z currents of every pair
+// of leptons.
+template <Bool_t General, typename R, typename Visit>
+void LCMEEEH::Amplitudes(const hel::MomentumT<R> *p, Visit &&visit) const
+{
+   const R s = ((p[0] + p[1]) + p[2]).Mag2();
+   hel::MomentumT<R> k[2];
+   BeamMomenta(s, k);
    const Double_t mz = fZBosonPtr->GetMass(), gamz = fZBosonPtr->GetWidth();
    const ChiralCouplings gze = ElectronZCouplings();
    const hel::ScalarT<R> hs = OutgoingScalar(p[2]);
-   hel::FermionT<R> em[2], ep[2], e[2], eb[2];
+   hel::FermionT<R> em[2], ep[2], e[2], eb[2]; // by helicity slot
    BeamSpinors(k, em, ep);
    OutgoingFermions(p[0], R(kM_e), e);
    OutgoingAntiFermions(p[1], R(kM_e), eb);
@@ -190,23 +199,18 @@ R LCMEEEH::HelicitySum(const hel::MomentumT<R> *p) const
             zf[a][b] = PairCurrent(eb[b], e[a], gze, mz, gamz);  // (e-, e+) final
          }
       }
-   R sigma(0.);
    for (Int_t beams : kLeptonPairAxis.fValue) {
       Int_t hb[2];
       LeptonPairHelicities(beams, hb);
       const Int_t be = FermionSlot(hb[0]), bp = FermionSlot(hb[1]);
-      const Double_t weight = ElectronWeight(hb[0]) * PositronWeight(hb[1]);
       for (Int_t pair : kLeptonPairAxis.fValue) {
          Int_t hf[2];
          LeptonPairHelicities(pair, hf);
          const Int_t fe = FermionSlot(hf[0]), fp = FermionSlot(hf[1]);
-         const R value = InsideCrossSection(
-            inside, fx, [&] { return Modulus2(Diagrams<General>(z1[be][fe], z2[fp][bp], zs[be][bp], zf[fe][fp], hs)); },
-            dphase);
-         sigma = sigma + value * weight;
+         const Int_t vHel[2] = {beams, pair};
+         visit(vHel, Diagrams<General>(z1[be][fe], z2[fp][bp], zs[be][bp], zf[fe][fp], hs));
       }
    }
-   return sigma;
 }
 
 } // namespace lcme

@@ -18,39 +18,15 @@ LCMEEEZ::LCMEEEZ()
 
 LCMEEEZ::LCMEEEZ(const char *, const char *, Double_t polE, Double_t polP, Bool_t iNoDecay) : LCMEEEZ()
 {
-   SetBeamPol(polE, polP);
-   if (IsVerbose()) std::cout << "Init LCMEEEZ without Z decay" << std::endl;
+   Construct("Init LCMEEEZ without Z decay", polE, polP);
    fNoDecay = iNoDecay;
-   Initialize();
 }
 
-LCMEEEZ::~LCMEEEZ()
-{
-   delete fZBosonPtr;
-}
-
-MIRELTA_LCME_COPY_AND_STREAMER(LCMEEEZ)
-
-LCMEBase::DecayChoice LCMEEEZ::ZChoice(Int_t mode)
-{
-   return {fZBosonPtr, mode, "Z", "set Z decay mode to be ", fZDecayMode, fZModePtr, f3Ptr, f4Ptr};
-}
+MIRELTA_LCME_CLASS_IMP(LCMEEEZ)
 
 void LCMEEEZ::AfterReading()
 {
-   RestoreBoson(fZBosonPtr, "the Z entry");
    BindDecayChoices("lcme::LCMEEEZ", {ZChoice(fZDecayMode)});
-}
-
-void LCMEEEZ::ApplyParameters()
-{
-   RenewBoson(fZBosonPtr);
-   AfterReading();
-}
-
-void LCMEEEZ::Initialize()
-{
-   if (!fZBosonPtr) fZBosonPtr = NewBoson<GENPDTZBoson>();
 }
 
 void LCMEEEZ::SetZDecayMode(Int_t iDecayMode)

@@ -20,21 +20,15 @@
 namespace lcme {
 
 class LCMEEEZ : public LCMEBase {
+   MIRELTA_LCME_CLASS(LCMEEEZ)
+   MIRELTA_LCME_OWN_SUM_MEMBERS;
+
 public:
    LCMEEEZ(const char *name, const char *title, Double_t polE, Double_t polP, Bool_t iNoDecay);
-   virtual ~LCMEEEZ();
-   LCMEEEZ(); // for ROOT I/O: unpolarised, no channel chosen, announces nothing
-   LCMEEEZ(const LCMEEEZ &me);
-   LCMEEEZ &operator=(const LCMEEEZ &me);
 
-   using LCMEBase::GetMatrixElement2;
-   using LCMEBase::SetMomentumFinal;
    Int_t GetNumberOfFinalStates() const override { return 4; }
    Int_t GetNumberOfHelicities() const override { return 3; }
 
-   Double_t GetMatrixElement2() override;
-   Double_t GetMatrixElement2(Int_t *vHel) override;
-   void     SetMomentumFinal(TLorentzVector *vLortz) override;
    void     SetMomentumFinalNoDecay(TLorentzVector *vLortz);
    // The whole polarised sum of the event of final-state momenta p (slot
    // order of SetMomentumFinal, or of SetMomentumFinalNoDecay when the Z is
@@ -52,22 +46,13 @@ public:
    // Decay channel of the Z, 1 to 11 in the order of the Z decay table.
    void SetZDecayMode(Int_t iDecayMode);
 
-   Double_t GetQ2EEZ() const { return Derived(fQ2EEZ); }
-   Double_t GetCosTheta() const { return Derived(fCosTheta); }
-   Double_t GetPhi() const { return Derived(fPhi); }
-   Double_t GetQ2EE() const { return Derived(fQ2EE); }
-   Double_t GetCosThetaF() const { return Derived(fCosThetaF); }
-   Double_t GetPhiF() const { return Derived(fPhiF); }
+   MIRELTA_LCME_FRAME_GETTERS(Q2EEZ, CosTheta, Phi)
+   MIRELTA_LCME_FRAME_GETTERS(Q2EE, CosThetaF, PhiF)
 
 protected: // the evaluation and its state, for subclasses that replace the amplitude
-   void      Initialize() override;
    void      AfterReading() override;
-   void      ApplyParameters() override;
-   DecayChoice ZChoice(Int_t mode); // the Z channel, for choosing or rebuilding
-   Double_t  DSigmaDX() override;
-   Complex_t FullAmplitude() override;
-   void      SetHelicities(Int_t *vHel) override;
-   void      DeriveKinematics(Int_t setter) override;
+   // the Z channel, for choosing or rebuilding
+   DecayChoice ZChoice(Int_t mode) { return {fZBosonPtr, mode, "Z", "set Z decay mode to be ", fZDecayMode, fZModePtr, f3Ptr, f4Ptr}; }
    void      DeriveFromMomentumFinal();
    void      DeriveFromMomentumFinalNoDecay();
    void      SetHelicitiesNoDecay(Int_t *vHel);
@@ -78,12 +63,17 @@ protected: // the evaluation and its state, for subclasses that replace the ampl
                                      const hel::FermionBilinears<R> &emev, const hel::FermionBilinears<R> &emve,
                                      const hel::VectorT<R> &a1, const hel::VectorT<R> &z1, const hel::VectorT<R> &a2,
                                      const hel::VectorT<R> &z2, Double_t gae, const ChiralCouplings &gz);
-   Bool_t    BatchOnLanes(Long64_t n, const Double_t *momenta, Double_t *out) override;
-   Bool_t    HasOwnSum() const; // GetMatrixElement2() is OwnSum
    // The whole polarised sum of the event, from the kept momenta (SumOnLanes).
    Double_t  OwnSum() const;
    // The final-state momenta and masses the amplitude uses, and the beams.
    void SetFinalMomenta();
+
+   // The owned boson entries, each with its name in reports.
+   template <typename F>
+   void Bosons(F &&f)
+   {
+      f(fZBosonPtr, "the Z entry");
+   }
 
    TLorentzVector fLortzE1;       // final electron
    TLorentzVector fLortzE2;       // final positron

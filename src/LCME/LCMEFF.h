@@ -17,24 +17,14 @@
 namespace lcme {
 
 class LCMEFF : public LCMEBase {
-public:
+   MIRELTA_LCME_CLASS(LCMEFF)
    LCMEFF(const char *name, const char *title, Double_t polE, Double_t polP);
-   virtual ~LCMEFF();
-   LCMEFF(); // for ROOT I/O: unpolarised, no fermion chosen, announces nothing
-   LCMEFF(const LCMEFF &me);
-   LCMEFF &operator=(const LCMEFF &me);
 
-   using LCMEBase::GetMatrixElement2;
-   using LCMEBase::SetMomentumFinal;
    Int_t GetNumberOfFinalStates() const override { return 2; }
    // vHel[0] the beams (e- helicity; for Bhabha scattering the lepton-pair
    // index of both beams, -2 to 2), vHel[1] the fermion's, vHel[2] the
    // antifermion's helicity: massive fermions take all four combinations.
    Int_t GetNumberOfHelicities() const override { return 3; }
-
-   Double_t GetMatrixElement2() override;
-   Double_t GetMatrixElement2(Int_t *vHel) override;
-   void     SetMomentumFinal(TLorentzVector *vLortz) override;
 
    // The final fermion by its channel in the Z table, 1 to 11.
    void  SetFermion(Int_t zMode);
@@ -47,25 +37,42 @@ public:
    // event, or a pack of them), every wave function computed once: for the
    // batch evaluation, with the fermion chosen and no helicity terms recorded.
    template <typename R>
-   R SumOnLanes(const hel::MomentumT<R> *p) const;
+   R SumOnLanes(const hel::MomentumT<R> *p) const
+   {
+      return OwnSum<kFALSE>(*this, p);
+   }
 
-   Double_t GetQ2FF() const { return Derived(fQ2FF); }
-   Double_t GetCosTheta() const { return Derived(fCosTheta); }
-   Double_t GetPhi() const { return Derived(fPhi); }
+   MIRELTA_LCME_FRAME_GETTERS(Q2FF, CosTheta, Phi)
 
-protected: // the evaluation and its state, for subclasses that replace the amplitude
+protected: // the description and the state, for subclasses that replace the amplitude
+   MIRELTA_LCME_DESCRIBED_MEMBERS;
    static const Int_t kNuEMode = 1;     // nu_e in the Z table
    static const Int_t kElectronMode = 4; // e in the Z table
-   void      Initialize() override;
    void      AfterReading() override;
-   void      ApplyParameters() override;
-   DecayChoice FermionChoice(Int_t mode); // the final fermion, for choosing or rebuilding
-   Double_t  DSigmaDX() override;
-   Complex_t FullAmplitude() override;
-   void      SetHelicities(Int_t *vHel) override;
-   void      DeriveKinematics(Int_t setter) override;
-   Bool_t    BatchOnLanes(Long64_t n, const Double_t *momenta, Double_t *out) override;
-   Bool_t    HasOwnSum() const; // GetMatrixElement2() is SumOnLanes
+   // the final fermion, for choosing or rebuilding
+   DecayChoice FermionChoice(Int_t mode) { return {fZBosonPtr, mode, "f", "set the final fermion to Z channel ", fZDecayMode, fZModePtr, f3Ptr, f4Ptr}; }
+
+   //--- the description: momenta (f, fbar)
+   HelicityLayout Helicities() const
+   {
+      return Layout(IsBhabha() ? kAllBeamPairs : kAnnihilation, kGroupedByBeams, {kFermionAxis, kFermionAxis});
+   }
+   Int_t EventMomenta(hel::Momentum *p) const
+   {
+      p[0] = Plain(fLortzF);
+      p[1] = Plain(fLortzFb);
+      return 2;
+   }
+   template <typename R>
+   TermFactors<R> Factors(const hel::MomentumT<R> *p) const;
+   template <Bool_t General, typename R, typename Visit>
+   void Amplitudes(const hel::MomentumT<R> *p, Visit &&visit) const;
+   Bool_t      HasChannels() const { return f3Ptr; }
+   const char *ChannelSetter() const { return "SetFermion"; }
+   Bool_t      Unchecked(const hel::Momentum *p, Int_t n, Double_t &value) const
+   {
+      return ExactUnchecked(p, n, {}, [&] { return UncheckedSum(p); }, value);
+   }
    Double_t  UncheckedSum(const hel::Momentum *p) const; // SumOnLanes(p), with plain complex products
    // The amplitude of the beams em, ep (with their photon and Z currents
    // `beams`) into the fermion f and the antifermion fb.
@@ -77,6 +84,14 @@ protected: // the evaluation and its state, for subclasses that replace the ampl
    PhotonZCurrents<R> BeamCurrents(const hel::FermionT<R> &em, const hel::FermionT<R> &ep) const
    {
       return LCMEBase::BeamCurrents(em, ep, fZBosonPtr->GetMass(), fZBosonPtr->GetWidth());
+   }
+
+   // The owned boson entries, each with its name in reports.
+   template <typename F>
+   void Bosons(F &&f)
+   {
+      f(fZBosonPtr, "the Z entry");
+      f(fWBosonPtr, "the W entry");
    }
 
    TLorentzVector fLortzF;        // fermion
@@ -120,48 +135,36 @@ hel::ComplexOf<R> LCMEFF::Amplitude(const PhotonZCurrents<R> &beams, const hel::
    return s;
 }
 
-// SumOverHelicities(kAnnihilation, or kAllBeamPairs for Bhabha scattering,
-// kGroupedByBeams, {kFermionAxis, kFermionAxis}).
 template <typename R>
-R LCMEFF::SumOnLanes(const hel::MomentumT<R> *p) const
+LCMEBase::TermFactors<R> LCMEFF::Factors(const hel::MomentumT<R> *p) const
+{
+   const R s = (p[0] + p[1]).Mag2();
+   const R m[2] = {SignedMass(p[0]), SignedMass(p[1])};
+   const R beta = PairVelocity(m, s);
+   static const Double_t kFact = PhaseSpaceFactor(1);
+   return {beta > R(0.), FluxFactor(1., s, BeamVelocity(s)), f3Ptr->GetColor(), kFact * beta};
+}
+
+// Every beam pair (for Bhabha scattering all four), then the fermion's and
+// the antifermion's helicity.
+template <Bool_t, typename R, typename Visit>
+void LCMEFF::Amplitudes(const hel::MomentumT<R> *p, Visit &&visit) const
 {
    const R s = (p[0] + p[1]).Mag2();
    const R m[2] = {SignedMass(p[0]), SignedMass(p[1])};
    hel::MomentumT<R> k[2];
    BeamMomenta(s, k);
-
-   // DSigmaDX's factors of the event: zero outside phase space.
-   const R beta = PairVelocity(m, s);
-   const auto inside = beta > R(0.);
-   static const Double_t kFact = PhaseSpaceFactor(1);
-   const R dphase = kFact * beta, fx = FluxFactor(1., s, BeamVelocity(s));
-   const Double_t color = f3Ptr->GetColor();
-
    hel::FermionT<R> f[2], fb[2]; // by helicity slot
    OutgoingFermions(p[0], m[0], f);
    OutgoingAntiFermions(p[1], m[1], fb);
-   auto group = [&](const hel::FermionT<R> &em, const hel::FermionT<R> &ep) {
+   ForEachBeam(Helicities().fBeams, k, [&](Int_t b, const hel::FermionT<R> &em, const hel::FermionT<R> &ep) {
       const PhotonZCurrents<R> beams = BeamCurrents(em, ep);
-      R sum(0.);
       for (Int_t i = 0; i < 2; ++i)
          for (Int_t j = 0; j < 2; ++j) {
-            const R amp2 = Modulus2(Amplitude(beams, em, ep, f[i], fb[j]));
-            const R value = TermValue(inside, fx, amp2, color, dphase);
-            sum = sum + value;
+            const Int_t vHel[3] = {b, kFermionAxis.fValue[i], kFermionAxis.fValue[j]};
+            visit(vHel, Amplitude(beams, em, ep, f[i], fb[j]));
          }
-      return sum;
-   };
-   if (!IsBhabha()) return SumGroupedByBeams(k, group);
-   hel::FermionT<R> em[2], ep[2]; // by helicity slot
-   BeamSpinors(k, em, ep);
-   R sigma(0.);
-   for (Int_t pair : kLeptonPairAxis.fValue) {
-      Int_t hel[2];
-      LeptonPairHelicities(pair, hel);
-      sigma = sigma + group(em[FermionSlot(hel[0])], ep[FermionSlot(hel[1])]) * ElectronWeight(hel[0]) *
-                         PositronWeight(hel[1]);
-   }
-   return sigma;
+   });
 }
 
 } // namespace lcme

@@ -20,16 +20,9 @@ LCMENNH::LCMENNH()
 
 LCMENNH::LCMENNH(const char *, const char *, Double_t massHiggs, Double_t polE, Double_t polP) : LCMENNH()
 {
-   SetBeamPol(polE, polP);
-   if (IsVerbose()) std::cout << "Init LCMENNH " << std::endl;
+   Construct("Init LCMENNH ", polE, polP);
    SetMass(massHiggs);
    Initialize();
-}
-
-LCMENNH::~LCMENNH()
-{
-   delete fWBosonPtr;
-   delete fZBosonPtr;
 }
 
 void LCMENNH::SetDiagrams(Int_t diagrams)
@@ -47,28 +40,19 @@ void LCMENNH::SetNeutrinoFlavours(Int_t n)
    fFlavours = n;
 }
 
-MIRELTA_LCME_COPY_AND_STREAMER(LCMENNH)
+MIRELTA_LCME_CLASS_IMP(LCMENNH)
+MIRELTA_LCME_OWN_SUM_BATCH(LCMENNH)
 
 void LCMENNH::AfterReading()
 {
-   RestoreBoson(fWBosonPtr, "the W entry");
-   RestoreBoson(fZBosonPtr, "the Z entry", {fWBosonPtr});
    if (fFlavours != 1 && fFlavours != 3) {
       ReportDamage("the number of neutrino flavours");
       fFlavours = 1;
    }
 }
 
-void LCMENNH::ApplyParameters()
-{
-   RenewBoson(fWBosonPtr);
-   RenewBoson(fZBosonPtr);
-   AfterReading();
-}
-
 void LCMENNH::Initialize()
 {
-   if (!fWBosonPtr) fWBosonPtr = NewBoson<GENPDTWBoson>();
    if (IsVerbose()) fWBosonPtr->DebugPrint("");
 }
 
@@ -127,11 +111,6 @@ Double_t LCMENNH::GetMatrixElement2()
 Bool_t LCMENNH::HasOwnSum() const
 {
    return IsExactly(*this) && !fPropagator && !IsRecordingTerms();
-}
-
-Bool_t LCMENNH::BatchOnLanes(Long64_t n, const Double_t *momenta, Double_t *out)
-{
-   return HasOwnSum() && batch::OnLanes(*this, n, momenta, out);
 }
 
 // vHel[1] is the neutrino helicity; only -1 couples. With three flavours,

@@ -18,28 +18,18 @@
 namespace lcme {
 
 class LCMENNH : public LCMEBase {
+   MIRELTA_LCME_CLASS(LCMENNH)
+   MIRELTA_LCME_OWN_SUM_MEMBERS;
+
 public:
    LCMENNH(const char *name, const char *title, Double_t massHiggs, Double_t polE, Double_t polP);
-   virtual ~LCMENNH();
-   LCMENNH(); // for ROOT I/O: unpolarised, no channel chosen, announces nothing
-   LCMENNH(const LCMENNH &me);
-   LCMENNH &operator=(const LCMENNH &me);
 
-   using LCMEBase::GetMatrixElement2;
-   using LCMEBase::SetMomentumFinal;
    Int_t GetNumberOfFinalStates() const override { return 3; }
    // vHel[0] electron, vHel[1] neutrino helicity; with three flavours,
    // vHel[2] the neutrino's generation (1 nu_e, 2 nu_mu, 3 nu_tau).
    Int_t GetNumberOfHelicities() const override { return fFlavours == 3 ? 3 : 2; }
 
-   Double_t GetMatrixElement2() override;
-   Double_t GetMatrixElement2(Int_t *vHel) override;
-   void     SetMomentumFinal(TLorentzVector *vLortz) override;
-
-   void     SetMass(Double_t m) { fMass = m; }
-   Double_t GetMass() const { return fMass; }
-   void     SetPropagator(Bool_t b) { fPropagator = b; }
-   Bool_t   GetPropagator() const { return fPropagator; }
+   MIRELTA_LCME_HIGGS_SETTERS
    // The general W-W-H vertex of the W fusion, in the form of the general
    // Z-Z-H vertex of ZH and EEH: couplings (a1 gW mW, a2/v, a3/v); (1, 0, 0)
    // is the Standard Model, to the bit.
@@ -70,24 +60,15 @@ public:
    }
 
    Double_t GetQ2NNH() const { return Derived(fQ2NNH); }
-   Double_t GetQ2NN() const { return Derived(fQ2NN); }
-   Double_t GetCosTheta() const { return Derived(fCosTheta); }
-   Double_t GetPhi() const { return Derived(fPhi); }
+   MIRELTA_LCME_FRAME_GETTERS(Q2NN, CosTheta, Phi)
    Double_t GetCosThetaF() const { return Derived(fCosThetaF); }
    Double_t GetPhiF() const { return Derived(fPhiF); }
 
 protected: // the evaluation and its state, for subclasses that replace the amplitude
    void      Initialize() override;
    void      AfterReading() override;
-   void      ApplyParameters() override;
-   Double_t  DSigmaDX() override;
-   Complex_t FullAmplitude() override;
-   void      SetHelicities(Int_t *vHel) override;
-   void      DeriveKinematics(Int_t setter) override;
    Complex_t AmpEEtoNNH(const hel::Vector &w1, const hel::Vector &w2, const hel::Scalar &hs);
    Complex_t HiggsStrahlung(const hel::Scalar &hs);
-   Bool_t    BatchOnLanes(Long64_t n, const Double_t *momenta, Double_t *out) override;
-   Bool_t    HasOwnSum() const; // GetMatrixElement2() is SumOnLanes
    template <Bool_t General>
    Double_t  UncheckedSum(const hel::Momentum *p) const; // HelicitySum<General>(p), with plain complex products
    // SumOnLanes with the Standard Model's W-W-H vertex or (General) the
@@ -126,6 +107,14 @@ protected: // the evaluation and its state, for subclasses that replace the ampl
    {
       if (fDiagrams & kHiggsStrahlung) return -strahlung();
       return hel::ComplexOf<R>(0.);
+   }
+
+   // The owned boson entries, each with its name in reports.
+   template <typename F>
+   void Bosons(F &&f)
+   {
+      f(fWBosonPtr, "the W entry");
+      f(fZBosonPtr, "the Z entry");
    }
 
    TLorentzVector fLortzN1;       // neutrino

@@ -20,16 +20,9 @@ LCMENNHH::LCMENNHH()
 
 LCMENNHH::LCMENNHH(const char *, const char *, Double_t massHiggs, Double_t polE, Double_t polP) : LCMENNHH()
 {
-   SetBeamPol(polE, polP);
-   if (IsVerbose()) std::cout << "Init LCMENNHH " << std::endl;
+   Construct("Init LCMENNHH ", polE, polP);
    SetMass(massHiggs);
    Initialize();
-}
-
-LCMENNHH::~LCMENNHH()
-{
-   delete fWBosonPtr;
-   delete fZBosonPtr;
 }
 
 void LCMENNHH::SetDiagrams(Int_t diagrams)
@@ -37,25 +30,17 @@ void LCMENNHH::SetDiagrams(Int_t diagrams)
    SelectDiagrams(fDiagrams, diagrams, kComplete, "lcme::LCMENNHH::SetDiagrams", "1 W fusion, 2 double Higgs-strahlung, 3 both");
 }
 
-MIRELTA_LCME_COPY_AND_STREAMER(LCMENNHH)
-
-void LCMENNHH::AfterReading()
-{
-   RestoreBoson(fWBosonPtr, "the W entry");
-   RestoreBoson(fZBosonPtr, "the Z entry", {fWBosonPtr});
-}
+MIRELTA_LCME_CLASS_IMP(LCMENNHH)
+MIRELTA_LCME_OWN_SUM_BATCH(LCMENNHH)
 
 void LCMENNHH::ApplyParameters()
 {
    SetMass(fParameters.MH()); // the mass of the Higgs self-coupling
-   RenewBoson(fWBosonPtr);
-   RenewBoson(fZBosonPtr);
-   AfterReading();
+   LCMEBase::ApplyParameters();
 }
 
 void LCMENNHH::Initialize()
 {
-   if (!fWBosonPtr) fWBosonPtr = NewBoson<GENPDTWBoson>();
    if (IsVerbose()) fWBosonPtr->DebugPrint("");
 }
 
@@ -116,11 +101,6 @@ Double_t LCMENNHH::GetMatrixElement2()
 Bool_t LCMENNHH::HasOwnSum() const
 {
    return IsExactly(*this) && !fPropagator && !IsRecordingTerms();
-}
-
-Bool_t LCMENNHH::BatchOnLanes(Long64_t n, const Double_t *momenta, Double_t *out)
-{
-   return HasOwnSum() && batch::OnLanes(*this, n, momenta, out);
 }
 
 // vHel[1] is the neutrino helicity; only -1 couples.

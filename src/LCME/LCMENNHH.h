@@ -14,15 +14,12 @@
 namespace lcme {
 
 class LCMENNHH : public LCMEBase {
+   MIRELTA_LCME_CLASS(LCMENNHH)
+   MIRELTA_LCME_OWN_SUM_MEMBERS;
+
 public:
    LCMENNHH(const char *name, const char *title, Double_t massHiggs, Double_t polE, Double_t polP);
-   virtual ~LCMENNHH();
-   LCMENNHH(); // for ROOT I/O: unpolarised, no channel chosen, announces nothing
-   LCMENNHH(const LCMENNHH &me);
-   LCMENNHH &operator=(const LCMENNHH &me);
 
-   using LCMEBase::GetMatrixElement2;
-   using LCMEBase::SetMomentumFinal;
    Int_t GetNumberOfFinalStates() const override { return 4; }
 
    // The polarised |M|^2 of GetMatrixElement2() from the final-state momenta
@@ -38,15 +35,8 @@ public:
    }
    Int_t GetNumberOfHelicities() const override { return 2; }
 
-   Double_t GetMatrixElement2() override;
-   Double_t GetMatrixElement2(Int_t *vHel) override;
-   void     SetMomentumFinal(TLorentzVector *vLortz) override;
-
    // The Higgs mass of the triple coupling and of the internal Higgs line.
-   void     SetMass(Double_t m) { fMass = m; }
-   Double_t GetMass() const { return fMass; }
-   void     SetPropagator(Bool_t b) { fPropagator = b; }
-   Bool_t   GetPropagator() const { return fPropagator; }
+   MIRELTA_LCME_HIGGS_SETTERS
    // The general W-W-H vertex at every W-W-H vertex of the W fusion (the
    // triple-Higgs diagram and both vertices of the W exchange), as in
    // LCMENNH: couplings (a1 gW mW, a2/v, a3/v); (1, 0, 0) is the Standard
@@ -64,9 +54,7 @@ public:
 
    Double_t GetQ2NNHH() const { return Derived(fQ2NNHH); }
    Double_t GetQ2NN() const { return Derived(fQ2NN); }
-   Double_t GetQ2HH() const { return Derived(fQ2HH); }
-   Double_t GetCosTheta() const { return Derived(fCosTheta); }
-   Double_t GetPhi() const { return Derived(fPhi); }
+   MIRELTA_LCME_FRAME_GETTERS(Q2HH, CosTheta, Phi)
    Double_t GetCosThetaF() const { return Derived(fCosThetaF); }
    Double_t GetPhiF() const { return Derived(fPhiF); }
    Double_t GetCosThetaH() const { return Derived(fCosThetaH); }
@@ -74,17 +62,10 @@ public:
 
 protected: // the evaluation and its state, for subclasses that replace the amplitude
    void      Initialize() override;
-   void      AfterReading() override;
    void      ApplyParameters() override;
-   Double_t  DSigmaDX() override;
-   Complex_t FullAmplitude() override;
-   void      SetHelicities(Int_t *vHel) override;
-   void      DeriveKinematics(Int_t setter) override;
    Complex_t AmpEEtoNNHH(const hel::Vector &w1, const hel::Vector &w2, const hel::Scalar &h1, const hel::Scalar &h2,
                          Int_t slot1);
    Complex_t DoubleHiggsStrahlung(const hel::Scalar &h1, const hel::Scalar &h2);
-   Bool_t    BatchOnLanes(Long64_t n, const Double_t *momenta, Double_t *out) override;
-   Bool_t    HasOwnSum() const; // GetMatrixElement2() is SumOnLanes
    template <Bool_t General>
    Double_t  UncheckedSum(const hel::Momentum *p) const; // HelicitySum<General>(p), with plain complex products
    // SumOnLanes with the Standard Model's W-W-H vertex or (General) the
@@ -130,6 +111,14 @@ protected: // the evaluation and its state, for subclasses that replace the ampl
       if (fDiagrams == kDoubleHiggsStrahlung) return -strahlung();
       if (fDiagrams == kWFusion) return wfusion();
       return wfusion() - strahlung();
+   }
+
+   // The owned boson entries, each with its name in reports.
+   template <typename F>
+   void Bosons(F &&f)
+   {
+      f(fWBosonPtr, "the W entry");
+      f(fZBosonPtr, "the Z entry");
    }
 
    TLorentzVector fLortzN1;       // neutrino

@@ -26,51 +26,15 @@ LCMETT::LCMETT()
 
 LCMETT::LCMETT(const char *, const char *, Double_t polE, Double_t polP) : LCMETT()
 {
-   SetBeamPol(polE, polP);
-   if (IsVerbose()) std::cout << "Init LCMETT" << std::endl;
-   Initialize();
+   Construct("Init LCMETT", polE, polP);
 }
 
-LCMETT::~LCMETT()
-{
-   delete fWpBosonPtr;
-   delete fWmBosonPtr;
-   delete fZBosonPtr;
-}
-
-MIRELTA_LCME_COPY_AND_STREAMER(LCMETT)
-
-LCMEBase::DecayChoice LCMETT::WpChoice(Int_t mode)
-{
-   return {fWpBosonPtr, mode, "W+", "set W+ decay mode to be ", fWpDecayMode, fWpModePtr, f1Ptr, f2Ptr};
-}
-
-LCMEBase::DecayChoice LCMETT::WmChoice(Int_t mode)
-{
-   return {fWmBosonPtr, mode, "W-", "set W- decay mode to be ", fWmDecayMode, fWmModePtr, f3Ptr, f4Ptr};
-}
+MIRELTA_LCME_CLASS_IMP(LCMETT)
+MIRELTA_LCME_OWN_SUM_BATCH(LCMETT)
 
 void LCMETT::AfterReading()
 {
-   RestoreBoson(fWpBosonPtr, "the W+ entry");
-   RestoreBoson(fWmBosonPtr, "the W- entry", {fWpBosonPtr});
-   RestoreBoson(fZBosonPtr, "the Z entry", {fWpBosonPtr, fWmBosonPtr});
    BindDecayChoices("lcme::LCMETT", {WpChoice(fWpDecayMode), WmChoice(fWmDecayMode)});
-}
-
-void LCMETT::ApplyParameters()
-{
-   RenewBoson(fWpBosonPtr);
-   RenewBoson(fWmBosonPtr);
-   RenewBoson(fZBosonPtr);
-   AfterReading();
-}
-
-void LCMETT::Initialize()
-{
-   if (!fWpBosonPtr) fWpBosonPtr = NewBoson<GENPDTWBoson>();
-   if (!fWmBosonPtr) fWmBosonPtr = NewBoson<GENPDTWBoson>();
-   if (!fZBosonPtr) fZBosonPtr = NewBoson<GENPDTZBoson>();
 }
 
 void LCMETT::SetWDecayMode(Int_t iDecayModeWp, Int_t iDecayModeWm)
@@ -222,11 +186,6 @@ Complex_t LCMETT::FullAmplitude()
 Bool_t LCMETT::HasOwnSum() const
 {
    return IsExactly(*this) && !fNoDecay && f1Ptr && f3Ptr && !IsRecordingTerms();
-}
-
-Bool_t LCMETT::BatchOnLanes(Long64_t n, const Double_t *momenta, Double_t *out)
-{
-   return HasOwnSum() && batch::OnLanes(*this, n, momenta, out);
 }
 
 } // namespace lcme

@@ -21,24 +21,17 @@
 namespace lcme {
 
 class LCMETT : public LCMEBase {
+   MIRELTA_LCME_CLASS(LCMETT)
+   MIRELTA_LCME_OWN_SUM_MEMBERS;
+
 public:
    LCMETT(const char *name, const char *title, Double_t polE, Double_t polP);
-   virtual ~LCMETT();
-   LCMETT(); // for ROOT I/O: unpolarised, no channel chosen, announces nothing
-   LCMETT(const LCMETT &me);
-   LCMETT &operator=(const LCMETT &me);
 
-   using LCMEBase::GetMatrixElement2;
-   using LCMEBase::SetMomentumFinal;
    Int_t GetNumberOfFinalStates() const override { return fNoDecay ? 2 : 6; }
    // vHel[0] the electron; vHel[1] and vHel[2] the helicities of the b and
    // the bbar, or undecayed those of the t and the tbar. The W daughters
    // are left-handed fermions and right-handed antifermions.
    Int_t GetNumberOfHelicities() const override { return 3; }
-
-   Double_t GetMatrixElement2() override;
-   Double_t GetMatrixElement2(Int_t *vHel) override;
-   void     SetMomentumFinal(TLorentzVector *vLortz) override;
 
    // Decay channels of the W+ (of the top) and the W- (of the antitop), 1 to
    // 9 in the order of the W table.
@@ -76,15 +69,11 @@ public:
 protected: // the evaluation and its state, for subclasses that replace the amplitude
    static const Double_t kTopCharge;
    static const Double_t kTopIsospin;
-   void      Initialize() override;
    void      AfterReading() override;
-   void      ApplyParameters() override;
-   DecayChoice WpChoice(Int_t mode); // the W+ channel, for choosing or rebuilding
-   DecayChoice WmChoice(Int_t mode); // the W- channel, for choosing or rebuilding
-   Double_t  DSigmaDX() override;
-   Complex_t FullAmplitude() override;
-   void      SetHelicities(Int_t *vHel) override;
-   void      DeriveKinematics(Int_t setter) override;
+   // the W+ channel, for choosing or rebuilding
+   DecayChoice WpChoice(Int_t mode) { return {fWpBosonPtr, mode, "W+", "set W+ decay mode to be ", fWpDecayMode, fWpModePtr, f1Ptr, f2Ptr}; }
+   // the W- channel, for choosing or rebuilding
+   DecayChoice WmChoice(Int_t mode) { return {fWmBosonPtr, mode, "W-", "set W- decay mode to be ", fWmDecayMode, fWmModePtr, f3Ptr, f4Ptr}; }
    static const Double_t kQuarkColors; // the top pair's colour factor, with no QCD correction
    // The colour factor of the W decays, with their quark mixing.
    Double_t  DecayColor() const;
@@ -119,9 +108,16 @@ protected: // the evaluation and its state, for subclasses that replace the ampl
    {
       return ClosePhotonAndZ(beams, tb, t, kTopCharge, ZCouplings(kTopCharge, kTopIsospin));
    }
-   Bool_t    BatchOnLanes(Long64_t n, const Double_t *momenta, Double_t *out) override;
-   Bool_t    HasOwnSum() const; // GetMatrixElement2() is SumOnLanes
    Double_t  UncheckedSum(const hel::Momentum *p) const; // SumOnLanes(p), with plain complex products
+
+   // The owned boson entries, each with its name in reports.
+   template <typename F>
+   void Bosons(F &&f)
+   {
+      f(fWpBosonPtr, "the W+ entry");
+      f(fWmBosonPtr, "the W- entry");
+      f(fZBosonPtr, "the Z entry");
+   }
 
    TLorentzVector fLortzT;        // t
    TLorentzVector fLortzTb;       // tbar

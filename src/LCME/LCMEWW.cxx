@@ -21,51 +21,15 @@ LCMEWW::LCMEWW()
 
 LCMEWW::LCMEWW(const char *, const char *, Double_t polE, Double_t polP, Int_t) : LCMEWW()
 {
-   SetBeamPol(polE, polP);
-   if (IsVerbose()) std::cout << "Init LCMEWW" << std::endl;
-   Initialize();
+   Construct("Init LCMEWW", polE, polP);
 }
 
-LCMEWW::~LCMEWW()
-{
-   delete fWmBosonPtr;
-   delete fWpBosonPtr;
-   delete fZBosonPtr;
-}
-
-MIRELTA_LCME_COPY_AND_STREAMER(LCMEWW)
-
-LCMEBase::DecayChoice LCMEWW::WmChoice(Int_t mode)
-{
-   return {fWmBosonPtr, mode, "W-", "set W- decay mode to be ", fWmDecayMode, fWmModePtr, f1Ptr, f2Ptr};
-}
-
-LCMEBase::DecayChoice LCMEWW::WpChoice(Int_t mode)
-{
-   return {fWpBosonPtr, mode, "W+", "set W+ decay mode to be ", fWpDecayMode, fWpModePtr, f3Ptr, f4Ptr};
-}
+MIRELTA_LCME_CLASS_IMP(LCMEWW)
+MIRELTA_LCME_OWN_SUM_BATCH(LCMEWW)
 
 void LCMEWW::AfterReading()
 {
-   RestoreBoson(fWmBosonPtr, "the W- entry");
-   RestoreBoson(fWpBosonPtr, "the W+ entry", {fWmBosonPtr});
-   RestoreBoson(fZBosonPtr, "the Z entry", {fWmBosonPtr, fWpBosonPtr});
    BindDecayChoices("lcme::LCMEWW", {WmChoice(fWmDecayMode), WpChoice(fWpDecayMode)});
-}
-
-void LCMEWW::ApplyParameters()
-{
-   RenewBoson(fWmBosonPtr);
-   RenewBoson(fWpBosonPtr);
-   RenewBoson(fZBosonPtr);
-   AfterReading();
-}
-
-void LCMEWW::Initialize()
-{
-   if (!fWmBosonPtr) fWmBosonPtr = NewBoson<GENPDTWBoson>();
-   if (!fWpBosonPtr) fWpBosonPtr = NewBoson<GENPDTWBoson>();
-   if (!fZBosonPtr) fZBosonPtr = NewBoson<GENPDTZBoson>();
 }
 
 void LCMEWW::SetWDecayMode(Int_t iDecayMode1, Int_t iDecayMode2)
@@ -159,11 +123,6 @@ Double_t LCMEWW::GetMatrixElement2()
 Bool_t LCMEWW::HasOwnSum() const
 {
    return IsExactly(*this) && !fNoDecay && f1Ptr && f3Ptr && !IsRecordingTerms() && HasStandardCouplings();
-}
-
-Bool_t LCMEWW::BatchOnLanes(Long64_t n, const Double_t *momenta, Double_t *out)
-{
-   return HasOwnSum() && batch::OnLanes(*this, n, momenta, out);
 }
 
 Double_t LCMEWW::GetMatrixElement2(Int_t *vHel)

@@ -17,22 +17,15 @@
 namespace lcme {
 
 class LCMEWW : public LCMEBase {
+   MIRELTA_LCME_CLASS(LCMEWW)
+   MIRELTA_LCME_OWN_SUM_MEMBERS;
+
 public:
    LCMEWW(const char *name, const char *title, Double_t polE, Double_t polP, Int_t iNoDecay);
-   virtual ~LCMEWW();
-   LCMEWW(); // for ROOT I/O: unpolarised, no channel chosen, announces nothing
-   LCMEWW(const LCMEWW &me);
-   LCMEWW &operator=(const LCMEWW &me);
 
-   using LCMEBase::GetMatrixElement2;
-   using LCMEBase::SetMomentumFinal;
    Int_t GetNumberOfFinalStates() const override { return fNoDecay ? 2 : 4; }
    // vHel[0] electron; undecayed, vHel[1] and vHel[2] the W- and W+ helicities.
    Int_t GetNumberOfHelicities() const override { return fNoDecay ? 3 : 1; }
-
-   Double_t GetMatrixElement2() override;
-   Double_t GetMatrixElement2(Int_t *vHel) override;
-   void     SetMomentumFinal(TLorentzVector *vLortz) override;
 
    // Decay channels of the W- and the W+, 1 to 9 in the order of the W table.
    void SetWDecayMode(Int_t iDecayMode1, Int_t iDecayMode2);
@@ -55,26 +48,16 @@ public:
    template <typename R>
    R SumOnLanes(const hel::MomentumT<R> *p) const;
 
-   Double_t GetQ2WW() const { return Derived(fQ2WW); }
-   Double_t GetCosTheta() const { return Derived(fCosTheta); }
-   Double_t GetPhi() const { return Derived(fPhi); }
-   Double_t GetQ2Wm() const { return Derived(fQ2Wm); }
-   Double_t GetCosThetaWmF() const { return Derived(fCosThetaWmF); }
-   Double_t GetPhiWmF() const { return Derived(fPhiWmF); }
-   Double_t GetQ2Wp() const { return Derived(fQ2Wp); }
-   Double_t GetCosThetaWpF() const { return Derived(fCosThetaWpF); }
-   Double_t GetPhiWpF() const { return Derived(fPhiWpF); }
+   MIRELTA_LCME_FRAME_GETTERS(Q2WW, CosTheta, Phi)
+   MIRELTA_LCME_FRAME_GETTERS(Q2Wm, CosThetaWmF, PhiWmF)
+   MIRELTA_LCME_FRAME_GETTERS(Q2Wp, CosThetaWpF, PhiWpF)
 
 protected: // the evaluation and its state, for subclasses that replace the amplitude
-   void      Initialize() override;
    void      AfterReading() override;
-   void      ApplyParameters() override;
-   DecayChoice WmChoice(Int_t mode); // the W- channel, for choosing or rebuilding
-   DecayChoice WpChoice(Int_t mode); // the W+ channel, for choosing or rebuilding
-   Double_t  DSigmaDX() override;
-   Complex_t FullAmplitude() override;
-   void      SetHelicities(Int_t *vHel) override;
-   void      DeriveKinematics(Int_t setter) override;
+   // the W- channel, for choosing or rebuilding
+   DecayChoice WmChoice(Int_t mode) { return {fWmBosonPtr, mode, "W-", "set W- decay mode to be ", fWmDecayMode, fWmModePtr, f1Ptr, f2Ptr}; }
+   // the W+ channel, for choosing or rebuilding
+   DecayChoice WpChoice(Int_t mode) { return {fWpBosonPtr, mode, "W+", "set W+ decay mode to be ", fWpDecayMode, fWpModePtr, f3Ptr, f4Ptr}; }
    Complex_t AmpEEtoWW(const hel::Fermion &em, const hel::Fermion &ep, const hel::Vector &wm,
                        const hel::Vector &wp) const;
    // The two diagrams, for the W currents w.wm, w.wp.
@@ -93,9 +76,16 @@ protected: // the evaluation and its state, for subclasses that replace the ampl
    hel::detail::PhotonZPropagators<R> SChannel(const hel::FermionT<R> &em, const hel::FermionT<R> &ep) const;
    template <typename R>
    static hel::detail::OffShellLine<R> TChannel(const hel::FermionT<R> &em, const hel::VectorT<R> &wm);
-   Bool_t    BatchOnLanes(Long64_t n, const Double_t *momenta, Double_t *out) override;
-   Bool_t    HasOwnSum() const; // GetMatrixElement2() is SumOnLanes
    Double_t  UncheckedSum(const hel::Momentum *p) const; // SumOnLanes(p), with plain complex products
+
+   // The owned boson entries, each with its name in reports.
+   template <typename F>
+   void Bosons(F &&f)
+   {
+      f(fWmBosonPtr, "the W- entry");
+      f(fWpBosonPtr, "the W+ entry");
+      f(fZBosonPtr, "the Z entry");
+   }
 
    TLorentzVector fLortzWm;       // W-
    TLorentzVector fLortzWp;       // W+

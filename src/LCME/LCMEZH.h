@@ -15,22 +15,12 @@
 namespace lcme {
 
 class LCMEZH : public LCMEBase {
-public:
+   MIRELTA_LCME_CLASS(LCMEZH)
    LCMEZH(const char *name, const char *title, Double_t massHiggs, Double_t polE, Double_t polP);
-   virtual ~LCMEZH();
-   LCMEZH(); // for ROOT I/O: unpolarised, no channel chosen, announces nothing
-   LCMEZH(const LCMEZH &me);
-   LCMEZH &operator=(const LCMEZH &me);
 
-   using LCMEBase::GetMatrixElement2;
-   using LCMEBase::SetMomentumFinal;
    Int_t GetNumberOfFinalStates() const override { return fNoDecay ? 2 : 3; }
    // vHel[0] electron, vHel[1] the fermion's (or the undecayed Z's) helicity.
    Int_t GetNumberOfHelicities() const override { return 2; }
-
-   Double_t GetMatrixElement2() override;
-   Double_t GetMatrixElement2(Int_t *vHel) override;
-   void     SetMomentumFinal(TLorentzVector *vLortz) override;
 
    // Decay channel of the Z, 1 to 11 in the order of the Z decay table.
    void SetZDecayMode(Int_t iDecayMode);
@@ -39,14 +29,11 @@ public:
    void   SetNoDecay(Bool_t noDecay);
    Bool_t GetNoDecay() const { return fNoDecay; }
 
-   void     SetMass(Double_t m) { fMass = m; }
-   Double_t GetMass() const { return fMass; }
-   void     SetPropagator(Bool_t b) { fPropagator = b; }
+   MIRELTA_LCME_HIGGS_SETTERS
    // The general Z-Z-H vertex with couplings (a1 gZ mZ, a2/v, a3/v), as in
    // LCMEEEH; (1, 0, 0) is the Standard Model and keeps its vertex, so that
    // it gives the Standard Model to the bit.
    void     SetAnomalous(Double_t a1, Double_t a2, Double_t a3) { SetHiggsVertex(a1, a2, a3, iAnomalous, fA1, fA2, fA3); }
-   Bool_t   GetPropagator() const { return fPropagator; }
 
    // The polarised |M|^2 of GetMatrixElement2() from the final-state momenta
    // p[0..2] (slot order), on lanes R: one event (Double_t) or a pack of
@@ -61,35 +48,62 @@ public:
    }
 
    Double_t GetQ2ZH() const { return Derived(fQ2ZH); }
-   Double_t GetQ2Z() const { return Derived(fQ2Z); }
-   Double_t GetCosTheta() const { return Derived(fCosTheta); }
-   Double_t GetPhi() const { return Derived(fPhi); }
+   MIRELTA_LCME_FRAME_GETTERS(Q2Z, CosTheta, Phi)
    Double_t GetCosThetaF() const { return Derived(fCosThetaF); }
    Double_t GetPhiF() const { return Derived(fPhiF); }
 
-protected: // the evaluation and its state, for subclasses that replace the amplitude
-   void      Initialize() override;
+protected: // the description and the state, for subclasses that replace the amplitude
+   MIRELTA_LCME_DESCRIBED_MEMBERS;
    void      AfterReading() override;
-   void      ApplyParameters() override;
-   DecayChoice ZChoice(Int_t mode); // the Z channel, for choosing or rebuilding
-   Double_t  DSigmaDX() override;
-   Complex_t FullAmplitude() override;
-   void      SetHelicities(Int_t *vHel) override;
-   void      DeriveKinematics(Int_t setter) override;
-   Complex_t AmpEEtoZH(const hel::Vector &zs, const hel::Scalar &h, const hel::Vector &zf);
-   Bool_t    BatchOnLanes(Long64_t n, const Double_t *momenta, Double_t *out) override;
-   Bool_t    HasOwnSum() const; // GetMatrixElement2() is SumOnLanes
+   // the Z channel, for choosing or rebuilding
+   DecayChoice ZChoice(Int_t mode) { return {fZBosonPtr, mode, "Z", "set Z decay mode to be ", fZDecayMode, fZModePtr, f3Ptr, f4Ptr}; }
+
+   //--- the description: momenta (f, fbar, H), or (Z, H) undecayed
+   HelicityLayout Helicities() const
+   {
+      return Layout(kAnnihilation, kGroupedByBeams, {fNoDecay ? kVectorAxis : kFermionAxis});
+   }
+   Int_t EventMomenta(hel::Momentum *p) const;
+   template <typename R>
+   TermFactors<R> Factors(const hel::MomentumT<R> *p) const;
+   template <Bool_t General, typename R, typename Visit>
+   void Amplitudes(const hel::MomentumT<R> *p, Visit &&visit) const;
+   template <Bool_t General, typename Visit>
+   void UndecayedAmplitudes(const hel::Momentum *p, Visit &&visit) const;
+   Bool_t      HasChannels() const { return fNoDecay || f3Ptr; }
+   const char *ChannelSetter() const { return "SetZDecayMode"; }
+   Bool_t      GeneralHiggsVertex() const { return iAnomalous; }
+   Bool_t      HasLineShape() const { return fPropagator; }
+   Complex_t   LineShaped(const Complex_t &amp, const hel::Momentum *p);
+   Bool_t      OnPacks() const { return !fNoDecay; } // the packs hold three momenta an event
+   Bool_t      Unchecked(const hel::Momentum *p, Int_t n, Double_t &value) const;
    template <Bool_t General>
    Double_t  UncheckedSum(const hel::Momentum *p) const; // HelicitySum<General>(p), with plain complex products
    // SumOnLanes with the Standard Model's Z-Z-H vertex or (General) the
    // general one.
    template <Bool_t General, typename R>
-   R HelicitySum(const hel::MomentumT<R> *p) const;
+   R HelicitySum(const hel::MomentumT<R> *p) const
+   {
+      return OwnSum<General>(*this, p);
+   }
    // The one diagram: the s-channel Z zs radiating h and turning into zf.
    template <Bool_t General, typename R>
    hel::ComplexOf<R> Diagram(const hel::VectorT<R> &zs, const hel::ScalarT<R> &h, const hel::VectorT<R> &zf) const
    {
       return ZZHVertex<General>(zs, zf, h, fZBosonPtr->GetMass(), fA1, fA2, fA3);
+   }
+   // The s-channel Z of the beams em, ep.
+   template <typename R>
+   hel::VectorT<R> SChannelZ(const hel::FermionT<R> &em, const hel::FermionT<R> &ep) const
+   {
+      return PairCurrent(em, ep, ElectronZCouplings(), MassZ(), fZBosonPtr->GetWidth());
+   }
+
+   // The owned boson entries, each with its name in reports.
+   template <typename F>
+   void Bosons(F &&f)
+   {
+      f(fZBosonPtr, "the Z entry");
    }
 
    TLorentzVector fLortzZf1;      // fermion from the Z decay
@@ -119,50 +133,68 @@ protected: // the evaluation and its state, for subclasses that replace the ampl
    Bool_t         fPropagator;    // multiply by the Higgs line shape
    Bool_t         fNoDecay;       // the Z is an external boson
 
-   // Wave functions reused across the helicity sum of one event.
-   EventCache<EventFactors, 1> fFactors; //! velocity, flux and colour factors of the event
-   EventCache<hel::Fermion, 2> fEm; //! e- by helicity
-   EventCache<hel::Fermion, 2> fEp; //! e+ by helicity
-   EventCache<hel::Vector, 4>  fZs; //! s-channel Z by (e-, e+) helicities
-   EventCache<hel::Fermion, 2> fF;  //! fermion by helicity
-   EventCache<hel::Fermion, 2> fFb; //! antifermion by helicity
-   EventCache<hel::Vector, 4>  fZf; //! the decaying Z by (fermion, antifermion) helicities
-
    ClassDefOverride(LCMEZH, 3) // Matrix Element for e+e- -> ZH process
 };
 
-template <Bool_t General, typename R>
-R LCMEZH::HelicitySum(const hel::MomentumT<R> *p) const
+template <typename R>
+LCMEBase::TermFactors<R> LCMEZH::Factors(const hel::MomentumT<R> *p) const
 {
-   const hel::MomentumT<R> &pf = p[0], &pfb = p[1], &ph = p[2];
-   const hel::MomentumT<R> z = pf + pfb;
-   const R q2z = z.Mag2(), s = (z + ph).Mag2();
-   const R mh = SignedMass(ph), m[2] = {SignedMass(pf), SignedMass(pfb)};
+   const Int_t higgs = fNoDecay ? 1 : 2;
+   const hel::MomentumT<R> z = fNoDecay ? p[0] : p[0] + p[1];
+   const R q2z = z.Mag2(), s = (z + p[higgs]).Mag2();
+   const R mh = SignedMass(p[higgs]);
+   const R betax = VelocityFactor(mh * mh / s, q2z / s);
+   const R fx = FluxFactor(1., s, BeamVelocity(s));
+   if (fNoDecay) {
+      static const Double_t kFactZ = PhaseSpaceFactor(1);
+      return {betax > R(0.), fx, 1., kFactZ * betax};
+   }
+   const R m[2] = {SignedMass(p[0]), SignedMass(p[1])};
+   const R betaf = PairVelocity(m, q2z);
+   static const Double_t kFact = PhaseSpaceFactor(2);
+   const typename hel::Lanes<R>::Mask inside((betaf > R(0.)) & (betax > R(0.)));
+   return {inside, fx, f3Ptr->GetColor(), kFact * betax * betaf};
+}
+
+// The s-channel Z radiating the Higgs and decaying into the fermion pair.
+template <Bool_t General, typename R, typename Visit>
+void LCMEZH::Amplitudes(const hel::MomentumT<R> *p, Visit &&visit) const
+{
+   if constexpr (std::is_same<R, Double_t>::value)
+      if (fNoDecay) return UndecayedAmplitudes<General>(p, visit);
+   const hel::MomentumT<R> z = p[0] + p[1];
+   const R s = (z + p[2]).Mag2();
+   const R m[2] = {SignedMass(p[0]), SignedMass(p[1])};
    hel::MomentumT<R> k[2];
    BeamMomenta(s, k);
-   const Double_t gamz = fZBosonPtr->GetWidth();
-
-   // DSigmaDX's factors of the event: zero outside phase space.
-   const R betaf = PairVelocity(m, q2z);
-   const R betax = VelocityFactor(mh * mh / s, q2z / s);
-   static const Double_t kFact = PhaseSpaceFactor(2);
-   const R dphase = kFact * betax * betaf, fx = FluxFactor(1., s, BeamVelocity(s));
-   const auto inside = (betaf > R(0.)) & (betax > R(0.));
-   const Double_t color = f3Ptr->GetColor();
-
-   const hel::ScalarT<R> h = OutgoingScalar(ph);
+   const hel::ScalarT<R> h = OutgoingScalar(p[2]);
    hel::VectorT<R> zf[2]; // by the fermion's helicity -1, +1
-   DecayCurrents(p, m, f3Ptr, MassZ(), gamz, zf);
-   // SumOverHelicities(kAnnihilation, kGroupedByBeams, {kFermionAxis})
-   return SumGroupedByBeams(k, [&](const hel::FermionT<R> &em, const hel::FermionT<R> &ep) {
-      const hel::VectorT<R> zs = PairCurrent(em, ep, ElectronZCouplings(), MassZ(), gamz);
-      R group(0.);
+   DecayCurrents(p, m, f3Ptr, MassZ(), fZBosonPtr->GetWidth(), zf);
+   ForEachBeam(kAnnihilation, k, [&](Int_t b, const hel::FermionT<R> &em, const hel::FermionT<R> &ep) {
+      const hel::VectorT<R> zs = SChannelZ(em, ep);
       for (Int_t i = 0; i < 2; ++i) {
-         const R amp2 = Modulus2(Diagram<General>(zs, h, zf[i]));
-         const R value = TermValue(inside, fx, amp2, color, dphase);
-         group = group + value;
+         const Int_t vHel[2] = {b, kFermionAxis.fValue[i]};
+         visit(vHel, Diagram<General>(zs, h, zf[i]));
       }
-      return group;
+   });
+}
+
+// The same with an external Z of each polarisation.
+template <Bool_t General, typename Visit>
+void LCMEZH::UndecayedAmplitudes(const hel::Momentum *p, Visit &&visit) const
+{
+   const Double_t s = (p[0] + p[1]).Mag2(), mz = SignedMass(p[0]);
+   hel::Momentum k[2];
+   BeamMomenta(s, k);
+   const hel::Scalar h = OutgoingScalar(p[1]);
+   hel::Vector z[3]; // by helicity slot
+   for (Int_t i = 0; i < 3; ++i) z[i] = hel::ExternalVector(p[0], mz, kVectorAxis.fValue[i], +1);
+   ForEachBeam(kAnnihilation, k, [&](Int_t b, const hel::Fermion &em, const hel::Fermion &ep) {
+      const hel::Vector zs = SChannelZ(em, ep);
+      for (Int_t i = 0; i < 3; ++i) {
+         const Int_t vHel[2] = {b, kVectorAxis.fValue[i]};
+         visit(vHel, Diagram<General>(zs, h, z[i]));
+      }
    });
 }
 

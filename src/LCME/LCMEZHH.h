@@ -14,22 +14,12 @@
 namespace lcme {
 
 class LCMEZHH : public LCMEBase {
-public:
+   MIRELTA_LCME_CLASS(LCMEZHH)
    LCMEZHH(const char *name, const char *title, Double_t massHiggs, Double_t polE, Double_t polP);
-   virtual ~LCMEZHH();
-   LCMEZHH(); // for ROOT I/O: unpolarised, no channel chosen, announces nothing
-   LCMEZHH(const LCMEZHH &me);
-   LCMEZHH &operator=(const LCMEZHH &me);
 
-   using LCMEBase::GetMatrixElement2;
-   using LCMEBase::SetMomentumFinal;
    Int_t GetNumberOfFinalStates() const override { return fNoDecay ? 3 : 4; }
    // vHel[0] electron, vHel[1] the fermion's (or the undecayed Z's) helicity.
    Int_t GetNumberOfHelicities() const override { return 2; }
-
-   Double_t GetMatrixElement2() override;
-   Double_t GetMatrixElement2(Int_t *vHel) override;
-   void     SetMomentumFinal(TLorentzVector *vLortz) override;
 
    // Decay channel of the Z, 1 to 11 in the order of the Z decay table.
    void SetZDecayMode(Int_t iDecayMode);
@@ -39,42 +29,71 @@ public:
    Bool_t GetNoDecay() const { return fNoDecay; }
 
    // The Higgs mass of the self-coupling and of the internal Higgs line.
-   void     SetMass(Double_t m) { fMass = m; }
-   Double_t GetMass() const { return fMass; }
-   void     SetPropagator(Bool_t b) { fPropagator = b; }
-   Bool_t   GetPropagator() const { return fPropagator; }
+   MIRELTA_LCME_HIGGS_SETTERS
 
    // The whole polarised sum of the event of final-state momenta p (slot
    // order; one event, or a pack of them), every wave function computed
    // once: for the batch evaluation, with the channel chosen, the Z
    // decaying, the Higgs line shapes off and no helicity terms recorded.
    template <typename R>
-   R SumOnLanes(const hel::MomentumT<R> *p) const;
+   R SumOnLanes(const hel::MomentumT<R> *p) const
+   {
+      return OwnSum<kFALSE>(*this, p);
+   }
 
    Double_t GetQ2ZHH() const { return Derived(fQ2ZHH); }
    Double_t GetQ2Z() const { return Derived(fQ2Z); }
-   Double_t GetQ2HH() const { return Derived(fQ2HH); }
-   Double_t GetCosTheta() const { return Derived(fCosTheta); }
-   Double_t GetPhi() const { return Derived(fPhi); }
+   MIRELTA_LCME_FRAME_GETTERS(Q2HH, CosTheta, Phi)
    Double_t GetCosThetaF() const { return Derived(fCosThetaF); }
    Double_t GetPhiF() const { return Derived(fPhiF); }
    Double_t GetCosThetaH() const { return Derived(fCosThetaH); }
    Double_t GetPhiH() const { return Derived(fPhiH); }
 
-protected: // the evaluation and its state, for subclasses that replace the amplitude
-   void      Initialize() override;
+protected: // the description and the state, for subclasses that replace the amplitude
+   MIRELTA_LCME_DESCRIBED_MEMBERS;
    void      AfterReading() override;
    void      ApplyParameters() override;
-   DecayChoice ZChoice(Int_t mode); // the Z channel, for choosing or rebuilding
-   Double_t  DSigmaDX() override;
-   Complex_t FullAmplitude() override;
-   void      SetHelicities(Int_t *vHel) override;
-   void      DeriveKinematics(Int_t setter) override;
-   Complex_t AmpEEtoZHH(const hel::Vector &zs, const hel::Scalar &h1, const hel::Scalar &h2, const hel::Vector &zf,
-                        Int_t slotf);
-   Bool_t    BatchOnLanes(Long64_t n, const Double_t *momenta, Double_t *out) override;
-   Bool_t    HasOwnSum() const; // GetMatrixElement2() is SumOnLanes
+   // the Z channel, for choosing or rebuilding
+   DecayChoice ZChoice(Int_t mode) { return {fZBosonPtr, mode, "Z", "set Z decay mode to be ", fZDecayMode, fZModePtr, f3Ptr, f4Ptr}; }
+
+   //--- the description: momenta (f, fbar, H1, H2), undecayed (Z, 0, H1, H2)
+   HelicityLayout Helicities() const
+   {
+      return Layout(kAnnihilation, kGroupedByBeams, {fNoDecay ? kVectorAxis : kFermionAxis});
+   }
+   Int_t EventMomenta(hel::Momentum *p) const
+   {
+      p[0] = Plain(fLortzZf1);
+      p[1] = Plain(fLortzZf2);
+      p[2] = Plain(fLortzH1);
+      p[3] = Plain(fLortzH2);
+      return 4;
+   }
+   template <typename R>
+   TermFactors<R> Factors(const hel::MomentumT<R> *p) const;
+   template <Bool_t General, typename R, typename Visit>
+   void Amplitudes(const hel::MomentumT<R> *p, Visit &&visit) const;
+   Bool_t      HasChannels() const { return fNoDecay || f3Ptr; }
+   const char *ChannelSetter() const { return "SetZDecayMode"; }
+   Bool_t      HasLineShape() const { return fPropagator; }
+   Complex_t   LineShaped(const Complex_t &amp, const hel::Momentum *p);
+   Bool_t      OnPacks() const { return !fNoDecay; } // the packs hold four momenta an event
+   Bool_t      Unchecked(const hel::Momentum *p, Int_t n, Double_t &value) const
+   {
+      return ExactUnchecked(p, n, {fMass}, [&] { return UncheckedSum(p); }, value);
+   }
    Double_t  UncheckedSum(const hel::Momentum *p) const; // SumOnLanes(p), with plain complex products
+   // The decaying Z by its fermion's helicity -1, +1 (zf), or undecayed by
+   // its own -1, 0, +1: the external lines of the description.
+   template <typename R>
+   Int_t DecayingZ(const hel::MomentumT<R> *p, const R *mf, hel::VectorT<R> *zf) const;
+
+   // The owned boson entries, each with its name in reports.
+   template <typename F>
+   void Bosons(F &&f)
+   {
+      f(fZBosonPtr, "the Z entry");
+   }
 
    TLorentzVector fLortzZf1;      // fermion from the Z decay
    TLorentzVector fLortzZf2;      // antifermion from the Z decay
@@ -103,54 +122,64 @@ protected: // the evaluation and its state, for subclasses that replace the ampl
    Bool_t         fPropagator;    // multiply by the line shapes of both Higgs bosons
    Bool_t         fNoDecay;       // the Z is an external boson
 
-   // Wave functions reused across the helicity sum of one event.
-   EventCache<EventFactors, 1> fFactors; //! velocity, flux and colour factors of the event
-   EventCache<hel::Vector, 4> fZs;  //! s-channel Z by (e-, e+) helicities
-   EventCache<hel::Vector, 4> fZf;  //! the decaying Z by (fermion, antifermion) helicities
-   EventCache<hel::Vector, 4> fZf1; //! that Z before it radiates the first Higgs
-   EventCache<hel::Vector, 4> fZf2; //! that Z before it radiates the second Higgs
-
    ClassDefOverride(LCMEZHH, 3) // Matrix Element for e+e- -> ZHH process
 };
 
-// SumOverHelicities(kAnnihilation, kGroupedByBeams, {kFermionAxis})
 template <typename R>
-R LCMEZHH::SumOnLanes(const hel::MomentumT<R> *p) const
+LCMEBase::TermFactors<R> LCMEZHH::Factors(const hel::MomentumT<R> *p) const
 {
    const hel::MomentumT<R> z = p[0] + p[1], hh = p[2] + p[3];
    const R q2z = z.Mag2(), q2hh = hh.Mag2(), s = (z + hh).Mag2();
    const R mf[2] = {SignedMass(p[0]), SignedMass(p[1])}, mh[2] = {SignedMass(p[2]), SignedMass(p[3])};
+   const R betah = PairVelocity(mh, q2hh), betax = VelocityFactor(q2z / s, q2hh / s);
+   const R fx = FluxFactor(0.5, s, BeamVelocity(s)); // identical Higgs bosons
+   if (fNoDecay) {
+      static const Double_t kFactZ = PhaseSpaceFactor(2);
+      const typename hel::Lanes<R>::Mask inside((betah > R(0.)) & (betax > R(0.)));
+      return {inside, fx, 1., kFactZ * betax * betah};
+   }
+   const R betaf = PairVelocity(mf, q2z);
+   const typename hel::Lanes<R>::Mask inside(((betah > R(0.)) & (betaf > R(0.))) & (betax > R(0.)));
+   static const Double_t kFact = PhaseSpaceFactor(3);
+   return {inside, fx, f3Ptr->GetColor(), kFact * betax * betaf * betah};
+}
+
+template <typename R>
+Int_t LCMEZHH::DecayingZ(const hel::MomentumT<R> *p, const R *mf, hel::VectorT<R> *zf) const
+{
+   if constexpr (std::is_same<R, Double_t>::value)
+      if (fNoDecay) {
+         for (Int_t i = 0; i < 3; ++i) zf[i] = hel::ExternalVector(p[0], mf[0], kVectorAxis.fValue[i], +1);
+         return 3;
+      }
+   DecayCurrents(p, mf, f3Ptr, MassZ(), fZBosonPtr->GetWidth(), zf);
+   return 2;
+}
+
+// The s-channel Z turning into the decaying one: the Higgs self-coupling,
+// the contact term and each Higgs radiated off the decaying Z.
+template <Bool_t, typename R, typename Visit>
+void LCMEZHH::Amplitudes(const hel::MomentumT<R> *p, Visit &&visit) const
+{
+   const R s = ((p[0] + p[1]) + (p[2] + p[3])).Mag2();
+   const R mf[2] = {SignedMass(p[0]), SignedMass(p[1])};
    hel::MomentumT<R> k[2];
    BeamMomenta(s, k);
-
-   // DSigmaDX's factors of the event: zero outside phase space.
-   const R betah = PairVelocity(mh, q2hh), betaf = PairVelocity(mf, q2z), betax = VelocityFactor(q2z / s, q2hh / s);
-   const auto inside = ((betah > R(0.)) & (betaf > R(0.))) & (betax > R(0.));
-   static const Double_t kFact = PhaseSpaceFactor(3);
-   const R dphase = kFact * betax * betaf * betah, fx = FluxFactor(0.5, s, BeamVelocity(s));
-   const Double_t color = f3Ptr->GetColor();
-
-   // The decaying Z by its fermion's helicity -1, +1, and before it
-   // radiates either Higgs.
    const Double_t gamz = fZBosonPtr->GetWidth();
    const hel::ScalarT<R> h1 = OutgoingScalar(p[2]), h2 = OutgoingScalar(p[3]);
-   hel::VectorT<R> zf[2], zf1[2], zf2[2];
-   DecayCurrents(p, mf, f3Ptr, MassZ(), gamz, zf);
-   for (Int_t i = 0; i < 2; ++i) {
+   hel::VectorT<R> zf[3], zf1[3], zf2[3]; // by helicity slot; before it radiates either Higgs
+   const Int_t nz = DecayingZ(p, mf, zf);
+   for (Int_t i = 0; i < nz; ++i) {
       zf1[i] = ZBeforeHiggs(zf[i], h1, gamz);
       zf2[i] = ZBeforeHiggs(zf[i], h2, gamz);
    }
-
-   return SumGroupedByBeams(k, [&](const hel::FermionT<R> &em, const hel::FermionT<R> &ep) {
+   const HelicityAxis &axis = Helicities().fAxes[0];
+   ForEachBeam(kAnnihilation, k, [&](Int_t b, const hel::FermionT<R> &em, const hel::FermionT<R> &ep) {
       const hel::VectorT<R> zs = PairCurrent(em, ep, ElectronZCouplings(), MassZ(), gamz);
-      R group(0.);
-      for (Int_t i = 0; i < 2; ++i) {
-         const R value = InsideCrossSection(
-            inside, fx,
-            [&] { return Modulus2(DoubleHiggsStrahlung(zs, zf[i], zf1[i], zf2[i], h1, h2, fMass)) * color; }, dphase);
-         group = group + value;
+      for (Int_t i = 0; i < nz; ++i) {
+         const Int_t vHel[2] = {b, axis.fValue[i]};
+         visit(vHel, DoubleHiggsStrahlung(zs, zf[i], zf1[i], zf2[i], h1, h2, fMass));
       }
-      return group;
    });
 }
 

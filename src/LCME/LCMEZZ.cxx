@@ -25,52 +25,20 @@ LCMEZZ::LCMEZZ()
 
 LCMEZZ::LCMEZZ(const char *, const char *, Double_t polE, Double_t polP, Int_t iNoDecay) : LCMEZZ()
 {
-   SetBeamPol(polE, polP);
-   if (IsVerbose()) std::cout << "Init LCMEZZ" << std::endl;
+   Construct("Init LCMEZZ", polE, polP);
    fNoDecay = iNoDecay;
    fPropagator = kFALSE;
-   Initialize();
    // Line shapes of undecayed Z bosons start with the Z's total width.
    fZ1Width = fZ1BosonPtr->GetWidth();
    fZ2Width = fZ2BosonPtr->GetWidth();
 }
 
-LCMEZZ::~LCMEZZ()
-{
-   delete fZ1BosonPtr;
-   delete fZ2BosonPtr;
-}
-
-MIRELTA_LCME_COPY_AND_STREAMER(LCMEZZ)
-
-LCMEBase::DecayChoice LCMEZZ::Z1Choice(Int_t mode)
-{
-   return {fZ1BosonPtr, mode, "Z1", "set Z1 decay mode to be ", fZ1DecayMode, fZ1ModePtr, f1Ptr, f2Ptr};
-}
-
-LCMEBase::DecayChoice LCMEZZ::Z2Choice(Int_t mode)
-{
-   return {fZ2BosonPtr, mode, "Z2", "set Z2 decay mode to be ", fZ2DecayMode, fZ2ModePtr, f3Ptr, f4Ptr};
-}
+MIRELTA_LCME_CLASS_IMP(LCMEZZ)
+MIRELTA_LCME_OWN_SUM_BATCH(LCMEZZ)
 
 void LCMEZZ::AfterReading()
 {
-   RestoreBoson(fZ1BosonPtr, "the Z1 entry");
-   RestoreBoson(fZ2BosonPtr, "the Z2 entry", {fZ1BosonPtr});
    BindDecayChoices("lcme::LCMEZZ", {Z1Choice(fZ1DecayMode), Z2Choice(fZ2DecayMode)});
-}
-
-void LCMEZZ::ApplyParameters()
-{
-   RenewBoson(fZ1BosonPtr);
-   RenewBoson(fZ2BosonPtr);
-   AfterReading();
-}
-
-void LCMEZZ::Initialize()
-{
-   if (!fZ1BosonPtr) fZ1BosonPtr = NewBoson<GENPDTZBoson>();
-   if (!fZ2BosonPtr) fZ2BosonPtr = NewBoson<GENPDTZBoson>();
 }
 
 void LCMEZZ::SetZDecayMode(Int_t iDecayMode1, Int_t iDecayMode2)
@@ -355,11 +323,6 @@ Complex_t LCMEZZ::AmpEEtoZZ(const hel::Fermion &ep, const hel::Vector &z1, const
 Bool_t LCMEZZ::HasOwnSum() const
 {
    return IsExactly(*this) && fNoDecay == 0 && f1Ptr && f3Ptr && !IsRecordingTerms();
-}
-
-Bool_t LCMEZZ::BatchOnLanes(Long64_t n, const Double_t *momenta, Double_t *out)
-{
-   return HasOwnSum() && batch::OnLanes(*this, n, momenta, out);
 }
 
 } // namespace lcme

@@ -17,15 +17,12 @@
 namespace lcme {
 
 class LCMEZZ : public LCMEBase {
+   MIRELTA_LCME_CLASS(LCMEZZ)
+   MIRELTA_LCME_OWN_SUM_MEMBERS;
+
 public:
    LCMEZZ(const char *name, const char *title, Double_t polE, Double_t polP, Int_t iNoDecay);
-   virtual ~LCMEZZ();
-   LCMEZZ(); // for ROOT I/O: unpolarised, no channel chosen, announces nothing
-   LCMEZZ(const LCMEZZ &me);
-   LCMEZZ &operator=(const LCMEZZ &me);
 
-   using LCMEBase::GetMatrixElement2;
-   using LCMEBase::SetMomentumFinal;
    Int_t GetNumberOfFinalStates() const override { return fNoDecay == 2 ? 2 : (fNoDecay == 1 ? 3 : 4); }
 
    // The polarised |M|^2 of GetMatrixElement2() with both Z bosons decaying,
@@ -37,9 +34,6 @@ public:
    R SumOnLanes(const hel::MomentumT<R> *p) const;
    Int_t GetNumberOfHelicities() const override { return 3; }
 
-   Double_t GetMatrixElement2() override;
-   Double_t GetMatrixElement2(Int_t *vHel) override;
-   void     SetMomentumFinal(TLorentzVector *vLortz) override;
    void     SetMomentumFinalNoDecay(TLorentzVector *vLortz);
    void     SetMomentumFinalNoDecay2(TLorentzVector *vLortz);
 
@@ -60,26 +54,16 @@ public:
    void     SetZ2Width(Double_t w) { fZ2Width = w; }
    Double_t GetZ2Width() const { return fZ2Width; }
 
-   Double_t GetQ2ZZ() const { return Derived(fQ2ZZ); }
-   Double_t GetCosTheta() const { return Derived(fCosTheta); }
-   Double_t GetPhi() const { return Derived(fPhi); }
-   Double_t GetQ2Z1() const { return Derived(fQ2Z1); }
-   Double_t GetCosThetaZ1F() const { return Derived(fCosThetaZ1F); }
-   Double_t GetPhiZ1F() const { return Derived(fPhiZ1F); }
-   Double_t GetQ2Z2() const { return Derived(fQ2Z2); }
-   Double_t GetCosThetaZ2F() const { return Derived(fCosThetaZ2F); }
-   Double_t GetPhiZ2F() const { return Derived(fPhiZ2F); }
+   MIRELTA_LCME_FRAME_GETTERS(Q2ZZ, CosTheta, Phi)
+   MIRELTA_LCME_FRAME_GETTERS(Q2Z1, CosThetaZ1F, PhiZ1F)
+   MIRELTA_LCME_FRAME_GETTERS(Q2Z2, CosThetaZ2F, PhiZ2F)
 
 protected: // the evaluation and its state, for subclasses that replace the amplitude
-   void      Initialize() override;
    void      AfterReading() override;
-   void      ApplyParameters() override;
-   DecayChoice Z1Choice(Int_t mode); // the Z1 channel, for choosing or rebuilding
-   DecayChoice Z2Choice(Int_t mode); // the Z2 channel, for choosing or rebuilding
-   Double_t  DSigmaDX() override;
-   Complex_t FullAmplitude() override;
-   void      SetHelicities(Int_t *vHel) override;
-   void      DeriveKinematics(Int_t setter) override;
+   // the Z1 channel, for choosing or rebuilding
+   DecayChoice Z1Choice(Int_t mode) { return {fZ1BosonPtr, mode, "Z1", "set Z1 decay mode to be ", fZ1DecayMode, fZ1ModePtr, f1Ptr, f2Ptr}; }
+   // the Z2 channel, for choosing or rebuilding
+   DecayChoice Z2Choice(Int_t mode) { return {fZ2BosonPtr, mode, "Z2", "set Z2 decay mode to be ", fZ2DecayMode, fZ2ModePtr, f3Ptr, f4Ptr}; }
    void      DeriveFromMomentumFinal();
    void      DeriveFromMomentumFinalNoDecay();
    void      DeriveFromMomentumFinalNoDecay2();
@@ -88,8 +72,6 @@ protected: // the evaluation and its state, for subclasses that replace the ampl
    Bool_t    HasChannels() const;
    Complex_t AmpEEtoZZ(const hel::Fermion &ep, const hel::Vector &z1, const hel::Vector &z2, Int_t slot1,
                        Int_t slot2);
-   Bool_t    BatchOnLanes(Long64_t n, const Double_t *momenta, Double_t *out) override;
-   Bool_t    HasOwnSum() const; // GetMatrixElement2() is SumOnLanes
    Double_t  UncheckedSum(const hel::Momentum *p) const; // SumOnLanes(p), with plain complex products
    // The two electron-exchange diagrams, from the electron after emitting
    // Z1 (emz1) or Z2 (emz2) and the positron ep.
@@ -115,6 +97,14 @@ protected: // the evaluation and its state, for subclasses that replace the ampl
    // external polarisation vectors; with their cache slots.
    const hel::Vector &Z1(Int_t &slot);
    const hel::Vector &Z2(Int_t &slot);
+
+   // The owned boson entries, each with its name in reports.
+   template <typename F>
+   void Bosons(F &&f)
+   {
+      f(fZ1BosonPtr, "the Z1 entry");
+      f(fZ2BosonPtr, "the Z2 entry");
+   }
 
    TLorentzVector fLortzZ1;       // Z1
    TLorentzVector fLortzZ2;       // Z2

@@ -19,49 +19,17 @@ LCMEZZH::LCMEZZH()
 
 LCMEZZH::LCMEZZH(const char *, const char *, Double_t massHiggs, Double_t polE, Double_t polP) : LCMEZZH()
 {
-   SetBeamPol(polE, polP);
-   if (IsVerbose()) std::cout << "Init LCMEZZH " << std::endl;
+   Construct("Init LCMEZZH ", polE, polP);
    SetMass(massHiggs);
-   Initialize();
 }
 
-LCMEZZH::~LCMEZZH()
-{
-   delete fZ1BosonPtr;
-   delete fZ2BosonPtr;
-}
-
-MIRELTA_LCME_COPY_AND_STREAMER(LCMEZZH)
-
-LCMEBase::DecayChoice LCMEZZH::Z1Choice(Int_t mode)
-{
-   return {fZ1BosonPtr, mode, "Z1", "set Z1 decay mode to be ", fZ1DecayMode, fZ1ModePtr, f1Ptr, f2Ptr};
-}
-
-LCMEBase::DecayChoice LCMEZZH::Z2Choice(Int_t mode)
-{
-   return {fZ2BosonPtr, mode, "Z2", "set Z2 decay mode to be ", fZ2DecayMode, fZ2ModePtr, f3Ptr, f4Ptr};
-}
+MIRELTA_LCME_CLASS_IMP(LCMEZZH)
+MIRELTA_LCME_OWN_SUM_BATCH(LCMEZZH)
 
 void LCMEZZH::AfterReading()
 {
-   RestoreBoson(fZ1BosonPtr, "the Z1 entry");
-   RestoreBoson(fZ2BosonPtr, "the Z2 entry", {fZ1BosonPtr});
    RestoreMode(fNoDecay, 0, 2, "the undecayed Z bosons");
    BindDecayChoices("lcme::LCMEZZH", {Z1Choice(fZ1DecayMode), Z2Choice(fZ2DecayMode)});
-}
-
-void LCMEZZH::ApplyParameters()
-{
-   RenewBoson(fZ1BosonPtr);
-   RenewBoson(fZ2BosonPtr);
-   AfterReading();
-}
-
-void LCMEZZH::Initialize()
-{
-   if (!fZ1BosonPtr) fZ1BosonPtr = NewBoson<GENPDTZBoson>();
-   if (!fZ2BosonPtr) fZ2BosonPtr = NewBoson<GENPDTZBoson>();
 }
 
 void LCMEZZH::SetZDecayMode(Int_t iDecayMode1, Int_t iDecayMode2)
@@ -174,11 +142,6 @@ Double_t LCMEZZH::GetMatrixElement2()
 Bool_t LCMEZZH::HasOwnSum() const
 {
    return IsExactly(*this) && !fPropagator && fNoDecay == 0 && f1Ptr && f3Ptr && !IsRecordingTerms();
-}
-
-Bool_t LCMEZZH::BatchOnLanes(Long64_t n, const Double_t *momenta, Double_t *out)
-{
-   return HasOwnSum() && batch::OnLanes(*this, n, momenta, out);
 }
 
 Double_t LCMEZZH::GetMatrixElement2(Int_t *vHel)

@@ -15,23 +15,16 @@
 namespace lcme {
 
 class LCMEZZH : public LCMEBase {
+   MIRELTA_LCME_CLASS(LCMEZZH)
+   MIRELTA_LCME_OWN_SUM_MEMBERS;
+
 public:
    LCMEZZH(const char *name, const char *title, Double_t massHiggs, Double_t polE, Double_t polP);
-   virtual ~LCMEZZH();
-   LCMEZZH(); // for ROOT I/O: unpolarised, no channel chosen, announces nothing
-   LCMEZZH(const LCMEZZH &me);
-   LCMEZZH &operator=(const LCMEZZH &me);
 
-   using LCMEBase::GetMatrixElement2;
-   using LCMEBase::SetMomentumFinal;
    Int_t GetNumberOfFinalStates() const override { return 5 - fNoDecay; }
    // vHel[0] electron; vHel[1], vHel[2] the helicities of the fermions of
    // Z1 and Z2, or of the undecayed Z bosons themselves.
    Int_t GetNumberOfHelicities() const override { return 3; }
-
-   Double_t GetMatrixElement2() override;
-   Double_t GetMatrixElement2(Int_t *vHel) override;
-   void     SetMomentumFinal(TLorentzVector *vLortz) override;
 
    // Decay channels, 1 to 11 in the order of the Z decay table (of Z1 alone
    // when Z2 is undecayed).
@@ -42,20 +35,11 @@ public:
    void  SetNoDecay(Int_t noDecay);
    Int_t GetNoDecay() const { return fNoDecay; }
 
-   void     SetMass(Double_t m) { fMass = m; }
-   Double_t GetMass() const { return fMass; }
-   void     SetPropagator(Bool_t b) { fPropagator = b; }
-   Bool_t   GetPropagator() const { return fPropagator; }
+   MIRELTA_LCME_HIGGS_SETTERS
 
-   Double_t GetQ2ZZH() const { return Derived(fQ2ZZH); }
-   Double_t GetCosTheta() const { return Derived(fCosTheta); }
-   Double_t GetPhi() const { return Derived(fPhi); }
-   Double_t GetQ2ZZ() const { return Derived(fQ2ZZ); }
-   Double_t GetCosThetaZ() const { return Derived(fCosThetaZ); }
-   Double_t GetPhiZ() const { return Derived(fPhiZ); }
-   Double_t GetQ2Z1() const { return Derived(fQ2Z1); }
-   Double_t GetCosThetaZ1F() const { return Derived(fCosThetaZ1F); }
-   Double_t GetPhiZ1F() const { return Derived(fPhiZ1F); }
+   MIRELTA_LCME_FRAME_GETTERS(Q2ZZH, CosTheta, Phi)
+   MIRELTA_LCME_FRAME_GETTERS(Q2ZZ, CosThetaZ, PhiZ)
+   MIRELTA_LCME_FRAME_GETTERS(Q2Z1, CosThetaZ1F, PhiZ1F)
    Double_t GetQ2Z2() const { return Derived(fQ2Z2); }
    Double_t GetCosThetaZ2F() const { return Derived(fCosThetaZ2F); }
    // The whole polarised sum of the event of final-state momenta p (slot
@@ -67,16 +51,12 @@ public:
    Double_t GetPhiZ2F() const { return Derived(fPhiZ2F); }
 
 protected: // the evaluation and its state, for subclasses that replace the amplitude
-   void      Initialize() override;
    void      AfterReading() override;
-   void      ApplyParameters() override;
    Bool_t    HasChannels() const; // the channels of the decaying Z bosons are chosen
-   DecayChoice Z1Choice(Int_t mode); // the Z1 channel, for choosing or rebuilding
-   DecayChoice Z2Choice(Int_t mode); // the Z2 channel, for choosing or rebuilding
-   Double_t  DSigmaDX() override;
-   Complex_t FullAmplitude() override;
-   void      SetHelicities(Int_t *vHel) override;
-   void      DeriveKinematics(Int_t setter) override;
+   // the Z1 channel, for choosing or rebuilding
+   DecayChoice Z1Choice(Int_t mode) { return {fZ1BosonPtr, mode, "Z1", "set Z1 decay mode to be ", fZ1DecayMode, fZ1ModePtr, f1Ptr, f2Ptr}; }
+   // the Z2 channel, for choosing or rebuilding
+   DecayChoice Z2Choice(Int_t mode) { return {fZ2BosonPtr, mode, "Z2", "set Z2 decay mode to be ", fZ2DecayMode, fZ2ModePtr, f3Ptr, f4Ptr}; }
    Complex_t AmpEEtoZZH(const hel::Fermion &ep, const hel::Vector &z1, const hel::Vector &z2, const hel::Scalar &hs,
                         Int_t slot1, Int_t slot2);
    // The four diagrams, from the products of the positron with the electron
@@ -87,9 +67,15 @@ protected: // the evaluation and its state, for subclasses that replace the ampl
                               const hel::FermionBilinears<R> &l1s, const hel::FermionBilinears<R> &l2s,
                               const hel::VectorT<R> &z1, const hel::VectorT<R> &z2, const hel::VectorT<R> &z1s,
                               const hel::VectorT<R> &z2s) const;
-   Bool_t    BatchOnLanes(Long64_t n, const Double_t *momenta, Double_t *out) override;
-   Bool_t    HasOwnSum() const; // GetMatrixElement2() is SumOnLanes
    Double_t  UncheckedSum(const hel::Momentum *p) const; // SumOnLanes(p), with plain complex products
+
+   // The owned boson entries, each with its name in reports.
+   template <typename F>
+   void Bosons(F &&f)
+   {
+      f(fZ1BosonPtr, "the Z1 entry");
+      f(fZ2BosonPtr, "the Z2 entry");
+   }
 
    TLorentzVector fLortzZ1f1;     // fermion of Z1
    TLorentzVector fLortzZ1f2;     // antifermion of Z1

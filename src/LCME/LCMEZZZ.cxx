@@ -23,57 +23,16 @@ LCMEZZZ::LCMEZZZ()
 
 LCMEZZZ::LCMEZZZ(const char *, const char *, Double_t polE, Double_t polP) : LCMEZZZ()
 {
-   SetBeamPol(polE, polP);
-   if (IsVerbose()) std::cout << "Init LCMEZZZ " << std::endl;
-   Initialize();
+   Construct("Init LCMEZZZ ", polE, polP);
 }
 
-LCMEZZZ::~LCMEZZZ()
-{
-   delete fZ1BosonPtr;
-   delete fZ2BosonPtr;
-   delete fZBosonPtr;
-}
-
-MIRELTA_LCME_COPY_AND_STREAMER(LCMEZZZ)
-
-LCMEBase::DecayChoice LCMEZZZ::Z1Choice(Int_t mode)
-{
-   return {fZ1BosonPtr, mode, "Z1", "set Z1 decay mode to be ", fZ1DecayMode, fZ1ModePtr, f1Ptr, f2Ptr};
-}
-
-LCMEBase::DecayChoice LCMEZZZ::Z2Choice(Int_t mode)
-{
-   return {fZ2BosonPtr, mode, "Z2", "set Z2 decay mode to be ", fZ2DecayMode, fZ2ModePtr, f3Ptr, f4Ptr};
-}
-
-LCMEBase::DecayChoice LCMEZZZ::ZChoice(Int_t mode)
-{
-   return {fZBosonPtr, mode, "Z", "set Z decay mode to be ", fZDecayMode, fZModePtr, f5Ptr, f6Ptr};
-}
+MIRELTA_LCME_CLASS_IMP(LCMEZZZ)
+MIRELTA_LCME_OWN_SUM_BATCH(LCMEZZZ)
 
 void LCMEZZZ::AfterReading()
 {
-   RestoreBoson(fZ1BosonPtr, "the Z1 entry");
-   RestoreBoson(fZ2BosonPtr, "the Z2 entry", {fZ1BosonPtr});
-   RestoreBoson(fZBosonPtr, "the Z entry", {fZ1BosonPtr, fZ2BosonPtr});
    RestoreMode(fNoDecay, 0, 3, "the undecayed Z bosons");
    BindDecayChoices("lcme::LCMEZZZ", {Z1Choice(fZ1DecayMode), Z2Choice(fZ2DecayMode), ZChoice(fZDecayMode)});
-}
-
-void LCMEZZZ::ApplyParameters()
-{
-   RenewBoson(fZ1BosonPtr);
-   RenewBoson(fZ2BosonPtr);
-   RenewBoson(fZBosonPtr);
-   AfterReading();
-}
-
-void LCMEZZZ::Initialize()
-{
-   if (!fZ1BosonPtr) fZ1BosonPtr = NewBoson<GENPDTZBoson>();
-   if (!fZ2BosonPtr) fZ2BosonPtr = NewBoson<GENPDTZBoson>();
-   if (!fZBosonPtr) fZBosonPtr = NewBoson<GENPDTZBoson>();
 }
 
 void LCMEZZZ::SetDiagrams(Int_t diagrams)
@@ -294,11 +253,6 @@ Complex_t LCMEZZZ::AmpEEtoZZZ(const hel::Vector *z, const Int_t *slots)
 Bool_t LCMEZZZ::HasOwnSum() const
 {
    return IsExactly(*this) && fNoDecay == 0 && f1Ptr && f3Ptr && f5Ptr && !IsRecordingTerms();
-}
-
-Bool_t LCMEZZZ::BatchOnLanes(Long64_t n, const Double_t *momenta, Double_t *out)
-{
-   return HasOwnSum() && batch::OnLanes(*this, n, momenta, out);
 }
 
 } // namespace lcme

@@ -17,23 +17,16 @@
 namespace lcme {
 
 class LCMEZZZ : public LCMEBase {
+   MIRELTA_LCME_CLASS(LCMEZZZ)
+   MIRELTA_LCME_OWN_SUM_MEMBERS;
+
 public:
    LCMEZZZ(const char *name, const char *title, Double_t polE, Double_t polP);
-   virtual ~LCMEZZZ();
-   LCMEZZZ(); // for ROOT I/O: unpolarised, no channel chosen, announces nothing
-   LCMEZZZ(const LCMEZZZ &me);
-   LCMEZZZ &operator=(const LCMEZZZ &me);
 
-   using LCMEBase::GetMatrixElement2;
-   using LCMEBase::SetMomentumFinal;
    Int_t GetNumberOfFinalStates() const override { return 6 - fNoDecay; }
    // vHel[0] electron; vHel[1..3] the helicities of the fermions of the
    // three Z bosons, or of the undecayed Z bosons themselves.
    Int_t GetNumberOfHelicities() const override { return 4; }
-
-   Double_t GetMatrixElement2() override;
-   Double_t GetMatrixElement2(Int_t *vHel) override;
-   void     SetMomentumFinal(TLorentzVector *vLortz) override;
 
    // Decay channels of Z1, Z2 and the third Z, 1 to 11 each (of the
    // decaying ones alone when the last are undecayed).
@@ -62,39 +55,24 @@ public:
    template <typename R>
    R SumOnLanes(const hel::MomentumT<R> *p) const;
 
-   Double_t GetQ2ZZZ() const { return Derived(fQ2ZZZ); }
-   Double_t GetCosTheta() const { return Derived(fCosTheta); }
-   Double_t GetPhi() const { return Derived(fPhi); }
-   Double_t GetQ2ZZ() const { return Derived(fQ2ZZ); }
-   Double_t GetCosThetaZ1() const { return Derived(fCosThetaZ1); }
-   Double_t GetPhiZ1() const { return Derived(fPhiZ1); }
-   Double_t GetQ2Z1() const { return Derived(fQ2Z1); }
-   Double_t GetCosThetaZ1F() const { return Derived(fCosThetaZ1F); }
-   Double_t GetPhiZ1F() const { return Derived(fPhiZ1F); }
-   Double_t GetQ2Z2() const { return Derived(fQ2Z2); }
-   Double_t GetCosThetaZ2F() const { return Derived(fCosThetaZ2F); }
-   Double_t GetPhiZ2F() const { return Derived(fPhiZ2F); }
-   Double_t GetQ2Z() const { return Derived(fQ2Z); }
-   Double_t GetCosThetaZF() const { return Derived(fCosThetaZF); }
-   Double_t GetPhiZF() const { return Derived(fPhiZF); }
+   MIRELTA_LCME_FRAME_GETTERS(Q2ZZZ, CosTheta, Phi)
+   MIRELTA_LCME_FRAME_GETTERS(Q2ZZ, CosThetaZ1, PhiZ1)
+   MIRELTA_LCME_FRAME_GETTERS(Q2Z1, CosThetaZ1F, PhiZ1F)
+   MIRELTA_LCME_FRAME_GETTERS(Q2Z2, CosThetaZ2F, PhiZ2F)
+   MIRELTA_LCME_FRAME_GETTERS(Q2Z, CosThetaZF, PhiZF)
 
 protected: // the evaluation and its state, for subclasses that replace the amplitude
-   void      Initialize() override;
    void      AfterReading() override;
-   void      ApplyParameters() override;
    Bool_t    Undecayed(Int_t n) const { return n >= 3 - fNoDecay; } // Z number n (0, 1, 2)
    Bool_t    HasChannels() const; // the channels of the decaying Z bosons are chosen
-   DecayChoice Z1Choice(Int_t mode); // the Z1 channel, for choosing or rebuilding
-   DecayChoice Z2Choice(Int_t mode); // the Z2 channel, for choosing or rebuilding
-   DecayChoice ZChoice(Int_t mode); // the Z channel, for choosing or rebuilding
-   Double_t  DSigmaDX() override;
-   Complex_t FullAmplitude() override;
-   void      SetHelicities(Int_t *vHel) override;
-   void      DeriveKinematics(Int_t setter) override;
+   // the Z1 channel, for choosing or rebuilding
+   DecayChoice Z1Choice(Int_t mode) { return {fZ1BosonPtr, mode, "Z1", "set Z1 decay mode to be ", fZ1DecayMode, fZ1ModePtr, f1Ptr, f2Ptr}; }
+   // the Z2 channel, for choosing or rebuilding
+   DecayChoice Z2Choice(Int_t mode) { return {fZ2BosonPtr, mode, "Z2", "set Z2 decay mode to be ", fZ2DecayMode, fZ2ModePtr, f3Ptr, f4Ptr}; }
+   // the Z channel, for choosing or rebuilding
+   DecayChoice ZChoice(Int_t mode) { return {fZBosonPtr, mode, "Z", "set Z decay mode to be ", fZDecayMode, fZModePtr, f5Ptr, f6Ptr}; }
    Complex_t AmpEEtoZZZ(const hel::Vector *z, const Int_t *slots);
    Complex_t HiggsExchange(const hel::Vector *z);
-   Bool_t    BatchOnLanes(Long64_t n, const Double_t *momenta, Double_t *out) override;
-   Bool_t    HasOwnSum() const; // GetMatrixElement2() is SumOnLanes
    Double_t  UncheckedSum(const hel::Momentum *p) const; // SumOnLanes(p), with plain complex products
 
    // One Z on the electron, one on the positron and one at the middle
@@ -143,6 +121,15 @@ protected: // the evaluation and its state, for subclasses that replace the ampl
       const Double_t gzzh = Gz() * fZBosonPtr->GetMass();
       auto diagram = [&](Int_t c, Int_t a, Int_t b) { return hel::VertexVVS(zs, *z[c], h(a, b), gzzh); };
       return (diagram(2, 0, 1) + diagram(1, 0, 2)) + diagram(0, 1, 2);
+   }
+
+   // The owned boson entries, each with its name in reports.
+   template <typename F>
+   void Bosons(F &&f)
+   {
+      f(fZ1BosonPtr, "the Z1 entry");
+      f(fZ2BosonPtr, "the Z2 entry");
+      f(fZBosonPtr, "the Z entry");
    }
 
    TLorentzVector fLortzZ1f1;     // fermion of Z1
