@@ -80,7 +80,29 @@ struct EventGenerator::Chunk {
    std::vector<EventRecord> events;
    std::vector<GenerationTally> upTo;
    GenerationTally all;
+
+   // Emptied for the next chunk of points.
+   void Clear()
+   {
+      events.clear();
+      upTo.clear();
+      all = GenerationTally();
+   }
 };
+
+namespace {
+// What the event of a point is made of: the variables of the tree, the
+// momenta and the helicity terms of the matrix element.
+struct PointParts {
+   explicit PointParts(const Process &process)
+      : variables(process.Tree().NumVariables()), p(std::max(6, process.NumParticles()))
+   {
+   }
+   std::vector<double> variables;
+   std::vector<TLorentzVector> p;
+   std::vector<lcme::LCMEBase::HelicityTerm> terms;
+};
+} // namespace
 
 EventGenerator::EventGenerator(const std::vector<Process *> &processes, const Integrator &grid)
    : fProcesses(processes), fGrid(grid)
@@ -110,12 +132,8 @@ void EventGenerator::RunChunk(Process &process, const GenerationOptions &o, long
       pick[i] = uniform(rng);
    }
    process.ChunkWeights({n, x.data(), channels.data(), jacobians.data(), false}, fGrid, w.data(), shares.data());
-   std::vector<double> variables(process.Tree().NumVariables());
-   std::vector<TLorentzVector> p(std::max(6, process.NumParticles()));
-   std::vector<lcme::LCMEBase::HelicityTerm> terms;
-   out.events.clear();
-   out.upTo.clear();
-   out.all = GenerationTally();
+   PointParts point(process);
+   out.Clear();
    for (int i = 0; i < n; ++i) {
       if (!std::isfinite(w[i]) || w[i] < 0.) w[i] = 0.;
       GenerationTally &t = out.all;
@@ -127,14 +145,14 @@ void EventGenerator::RunChunk(Process &process, const GenerationOptions &o, long
       }
       const long long copies = Copies(w[i], o.maxWeight, accept[i], t);
       if (copies == 0) continue;
-      process.ChannelWeight(channels[i], &x[std::size_t(i) * dim], jacobians[i], fGrid, p.data(), variables.data(),
-                            &terms);
+      process.ChannelWeight(channels[i], &x[std::size_t(i) * dim], jacobians[i], fGrid, point.p.data(),
+                            point.variables.data(), &point.terms);
       out.events.emplace_back();
       if (angles)
          for (double &a : photonAngles) a = uniform(*angleRng);
       const double colourPick = colourRng ? uniform(*colourRng) : 0.;
-      Fill(process, o, p.data(), variables, terms, pick[i], angles ? photonAngles : nullptr, colourPick, o.eventWeight,
-           out.events.back());
+      Fill(process, o, point.p.data(), point.variables, point.terms, pick[i], angles ? photonAngles : nullptr,
+           colourPick, o.eventWeight, out.events.back());
       out.upTo.push_back(t);
       for (long long k = 1; k < copies; ++k) {
          ++t.repeated;
@@ -184,17 +202,14 @@ void EventGenerator::ReplayChunk(Process &process, const GenerationOptions &o, l
       OptionalStream(process.NumColourFlows() > 1, fGrid, kReplayColourFlowPhase, index, o.shard);
    double photonAngles[4];
    std::vector<double> u(fGrid.DrawDimension()), x(fGrid.Dimension());
-   std::vector<double> variables(process.Tree().NumVariables());
-   std::vector<TLorentzVector> p(std::max(6, process.NumParticles()));
-   std::vector<lcme::LCMEBase::HelicityTerm> terms;
-   out.events.clear();
-   out.upTo.clear();
-   out.all = GenerationTally();
+   PointParts point(process);
+   out.Clear();
    for (int i = 0; i < o.chunk; ++i) {
       for (double &v : u) v = uniform(rng);
       int channel = 0;
       const double jacobian = fGrid.Draw(u.data(), channel, x.data());
-      double w = process.ChannelWeight(channel, x.data(), jacobian, fGrid, p.data(), variables.data(), &terms);
+      double w = process.ChannelWeight(channel, x.data(), jacobian, fGrid, point.p.data(), point.variables.data(),
+                                    &point.terms);
       const double pick = uniform(own);
       if (angles)
          for (double &a : photonAngles) a = uniform(own);
@@ -204,7 +219,7 @@ void EventGenerator::ReplayChunk(Process &process, const GenerationOptions &o, l
       out.all.sum += w;
       if (!(w > 0.)) continue;
       out.events.emplace_back();
-      Fill(process, o, p.data(), variables, terms, pick, angles ? photonAngles : nullptr, colourPick,
+      Fill(process, o, point.p.data(), point.variables, point.terms, pick, angles ? photonAngles : nullptr, colourPick,
            w * o.weightScale, out.events.back());
       out.upTo.push_back(out.all);
    }
