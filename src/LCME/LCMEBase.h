@@ -98,7 +98,13 @@ protected:                                                                      
    friend class LCMEBase;                                                                             \
    Double_t  DSigmaDX() override;                                                                     \
    Complex_t FullAmplitude() override;                                                                \
-   Bool_t    BatchOnLanes(Long64_t n, const Double_t *momenta, Double_t *out) override
+   Bool_t    BatchOnLanes(Long64_t n, const Double_t *momenta, Double_t *out) override;               \
+   /* the event's flux, colour, symmetry and phase-space factors */                                   \
+   template <typename R>                                                                              \
+   TermFactors<R> Factors(const hel::MomentumT<R> *p) const;                                          \
+   /* visit(vHel, amplitude) for every helicity combination of the event */                          \
+   template <Bool_t General, typename R, typename Visit>                                              \
+   void Amplitudes(const hel::MomentumT<R> *p, Visit &&visit) const
 #define MIRELTA_LCME_DESCRIBED(Type)                                                                  \
    Double_t  Type::GetMatrixElement2() { return DescribedMatrixElement2(*this); }                     \
    Double_t  Type::GetMatrixElement2(Int_t *vHel) { return DescribedTerm(*this, vHel); }              \

@@ -82,10 +82,6 @@ protected: // the description and the state, for subclasses that replace the amp
       p[2] = Plain(fLortzH);
       return 3;
    }
-   template <typename R>
-   TermFactors<R> Factors(const hel::MomentumT<R> *p) const;
-   template <Bool_t General, typename R, typename Visit>
-   void Amplitudes(const hel::MomentumT<R> *p, Visit &&visit) const;
    Bool_t    GeneralHiggsVertex() const { return iAnomalous; }
    Bool_t    HasLineShape() const { return fPropagator; }
    Complex_t LineShaped(const Complex_t &amp, const hel::Momentum *p)

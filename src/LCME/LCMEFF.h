@@ -63,10 +63,6 @@ protected: // the description and the state, for subclasses that replace the amp
       p[1] = Plain(fLortzFb);
       return 2;
    }
-   template <typename R>
-   TermFactors<R> Factors(const hel::MomentumT<R> *p) const;
-   template <Bool_t General, typename R, typename Visit>
-   void Amplitudes(const hel::MomentumT<R> *p, Visit &&visit) const;
    Bool_t      HasChannels() const { return f3Ptr; }
    const char *ChannelSetter() const { return "SetFermion"; }
    Bool_t      Unchecked(const hel::Momentum *p, Int_t n, Double_t &value) const

@@ -64,10 +64,6 @@ protected: // the description and the state, for subclasses that replace the amp
       return Layout(kAnnihilation, kGroupedByBeams, {fNoDecay ? kVectorAxis : kFermionAxis});
    }
    Int_t EventMomenta(hel::Momentum *p) const;
-   template <typename R>
-   TermFactors<R> Factors(const hel::MomentumT<R> *p) const;
-   template <Bool_t General, typename R, typename Visit>
-   void Amplitudes(const hel::MomentumT<R> *p, Visit &&visit) const;
    template <Bool_t General, typename Visit>
    void UndecayedAmplitudes(const hel::Momentum *p, Visit &&visit) const;
    Bool_t      HasChannels() const { return fNoDecay || f3Ptr; }

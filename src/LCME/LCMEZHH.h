@@ -69,10 +69,6 @@ protected: // the description and the state, for subclasses that replace the amp
       p[3] = Plain(fLortzH2);
       return 4;
    }
-   template <typename R>
-   TermFactors<R> Factors(const hel::MomentumT<R> *p) const;
-   template <Bool_t General, typename R, typename Visit>
-   void Amplitudes(const hel::MomentumT<R> *p, Visit &&visit) const;
    Bool_t      HasChannels() const { return fNoDecay || f3Ptr; }
    const char *ChannelSetter() const { return "SetZDecayMode"; }
    Bool_t      HasLineShape() const { return fPropagator; }
