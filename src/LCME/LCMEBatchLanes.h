@@ -14,32 +14,11 @@
 #include <algorithm>
 
 #include "LCME/LCMEBatch.h"
+#include "LCME/LCMEPacks.h"
 #include "hellib/HELLanes.h"
 
 namespace lcme {
 namespace batch {
-
-// Gathers the n events of `momenta` into packs, one lane each, and hands
-// each pack to evaluate(p, first, filled), filled of its lanes events from
-// `first` on. A last, partly filled pack repeats its last event.
-template <typename B, Int_t NFinal, typename Evaluate>
-inline void ForEachPack(Long64_t n, const Double_t *momenta, Evaluate &&evaluate)
-{
-   constexpr Int_t kWidth = static_cast<Int_t>(B::size);
-   alignas(64) Double_t lanes[NFinal][4][kWidth];
-   for (Long64_t first = 0; first < n; first += kWidth) {
-      const Int_t filled = static_cast<Int_t>(std::min<Long64_t>(kWidth, n - first));
-      for (Int_t l = 0; l < kWidth; ++l) {
-         const Double_t *event = momenta + (first + std::min(l, filled - 1)) * NFinal * 4;
-         for (Int_t k = 0; k < NFinal; ++k)
-            for (Int_t mu = 0; mu < 4; ++mu) lanes[k][mu][l] = event[4 * k + mu];
-      }
-      hel::MomentumT<B> p[NFinal];
-      for (Int_t k = 0; k < NFinal; ++k)
-         for (Int_t mu = 0; mu < 4; ++mu) p[k].v[mu] = B::load_aligned(lanes[k][mu]);
-      evaluate(p, first, filled);
-   }
-}
 
 template <typename B, typename Process, Int_t NFinal>
 void RunOnLanes(const Process &process, Long64_t n, const Double_t *momenta, Double_t *out)

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "LCME/LCMEPacks.h"
 #include "LCME/LCMEProcess.h"
 #include "model/Amplitudes.h"
 
@@ -49,21 +50,12 @@ void LCMEProcess::SumsOnPacks(Long64_t n, const Double_t *momenta, Double_t *out
    constexpr Int_t kWidth = static_cast<Int_t>(B::size);
    const Int_t nfinal = GetNumberOfFinalStates();
    const SumFactors factors = Factors();
-   alignas(64) Double_t lanes[kMaxFinal][4][kWidth];
-   for (Long64_t first = 0; first < n; first += kWidth) {
-      const Int_t filled = static_cast<Int_t>(std::min<Long64_t>(kWidth, n - first));
-      for (Int_t l = 0; l < kWidth; ++l) {
-         const Double_t *event = momenta + (first + std::min(l, filled - 1)) * nfinal * 4;
-         for (Int_t k = 0; k < nfinal; ++k)
-            for (Int_t mu = 0; mu < 4; ++mu) lanes[k][mu][l] = event[4 * k + mu];
-      }
-      hel::MomentumT<B> p[kMaxFinal];
-      for (Int_t k = 0; k < nfinal; ++k)
-         for (Int_t mu = 0; mu < 4; ++mu) p[k].v[mu] = B::load_aligned(lanes[k][mu]);
+   auto sum = [&](const hel::MomentumT<B> *p, Long64_t first, Int_t filled) {
       alignas(64) Double_t result[kWidth];
       SumOnLanes(p, w, factors).store_aligned(result);
       std::copy(result, result + filled, out + first);
-   }
+   };
+   batch::ForEachPack<B, kMaxFinal>(n, nfinal, momenta, sum);
 }
 
 // The same in a unit of plain complex products (MIRELTA_PLAIN_PACK_PRODUCTS),
