@@ -133,25 +133,27 @@ private:
 // The channels of a chain of clusters C1 ... Cm from the e- to the e+,
 // joined by the t-channel lines T1 ... T(m-1): C1 splits off the e- first
 // (and, with three or more, Cm the e+ next), or, for three, the other way
-// round as well; the clusters between are plain pairs. With four or more
-// and a photon off the e- to a single particle C1, followed by a single
-// particle C2, the photon's line T2 as well: the photon of small
-// virtuality splits into C2 along the e- beam and the rest, a peak of the
-// propagator T2 that the plain pair would miss.
+// round as well; the clusters between are plain pairs. With four or more,
+// where T1 is a photon off the e- to a single particle C1 and C2 is a
+// single particle, T2 is mapped as well, about the photon (the e- beam
+// less C1): a photon of small virtuality splits into C2 along the e- beam
+// and the rest, a peak of T2's propagator that a plain pair would miss.
 std::vector<Shape> ChainChannels(const std::vector<Shape> &c, const std::vector<int> &t)
 {
    const std::size_t m = c.size();
    if (m == 1) return {c[0]};
    if (m == 2) return {Shape::Split(0, c[0], c[1], 0, t[0])};
-   Shape middle = c[m - 2];
-   for (std::size_t i = m - 2; i-- > 1;) middle = Shape::Split(0, c[i], middle);
+   // The clusters C(first+1) ... C(m-1) as nested plain pairs.
+   auto between = [&c, m](std::size_t first) {
+      Shape pairs = c[m - 2];
+      for (std::size_t i = m - 2; i-- > first;) pairs = Shape::Split(0, c[i], pairs);
+      return pairs;
+   };
    std::vector<Shape> out = {
-      Shape::Split(0, c[0], Shape::Split(0, c[m - 1], middle, 1, t[m - 2]), 0, t[0])};
+      Shape::Split(0, c[0], Shape::Split(0, c[m - 1], between(1), 1, t[m - 2]), 0, t[0])};
    if (m == 3) out.push_back(Shape::Split(0, c[2], Shape::Split(0, c[0], c[1], 0, t[0]), 1, t[1]));
    if (m >= 4 && t[0] == kPhoton && c[0].slot >= 0 && c[1].slot >= 0) {
-      Shape between = c[m - 2];
-      for (std::size_t i = m - 2; i-- > 2;) between = Shape::Split(0, c[i], between);
-      const Shape rest = Shape::Split(0, c[m - 1], between, 1, t[m - 2]);
+      const Shape rest = Shape::Split(0, c[m - 1], between(2), 1, t[m - 2]);
       out.push_back(Shape::Split(0, c[0], Shape::Split(0, c[1], rest, 0, t[1], c[0].slot), 0, t[0]));
    }
    return out;
