@@ -400,7 +400,9 @@ TEST(Phase2, ZHChainConservesMomentumAndRecoversTheAngles)
 // (To 1e-4: a photon's e+ e- pair near its threshold, boosted by 10^5 into
 // the laboratory, keeps only some of the digits of its decay angle.) With
 // an angular cut, the trees of f fbar generate within it, and Bhabha
-// scattering's s-channel and t-channel trees both map it.
+// scattering's s-channel and t-channel trees both map it. CC20's channels
+// include the photon off the e- that splits into a quark and the rest, the
+// second line from the e- beam carrying the beam less the scattered e-.
 TEST(PhaseSpaceChannels, LocateInvertsGenerateInEveryChannel)
 {
    struct Case {
@@ -409,18 +411,25 @@ TEST(PhaseSpaceChannels, LocateInvertsGenerateInEveryChannel)
       bool complete;
       std::vector<int> channels = {};
       double maxCos = -1.;
+      const char *cut = nullptr;
    };
    for (const Case &c : {Case{"ZZ", 500., false}, Case{"WW", 500., false}, Case{"NNH", 500., true},
                          Case{"EEH", 500., true}, Case{"EEZ", 500., false}, Case{"ZZH", 500., false},
                          Case{"ZZZ", 500., true}, Case{"NNHH", 1000., true}, Case{"TT", 500., false},
-                         Case{"FF", 500., false, {4}, 0.3}, Case{"FF", 500., false, {5}, 0.01}}) {
+                         Case{"FF", 500., false, {4}, 0.3}, Case{"FF", 500., false, {5}, 0.01},
+                         Case{"e+ e- > e- ve~ u d~", 500., false, {}, -1., "|cos(e-)| < 0.99"}}) {
       lcgen::Setup s;
       s.process = c.process;
       s.sqrts = c.sqrts;
       s.complete = c.complete;
       s.channels = c.channels;
       s.maxCosLepton = c.maxCos;
+      std::string error;
+      if (c.cut) {
+         ASSERT_TRUE(lcgen::ParseCut(c.cut, s.cuts.emplace_back(), error)) << error;
+      }
       const std::unique_ptr<lcgen::Process> process = mirelta_test::QuietProcess(s);
+      ASSERT_TRUE(process) << c.process;
       const int dim = process->Tree().Dimension();
       std::vector<int> azimuths = process->Tree().AzimuthDimensions();
       std::mt19937_64 rng(17);

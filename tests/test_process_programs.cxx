@@ -199,3 +199,17 @@ TEST(ColourFlows, BothProgramsNoteTheMissingGluonDiagrams)
    std::remove(lhe.c_str());
    std::remove((lhe + ".cmnd").c_str());
 }
+
+//_________________________________________________________________________
+// CC20 with its electron kept off the beam: the photon off the e- splits
+// into a quark along the beam and the rest, a peak of the quark's
+// propagator that its own channel maps. With the default seed and
+// precision the estimate converges, every diagnostic agreeing (without
+// that channel one point carried 42.6 % of the variance).
+TEST(TChannelPhoton, SingleWWithTheElectronOffTheBeamConverges)
+{
+   const RunResult x = mirelta_test::RunProgram(
+      MIRELTA_XSEC, "-p 'e+ e- > e- ve~ u d~' --cut '|cos(e-)| < 0.99' -t 2 --format json --no-time");
+   EXPECT_EQ(x.status, 0) << x.out << x.err;
+   EXPECT_NE(x.out.find("\"converged\": true"), std::string::npos) << x.out;
+}

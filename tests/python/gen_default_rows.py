@@ -15,14 +15,22 @@ import sys
 import gen_clients
 from gen_clients import check_with_pylhe, run, shower_with_pythia
 
-ROWS = ["e+ e- > mu- vm~ u d~", "e+ e- > mu+ mu- b b~", "e+ e- > mu+ mu- vm vm~"]
+# The rows, with the cuts the table gives them.
+ROWS = [
+    ("e+ e- > mu- vm~ u d~", []),
+    ("e+ e- > e- ve~ u d~", ["|cos(e-)| < 0.99"]),
+    ("e+ e- > mu+ mu- b b~", []),
+    ("e+ e- > mu+ mu- vm vm~", []),
+]
 EVENTS = int(sys.argv[4]) if len(sys.argv) > 4 else 100
 
 
 def main():
-    for k, process in enumerate(ROWS):
+    for k, (process, cuts) in enumerate(ROWS):
         path = os.path.join(gen_clients.WORK, f"row{k}.lhe")
-        summary = run(gen_clients.GEN, "-p", process, "-N", str(EVENTS), "-s", gen_clients.SEED, "-t", "2", "-o", path)
+        options = [arg for cut in cuts for arg in ("--cut", cut)]
+        summary = run(gen_clients.GEN, "-p", process, *options, "-N", str(EVENTS), "-s", gen_clients.SEED, "-t", "2",
+                      "-o", path)
         efficiency = float(re.search(r"efficiency\s+([0-9.]+)", summary).group(1))
         print(f"{process}: efficiency {efficiency:.4f}")
         assert efficiency >= 0.05, (process, efficiency)

@@ -39,18 +39,20 @@ std::string NamesOf(const std::vector<int> &finals)
 // The shape of a phase-space channel: a final particle, or a split of a
 // line into two parts, with the line's particle (0 for the whole final
 // state or a plain pair) and, for a split between the beams, the beam its
-// first part leaves and the particle of the t-channel line.
+// first part leaves, the particle of the t-channel line and, for the
+// second line of a beam, the final particle the beam has lost before it.
 struct Shape {
    int slot = -1;            // a final particle: its slot
    int pdg = 0;              // the line's particle
    std::vector<Shape> parts; // a split: its two parts
    int beam = -1;            // a t-channel split: the beam of the first part
-   int exchanged = 0;        // ... and the particle exchanged
+   int exchanged = 0;        // ... the particle exchanged
+   int recoil = -1;          // ... and the slot of the particle the beam lost, or -1
 
-   static Shape Final(int slot) { return {slot, 0, {}, -1, 0}; }
-   static Shape Split(int pdg, Shape a, Shape b, int beam = -1, int exchanged = 0)
+   static Shape Final(int slot) { return {slot, 0, {}, -1, 0, -1}; }
+   static Shape Split(int pdg, Shape a, Shape b, int beam = -1, int exchanged = 0, int recoil = -1)
    {
-      return {-1, pdg, {std::move(a), std::move(b)}, beam, exchanged};
+      return {-1, pdg, {std::move(a), std::move(b)}, beam, exchanged, recoil};
    }
    // The t-channel splits of the shape.
    int TChannels() const
@@ -66,6 +68,7 @@ struct Shape {
       std::ostringstream os;
       os << (root ? 0 : std::abs(pdg)) << "(" << parts[0].Key(false) << "," << parts[1].Key(false) << ")";
       if (beam >= 0) os << "t" << beam << ":" << std::abs(exchanged);
+      if (recoil >= 0) os << "r" << recoil;
       return os.str();
    }
 };
@@ -130,17 +133,29 @@ private:
 // The channels of a chain of clusters C1 ... Cm from the e- to the e+,
 // joined by the t-channel lines T1 ... T(m-1): C1 splits off the e- first
 // (and, with three or more, Cm the e+ next), or, for three, the other way
-// round as well; the clusters between are plain pairs.
+// round as well; the clusters between are plain pairs. With four or more,
+// where T1 is a photon off the e- to a single particle C1 and C2 is a
+// single particle, T2 is mapped as well, about the photon (the e- beam
+// less C1): a photon of small virtuality splits into C2 along the e- beam
+// and the rest, a peak of T2's propagator that a plain pair would miss.
 std::vector<Shape> ChainChannels(const std::vector<Shape> &c, const std::vector<int> &t)
 {
    const std::size_t m = c.size();
    if (m == 1) return {c[0]};
    if (m == 2) return {Shape::Split(0, c[0], c[1], 0, t[0])};
-   Shape middle = c[m - 2];
-   for (std::size_t i = m - 2; i-- > 1;) middle = Shape::Split(0, c[i], middle);
+   // The clusters C(first+1) ... C(m-1) as nested plain pairs.
+   auto between = [&c, m](std::size_t first) {
+      Shape pairs = c[m - 2];
+      for (std::size_t i = m - 2; i-- > first;) pairs = Shape::Split(0, c[i], pairs);
+      return pairs;
+   };
    std::vector<Shape> out = {
-      Shape::Split(0, c[0], Shape::Split(0, c[m - 1], middle, 1, t[m - 2]), 0, t[0])};
+      Shape::Split(0, c[0], Shape::Split(0, c[m - 1], between(1), 1, t[m - 2]), 0, t[0])};
    if (m == 3) out.push_back(Shape::Split(0, c[2], Shape::Split(0, c[0], c[1], 0, t[0]), 1, t[1]));
+   if (m >= 4 && t[0] == kPhoton && c[0].slot >= 0 && c[1].slot >= 0) {
+      const Shape rest = Shape::Split(0, c[m - 1], between(2), 1, t[m - 2]);
+      out.push_back(Shape::Split(0, c[0], Shape::Split(0, c[1], rest, 0, t[1], c[0].slot), 0, t[0]));
+   }
    return out;
 }
 
@@ -360,7 +375,7 @@ private:
          node = tree.AddPhoton(label.c_str(), d1, d2);
       else
          node = tree.AddContinuum(label.c_str(), d1, d2);
-      if (s.beam >= 0) tree.SetTChannel(node, s.beam, lcme::model::Mass(s.exchanged, fParameters));
+      if (s.beam >= 0) tree.SetTChannel(node, s.beam, lcme::model::Mass(s.exchanged, fParameters), 1., s.recoil);
       if (root) tree.SetRoot(node);
       return node;
    }

@@ -1085,14 +1085,16 @@ const std::vector<std::string> &ProcessNames()
 const std::vector<TableRow> &TableRows()
 {
    // Final states that no class makes: photons with the cuts of a hard
-   // photon; CC10, NC24 with the Higgs, and mu+ mu- nu nubar through W pairs
-   // and Z pairs.
+   // photon; CC10, CC20 with its electron kept off the beam (the t-channel
+   // photon on its line), NC24 with the Higgs, and mu+ mu- nu nubar through
+   // W pairs and Z pairs.
    static const struct {
       const char *process;
       std::vector<const char *> cuts;
    } kStrings[] = {{"e+ e- > a a", {"|cos(a)| < 0.95"}},
                    {"e+ e- > mu+ mu- a", {"e(a) > 10", "|cos(a)| < 0.95"}},
                    {"e+ e- > mu- vm~ u d~", {}},
+                   {"e+ e- > e- ve~ u d~", {"|cos(e-)| < 0.99"}},
                    {"e+ e- > mu+ mu- b b~", {}},
                    {"e+ e- > mu+ mu- vm vm~", {}}};
    static const std::vector<TableRow> kRows = [] {
