@@ -1,10 +1,10 @@
 // The amplitudes of process strings, summed by recursion over off-shell
 // currents, against the library's hand-written classes and closed forms:
 // e+e- -> f fbar helicity by helicity and absolutely (Bhabha scattering's
-// relative sign of the t channel, the W exchange of nu_e); ZH, W pairs,
-// ZZ, nu nubar H with both of its diagrams and ZZZ with the Higgs exchange
-// up to the classes' phase-space factors, which at fixed masses do not
-// depend on the angles; e+e- -> gamma gamma against 4 e^4 (1 + c^2)/(1 - c^2);
+// relative sign of the t channel, the W exchange of nu_e); the other
+// classes in their default and complete diagram sets, each beam helicity
+// alone, up to the classes' phase-space factors, which at fixed masses do
+// not depend on the angles; e+e- -> gamma gamma against 4 e^4 (1 + c^2)/(1 - c^2);
 // and the gauge cancellation of W pairs, which fails without the Z.
 
 #include <algorithm>
@@ -26,6 +26,7 @@
 #include "LCME/LCMEZH.h"
 #include "LCME/LCMEZHH.h"
 #include "LCME/LCMEZZ.h"
+#include "LCME/LCMEZZH.h"
 #include "LCME/LCMEZZZ.h"
 #include "TLorentzVector.h"
 #include "TRandom3.h"
@@ -95,7 +96,7 @@ double PolarisedSum(Amplitudes &a, const std::vector<TLorentzVector> &finals, do
       if (annihilation && h[0] == h[1]) return;
       const double we = h[0] < 0 ? (1. - pe) / 2. : (1. + pe) / 2.;
       const double wp = h[1] < 0 ? (1. - pp) / 2. : (1. + pp) / 2.;
-      sum += we * wp * a.Amplitude2(k, p.data(), h.data());
+      if (we * wp != 0.) sum += we * wp * a.Amplitude2(k, p.data(), h.data());
    });
    return sum;
 }
@@ -196,17 +197,25 @@ TEST(Amplitudes, FermionPairsHelicityByHelicityAndAbsolutely)
 }
 
 // The class's dsigma over the polarised sum, at several angles of the same
-// masses: one number, to 1e-12, if the amplitudes agree.
+// masses and for each beam helicity alone (opposite ones only for an
+// annihilation class): one number, to 1e-12, if the amplitudes agree
+// helicity by helicity of the beams.
 void ExpectConstantRatio(lcme::LCMEBase &me, Amplitudes &a, double sqrts, const System &s, bool annihilation,
                          const char *what, double tolerance = 1e-12)
 {
    double first = 0.;
    for (int t = 0; t < 6; ++t) {
-      std::vector<TLorentzVector> f = Event(sqrts, s);
-      me.SetMomentumFinal(f.data());
-      const double ratio = me.GetMatrixElement2() / PolarisedSum(a, f, -0.8, 0.3, annihilation);
-      if (t == 0) first = ratio;
-      EXPECT_NEAR(ratio / first, 1., tolerance) << what;
+      const std::vector<TLorentzVector> f = Event(sqrts, s);
+      for (const double pe : {-1., 1.})
+         for (const double pp : {-1., 1.}) {
+            if (annihilation && pe == pp) continue;
+            std::vector<TLorentzVector> slots = f;
+            me.SetBeamPol(pe, pp);
+            me.SetMomentumFinal(slots.data());
+            const double ratio = me.GetMatrixElement2() / PolarisedSum(a, f, pe, pp, annihilation);
+            if (first == 0.) first = ratio;
+            EXPECT_NEAR(ratio / first, 1., tolerance) << what << ", beams " << pe << " " << pp;
+         }
    }
 }
 
@@ -315,6 +324,79 @@ TEST(Amplitudes, HiggsPairsWithoutTheWidthOfTheSelfCouplingsHiggs)
    ExpectConstantRatio(*nnhh, *Make("e+ e- > ve ve~ h h / z", noHiggsWidth), 1000.,
                        {1000., {{200., {massless, massless}}, {400., {higgs, higgs}}}}, true,
                        "nu nubar H H, W fusion", 1e-11);
+}
+
+TEST(Amplitudes, TheOtherClassesAndDiagramSetsUpToTheirPhaseSpaceFactors)
+{
+   // The default sets of nu nubar H and ZZZ, ZZH, the complete sets of ZZZ
+   // and nu nubar H H, and the double Higgs-strahlung of nu nubar H H alone.
+   // The phase space of ZZH and ZZZ is that of the classes: the first two Z
+   // bosons' system and the third boson. The classes with identical Z bosons count one
+   // assignment of their channels, the strings the physical final state: a
+   // constant factor, which the ratio absorbs.
+   Random().SetSeed(21);
+   const System massless{0., {}}, higgs{125., {}};
+   const System z1{91., {massless, massless}}, z2{92., {massless, massless}}, z3{90., {massless, massless}};
+   GENSMParameters noHiggsWidth; // as for the Higgs pairs above
+   noHiggsWidth.SetWidthH(1e-30);
+   const auto zzz = [](int diagrams) {
+      return [diagrams] {
+         auto *me = new lcme::LCMEZZZ("zzz", "ZZZ", -0.8, 0.3);
+         me->SetZDecayMode(4, 5, 11);
+         me->SetDiagrams(diagrams);
+         return static_cast<lcme::LCMEBase *>(me);
+      };
+   };
+   struct ClassCase {
+      const char                       *what;
+      std::function<lcme::LCMEBase *()> make;
+      const char                       *process;
+      GENSMParameters                   parameters;
+      double                            sqrts;
+      System                            final;
+      double                            tolerance;
+   };
+   const ClassCase cases[] = {
+      {"nu nubar H, W fusion", [] { return new lcme::LCMENNH("nnh", "NNH", 125., -0.8, 0.3); },
+       "e+ e- > ve ve~ h / z", GENSMParameters(), 500., {500., {{91., {massless, massless}}, higgs}}, 1e-12},
+      {"ZZH",
+       [] {
+          auto *me = new lcme::LCMEZZH("zzh", "ZZH", 125., -0.8, 0.3);
+          me->SetZDecayMode(5, 11);
+          return me;
+       },
+       "e+ e- > z z h, z > mu- mu+, z > b b~", GENSMParameters(), 500., {500., {{250., {z1, z2}}, higgs}}, 1e-12},
+      {"ZZZ, electron exchange", zzz(lcme::LCMEZZZ::kElectronExchange),
+       "e+ e- > z z z / h, z > e- e+, z > mu- mu+, z > b b~", GENSMParameters(), 500., {500., {{300., {z1, z2}}, z3}},
+       1e-12},
+      {"ZZZ, electron and Higgs exchange", zzz(lcme::LCMEZZZ::kComplete),
+       "e+ e- > z z z, z > e- e+, z > mu- mu+, z > b b~", GENSMParameters(), 500., {500., {{300., {z1, z2}}, z3}},
+       1e-12},
+      // Without the width of the self-coupling's H*, each of its parts to
+      // 1e-11, as above. The two interfere destructively, down to 1/20 of
+      // their sum in |M|^2 at these points, which magnifies those residues
+      // of rounding twentyfold and more: the whole to 1e-9.
+      {"nu nubar H H, double Higgs-strahlung",
+       [] {
+          auto *me = new lcme::LCMENNHH("nnhh", "NNHH", 125., -0.8, 0.3);
+          me->SetDiagrams(lcme::LCMENNHH::kDoubleHiggsStrahlung);
+          return me;
+       },
+       "e+ e- > z h h, z > ve ve~", noHiggsWidth, 1000., {1000., {{200., {massless, massless}}, {400., {higgs, higgs}}}},
+       1e-11},
+      {"nu nubar H H, W fusion and double Higgs-strahlung",
+       [] {
+          auto *me = new lcme::LCMENNHH("nnhh", "NNHH", 125., -0.8, 0.3);
+          me->SetDiagrams(lcme::LCMENNHH::kComplete);
+          return me;
+       },
+       "e+ e- > ve ve~ h h", noHiggsWidth, 1000., {1000., {{200., {massless, massless}}, {400., {higgs, higgs}}}},
+       1e-9},
+   };
+   for (const ClassCase &c : cases) {
+      std::unique_ptr<lcme::LCMEBase> me = Quiet<lcme::LCMEBase>(c.make);
+      ExpectConstantRatio(*me, *Make(c.process, c.parameters), c.sqrts, c.final, true, c.what, c.tolerance);
+   }
 }
 
 TEST(Amplitudes, PhotonPairsAgainstTheClosedForm)
