@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include "LCME/LCMEEEH.h"
+#include "LCME/LCMEEEZ.h"
 #include "LCME/LCMEFF.h"
 #include "LCME/LCMENNH.h"
 #include "LCME/LCMENNHH.h"
@@ -83,6 +84,12 @@ void ForEachHelicity(const Amplitudes &a, const std::function<void(const std::ve
    }
 }
 
+// The weight of the beam helicities h[0], h[1] at polarisations pe, pp.
+double BeamWeight(const std::vector<int> &h, double pe, double pp)
+{
+   return (h[0] < 0 ? (1. - pe) / 2. : (1. + pe) / 2.) * (h[1] < 0 ? (1. - pp) / 2. : (1. + pp) / 2.);
+}
+
 // The polarised sum of |M|^2 over the helicities; with `annihilation`
 // only the beams of opposite helicities, as the annihilation classes sum.
 double PolarisedSum(Amplitudes &a, const std::vector<TLorentzVector> &finals, double pe, double pp, bool annihilation)
@@ -94,9 +101,8 @@ double PolarisedSum(Amplitudes &a, const std::vector<TLorentzVector> &finals, do
    double sum = 0.;
    ForEachHelicity(a, [&](const std::vector<int> &h) {
       if (annihilation && h[0] == h[1]) return;
-      const double we = h[0] < 0 ? (1. - pe) / 2. : (1. + pe) / 2.;
-      const double wp = h[1] < 0 ? (1. - pp) / 2. : (1. + pp) / 2.;
-      if (we * wp != 0.) sum += we * wp * a.Amplitude2(k, p.data(), h.data());
+      const double w = BeamWeight(h, pe, pp);
+      if (w != 0.) sum += w * a.Amplitude2(k, p.data(), h.data());
    });
    return sum;
 }
@@ -382,8 +388,8 @@ TEST(Amplitudes, TheOtherClassesAndDiagramSetsUpToTheirPhaseSpaceFactors)
           me->SetDiagrams(lcme::LCMENNHH::kDoubleHiggsStrahlung);
           return me;
        },
-       "e+ e- > z h h, z > ve ve~", noHiggsWidth, 1000., {1000., {{200., {massless, massless}}, {400., {higgs, higgs}}}},
-       1e-11},
+       "e+ e- > z h h, z > ve ve~", noHiggsWidth, 1000.,
+       {1000., {{200., {massless, massless}}, {400., {higgs, higgs}}}}, 1e-11},
       {"nu nubar H H, W fusion and double Higgs-strahlung",
        [] {
           auto *me = new lcme::LCMENNHH("nnhh", "NNHH", 125., -0.8, 0.3);
@@ -397,6 +403,69 @@ TEST(Amplitudes, TheOtherClassesAndDiagramSetsUpToTheirPhaseSpaceFactors)
       std::unique_ptr<lcme::LCMEBase> me = Quiet<lcme::LCMEBase>(c.make);
       ExpectConstantRatio(*me, *Make(c.process, c.parameters), c.sqrts, c.final, true, c.what, c.tolerance);
    }
+}
+
+// The polarised sum of |A(a) + sign A(b)|^2 of two strings of the same legs.
+double PolarisedSumOfTheSum(Amplitudes &a, Amplitudes &b, double sign, const std::vector<TLorentzVector> &finals,
+                            double pe, double pp)
+{
+   hel::Momentum k[2];
+   Beams(finals, k);
+   std::vector<hel::Momentum> p;
+   for (const TLorentzVector &v : finals) p.push_back(Plain(v));
+   double sum = 0.;
+   ForEachHelicity(a, [&](const std::vector<int> &h) {
+      const double w = BeamWeight(h, pe, pp);
+      if (w != 0.)
+         sum += w * std::norm(a.ColourAmplitudes(k, p.data(), h.data())[0] +
+                              sign * b.ColourAmplitudes(k, p.data(), h.data())[0]);
+   });
+   return sum;
+}
+
+TEST(Amplitudes, EEZAsTheScatteringPartOfTheString)
+{
+   // No string holds e+e-Z's eight diagrams of the scattered beams alone:
+   // e+ e- > e- e+ z holds the eight of the beams' annihilation too. Those
+   // are, by lepton universality, the diagrams of tau pairs with the tau's
+   // mass set to the electron's (the Z width kept at the default's, which
+   // the tau mass changes, and the tau's Higgs coupling kept off), at
+   // the same momenta and helicities; with the relative sign of Fermi
+   // statistics between the two channels, as in Bhabha scattering, their
+   // difference is the class, for each beam helicity (the t channel keeps
+   // the beams of equal helicities too). With the other sign it is not.
+   // The class's t-channel photon current takes the scattered lepton
+   // massless at its energy, exact to terms of order m_e^2/E^2, below
+   // 1.5e-10 for these leptons of 41 GeV and more: compared to 1e-9.
+   Random().SetSeed(23);
+   const System massless{0., {}}, electron{kM_e, {}};
+   GENSMParameters electronTau;
+   electronTau.SetWidthZ(GENPDTZBoson(GENSMParameters()).GetWidth());
+   electronTau.SetMTau(kM_e);
+   auto eez = Quiet<lcme::LCMEEEZ>([] {
+      auto *me = new lcme::LCMEEEZ("eez", "EEZ", -0.8, 0.3, kFALSE);
+      me->SetZDecayMode(5);
+      return me;
+   });
+   auto all = Make("e+ e- > e- e+ z, z > mu- mu+");
+   auto tauPairs = Make("e+ e- > ta- ta+ z, z > mu- mu+ / h", electronTau);
+   double first = 0., worstOtherSign = 0.;
+   for (int t = 0; t < 6; ++t) {
+      const std::vector<TLorentzVector> f =
+         Event(500., {500., {{200., {electron, electron}}, {91., {massless, massless}}}});
+      for (const double pe : {-1., 1.})
+         for (const double pp : {-1., 1.}) {
+            std::vector<TLorentzVector> slots = f;
+            eez->SetBeamPol(pe, pp);
+            eez->SetMomentumFinal(slots.data());
+            const double ratio = eez->GetMatrixElement2() / PolarisedSumOfTheSum(*all, *tauPairs, -1., f, pe, pp);
+            if (first == 0.) first = ratio;
+            EXPECT_NEAR(ratio / first, 1., 1e-9) << "beams " << pe << " " << pp;
+            const double other = eez->GetMatrixElement2() / PolarisedSumOfTheSum(*all, *tauPairs, 1., f, pe, pp);
+            worstOtherSign = std::max(worstOtherSign, std::abs(other / first - 1.));
+         }
+   }
+   EXPECT_GT(worstOtherSign, 1e-3);
 }
 
 TEST(Amplitudes, PhotonPairsAgainstTheClosedForm)
