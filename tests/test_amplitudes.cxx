@@ -423,49 +423,67 @@ double PolarisedSumOfTheSum(Amplitudes &a, Amplitudes &b, double sign, const std
    return sum;
 }
 
-TEST(Amplitudes, EEZAsTheScatteringPartOfTheString)
+// The class's dsigma over the polarised sum of |A(all) - A(part)|^2, at
+// several angles of the same masses and for each beam helicity alone: one
+// number, to `tolerance`, if the class is the diagrams of `all` outside
+// `part`, with part's diagrams of the sign of Fermi statistics. With the
+// other sign it is not.
+void ExpectConstantRatioOfTheDifference(lcme::LCMEBase &me, Amplitudes &all, Amplitudes &part, double sqrts,
+                                        const System &s, const char *what, double tolerance)
 {
-   // No string holds e+e-Z's eight diagrams of the scattered beams alone:
-   // e+ e- > e- e+ z holds the eight of the beams' annihilation too. Those
-   // are, by lepton universality, the diagrams of tau pairs with the tau's
-   // mass set to the electron's (the Z width kept at the default's, which
-   // the tau mass changes, and the tau's Higgs coupling kept off), at
-   // the same momenta and helicities; with the relative sign of Fermi
-   // statistics between the two channels, as in Bhabha scattering, their
-   // difference is the class, for each beam helicity (the t channel keeps
-   // the beams of equal helicities too). With the other sign it is not.
-   // The class's t-channel photon current takes the scattered lepton
-   // massless at its energy, exact to terms of order m_e^2/E^2, below
-   // 1.5e-10 for these leptons of 41 GeV and more: compared to 1e-9.
+   double first = 0., worstOtherSign = 0.;
+   for (int t = 0; t < 6; ++t) {
+      const std::vector<TLorentzVector> f = Event(sqrts, s);
+      for (const double pe : {-1., 1.})
+         for (const double pp : {-1., 1.}) {
+            std::vector<TLorentzVector> slots = f;
+            me.SetBeamPol(pe, pp);
+            me.SetMomentumFinal(slots.data());
+            const double ratio = me.GetMatrixElement2() / PolarisedSumOfTheSum(all, part, -1., f, pe, pp);
+            if (first == 0.) first = ratio;
+            EXPECT_NEAR(ratio / first, 1., tolerance) << what << ", beams " << pe << " " << pp;
+            const double other = me.GetMatrixElement2() / PolarisedSumOfTheSum(all, part, 1., f, pe, pp);
+            worstOtherSign = std::max(worstOtherSign, std::abs(other / first - 1.));
+         }
+   }
+   EXPECT_GT(worstOtherSign, 1e-3) << what;
+}
+
+TEST(Amplitudes, DiagramSetsOfNoStringAsTheDifferenceOfTwo)
+{
+   // No string holds e+e-H's Z fusion alone, nor e+e-Z's eight diagrams of
+   // the scattered beams: e+ e- > e- e+ h holds the Higgs-strahlung too,
+   // which is e+ e- > z h, z > e- e+, and e+ e- > e- e+ z the eight of the
+   // beams' annihilation, which are, by lepton universality, the diagrams
+   // of tau pairs with the tau's mass set to the electron's (the Z width
+   // kept at the default's, which the tau mass changes, and the tau's
+   // Higgs coupling kept off), at the same momenta and helicities. The
+   // t channel keeps the beams of equal helicities too.
    Random().SetSeed(23);
    const System massless{0., {}}, electron{kM_e, {}};
    GENSMParameters electronTau;
    electronTau.SetWidthZ(GENPDTZBoson(GENSMParameters()).GetWidth());
    electronTau.SetMTau(kM_e);
-   auto eez = Quiet<lcme::LCMEEEZ>([] {
-      auto *me = new lcme::LCMEEEZ("eez", "EEZ", -0.8, 0.3, kFALSE);
-      me->SetZDecayMode(5);
-      return me;
-   });
-   auto all = Make("e+ e- > e- e+ z, z > mu- mu+");
-   auto tauPairs = Make("e+ e- > ta- ta+ z, z > mu- mu+ / h", electronTau);
-   double first = 0., worstOtherSign = 0.;
-   for (int t = 0; t < 6; ++t) {
-      const std::vector<TLorentzVector> f =
-         Event(500., {500., {{200., {electron, electron}}, {91., {massless, massless}}}});
-      for (const double pe : {-1., 1.})
-         for (const double pp : {-1., 1.}) {
-            std::vector<TLorentzVector> slots = f;
-            eez->SetBeamPol(pe, pp);
-            eez->SetMomentumFinal(slots.data());
-            const double ratio = eez->GetMatrixElement2() / PolarisedSumOfTheSum(*all, *tauPairs, -1., f, pe, pp);
-            if (first == 0.) first = ratio;
-            EXPECT_NEAR(ratio / first, 1., 1e-9) << "beams " << pe << " " << pp;
-            const double other = eez->GetMatrixElement2() / PolarisedSumOfTheSum(*all, *tauPairs, 1., f, pe, pp);
-            worstOtherSign = std::max(worstOtherSign, std::abs(other / first - 1.));
-         }
+   {
+      auto eeh = Quiet<lcme::LCMEEEH>([] { return new lcme::LCMEEEH("eeh", "EEH", 125., -0.8, 0.3); });
+      ExpectConstantRatioOfTheDifference(*eeh, *Make("e+ e- > e- e+ h"), *Make("e+ e- > z h, z > e- e+"), 500.,
+                                         {500., {{200., {electron, electron}}, {125., {}}}}, "e+e-H, Z fusion",
+                                         1e-12);
    }
-   EXPECT_GT(worstOtherSign, 1e-3);
+   {
+      // The class's t-channel photon current takes the scattered lepton
+      // massless at its energy, exact to terms of order m_e^2/E^2, below
+      // 1.5e-10 for these leptons of 41 GeV and more: compared to 1e-9.
+      auto eez = Quiet<lcme::LCMEEEZ>([] {
+         auto *me = new lcme::LCMEEEZ("eez", "EEZ", -0.8, 0.3, kFALSE);
+         me->SetZDecayMode(5);
+         return me;
+      });
+      ExpectConstantRatioOfTheDifference(*eez, *Make("e+ e- > e- e+ z, z > mu- mu+"),
+                                         *Make("e+ e- > ta- ta+ z, z > mu- mu+ / h", electronTau), 500.,
+                                         {500., {{200., {electron, electron}}, {91., {massless, massless}}}},
+                                         "e+e-Z", 1e-9);
+   }
 }
 
 TEST(Amplitudes, PhotonPairsAgainstTheClosedForm)
