@@ -4,7 +4,8 @@
 // relative sign of the t channel, the W exchange of nu_e); the other
 // classes in their default and complete diagram sets, each beam helicity
 // alone, up to the classes' phase-space factors, which at fixed masses do
-// not depend on the angles; e+e- -> gamma gamma against 4 e^4 (1 + c^2)/(1 - c^2);
+// not depend on the angles, and the sets of no string (e+e-H's Z fusion,
+// e+e-Z) as the difference of two strings' amplitudes; e+e- -> gamma gamma against 4 e^4 (1 + c^2)/(1 - c^2);
 // and the gauge cancellation of W pairs, which fails without the Z.
 
 #include <algorithm>
