@@ -1,10 +1,11 @@
 // The amplitudes of process strings, summed by recursion over off-shell
 // currents, against the library's hand-written classes and closed forms:
 // e+e- -> f fbar helicity by helicity and absolutely (Bhabha scattering's
-// relative sign of the t channel, the W exchange of nu_e); ZH, W pairs,
-// ZZ, nu nubar H with both of its diagrams and ZZZ with the Higgs exchange
-// up to the classes' phase-space factors, which at fixed masses do not
-// depend on the angles; e+e- -> gamma gamma against 4 e^4 (1 + c^2)/(1 - c^2);
+// relative sign of the t channel, the W exchange of nu_e); the other
+// classes in their default and complete diagram sets, each beam helicity
+// alone, up to the classes' phase-space factors, which at fixed masses do
+// not depend on the angles, and the sets of no string (e+e-H's Z fusion,
+// e+e-Z) as the difference of two strings' amplitudes; e+e- -> gamma gamma against 4 e^4 (1 + c^2)/(1 - c^2);
 // and the gauge cancellation of W pairs, which fails without the Z.
 
 #include <algorithm>
@@ -17,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include "LCME/LCMEEEH.h"
+#include "LCME/LCMEEEZ.h"
 #include "LCME/LCMEFF.h"
 #include "LCME/LCMENNH.h"
 #include "LCME/LCMENNHH.h"
@@ -26,6 +28,7 @@
 #include "LCME/LCMEZH.h"
 #include "LCME/LCMEZHH.h"
 #include "LCME/LCMEZZ.h"
+#include "LCME/LCMEZZH.h"
 #include "LCME/LCMEZZZ.h"
 #include "TLorentzVector.h"
 #include "TRandom3.h"
@@ -82,6 +85,12 @@ void ForEachHelicity(const Amplitudes &a, const std::function<void(const std::ve
    }
 }
 
+// The weight of the beam helicities h[0], h[1] at polarisations pe, pp.
+double BeamWeight(const std::vector<int> &h, double pe, double pp)
+{
+   return (h[0] < 0 ? (1. - pe) / 2. : (1. + pe) / 2.) * (h[1] < 0 ? (1. - pp) / 2. : (1. + pp) / 2.);
+}
+
 // The polarised sum of |M|^2 over the helicities; with `annihilation`
 // only the beams of opposite helicities, as the annihilation classes sum.
 double PolarisedSum(Amplitudes &a, const std::vector<TLorentzVector> &finals, double pe, double pp, bool annihilation)
@@ -93,9 +102,8 @@ double PolarisedSum(Amplitudes &a, const std::vector<TLorentzVector> &finals, do
    double sum = 0.;
    ForEachHelicity(a, [&](const std::vector<int> &h) {
       if (annihilation && h[0] == h[1]) return;
-      const double we = h[0] < 0 ? (1. - pe) / 2. : (1. + pe) / 2.;
-      const double wp = h[1] < 0 ? (1. - pp) / 2. : (1. + pp) / 2.;
-      sum += we * wp * a.Amplitude2(k, p.data(), h.data());
+      const double w = BeamWeight(h, pe, pp);
+      if (w != 0.) sum += w * a.Amplitude2(k, p.data(), h.data());
    });
    return sum;
 }
@@ -196,17 +204,25 @@ TEST(Amplitudes, FermionPairsHelicityByHelicityAndAbsolutely)
 }
 
 // The class's dsigma over the polarised sum, at several angles of the same
-// masses: one number, to 1e-12, if the amplitudes agree.
+// masses and for each beam helicity alone (opposite ones only for an
+// annihilation class): one number, to 1e-12, if the amplitudes agree
+// helicity by helicity of the beams.
 void ExpectConstantRatio(lcme::LCMEBase &me, Amplitudes &a, double sqrts, const System &s, bool annihilation,
                          const char *what, double tolerance = 1e-12)
 {
    double first = 0.;
    for (int t = 0; t < 6; ++t) {
-      std::vector<TLorentzVector> f = Event(sqrts, s);
-      me.SetMomentumFinal(f.data());
-      const double ratio = me.GetMatrixElement2() / PolarisedSum(a, f, -0.8, 0.3, annihilation);
-      if (t == 0) first = ratio;
-      EXPECT_NEAR(ratio / first, 1., tolerance) << what;
+      const std::vector<TLorentzVector> f = Event(sqrts, s);
+      for (const double pe : {-1., 1.})
+         for (const double pp : {-1., 1.}) {
+            if (annihilation && pe == pp) continue;
+            std::vector<TLorentzVector> slots = f;
+            me.SetBeamPol(pe, pp);
+            me.SetMomentumFinal(slots.data());
+            const double ratio = me.GetMatrixElement2() / PolarisedSum(a, f, pe, pp, annihilation);
+            if (first == 0.) first = ratio;
+            EXPECT_NEAR(ratio / first, 1., tolerance) << what << ", beams " << pe << " " << pp;
+         }
    }
 }
 
@@ -315,6 +331,160 @@ TEST(Amplitudes, HiggsPairsWithoutTheWidthOfTheSelfCouplingsHiggs)
    ExpectConstantRatio(*nnhh, *Make("e+ e- > ve ve~ h h / z", noHiggsWidth), 1000.,
                        {1000., {{200., {massless, massless}}, {400., {higgs, higgs}}}}, true,
                        "nu nubar H H, W fusion", 1e-11);
+}
+
+TEST(Amplitudes, TheOtherClassesAndDiagramSetsUpToTheirPhaseSpaceFactors)
+{
+   // The default sets of nu nubar H and ZZZ, ZZH, the complete sets of ZZZ
+   // and nu nubar H H, and the double Higgs-strahlung of nu nubar H H alone.
+   // The phase space of ZZH and ZZZ is that of the classes: the first two Z
+   // bosons' system and the third boson. The classes with identical Z bosons count one
+   // assignment of their channels, the strings the physical final state: a
+   // constant factor, which the ratio absorbs.
+   Random().SetSeed(21);
+   const System massless{0., {}}, higgs{125., {}};
+   const System z1{91., {massless, massless}}, z2{92., {massless, massless}}, z3{90., {massless, massless}};
+   GENSMParameters noHiggsWidth; // as for the Higgs pairs above
+   noHiggsWidth.SetWidthH(1e-30);
+   const auto zzz = [](int diagrams) {
+      return [diagrams] {
+         auto *me = new lcme::LCMEZZZ("zzz", "ZZZ", -0.8, 0.3);
+         me->SetZDecayMode(4, 5, 11);
+         me->SetDiagrams(diagrams);
+         return static_cast<lcme::LCMEBase *>(me);
+      };
+   };
+   struct ClassCase {
+      const char                       *what;
+      std::function<lcme::LCMEBase *()> make;
+      const char                       *process;
+      GENSMParameters                   parameters;
+      double                            sqrts;
+      System                            final;
+      double                            tolerance;
+   };
+   const ClassCase cases[] = {
+      {"nu nubar H, W fusion", [] { return new lcme::LCMENNH("nnh", "NNH", 125., -0.8, 0.3); },
+       "e+ e- > ve ve~ h / z", GENSMParameters(), 500., {500., {{91., {massless, massless}}, higgs}}, 1e-12},
+      {"ZZH",
+       [] {
+          auto *me = new lcme::LCMEZZH("zzh", "ZZH", 125., -0.8, 0.3);
+          me->SetZDecayMode(5, 11);
+          return me;
+       },
+       "e+ e- > z z h, z > mu- mu+, z > b b~", GENSMParameters(), 500., {500., {{250., {z1, z2}}, higgs}}, 1e-12},
+      {"ZZZ, electron exchange", zzz(lcme::LCMEZZZ::kElectronExchange),
+       "e+ e- > z z z / h, z > e- e+, z > mu- mu+, z > b b~", GENSMParameters(), 500., {500., {{300., {z1, z2}}, z3}},
+       1e-12},
+      {"ZZZ, electron and Higgs exchange", zzz(lcme::LCMEZZZ::kComplete),
+       "e+ e- > z z z, z > e- e+, z > mu- mu+, z > b b~", GENSMParameters(), 500., {500., {{300., {z1, z2}}, z3}},
+       1e-12},
+      // Without the width of the self-coupling's H*, each of its parts to
+      // 1e-11, as above. The two interfere destructively, down to 1/20 of
+      // their sum in |M|^2 at these points, which magnifies those residues
+      // of rounding twentyfold and more: the whole to 1e-9.
+      {"nu nubar H H, double Higgs-strahlung",
+       [] {
+          auto *me = new lcme::LCMENNHH("nnhh", "NNHH", 125., -0.8, 0.3);
+          me->SetDiagrams(lcme::LCMENNHH::kDoubleHiggsStrahlung);
+          return me;
+       },
+       "e+ e- > z h h, z > ve ve~", noHiggsWidth, 1000.,
+       {1000., {{200., {massless, massless}}, {400., {higgs, higgs}}}}, 1e-11},
+      {"nu nubar H H, W fusion and double Higgs-strahlung",
+       [] {
+          auto *me = new lcme::LCMENNHH("nnhh", "NNHH", 125., -0.8, 0.3);
+          me->SetDiagrams(lcme::LCMENNHH::kComplete);
+          return me;
+       },
+       "e+ e- > ve ve~ h h", noHiggsWidth, 1000., {1000., {{200., {massless, massless}}, {400., {higgs, higgs}}}},
+       1e-9},
+   };
+   for (const ClassCase &c : cases) {
+      std::unique_ptr<lcme::LCMEBase> me = Quiet<lcme::LCMEBase>(c.make);
+      ExpectConstantRatio(*me, *Make(c.process, c.parameters), c.sqrts, c.final, true, c.what, c.tolerance);
+   }
+}
+
+// The polarised sum of |A(a) + sign A(b)|^2 of two strings of the same legs.
+double PolarisedSumOfTheSum(Amplitudes &a, Amplitudes &b, double sign, const std::vector<TLorentzVector> &finals,
+                            double pe, double pp)
+{
+   hel::Momentum k[2];
+   Beams(finals, k);
+   std::vector<hel::Momentum> p;
+   for (const TLorentzVector &v : finals) p.push_back(Plain(v));
+   double sum = 0.;
+   ForEachHelicity(a, [&](const std::vector<int> &h) {
+      const double w = BeamWeight(h, pe, pp);
+      if (w != 0.)
+         sum += w * std::norm(a.ColourAmplitudes(k, p.data(), h.data())[0] +
+                              sign * b.ColourAmplitudes(k, p.data(), h.data())[0]);
+   });
+   return sum;
+}
+
+// The class's dsigma over the polarised sum of |A(all) - A(part)|^2, at
+// several angles of the same masses and for each beam helicity alone: one
+// number, to `tolerance`, if the class is the diagrams of `all` outside
+// `part`, with part's diagrams of the sign of Fermi statistics. With the
+// other sign it is not.
+void ExpectConstantRatioOfTheDifference(lcme::LCMEBase &me, Amplitudes &all, Amplitudes &part, double sqrts,
+                                        const System &s, const char *what, double tolerance)
+{
+   double first = 0., worstOtherSign = 0.;
+   for (int t = 0; t < 6; ++t) {
+      const std::vector<TLorentzVector> f = Event(sqrts, s);
+      for (const double pe : {-1., 1.})
+         for (const double pp : {-1., 1.}) {
+            std::vector<TLorentzVector> slots = f;
+            me.SetBeamPol(pe, pp);
+            me.SetMomentumFinal(slots.data());
+            const double ratio = me.GetMatrixElement2() / PolarisedSumOfTheSum(all, part, -1., f, pe, pp);
+            if (first == 0.) first = ratio;
+            EXPECT_NEAR(ratio / first, 1., tolerance) << what << ", beams " << pe << " " << pp;
+            const double other = me.GetMatrixElement2() / PolarisedSumOfTheSum(all, part, 1., f, pe, pp);
+            worstOtherSign = std::max(worstOtherSign, std::abs(other / first - 1.));
+         }
+   }
+   EXPECT_GT(worstOtherSign, 1e-3) << what;
+}
+
+TEST(Amplitudes, DiagramSetsOfNoStringAsTheDifferenceOfTwo)
+{
+   // No string holds e+e-H's Z fusion alone, nor e+e-Z's eight diagrams of
+   // the scattered beams: e+ e- > e- e+ h holds the Higgs-strahlung too,
+   // which is e+ e- > z h, z > e- e+, and e+ e- > e- e+ z the eight of the
+   // beams' annihilation, which are, by lepton universality, the diagrams
+   // of tau pairs with the tau's mass set to the electron's (the Z width
+   // kept at the default's, which the tau mass changes, and the tau's
+   // Higgs coupling kept off), at the same momenta and helicities. The
+   // t channel keeps the beams of equal helicities too.
+   Random().SetSeed(23);
+   const System massless{0., {}}, electron{kM_e, {}};
+   GENSMParameters electronTau;
+   electronTau.SetWidthZ(GENPDTZBoson(GENSMParameters()).GetWidth());
+   electronTau.SetMTau(kM_e);
+   {
+      auto eeh = Quiet<lcme::LCMEEEH>([] { return new lcme::LCMEEEH("eeh", "EEH", 125., -0.8, 0.3); });
+      ExpectConstantRatioOfTheDifference(*eeh, *Make("e+ e- > e- e+ h"), *Make("e+ e- > z h, z > e- e+"), 500.,
+                                         {500., {{200., {electron, electron}}, {125., {}}}}, "e+e-H, Z fusion",
+                                         1e-12);
+   }
+   {
+      // The class's t-channel photon current takes the scattered lepton
+      // massless at its energy, exact to terms of order m_e^2/E^2, below
+      // 1.5e-10 for these leptons of 41 GeV and more: compared to 1e-9.
+      auto eez = Quiet<lcme::LCMEEEZ>([] {
+         auto *me = new lcme::LCMEEEZ("eez", "EEZ", -0.8, 0.3, kFALSE);
+         me->SetZDecayMode(5);
+         return me;
+      });
+      ExpectConstantRatioOfTheDifference(*eez, *Make("e+ e- > e- e+ z, z > mu- mu+"),
+                                         *Make("e+ e- > ta- ta+ z, z > mu- mu+ / h", electronTau), 500.,
+                                         {500., {{200., {electron, electron}}, {91., {massless, massless}}}},
+                                         "e+e-Z", 1e-9);
+   }
 }
 
 TEST(Amplitudes, PhotonPairsAgainstTheClosedForm)
