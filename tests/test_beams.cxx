@@ -207,7 +207,8 @@ TEST(BeamEffects, BeamEventFilesRefusedWithTheLine)
 // function: over u (midpoint rule), the weight of the points whose x2 falls
 // in a window is the closed form of the integral of D(x) over it,
 //   F(x) = -(1 + 3b/8)(1 - x)^(b/2) - (b/4)(x + x^2/2),
-// in the Z's band, under the photon's 1/s_hat, near the top and in all.
+// in the Z's band, under the photon's 1/s_hat, near the top and in all, to
+// 1e-4 of each.
 TEST(BeamEffects, IsrTowardsAResonanceIntegratesToTheStructureFunction)
 {
    const double sqrts = 500., s = sqrts * sqrts;
@@ -237,7 +238,7 @@ TEST(BeamEffects, IsrTowardsAResonanceIntegratesToTheStructureFunction)
       for (int j = 0; j < 4; ++j) {
          const double lo = std::min(1., windows[j][0] * windows[j][0] / (s * r));
          const double hi = std::min(1., windows[j][1] * windows[j][1] / (s * r));
-         EXPECT_NEAR(sums[j], F(hi) - F(lo), 2e-4 * (F(1.) - F(0.)))
+         EXPECT_NEAR(sums[j], F(hi) - F(lo), 1e-4 * (F(hi) - F(lo)))
             << "x1 = " << r << ", sqrt(s_hat) in [" << windows[j][0] << ", " << windows[j][1] << ") GeV";
       }
    }

@@ -286,9 +286,10 @@ bool BeamEffects::UseResonance(double mass, double width, double threshold)
 {
    if (!fOptions.isr || !(width > 0.) || !(mass > threshold && mass < MaxSqrtsHat(2. * fNominal))) return false;
    const double s = 4. * fNominal * fNominal;
-   // 1/s_hat from (1e-3 sqrt(s))^2 at least, so that its range is finite
-   // for massless final states; below, the structure function's map alone.
-   fResonance = {mass * mass / s, mass * width / s, std::max(threshold * threshold / s, 1e-6)};
+   // 1/s_hat from the threshold, or for a massless final state (whose
+   // photon exchange a cut must end) from (1e-3 sqrt(s))^2; below, the
+   // structure function's map alone.
+   fResonance = {mass * mass / s, mass * width / s, threshold > 0. ? threshold * threshold / s : 1e-6};
    return true;
 }
 
