@@ -24,12 +24,14 @@
 //*
 //*   A hard process with an s-channel resonance below sqrt(s) (the Z of
 //*   e+e- -> f fbar) radiates back to it: s_hat piles up at the resonance
-//*   and, for the photon, rises as 1/s_hat. Then the e+ ISR number u is
-//*   split into three ranges, each a map of its own onto x2 given the other
-//*   fractions r = s_hat/(s x2): the structure function's map above, a
-//*   Breit-Wigner in s_hat and 1/s_hat. The point's weight is D(x2) over the
-//*   sum of the three densities in x2 (their shares times each map's
-//*   dx2/du): whichever range made it, the integral over u is that of D.
+//*   and, for the photon, rises as 1/s_hat. Then each beam's ISR number u
+//*   (the e-'s, then the e+'s) is split into three ranges, each a map of its
+//*   own onto x given r, the s_hat/s of the fractions drawn before (the e-'s
+//*   ISR, the e+'s then being taken as 1): the structure function's map
+//*   above, a Breit-Wigner in s_hat = s r x and 1/s_hat. The weight is D(x)
+//*   over the sum of the three densities in x (their shares times each
+//*   map's du/dx): whichever range made it, the integral over u is that of
+//*   D, and either beam may radiate back to the resonance.
 //*************************************************************************
 
 #include <array>
@@ -155,12 +157,12 @@ class BeamEffects {
 public:
    BeamEffects() = default;
    BeamEffects(double s, const BeamOptions &options);
-   // Sample the e+ ISR towards a resonance of mass `mass` and width `width`
+   // Sample the ISR towards a resonance of mass `mass` and width `width`
    // [GeV] of a final state of least sqrt(s_hat) `threshold` [GeV]; only with
    // ISR and the resonance within (threshold, MaxSqrtsHat), else nothing
    // changes. Returns whether it applies.
    bool UseResonance(double mass, double width, double threshold);
-   // The shares of the e+ ISR number's ranges: the structure function's
+   // The shares of each ISR number's ranges: the structure function's
    // map, the resonance's Breit-Wigner, 1/s_hat.
    static constexpr double kResonanceShares[3] = {0.5, 0.3, 0.2};
    bool Any() const { return fOptions.Any(); }
@@ -190,10 +192,13 @@ public:
    // "ISR, spread 0.1 %, beamstrahlung ILC250", or "none".
    std::string Describe() const;
 
+   // The ISR fraction x of one beam from u, given the s_hat/s `r` of the
+   // others (used only towards a resonance); returns D(x) dx/du, 0 outside.
+   double SampleIsr(double u, double r, double &x) const;
+
 private:
-   // x2 of the e+ ISR from u given r, towards fResonance; returns D(x2)
-   // over the density of x2 per unit u, 0 outside.
-   double SampleTowardsResonance(double u, double r, double &x2) const;
+   // SampleIsr towards fResonance: D(x) over the density of x per unit u.
+   double SampleTowardsResonance(double u, double r, double &x) const;
 
    BeamOptions fOptions;
    StructureFunction fISR{1.};
