@@ -202,3 +202,48 @@ TEST(BeamEffects, BeamEventFilesRefusedWithTheLine)
    EXPECT_FALSE(lcgen::ReadBeamEvents("/dev/zero", 250., file, error));
    EXPECT_NE(error.find("not a regular file; only regular files and /dev/null are read"), std::string::npos) << error;
 }
+
+// Sampled towards a resonance, a beam's ISR still integrates to the
+// structure function: over u (midpoint rule), given the s_hat/s r of the
+// other fractions, the weight of the points whose x falls in a window is the
+// closed form of the integral of D(x) over it,
+//   F(x) = -(1 + 3b/8)(1 - x)^(b/2) - (b/4)(x + x^2/2),
+// in the Z's band, under the photon's 1/s_hat, near the top and in all, to
+// 3e-4 of each. A collision's s_hat is that of both beams' fractions.
+TEST(BeamEffects, IsrTowardsAResonanceIntegratesToTheStructureFunction)
+{
+   const double sqrts = 500., s = sqrts * sqrts;
+   lcgen::BeamOptions o;
+   o.isr = true;
+   lcgen::BeamEffects beams(s, o);
+   ASSERT_FALSE(beams.UseResonance(91.19, 2.5, 100.)); // below the threshold: nothing changes
+   ASSERT_FALSE(beams.UseResonance(600., 2.5, 0.2));   // beyond the beams' reach
+   ASSERT_TRUE(beams.UseResonance(91.19, 2.5, 0.2));
+   const double b = lcgen::StructureFunction(s).Beta();
+   auto F = [b](double x) { return -(1. + 3. * b / 8.) * std::pow(1. - x, b / 2.) - (b / 4.) * (x + x * x / 2.); };
+   const double windows[][2] = {{80., 100.}, {1., 25.}, {200., 600.}, {0., 600.}}; // sqrt(s_hat) [GeV]
+   const int n = 1000000;
+   for (double r : {1., 0.818, 0.1, 0.016}) {
+      double sums[4] = {};
+      for (int k = 0; k < n; ++k) {
+         double x = 0.;
+         const double w = beams.SampleIsr((k + 0.5) / n, r, x) / n, t = r * x * s;
+         for (int j = 0; j < 4; ++j)
+            if (t >= windows[j][0] * windows[j][0] && t < windows[j][1] * windows[j][1]) sums[j] += w;
+      }
+      for (int j = 0; j < 4; ++j) {
+         const double lo = std::min(1., windows[j][0] * windows[j][0] / (s * r));
+         const double hi = std::min(1., windows[j][1] * windows[j][1] / (s * r));
+         EXPECT_NEAR(sums[j], F(hi) - F(lo), 3e-4 * (F(hi) - F(lo)))
+            << "r = " << r << ", sqrt(s_hat) in [" << windows[j][0] << ", " << windows[j][1] << ") GeV";
+      }
+   }
+   const double u[2] = {0.7, 0.6};
+   lcgen::Collision c;
+   const double w = beams.Sample(u, c);
+   double x1 = 0., x2 = 0.;
+   const double w1 = beams.SampleIsr(u[0], 1., x1), w2 = beams.SampleIsr(u[1], x1, x2);
+   EXPECT_EQ(c.isr[0], x1);
+   EXPECT_EQ(c.isr[1], x2);
+   EXPECT_EQ(w, w1 * w2);
+}

@@ -275,8 +275,59 @@ double BeamEffects::Sample(const double *u, Collision &c) const
       for (int i = 0; i < 2; ++i, u += 2) c.beam[i] *= fOptions.spectrum[i].Sample(u[0], u[1]);
    double weight = 1.;
    if (fOptions.isr)
-      for (int i = 0; i < 2; ++i) weight *= fISR.Sample(*u++, c.isr[i]);
+      for (int i = 0; i < 2; ++i) weight *= SampleIsr(*u++, c.ShatOverS(), c.isr[i]); // the e+ after the e-'s x1
    return c.ShatOverS() > 0. ? weight : 0.;
+}
+
+double BeamEffects::SampleIsr(double u, double r, double &x) const
+{
+   return fResonance.Any() ? SampleTowardsResonance(u, r, x) : fISR.Sample(u, x);
+}
+
+bool BeamEffects::UseResonance(double mass, double width, double threshold)
+{
+   if (!fOptions.isr || !(width > 0.) || !(mass > threshold && mass < MaxSqrtsHat(2. * fNominal))) return false;
+   const double s = 4. * fNominal * fNominal;
+   // 1/s_hat from the threshold, or for a massless final state (whose
+   // photon exchange a cut must end) from (1e-3 sqrt(s))^2; below, the
+   // structure function's map alone.
+   fResonance = {mass * mass / s, mass * width / s, threshold > 0. ? threshold * threshold / s : 1e-6};
+   return true;
+}
+
+double BeamEffects::SampleTowardsResonance(double u, double r, double &x) const
+{
+   const double b = fISR.Beta(), *share = kResonanceShares;
+   const ShatResonance &z = fResonance;
+   // s_hat / s = r x runs over (lo, r]; the Breit-Wigner's angles at its ends.
+   const double lo = z.minShat, logRange = std::log(r / lo);
+   const double angleLo = std::atan((lo - z.mass2) / z.massWidth), angleHi = std::atan((r - z.mass2) / z.massWidth);
+   const bool reaches = r > lo;
+   double oneMinusX;
+   if (u < share[0]) {
+      oneMinusX = std::pow(u / share[0], 2. / b);
+      x = 1. - oneMinusX;
+   } else {
+      if (!reaches) return 0.;
+      const bool peak = u < share[0] + share[1];
+      const double v = peak ? (u - share[0]) / share[1] : (u - share[0] - share[1]) / share[2];
+      const double t = peak ? z.mass2 + z.massWidth * std::tan(angleLo + v * (angleHi - angleLo))
+                            : lo * std::exp(v * logRange);
+      x = t / r;
+      oneMinusX = 1. - x;
+   }
+   if (!(oneMinusX > 0. && x > 0.)) return 0.;
+   // du/dx of each range's map, times its share: the structure function's,
+   // and through s_hat / s = r x the Breit-Wigner's and 1/s_hat's.
+   const double t = r * x, structure = (b / 2.) * std::pow(oneMinusX, b / 2. - 1.);
+   double density = share[0] * structure;
+   if (reaches && t >= lo) {
+      const double offPeak = t - z.mass2;
+      const double breitWigner = z.massWidth / ((offPeak * offPeak + z.massWidth * z.massWidth) * (angleHi - angleLo));
+      density += r * (share[1] * breitWigner + share[2] / (t * logRange));
+   }
+   const double d = structure * (1. + 3. * b / 8.) - (b / 4.) * (1. + x);
+   return d / density;
 }
 
 double BeamEffects::MaxShatOverS() const

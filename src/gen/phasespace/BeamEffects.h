@@ -21,6 +21,17 @@
 //*   with alpha = kAlphaThomson and s the nominal s. x is sampled as
 //*   x = 1 - u^(2/b), which removes the integrable singularity at x -> 1:
 //*     D(x) dx = [(1 + 3b/8) - ((1 + x)/2) u^(2/b - 1)] du.
+//*
+//*   A hard process with an s-channel resonance below sqrt(s) (the Z of
+//*   e+e- -> f fbar) radiates back to it: s_hat piles up at the resonance
+//*   and, for the photon, rises as 1/s_hat. Then each beam's ISR number u
+//*   (the e-'s, then the e+'s) is split into three ranges, each a map of its
+//*   own onto x given r, the s_hat/s of the fractions drawn before (the e-'s
+//*   ISR, the e+'s then being taken as 1): the structure function's map
+//*   above, a Breit-Wigner in s_hat = s r x and 1/s_hat. The weight is D(x)
+//*   over the sum of the three densities in x (their shares times each
+//*   map's du/dx): whichever range made it, the integral over u is that of
+//*   D, and either beam may radiate back to the resonance.
 //*************************************************************************
 
 #include <array>
@@ -134,10 +145,26 @@ struct Collision {
    double ShatOverS() const { return Fraction(0) * Fraction(1); }
 };
 
+// An s-channel resonance of the hard process in units of the nominal s.
+struct ShatResonance {
+   double mass2 = 0.;     // m^2 / s
+   double massWidth = 0.; // m Gamma / s
+   double minShat = 0.;   // the smallest s_hat / s of the final state
+   bool Any() const { return massWidth > 0.; }
+};
+
 class BeamEffects {
 public:
    BeamEffects() = default;
    BeamEffects(double s, const BeamOptions &options);
+   // Sample the ISR towards a resonance of mass `mass` and width `width`
+   // [GeV] of a final state of least sqrt(s_hat) `threshold` [GeV]; only with
+   // ISR and the resonance within (threshold, MaxSqrtsHat), else nothing
+   // changes. Returns whether it applies.
+   bool UseResonance(double mass, double width, double threshold);
+   // The shares of each ISR number's ranges: the structure function's
+   // map, the resonance's Breit-Wigner, 1/s_hat.
+   static constexpr double kResonanceShares[3] = {0.5, 0.3, 0.2};
    bool Any() const { return fOptions.Any(); }
    // Uniform numbers a collision takes.
    int Dimension() const;
@@ -165,9 +192,17 @@ public:
    // "ISR, spread 0.1 %, beamstrahlung ILC250", or "none".
    std::string Describe() const;
 
+   // The ISR fraction x of one beam from u, given the s_hat/s `r` of the
+   // others (used only towards a resonance); returns D(x) dx/du, 0 outside.
+   double SampleIsr(double u, double r, double &x) const;
+
 private:
+   // SampleIsr towards fResonance: D(x) over the density of x per unit u.
+   double SampleTowardsResonance(double u, double r, double &x) const;
+
    BeamOptions fOptions;
    StructureFunction fISR{1.};
+   ShatResonance fResonance;
    double fNominal = 0.5; // the nominal beam energy sqrt(s)/2 [GeV]
 };
 

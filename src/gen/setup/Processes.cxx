@@ -969,6 +969,8 @@ public:
          t.SetTChannel(r, 0, me->IsBhabha() ? 0. : fParameters.MW(), fMaxCos);
          t.SetRoot(r);
       }
+      // ISR radiates back to the Z and down the photon's 1/s_hat.
+      UseShatResonance(ZEntry());
    }
 };
 

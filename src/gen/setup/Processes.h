@@ -240,6 +240,10 @@ protected:
    // The Z and W entries of the tree's resonances, made on first use.
    GENPDTEntry *ZEntry();
    GENPDTEntry *WEntry();
+   // With ISR, sample s_hat towards the s-channel resonance `entry` if it
+   // lies between the final state's threshold and the beams' reach (call
+   // once the channels are built).
+   void UseShatResonance(GENPDTEntry *entry) { fBeams.UseResonance(entry->GetMass(), entry->GetWidth(), Threshold()); }
    int Decay(DecayTree &tree, GENPDTEntry *entry, const char *label, int slot); // a resonance into (slot, slot + 1)
    int ZDecay(DecayTree &tree, const char *label, int slot);
    int WDecay(DecayTree &tree, const char *label, int slot);
