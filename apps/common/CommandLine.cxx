@@ -110,7 +110,7 @@ Setup ProcessOptions::SetupFor(const std::string &process) const
    // In the whole table each process takes the couplings it has.
    const ProcessTraits *t = FindTraits(process);
    for (const auto &[name, value] : couplingPoint)
-      if (t && CouplingSetOf(name) == t->couplings) s.couplings[name] = value;
+      if (t && (IsProcessString(process) || CouplingSetOf(name) == t->couplings)) s.couplings[name] = value;
    return s;
 }
 
@@ -533,6 +533,12 @@ void CommandLine::CheckAgainstProcesses(const ProcessOptions &o) const
          const CouplingSet set = CouplingSetOf(c.substr(0, c.find('=')));
          if (set == t->couplings || o.allProcesses) continue;
          const bool higgs = set == CouplingSet::kHiggsVertex;
+         if (IsProcessString(name)) {
+            if (!HasCouplings(name, o.parameters, set))
+               Refuse("--coupling " + c + ": process \"" + name + "\" has no " +
+                      (higgs ? "Z-Z-H or W-W-H vertex" : "W-W-photon or W-W-Z vertex") + " in its diagrams");
+            continue;
+         }
          const auto kind = higgs ? lcme::ProcessEntry::kHiggsVertex : lcme::ProcessEntry::kTripleGauge;
          Refuse("--coupling " + c + ": process " + name +
                 (higgs ? " has no Higgs-vector vertex couplings " : " has no W-W-V vertex couplings ") +
