@@ -550,6 +550,35 @@ TEST(LCMEProcess, CopiesAndFileRoundTripsEvaluateAsTheOriginal)
    EXPECT_EQ(assigned.GetFinalPDG(2), 25);
 }
 
+// Couplings equal to the Standard Model's keep its bits; others move the
+// value and travel with copies.
+TEST(LCMEProcess, VertexCouplingsKeepTheStandardBitsAndTravelWithCopies)
+{
+   Random().SetSeed(23);
+   auto p = Process("e+ e- > mu- vm~ u d~ h");
+   std::vector<TLorentzVector> f = Event(
+      800., {800., {{80., {{0.10566, {}}, {0., {}}}}, {81., {{0., {}}, {0., {}}}}, {125., {}}}});
+   p->SetMomentumFinal(f.data());
+   const double standard = p->GetMatrixElement2();
+   ASSERT_TRUE(p->HasTripleGaugeVertex() && p->HasHiggsVectorVertex());
+   p->SetTripleGaugeCouplings(hel::TripleGaugeCouplings(), hel::TripleGaugeCouplings());
+   p->SetAnomalous(1., 0., 0.);
+   EXPECT_EQ(p->GetMatrixElement2(), standard);
+   hel::TripleGaugeCouplings z;
+   z.kappa = 1.1;
+   p->SetTripleGaugeCouplings(hel::TripleGaugeCouplings(), z);
+   p->SetAnomalous(1., 0.3, 0.);
+   const double anomalous = p->GetMatrixElement2();
+   EXPECT_GT(std::abs(anomalous / standard - 1.), 1e-3);
+   lcme::LCMEProcess copy(*p);
+   EXPECT_EQ(copy.GetMatrixElement2(), anomalous);
+   EXPECT_EQ(copy.GetZCouplings().kappa, 1.1);
+   p->SetTripleGaugeCouplings(hel::TripleGaugeCouplings(), hel::TripleGaugeCouplings());
+   p->SetAnomalous(1., 0., 0.);
+   EXPECT_EQ(p->GetMatrixElement2(), standard);
+   EXPECT_FALSE(Process("e+ e- > mu+ mu-")->HasTripleGaugeVertex());
+}
+
 TEST(LCMEProcess, WhatIsNoProcessIsReportedAndGivesZero)
 {
    struct BadProcess {

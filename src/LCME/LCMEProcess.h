@@ -71,6 +71,8 @@ public:
    // vertices and their bits. Whether a subprocess has such a vertex.
    void   SetTripleGaugeCouplings(const hel::TripleGaugeCouplings &photon, const hel::TripleGaugeCouplings &z);
    void   SetAnomalous(Double_t a1, Double_t a2, Double_t a3);
+   const hel::TripleGaugeCouplings &GetPhotonCouplings() const { return fPhotonCouplings; }
+   const hel::TripleGaugeCouplings &GetZCouplings() const { return fZCouplings; }
    Bool_t HasTripleGaugeVertex() const;
    Bool_t HasHiggsVectorVertex() const;
    // The subprocesses of its labels, and the one evaluated.
