@@ -83,7 +83,8 @@ const LaneCase kCases[] = {
    {"e+ e- > z z z", 500., "default", [](lcme::LCMEBase &) {}},
    {"e+ e- > w+ w- z", 500., "default", [](lcme::LCMEBase &) {}},
    {"e+ e- > z h, z > mu+ mu-", 250., "a1, a2, a3", [](lcme::LCMEBase &m) { AsString(m).SetAnomalous(1.1, 0.2, -0.1); }},
-   {"e+ e- > mu- vm~ u d~", 250., "la, g1z", [](lcme::LCMEBase &m) { AsString(m).SetTripleGaugeCouplings(Lambda(0.1), G1(0.9)); }},
+   {"e+ e- > mu- vm~ u d~", 250., "la, g1z",
+    [](lcme::LCMEBase &m) { AsString(m).SetTripleGaugeCouplings(Lambda(0.1), G1(0.9)); }},
 };
 
 } // namespace

@@ -296,8 +296,8 @@ void CommandLine::AddProcessOptions(ProcessOptions &o)
                       "), coupling a1 gV mV, "
                    "a2/v, a3/v: a1 = 1 + VALUE, a2 = VALUE, a3 = VALUE; in WW the W-W-Z and W-W-photon couplings "
                    "(Hagiwara et al., Nucl. Phys. B282 (1987) 253, eps_0123 = +1) g1z, g1a (g1), kz, ka (kappa), lz, la "
-                   "(lambda), g4z, g4a, g5z, g5a, ktz, kta (kappa~), ltz, lta (lambda~), e.g. la=0.1 for lambda_gamma = 0.1; "
-                   "a process string takes both sets, on every W-W-photon, W-W-Z, Z-Z-H and W-W-H vertex of its "
+                   "(lambda), g4z, g4a, g5z, g5a, ktz, kta (kappa~), ltz, lta (lambda~), e.g. la=0.1 for lambda_gamma = "
+                   "0.1; a process string takes both sets, on every W-W-photon, W-W-Z, Z-Z-H and W-W-H vertex of its "
                    "diagrams")
       ->expected(1)
       ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
