@@ -556,8 +556,8 @@ TEST(LCMEProcess, VertexCouplingsKeepTheStandardBitsAndTravelWithCopies)
 {
    Random().SetSeed(23);
    auto p = Process("e+ e- > mu- vm~ u d~ h");
-   std::vector<TLorentzVector> f = Event(
-      800., {800., {{80., {{0.10566, {}}, {0., {}}}}, {81., {{0., {}}, {0., {}}}}, {125., {}}}});
+   const System w1{80., {{0.10566, {}}, {0., {}}}}, w2{81., {{0., {}}, {0., {}}}};
+   std::vector<TLorentzVector> f = Event(800., {800., {{300., {w1, w2}}, {125., {}}}});
    p->SetMomentumFinal(f.data());
    const double standard = p->GetMatrixElement2();
    ASSERT_TRUE(p->HasTripleGaugeVertex() && p->HasHiggsVectorVertex());
