@@ -273,6 +273,45 @@ TEST(Amplitudes, ClassesWithDecaysUpToTheirPhaseSpaceFactors)
    }
 }
 
+// The general W-W-V and V-V-H vertices act on the recursion's steps as the
+// classes' couplings do: the ratio to the class stays one number.
+TEST(Amplitudes, AnomalousCouplingsAsTheClasses)
+{
+   Random().SetSeed(6);
+   const System massless{0., {}};
+   {
+      const double a1 = 1.2, a2 = 0.3, a3 = -0.2;
+      auto zh = Quiet<lcme::LCMEZH>([&] {
+         auto *me = new lcme::LCMEZH("zh", "ZH", 125., -0.8, 0.3);
+         me->SetZDecayMode(5);
+         me->SetAnomalous(a1, a2, a3);
+         return me;
+      });
+      auto a = Make("e+ e- > z h, z > mu- mu+");
+      lcme::model::VertexCouplings c;
+      c.a1 = a1, c.a2 = a2, c.a3 = a3;
+      a->SetVertexCouplings(c);
+      ExpectConstantRatio(*zh, *a, 500., {500., {{91., {massless, massless}}, {125., {}}}}, true, "ZH, a1 a2 a3");
+   }
+   {
+      lcme::model::VertexCouplings c;
+      c.photon.lambda = 0.1;
+      c.photon.kappa = 1.05;
+      c.z.g1 = 0.95;
+      c.z.lambda = -0.05;
+      auto ww = Quiet<lcme::LCMEWW>([&] {
+         auto *me = new lcme::LCMEWW("ww", "WW", -0.8, 0.3, 0);
+         me->SetWDecayMode(2, 4);
+         me->SetTripleGaugeCouplings(c.photon, c.z);
+         return me;
+      });
+      auto a = Make("e+ e- > w- w+, w- > vm~ mu-, w+ > u d~");
+      a->SetVertexCouplings(c);
+      ExpectConstantRatio(*ww, *a, 500., {500., {{80., {massless, massless}}, {81., {massless, massless}}}}, true,
+                          "WW, la ka g1z lz");
+   }
+}
+
 TEST(Amplitudes, EEHAndTopPairsUpToTheirPhaseSpaceFactors)
 {
    Random().SetSeed(13);
@@ -679,6 +718,35 @@ TEST(LCMEProcess, CopiesAndFileRoundTripsEvaluateAsTheOriginal)
    EXPECT_EQ(assigned.GetMatrixElement2(), value);
    EXPECT_EQ(assigned.GetFinalPDG(0), 13);
    EXPECT_EQ(assigned.GetFinalPDG(2), 25);
+}
+
+// Couplings equal to the Standard Model's keep its bits; others move the
+// value and travel with copies.
+TEST(LCMEProcess, VertexCouplingsKeepTheStandardBitsAndTravelWithCopies)
+{
+   Random().SetSeed(23);
+   auto p = Process("e+ e- > mu- vm~ u d~ h");
+   const System w1{80., {{0.10566, {}}, {0., {}}}}, w2{81., {{0., {}}, {0., {}}}};
+   std::vector<TLorentzVector> f = Event(800., {800., {{300., {w1, w2}}, {125., {}}}});
+   p->SetMomentumFinal(f.data());
+   const double standard = p->GetMatrixElement2();
+   ASSERT_TRUE(p->HasTripleGaugeVertex() && p->HasHiggsVectorVertex());
+   p->SetTripleGaugeCouplings(hel::TripleGaugeCouplings(), hel::TripleGaugeCouplings());
+   p->SetAnomalous(1., 0., 0.);
+   EXPECT_EQ(p->GetMatrixElement2(), standard);
+   hel::TripleGaugeCouplings z;
+   z.kappa = 1.1;
+   p->SetTripleGaugeCouplings(hel::TripleGaugeCouplings(), z);
+   p->SetAnomalous(1., 0.3, 0.);
+   const double anomalous = p->GetMatrixElement2();
+   EXPECT_GT(std::abs(anomalous / standard - 1.), 1e-3);
+   lcme::LCMEProcess copy(*p);
+   EXPECT_EQ(copy.GetMatrixElement2(), anomalous);
+   EXPECT_EQ(copy.GetZCouplings().kappa, 1.1);
+   p->SetTripleGaugeCouplings(hel::TripleGaugeCouplings(), hel::TripleGaugeCouplings());
+   p->SetAnomalous(1., 0., 0.);
+   EXPECT_EQ(p->GetMatrixElement2(), standard);
+   EXPECT_FALSE(Process("e+ e- > mu+ mu-")->HasTripleGaugeVertex());
 }
 
 TEST(LCMEProcess, WhatIsNoProcessIsReportedAndGivesZero)

@@ -124,6 +124,9 @@ const BadCase kBadCases[] = {
    {"-o x.lhe -p FF -c all", "--channels all: process FF makes its fermion pair directly, with no boson decay"},
    {"-o x.lhe -p ZZZ -c all,5 ", "--channels all,5: process ZZZ takes 3 channel numbers (ZZZ)"},
    {"-o x.lhe -c all --inclusive", "--channels all: --inclusive picks every channel itself; leave out --channels"},
+   // --eft-weights: not on a process string, which takes --coupling.
+   {"-o x.lhe -p 'e+ e- > w+ w-' --eft-weights la",
+    "--eft-weights la: a process string takes --coupling, not yet --eft-weights"},
    // --eft-weights: no empty name, wherever it stands.
    {"-o x.lhe -p WW --eft-weights la,,kz", "--eft-weights la,,kz: an empty coupling name (two commas in a row"},
    {"-o x.lhe -p WW --eft-weights la,", "--eft-weights la,: an empty coupling name"},

@@ -20,6 +20,7 @@
 
 #include "LCME/LCMEBatch.h"
 #include "LCME/LCMEProcess.h"
+#include "LCME/LCMEProcess.h"
 #include "model/Amplitudes.h"
 #include "support/ProcessTests.h"
 
@@ -46,6 +47,23 @@ std::unique_ptr<lcgen::Process> StringProcess(const std::string &text, double sq
    return mirelta_test::QuietProcess(s);
 }
 
+lcme::LCMEProcess &AsString(lcme::LCMEBase &m)
+{
+   return static_cast<lcme::LCMEProcess &>(m);
+}
+hel::TripleGaugeCouplings Lambda(double lambda)
+{
+   hel::TripleGaugeCouplings c;
+   c.lambda = lambda;
+   return c;
+}
+hel::TripleGaugeCouplings G1(double g1)
+{
+   hel::TripleGaugeCouplings c;
+   c.g1 = g1;
+   return c;
+}
+
 struct LaneCase {
    const char *process;
    double      sqrts;
@@ -64,6 +82,9 @@ const LaneCase kCases[] = {
    {"e+ e- > u u~ d d~", 500., "default", [](lcme::LCMEBase &) {}},
    {"e+ e- > z z z", 500., "default", [](lcme::LCMEBase &) {}},
    {"e+ e- > w+ w- z", 500., "default", [](lcme::LCMEBase &) {}},
+   {"e+ e- > z h, z > mu+ mu-", 250., "a1, a2, a3", [](lcme::LCMEBase &m) { AsString(m).SetAnomalous(1.1, 0.2, -0.1); }},
+   {"e+ e- > mu- vm~ u d~", 250., "la, g1z",
+    [](lcme::LCMEBase &m) { AsString(m).SetTripleGaugeCouplings(Lambda(0.1), G1(0.9)); }},
 };
 
 } // namespace

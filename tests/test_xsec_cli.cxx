@@ -92,6 +92,11 @@ const BadCase kBadCases[] = {
    {"--coupling a3=nan", "--coupling a3=nan: value nan is not a finite number"},
    {"--coupling a1=1e999", "--coupling a1=1e999: value 1e999 is not a finite number"},
    {"--coupling a1=0.1 --coupling a1=0.2", "--coupling a1=0.2: coupling a1 given twice"},
+   // A process string takes the couplings of the vertices its diagrams have.
+   {"-p 'e+ e- > mu+ mu-' --coupling la=0.1",
+    "--coupling la=0.1: process \"e+ e- > mu+ mu-\" has no W-W-photon or W-W-Z vertex in its diagrams"},
+   {"-p 'e+ e- > w+ w-' --coupling a2=0.1",
+    "--coupling a2=0.1: process \"e+ e- > w+ w-\" has no Z-Z-H or W-W-H vertex in its diagrams"},
    {"-p WW --coupling a1=0.1",
     "--coupling a1=0.1: process WW has no Higgs-vector vertex couplings (only ZH, EEH, NNH and NNHH have)"},
    {"--format xml", "--format: xml not in {table,csv,json}"},

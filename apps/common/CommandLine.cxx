@@ -110,7 +110,7 @@ Setup ProcessOptions::SetupFor(const std::string &process) const
    // In the whole table each process takes the couplings it has.
    const ProcessTraits *t = FindTraits(process);
    for (const auto &[name, value] : couplingPoint)
-      if (t && CouplingSetOf(name) == t->couplings) s.couplings[name] = value;
+      if (t && (IsProcessString(process) || CouplingSetOf(name) == t->couplings)) s.couplings[name] = value;
    return s;
 }
 
@@ -296,7 +296,9 @@ void CommandLine::AddProcessOptions(ProcessOptions &o)
                       "), coupling a1 gV mV, "
                    "a2/v, a3/v: a1 = 1 + VALUE, a2 = VALUE, a3 = VALUE; in WW the W-W-Z and W-W-photon couplings "
                    "(Hagiwara et al., Nucl. Phys. B282 (1987) 253, eps_0123 = +1) g1z, g1a (g1), kz, ka (kappa), lz, la "
-                   "(lambda), g4z, g4a, g5z, g5a, ktz, kta (kappa~), ltz, lta (lambda~), e.g. la=0.1 for lambda_gamma = 0.1")
+                   "(lambda), g4z, g4a, g5z, g5a, ktz, kta (kappa~), ltz, lta (lambda~), e.g. la=0.1 for lambda_gamma = "
+                   "0.1; a process string takes both sets, on every W-W-photon, W-W-Z, Z-Z-H and W-W-H vertex of its "
+                   "diagrams")
       ->expected(1)
       ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
 }
@@ -533,6 +535,12 @@ void CommandLine::CheckAgainstProcesses(const ProcessOptions &o) const
          const CouplingSet set = CouplingSetOf(c.substr(0, c.find('=')));
          if (set == t->couplings || o.allProcesses) continue;
          const bool higgs = set == CouplingSet::kHiggsVertex;
+         if (IsProcessString(name)) {
+            if (!HasCouplings(name, o.parameters, set))
+               Refuse("--coupling " + c + ": process \"" + name + "\" has no " +
+                      (higgs ? "Z-Z-H or W-W-H vertex" : "W-W-photon or W-W-Z vertex") + " in its diagrams");
+            continue;
+         }
          const auto kind = higgs ? lcme::ProcessEntry::kHiggsVertex : lcme::ProcessEntry::kTripleGauge;
          Refuse("--coupling " + c + ": process " + name +
                 (higgs ? " has no Higgs-vector vertex couplings " : " has no W-W-V vertex couplings ") +

@@ -109,6 +109,9 @@ void CheckEftWeights(const CommandLine &cl, const SampleOptions &o)
          cl.Refuse("--eft-weights " + list + ": unknown coupling " + n + " (the couplings are " +
                    CouplingNameList(CouplingSet::kHiggsVertex) + " and " +
                    CouplingNameList(CouplingSet::kTripleGauge) + ")");
+      if (IsProcessString(o.processes[0]))
+         cl.Refuse("--eft-weights " + list + ": a process string takes --coupling, not yet --eft-weights (the "
+                   "coefficient weights are those of the named processes)");
       if (set != t->couplings)
          cl.Refuse("--eft-weights " + list + ": process " + o.processes[0] + " has no coupling " + n +
                    (t->couplings == CouplingSet::kNone

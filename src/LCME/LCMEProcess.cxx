@@ -98,8 +98,51 @@ void LCMEProcess::Compile(Bool_t report)
       if (c.subprocesses.empty() && c.error.empty()) c.error = "no tree-level diagram";
    }
    if (!c.subprocesses.empty()) c.error.clear();
+   ApplyVertexCouplings();
    if (report && !c.error.empty())
       std::cerr << "lcme::LCMEProcess: \"" << fProcess << "\": " << c.error << std::endl;
+}
+
+void LCMEProcess::ApplyVertexCouplings()
+{
+   model::VertexCouplings couplings;
+   couplings.photon = fPhotonCouplings;
+   couplings.z = fZCouplings;
+   couplings.a1 = fA1;
+   couplings.a2 = fA2;
+   couplings.a3 = fA3;
+   for (const std::unique_ptr<model::Amplitudes> &a : fCompiled->amplitudes) a->SetVertexCouplings(couplings);
+}
+
+void LCMEProcess::SetTripleGaugeCouplings(const hel::TripleGaugeCouplings &photon, const hel::TripleGaugeCouplings &z)
+{
+   fPhotonCouplings = photon;
+   fZCouplings = z;
+   ApplyVertexCouplings();
+   NewEvent();
+}
+
+void LCMEProcess::SetAnomalous(Double_t a1, Double_t a2, Double_t a3)
+{
+   fA1 = a1;
+   fA2 = a2;
+   fA3 = a3;
+   ApplyVertexCouplings();
+   NewEvent();
+}
+
+Bool_t LCMEProcess::HasTripleGaugeVertex() const
+{
+   for (const std::unique_ptr<model::Amplitudes> &a : fCompiled->amplitudes)
+      if (a->HasTripleGaugeVertex()) return kTRUE;
+   return kFALSE;
+}
+
+Bool_t LCMEProcess::HasHiggsVectorVertex() const
+{
+   for (const std::unique_ptr<model::Amplitudes> &a : fCompiled->amplitudes)
+      if (a->HasHiggsVectorVertex()) return kTRUE;
+   return kFALSE;
 }
 
 Bool_t LCMEProcess::IsValid() const

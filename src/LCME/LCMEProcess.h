@@ -65,6 +65,16 @@ public:
    // subprocess that has diagrams, and at most kMaxFinal final particles.
    const char *GetProcess() const { return fProcess.Data(); }
    Bool_t      IsValid() const;
+   // The couplings of every W-W-photon and W-W-Z vertex (hel::VertexWWV)
+   // and of every Z-Z-H and W-W-H vertex (a1 gV mV, a2/v, a3/v, as
+   // LCMEZH::SetAnomalous) of the diagrams; the Standard Model's keep its
+   // vertices and their bits. Whether a subprocess has such a vertex.
+   void   SetTripleGaugeCouplings(const hel::TripleGaugeCouplings &photon, const hel::TripleGaugeCouplings &z);
+   void   SetAnomalous(Double_t a1, Double_t a2, Double_t a3);
+   const hel::TripleGaugeCouplings &GetPhotonCouplings() const { return fPhotonCouplings; }
+   const hel::TripleGaugeCouplings &GetZCouplings() const { return fZCouplings; }
+   Bool_t HasTripleGaugeVertex() const;
+   Bool_t HasHiggsVectorVertex() const;
    // The subprocesses of its labels, and the one evaluated.
    Int_t GetNumberOfSubprocesses() const;
    void  SetSubprocess(Int_t i);
@@ -123,6 +133,9 @@ private:
 
    TString        fProcess;              // the process string
    Int_t          fSubprocess;           // the subprocess evaluated
+   hel::TripleGaugeCouplings fPhotonCouplings; // of the W-W-photon vertices
+   hel::TripleGaugeCouplings fZCouplings;      // of the W-W-Z vertices
+   Double_t       fA1 = 1., fA2 = 0., fA3 = 0.; // of the Z-Z-H and W-W-H vertices
    Int_t          fNFinal;               // final particles of the event
    TLorentzVector fMomenta[kMaxFinal];   // the event's final momenta
    Int_t          fHel[1 + kMaxFinal];   //! helicities of the single-helicity evaluation
@@ -130,6 +143,7 @@ private:
    EventCache<Bool_t, 1> fConfigurations; //! whether the event's amp2 of every configuration is made
 
    void   Compile(Bool_t report);
+   void   ApplyVertexCouplings(); // the members' couplings to every subprocess's amplitudes
    const model::Amplitudes &Evaluated() const; // the amplitudes of the subprocess evaluated
    // s of the final momenta p[0..n).
    template <typename R>
@@ -145,7 +159,7 @@ private:
    double Amplitude2(const Int_t *vHel);
    double SymmetryFactor() const; // 1/prod(n_k!) for the n_k identical final particles of each kind
 
-   ClassDefOverride(LCMEProcess, 1) // Matrix Element of an e+e- process given by its final state
+   ClassDefOverride(LCMEProcess, 2) // Matrix Element of an e+e- process given by its final state
 };
 
 } // namespace lcme

@@ -123,6 +123,20 @@ hel::Vector QuarticCurrent(const int *codes, const hel::Vector &v1, const hel::V
       },
       q, m, gam);
 }
+
+hel::Vector GeneralTripleGaugeCurrent(int cut, const hel::TripleGaugeCouplings &c, const hel::Vector &v1,
+                                      const hel::Vector &v2, double mw, double g, double m, double gam)
+{
+   return CutCurrent(
+      [&](const hel::Vector &e) {
+         const hel::Vector *role[3];
+         role[cut] = &e;
+         role[(cut + 1) % 3] = &v1;
+         role[(cut + 2) % 3] = &v2;
+         return hel::VertexWWV(*role[0], *role[1], *role[2], c, mw, g);
+      },
+      v1.p + v2.p, m, gam);
+}
 } // namespace detail
 
 Amplitudes::Amplitudes(const Subprocess &process, const std::vector<int> &excluded, const GENSMParameters &parameters)
@@ -155,6 +169,48 @@ Amplitudes::Amplitudes(const Subprocess &process, const std::vector<int> &exclud
    for (const std::vector<int> &h : fHelicities) all.push_back(int(h.size()));
    Compile(fFull, all);
    Compile(fSingle, one);
+}
+
+void Amplitudes::SetVertexCouplings(const VertexCouplings &couplings)
+{
+   fCouplings = couplings;
+   if (fNodes.empty() || !fSupported) return;
+   std::vector<int> all, one(NumLegs(), 1);
+   for (const std::vector<int> &h : fHelicities) all.push_back(int(h.size()));
+   fFull = Plan();
+   fSingle = Plan();
+   Compile(fFull, all);
+   Compile(fSingle, one);
+}
+
+bool Amplitudes::HasVertex(const std::vector<std::vector<int>> &kinds) const
+{
+   for (const Node &node : fNodes)
+      for (const Node::Way &way : node.ways)
+         if (std::find(kinds.begin(), kinds.end(), fVertexLegs[way.vertex]) != kinds.end()) return true;
+   return false;
+}
+
+bool Amplitudes::HasTripleGaugeVertex() const
+{
+   return HasVertex({{-24, 22, 24}, {-24, 23, 24}});
+}
+
+bool Amplitudes::HasHiggsVectorVertex() const
+{
+   return HasVertex({{23, 23, 25}, {-24, 24, 25}});
+}
+
+// The general Z-Z-H or W-W-H vertex of the legs: couplings a1 gV mV, a2/v
+// and a3/v with v = 2 mV/gV, as the classes write them.
+void Amplitudes::GeneralHiggsVertex(const std::vector<int> &legs, Step &step) const
+{
+   const bool z = legs[0] == 23;
+   const double g = z ? fParameters.Gz() : fParameters.Gw(), m = z ? fParameters.MZ() : fParameters.MW();
+   const double vev = 2. * m / g;
+   step.g0 = fCouplings.a1 * (g * m);
+   step.g1 = fCouplings.a2 / vev;
+   step.g2 = fCouplings.a3 / vev;
 }
 
 int Amplitudes::VertexIndex(std::vector<int> legs) const
@@ -431,11 +487,16 @@ Amplitudes::Step Amplitudes::MakeStep(const Node &node, const Node::Way &way, co
    } else if (spin == Spin::kVector && vectors.size() == 2) {
       // The current of the leg that flows out of the vertex, from the next
       // two in the cyclic order (W-, W+, neutral).
-      step.kernel = Kernel::kTripleGauge;
       int byPosition[3] = {-1, -1, -1};
       for (std::size_t k = 0; k < 2; ++k) byPosition[CyclicPosition(vectorCodes[k])] = vectors[k];
       const int own = CyclicPosition(Antiparticle(pdg));
       order = {byPosition[(own + 1) % 3], byPosition[(own + 2) % 3]};
+      // The neutral leg tells which of the W-W-V vertices it is.
+      const int neutral = fVertexLegs[way.vertex][1];
+      const bool general = !(neutral == 22 ? fCouplings.photon : fCouplings.z).IsStandardModel();
+      step.kernel = general ? Kernel::kGeneralTripleGauge : Kernel::kTripleGauge;
+      step.codes[0] = own;
+      step.codes[1] = neutral;
    } else if (spin == Spin::kVector) {
       step.kernel = Kernel::kVectorAfterScalar;
       order = {vectors[0]};
@@ -447,6 +508,13 @@ Amplitudes::Step Amplitudes::MakeStep(const Node &node, const Node::Way &way, co
    } else {
       step.kernel = Kernel::kScalarOfScalars;
       order = scalars;
+   }
+   // The V-V-H vertex (not V V H H) of general couplings.
+   const bool vectorsAndHiggs = step.kernel == Kernel::kVectorAfterScalar || step.kernel == Kernel::kScalarOfVectors;
+   if (vectorsAndHiggs && way.nparts == 2 && !fCouplings.IsStandardHiggsVertex()) {
+      step.kernel = step.kernel == Kernel::kVectorAfterScalar ? Kernel::kGeneralVectorAfterScalar
+                                                              : Kernel::kGeneralScalarOfVectors;
+      GeneralHiggsVertex(fVertexLegs[way.vertex], step);
    }
    step.nparts = int(order.size());
    for (int k = 0; k < step.nparts; ++k) step.parts[k] = order[k];

@@ -39,6 +39,12 @@
 //*   m by -g m/(2 mW) (none to the electron), and the bosons among
 //*   themselves as in the library's classes. Widths are on time-like lines
 //*   only (the kernels' convention).
+//*
+//*   Beyond the Standard Model (VertexCouplings): the W-W-photon and W-W-Z
+//*   vertices of general couplings (hel::VertexWWV) and the general Z-Z-H
+//*   and W-W-H vertex (hel::VertexVVS), in the conventions of the classes
+//*   LCMEWW and LCMEZH. A vertex whose couplings are the Standard Model's
+//*   keeps its own kernel, and so its bits.
 //*************************************************************************
 
 #include <map>
@@ -63,6 +69,16 @@ struct Workspace {
    std::vector<hel::ComplexOf<R>> amplitudes; // by colour pairing, then helicity configuration
 };
 
+// The couplings of the vertices that may differ from the Standard Model:
+// W-W-photon and W-W-Z (hel::TripleGaugeCouplings), and the Z-Z-H and W-W-H
+// vertex of couplings (a1 gV mV, a2/v, a3/v).
+struct VertexCouplings {
+   hel::TripleGaugeCouplings photon, z;
+   double a1 = 1., a2 = 0., a3 = 0.;
+
+   bool IsStandardHiggsVertex() const { return a1 == 1. && a2 == 0. && a3 == 0.; }
+};
+
 class Amplitudes {
 public:
    Amplitudes(const Subprocess &process, const std::vector<int> &excluded, const GENSMParameters &parameters);
@@ -73,6 +89,14 @@ public:
    const std::vector<int> &Helicities(int leg) const { return fHelicities[leg]; }
    // Whether every vertex of every diagram has a kernel here.
    bool IsSupported() const { return fSupported; }
+
+   // The couplings of the W-W-V and Higgs-vector vertices (the plans are
+   // compiled again), and whether a diagram has a W-W-photon or W-W-Z
+   // vertex, or a Z-Z-H or W-W-H vertex, for them to act on.
+   void SetVertexCouplings(const VertexCouplings &couplings);
+   const VertexCouplings &GetVertexCouplings() const { return fCouplings; }
+   bool HasTripleGaugeVertex() const;
+   bool HasHiggsVectorVertex() const;
 
    // The amplitudes of one helicity configuration h (one entry per leg, the
    // beams first) for the beam momenta k[2] and the final momenta p, in
@@ -132,9 +156,12 @@ private:
       kVectorOfPair,       // fbar f -> v
       kScalarOfPair,       // fbar f -> s
       kTripleGauge,        // v v -> v
+      kGeneralTripleGauge, // v v -> v of hel::VertexWWV
       kQuarticGauge,       // v v v -> v
       kVectorAfterScalar,  // v s -> v, v s s -> v
+      kGeneralVectorAfterScalar, // v s -> v of the general vertex
       kScalarOfVectors,    // v v -> s, v v s -> s
+      kGeneralScalarOfVectors,   // v v -> s of the general vertex
       kScalarOfScalars,    // s s -> s
       kClose               // the e- beam closes a barred line and a vector
    };
@@ -147,10 +174,12 @@ private:
       int    parts[3]; // the input states
       int    nparts;
       double g0, g1;   // couplings
+      double g2;       // the third of a general Higgs-vector vertex
       double mass, width;
       double sign;     // of the fermion permutation
       bool   first;    // the first contribution to its output (kClose: the first use of its closing)
       int    codes[4]; // kQuarticGauge: the outgoing codes of the cut leg and the three parts;
+                       // kGeneralTripleGauge: the cut leg's cyclic position, the neutral code;
                        // kClose: the closing of its barred line
       int    table;    // offset in the plan's table: per output configuration, one index per part
    };
@@ -189,6 +218,7 @@ private:
    std::vector<double>           fVertexCouplings[2];
    std::vector<std::vector<int>> fVertexLegs;
    bool                          fSupported = true;
+   VertexCouplings               fCouplings;
    GENSMParameters               fParameters;
    double                        fWidthZ = 0., fWidthW = 0.;
    std::vector<std::map<Colour, int>> fColours; // of every node, as state numbers
@@ -202,6 +232,8 @@ private:
    double Mass(int pdg) const;
    double Width(int pdg) const;
    bool   IsQuarkLeg(int leg) const;
+   bool   HasVertex(const std::vector<std::vector<int>> &kinds) const;
+   void   GeneralHiggsVertex(const std::vector<int> &legs, Step &step) const;
    double PermutationSign(const unsigned *parts, int n) const;
    // The colour of a line made by `way` from parts of colours `parts`.
    Colour Joined(const Node &node, const Node::Way &way, const std::vector<const Colour *> &parts) const;

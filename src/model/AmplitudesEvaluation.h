@@ -78,6 +78,11 @@ hel::ScalarT<R> ScalarAfterVectors(const hel::VectorT<R> &v1, const hel::VectorT
 // v1, v2, v3 and coupling g (Amplitudes.cxx).
 hel::Vector QuarticCurrent(const int *codes, const hel::Vector &v1, const hel::Vector &v2, const hel::Vector &v3,
                            double g, double m, double gam);
+// The off-shell vector of mass m and width gam from hel::VertexWWV of
+// couplings c, W mass mw and coupling g, whose cut leg has the cyclic
+// position `cut` in (W-, W+, neutral) and v1, v2 the next two.
+hel::Vector GeneralTripleGaugeCurrent(int cut, const hel::TripleGaugeCouplings &c, const hel::Vector &v1,
+                                      const hel::Vector &v2, double mw, double g, double m, double gam);
 
 //_________________________________________________________________________
 // The kernels of one event, run lane by lane on a pack: each lane's inputs
@@ -366,6 +371,19 @@ void Amplitudes::Run(const Plan &plan, const Step &step, Workspace<R> &w) const
          detail::Accumulate(vector(c), made, sign, first);
       }
       return;
+   case Kernel::kGeneralTripleGauge: {
+      const hel::TripleGaugeCouplings &couplings = step.codes[1] == 22 ? fCouplings.photon : fCouplings.z;
+      const double mw = fParameters.MW();
+      for (int c = 0; c < out.count; ++c) {
+         const auto made = detail::ByLane<hel::VectorT<R>>(
+            [&](const hel::Vector &a, const hel::Vector &b) {
+               return detail::GeneralTripleGaugeCurrent(step.codes[0], couplings, a, b, mw, g0, m, gam);
+            },
+            V(0, c), V(1, c));
+         detail::Accumulate(vector(c), made, sign, first);
+      }
+      return;
+   }
    case Kernel::kQuarticGauge:
       for (int c = 0; c < out.count; ++c) {
          const auto made = detail::ByLane<hel::VectorT<R>>(
@@ -381,6 +399,16 @@ void Amplitudes::Run(const Plan &plan, const Step &step, Workspace<R> &w) const
          const hel::ScalarT<R> s = n == 2 ? S(1, c) : detail::ScalarPair(S(1, c), S(2, c));
          detail::Accumulate(vector(c), hel::VectorScalarCurrent(V(0, c), s, g0, m, gam), sign, first);
       }
+      return;
+   case Kernel::kGeneralVectorAfterScalar:
+      for (int c = 0; c < out.count; ++c)
+         detail::Accumulate(vector(c), hel::VectorScalarCurrent(V(0, c), S(1, c), g0, g1, step.g2, m, gam), sign,
+                            first);
+      return;
+   case Kernel::kGeneralScalarOfVectors:
+      for (int c = 0; c < out.count; ++c)
+         detail::Accumulate(scalar(c), hel::VectorVectorToScalar(V(0, c), V(1, c), g0, g1, step.g2, m, gam), sign,
+                            first);
       return;
    case Kernel::kScalarOfVectors:
       for (int c = 0; c < out.count; ++c) {

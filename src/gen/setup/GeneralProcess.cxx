@@ -281,6 +281,7 @@ public:
       // intermediate state and 1/(32 pi^2) per split.
       UseInvariantPhaseSpace(std::pow(32. * M_PI * M_PI, -(n - 1)) * std::pow(2. * M_PI, -(n - 2)));
       UseSubprocessesOf(*me);
+      if (!s.couplings.empty()) UseVertexCouplings(me, s.couplings);
       for (std::size_t i = 0; i < a.channels.size(); ++i) {
          if (i > 0) BuildChannelsOf(int(i));
          for (std::size_t c = 0; c < a.channels[i].size(); ++c)
@@ -413,6 +414,13 @@ bool ListDiagrams(const std::string &process, const GENSMParameters &parameters,
    }
    out = os.str();
    return true;
+}
+
+bool HasCouplings(const std::string &process, const GENSMParameters &parameters, CouplingSet set)
+{
+   const Analysis a = Analyse(process, parameters, true);
+   if (!a.me || !a.me->IsValid()) return false;
+   return set == CouplingSet::kTripleGauge ? a.me->HasTripleGaugeVertex() : a.me->HasHiggsVectorVertex();
 }
 
 std::unique_ptr<Process> MakeGeneralProcess(const Setup &setup)

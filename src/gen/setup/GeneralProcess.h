@@ -39,6 +39,9 @@ bool CheckProcessString(const std::string &process, const GENSMParameters &param
 // message if it has none.
 bool ListDiagrams(const std::string &process, const GENSMParameters &parameters, std::string &out,
                   std::string &error);
+// Whether a process string has a vertex for the couplings of `set`: a
+// W-W-photon or W-W-Z vertex, or a Z-Z-H or W-W-H vertex.
+bool HasCouplings(const std::string &process, const GENSMParameters &parameters, CouplingSet set);
 // The process of a process string, ready to integrate; null if
 // CheckProcessString refuses it.
 std::unique_ptr<Process> MakeGeneralProcess(const Setup &setup);

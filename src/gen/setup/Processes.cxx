@@ -6,6 +6,7 @@
 #include <numeric>
 #include <sstream>
 
+#include "LCME/LCMEProcess.h"
 #include "LCME/LCMEProcesses.h"
 #include "LCME/LCMERegistry.h"
 #include "gen/setup/GeneralProcess.h"
@@ -113,6 +114,20 @@ std::string Process::Channel() const
    for (const Resonance &r : fResonances)
       c += std::string(c.empty() ? "" : ", ") + (r.pdg == 23 ? "Z" : r.pdg > 0 ? "W+" : "W-") + " -> all";
    return c + " (inclusive)";
+}
+
+void Process::UseVertexCouplings(lcme::LCMEProcess *me, const CouplingPoint &c)
+{
+   const bool tripleGauge =
+      std::any_of(c.begin(), c.end(), [](const auto &x) { return CouplingSetOf(x.first) == CouplingSet::kTripleGauge; });
+   fCouplingSet = tripleGauge ? CouplingSet::kTripleGauge : CouplingSet::kHiggsVertex;
+   fSetCouplings = [me](const CouplingPoint &p) {
+      const TripleGauge t = TripleGaugeAt(p);
+      const HiggsVertex v = HiggsVertexAt(p);
+      me->SetTripleGaugeCouplings(t.photon, t.z);
+      me->SetAnomalous(v.a1, v.a2, v.a3);
+   };
+   UseCouplingPoint(c);
 }
 
 void Process::UseCouplingPoint(const CouplingPoint &c)

@@ -31,6 +31,7 @@
 class GENPDTEntry;
 namespace lcme {
 class LCMEWW;
+class LCMEProcess;
 }
 
 namespace lcgen {
@@ -204,6 +205,9 @@ protected:
    void UseHiggsVertex(const CouplingPoint &c, std::function<void(const HiggsVertex &)> set);
    // The W-W-photon and W-W-Z couplings of W pairs.
    void UseTripleGauge(lcme::LCMEWW *me, const CouplingPoint &c);
+   // Both sets on the vertices of a process string that has them, named
+   // in the channel by the set of the point (the W-W-V one if both).
+   void UseVertexCouplings(lcme::LCMEProcess *me, const CouplingPoint &c);
    void UseCouplingPoint(const CouplingPoint &c);
    double MH() const { return fParameters.MH(); }
    // Hands the momenta to the matrix element in the setter the process uses.
