@@ -64,59 +64,43 @@ TEST(Allocations, TheCounterSeesAllocations)
    EXPECT_EQ(gAllocations.load(), 2);
 }
 
+namespace {
+// No allocation while |M|^2 and one helicity term of 20 events of `process`
+// are evaluated, after a first event that sizes the workspaces and sets the
+// phase-space constants.
+void ExpectNoAllocations(const std::string &process, double sqrts)
+{
+   lcgen::Setup s;
+   s.process = process;
+   s.sqrts = sqrts;
+   std::unique_ptr<lcgen::Process> p;
+   CaptureStdout([&] { CaptureStderr([&] { p = lcgen::MakeProcess(s); }); });
+   ASSERT_TRUE(p) << process;
+   lcme::LCMEBase &me = p->MatrixElement();
+   std::vector<Event> events = RandomEvents(p->Tree(), s.sqrts, 20, 1);
+   int hel[8] = {-1, -1, -1, -1, -1, -1, -1, -1};
+   me.SetMomentumFinal(events[0].data());
+   double sum = me.GetMatrixElement2() + me.GetMatrixElement2(hel);
+   gAllocations = 0;
+   gCounting = true;
+   for (Event &e : events) {
+      me.SetMomentumFinal(e.data());
+      sum += me.GetMatrixElement2();
+      sum += me.GetMatrixElement2(hel);
+   }
+   gCounting = false;
+   EXPECT_EQ(gAllocations.load(), 0) << process;
+   EXPECT_GT(sum, 0.) << process;
+}
+} // namespace
+
 TEST(Allocations, NoneInAnyEvaluation)
 {
-   for (const std::string &name : lcgen::ProcessNames()) {
-      lcgen::Setup s;
-      s.process = name;
-      s.sqrts = name == "NNHH" ? 1000. : 500.;
-      std::unique_ptr<lcgen::Process> p;
-      CaptureStdout([&] { CaptureStderr([&] { p = lcgen::MakeProcess(s); }); });
-      lcme::LCMEBase &me = p->MatrixElement();
-      std::vector<Event> events = RandomEvents(p->Tree(), s.sqrts, 20, 1);
-      int hel[8] = {-1, -1, -1, -1, -1, -1, -1, -1};
-      double sum = 0;
-      // Warm up first: the phase-space constants are set on first use.
-      me.SetMomentumFinal(events[0].data());
-      sum += me.GetMatrixElement2();
-      gAllocations = 0;
-      gCounting = true;
-      for (Event &e : events) {
-         me.SetMomentumFinal(e.data());
-         sum += me.GetMatrixElement2();
-         sum += me.GetMatrixElement2(hel);
-      }
-      gCounting = false;
-      EXPECT_EQ(gAllocations.load(), 0) << name;
-      EXPECT_GT(sum, 0.) << name;
-   }
+   for (const std::string &name : lcgen::ProcessNames()) ExpectNoAllocations(name, lcgen::DefaultSqrts(name));
 }
 
 TEST(Allocations, NoneInTheEvaluationOfProcessStrings)
 {
-   for (const char *text : {"e+ e- > mu- mu+", "e+ e- > z h, z > mu+ mu-", "e+ e- > mu- vm~ u d~"}) {
-      lcgen::Setup s;
-      s.process = text;
-      s.sqrts = 250.;
-      std::unique_ptr<lcgen::Process> p;
-      CaptureStdout([&] { CaptureStderr([&] { p = lcgen::MakeProcess(s); }); });
-      ASSERT_TRUE(p) << text;
-      lcme::LCMEBase &me = p->MatrixElement();
-      std::vector<Event> events = RandomEvents(p->Tree(), s.sqrts, 20, 1);
-      int hel[8] = {-1, -1, -1, -1, -1, -1, -1, -1};
-      double sum = 0;
-      // Warm up first: the wave functions' workspaces are sized on first use.
-      me.SetMomentumFinal(events[0].data());
-      sum += me.GetMatrixElement2() + me.GetMatrixElement2(hel);
-      gAllocations = 0;
-      gCounting = true;
-      for (Event &e : events) {
-         me.SetMomentumFinal(e.data());
-         sum += me.GetMatrixElement2();
-         sum += me.GetMatrixElement2(hel);
-      }
-      gCounting = false;
-      EXPECT_EQ(gAllocations.load(), 0) << text;
-      EXPECT_GT(sum, 0.) << text;
-   }
+   for (const char *text : {"e+ e- > mu- mu+", "e+ e- > z h, z > mu+ mu-", "e+ e- > mu- vm~ u d~"})
+      ExpectNoAllocations(text, 250.);
 }
