@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The main job: sets up, builds, and prints the cross-section table of the
-# ten processes with mirelta-xsec (one thread per core). Arguments are passed
+# twelve processes and the process strings of the default table with
+# mirelta-xsec (one thread per core). Arguments are passed
 # on to mirelta-xsec (see mirelta-xsec --help).
 set -euo pipefail
 cd "$(dirname "$0")/.."
